@@ -1,0 +1,35 @@
+# JUCE 7 from Debian's juce-modules-source, compiled into our own static libraries:
+# one wrapper .cpp per module in juce/. Two flavours so that a target pulls in only
+# what it needs: orv_juce_core (juce_core) and orv_juce_gui (the GUI modules).
+set(ORV_JUCE_MODULES_DIR "/usr/share/juce/modules" CACHE PATH "JUCE module sources")
+if(NOT EXISTS "${ORV_JUCE_MODULES_DIR}/juce_core/juce_core.h")
+  message(FATAL_ERROR "JUCE modules not found in ${ORV_JUCE_MODULES_DIR}: run scripts/install-deps.sh")
+endif()
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(ORV_JUCE_DEPS REQUIRED IMPORTED_TARGET freetype2 libpng libjpeg zlib)
+find_package(Threads REQUIRED)
+
+function(orv_juce_library name)
+  set(_srcs)
+  set(_defs)
+  foreach(m ${ARGN})
+    list(APPEND _srcs ${CMAKE_SOURCE_DIR}/juce/${m}.cpp)
+    list(APPEND _defs JUCE_MODULE_AVAILABLE_${m}=1)
+  endforeach()
+  add_library(${name} STATIC EXCLUDE_FROM_ALL ${_srcs})
+  target_include_directories(${name} SYSTEM PUBLIC ${ORV_JUCE_MODULES_DIR})
+  target_compile_definitions(${name} PUBLIC
+    JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
+    JUCE_STANDALONE_APPLICATION=1
+    JUCE_USE_CURL=0
+    JUCE_WEB_BROWSER=0
+    JUCE_MODAL_LOOPS_PERMITTED=1
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    ${_defs}
+    $<IF:$<CONFIG:Debug>,DEBUG=1;_DEBUG=1,NDEBUG=1>)
+  target_compile_options(${name} PRIVATE -w)
+  target_link_libraries(${name} PUBLIC PkgConfig::ORV_JUCE_DEPS Threads::Threads ${CMAKE_DL_LIBS} rt)
+endfunction()
+
+orv_juce_library(orv_juce_core juce_core)
+orv_juce_library(orv_juce_gui juce_core juce_events juce_data_structures juce_graphics juce_gui_basics juce_gui_extra)

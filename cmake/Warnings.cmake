@@ -1,0 +1,21 @@
+# Warnings for our own code only: JUCE comes in as a SYSTEM include.
+add_library(orv_warnings INTERFACE)
+target_compile_options(orv_warnings INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wcast-align
+  -Wno-unused-parameter -Wno-missing-field-initializers)
+if(DEFINED ENV{CI})
+  target_compile_options(orv_warnings INTERFACE -Werror)
+endif()
+
+# Every layer library links this: warnings plus the sanitizer flags of the build.
+function(orv_layer_library name)
+  file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT _srcs)
+    # A layer that has only headers so far still gives a linkable library.
+    set(_srcs ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
+    file(WRITE ${_srcs} "")
+  endif()
+  add_library(${name} STATIC ${_srcs})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/..)
+  target_link_libraries(${name} PRIVATE orv_warnings)
+endfunction()
