@@ -1,0 +1,189 @@
+// Flattening and reading back a typical message (a view description or a parameter notice
+// carrying a few numbers, texts, a rectangle, a colour and a nested message), against
+// writing and reading the same values with juce::MemoryOutputStream / MemoryInputStream and,
+// when juce_data_structures is linked, with a juce::ValueTree streamed to memory.
+
+#include "runtime/XMessage.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_core/juce_core.h>
+#if JUCE_MODULE_AVAILABLE_juce_data_structures
+#include <juce_data_structures/juce_data_structures.h>
+#endif
+
+#include <vector>
+
+namespace
+{
+int gTarget = 0;
+
+XMessage typicalMessage()
+{
+    XMessage inner(0x6E657374);
+    inner.AddString("label", "Inner label");
+    inner.AddInt32("value", 12);
+
+    XMessage m(0x706D7367);
+    m.AddInt32("code", 1000000);
+    m.AddInt32("userData", 42);
+    m.AddString("name", "global\\SyncMode");
+    m.AddString("label", "External clock");
+    m.AddRect("frame", XRect(10, 20, 210, 60));
+    m.AddColor("ForeColor", XRGB(200, 200, 200));
+    m.AddDouble("value", 1.0);
+    m.AddBool("enabled", true);
+    m.AddPointer("source", &gTarget);
+    m.AddMessage("inner", inner);
+    return m;
+}
+
+void BM_MessageFlattenStored(benchmark::State& state)
+{
+    XMessage const m = typicalMessage();
+    std::vector<unsigned char> buffer(m.GetFlattenedSize());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(m.Flatten(buffer.data(), static_cast<unsigned int>(buffer.size())));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(buffer.size()));
+}
+BENCHMARK(BM_MessageFlattenStored);
+
+void BM_MessageFlattenInProcess(benchmark::State& state)
+{
+    XMessage const m = typicalMessage();
+    std::vector<unsigned char> buffer(m.GetFlattenedSize());
+    XMessagePointers pointers;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(m.Flatten(buffer.data(), static_cast<unsigned int>(buffer.size()), pointers));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(buffer.size()));
+}
+BENCHMARK(BM_MessageFlattenInProcess);
+
+void BM_MessageUnFlatten(benchmark::State& state)
+{
+    XMessage const m = typicalMessage();
+    std::vector<unsigned char> buffer(m.GetFlattenedSize());
+    m.Flatten(buffer.data(), static_cast<unsigned int>(buffer.size()));
+    XMessage read;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(read.UnFlatten(buffer.data(), static_cast<unsigned int>(buffer.size())));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(buffer.size()));
+}
+BENCHMARK(BM_MessageUnFlatten);
+
+void BM_MessageRoundTripAndRead(benchmark::State& state)
+{
+    XMessage const m = typicalMessage();
+    std::vector<unsigned char> buffer(m.GetFlattenedSize());
+    XMessagePointers pointers;
+    for (auto _ : state) {
+        m.Flatten(buffer.data(), static_cast<unsigned int>(buffer.size()), pointers);
+        XMessage read;
+        read.UnFlatten(buffer.data(), static_cast<unsigned int>(buffer.size()), pointers);
+        benchmark::DoNotOptimize(read.GetInt32("userData"));
+        benchmark::DoNotOptimize(read.GetString("label"));
+    }
+}
+BENCHMARK(BM_MessageRoundTripAndRead);
+
+void writeJuceStream(juce::MemoryOutputStream& out)
+{
+    out.writeInt(1000000);
+    out.writeInt(42);
+    out.writeString("global\\SyncMode");
+    out.writeString("External clock");
+    for (int v : {10, 20, 210, 60})
+        out.writeInt(v);
+    out.writeInt(static_cast<int>(0xC8C8C8FF));
+    out.writeDouble(1.0);
+    out.writeBool(true);
+    out.writeInt64(reinterpret_cast<juce::int64>(&gTarget));
+    out.writeString("Inner label");
+    out.writeInt(12);
+}
+
+void BM_JuceMemoryStreamWrite(benchmark::State& state)
+{
+    juce::MemoryOutputStream out(256);
+    for (auto _ : state) {
+        out.reset();
+        writeJuceStream(out);
+        benchmark::DoNotOptimize(out.getData());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(out.getDataSize()));
+}
+BENCHMARK(BM_JuceMemoryStreamWrite);
+
+void BM_JuceMemoryStreamRead(benchmark::State& state)
+{
+    juce::MemoryOutputStream out(256);
+    writeJuceStream(out);
+    for (auto _ : state) {
+        juce::MemoryInputStream in(out.getData(), out.getDataSize(), false);
+        benchmark::DoNotOptimize(in.readInt());
+        benchmark::DoNotOptimize(in.readInt());
+        benchmark::DoNotOptimize(in.readString());
+        benchmark::DoNotOptimize(in.readString());
+        for (int i = 0; i < 5; ++i)
+            benchmark::DoNotOptimize(in.readInt());
+        benchmark::DoNotOptimize(in.readDouble());
+        benchmark::DoNotOptimize(in.readBool());
+        benchmark::DoNotOptimize(in.readInt64());
+        benchmark::DoNotOptimize(in.readString());
+        benchmark::DoNotOptimize(in.readInt());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(out.getDataSize()));
+}
+BENCHMARK(BM_JuceMemoryStreamRead);
+
+#if JUCE_MODULE_AVAILABLE_juce_data_structures
+juce::ValueTree typicalTree()
+{
+    juce::ValueTree inner("inner");
+    inner.setProperty("label", "Inner label", nullptr);
+    inner.setProperty("value", 12, nullptr);
+    juce::ValueTree tree("pmsg");
+    tree.setProperty("code", 1000000, nullptr);
+    tree.setProperty("userData", 42, nullptr);
+    tree.setProperty("name", "global\\SyncMode", nullptr);
+    tree.setProperty("label", "External clock", nullptr);
+    tree.setProperty("frame", "10,20,210,60", nullptr);
+    tree.setProperty("ForeColor", static_cast<int>(0xC8C8C8FF), nullptr);
+    tree.setProperty("value", 1.0, nullptr);
+    tree.setProperty("enabled", true, nullptr);
+    tree.setProperty("source", reinterpret_cast<juce::int64>(&gTarget), nullptr);
+    tree.appendChild(inner, nullptr);
+    return tree;
+}
+
+void BM_JuceValueTreeWrite(benchmark::State& state)
+{
+    juce::ValueTree const tree = typicalTree();
+    juce::MemoryOutputStream out(512);
+    for (auto _ : state) {
+        out.reset();
+        tree.writeToStream(out);
+        benchmark::DoNotOptimize(out.getData());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(out.getDataSize()));
+}
+BENCHMARK(BM_JuceValueTreeWrite);
+
+void BM_JuceValueTreeRead(benchmark::State& state)
+{
+    juce::MemoryOutputStream out(512);
+    typicalTree().writeToStream(out);
+    for (auto _ : state) {
+        auto tree = juce::ValueTree::readFromData(out.getData(), out.getDataSize());
+        benchmark::DoNotOptimize(tree.isValid());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(out.getDataSize()));
+}
+BENCHMARK(BM_JuceValueTreeRead);
+#endif
+} // namespace

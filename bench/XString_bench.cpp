@@ -1,0 +1,181 @@
+// XString against juce::String and std::string on the operations the framework leans on:
+// copies, assignment, appending, comparison, search and number formatting.
+
+#include "foundation/XString.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_core/juce_core.h>
+
+#include <cstdio>
+#include <string>
+
+namespace
+{
+char const* const kText = "a parameter path\\of medium length";
+
+std::string longText()
+{
+    std::string text;
+    for (int i = 0; i < 64; ++i)
+        text += "lorem ipsum dolor ";
+    return text + "needle";
+}
+
+template <typename S>
+S make(char const* text) { return S(text); }
+
+template <typename S>
+void BM_Copy(benchmark::State& state)
+{
+    S const source = make<S>(kText);
+    for (auto _ : state) {
+        S copy(source);
+        benchmark::DoNotOptimize(copy);
+    }
+}
+
+template <typename S>
+void BM_CopyEmpty(benchmark::State& state)
+{
+    S const source;
+    for (auto _ : state) {
+        S copy(source);
+        benchmark::DoNotOptimize(copy);
+    }
+}
+
+template <typename S>
+void BM_AssignString(benchmark::State& state)
+{
+    S const a = make<S>(kText);
+    S const b = make<S>("another text of some length");
+    S target;
+    for (auto _ : state) {
+        target = a;
+        benchmark::DoNotOptimize(target);
+        target = b;
+        benchmark::DoNotOptimize(target);
+    }
+}
+
+template <typename S>
+void BM_AssignText(benchmark::State& state)
+{
+    S target;
+    for (auto _ : state) {
+        target = "global\\SyncModeA";
+        benchmark::DoNotOptimize(target);
+        target = "global\\SyncModeBB";
+        benchmark::DoNotOptimize(target);
+    }
+}
+
+template <typename S>
+void BM_AppendText(benchmark::State& state)
+{
+    for (auto _ : state) {
+        S s;
+        for (int i = 0; i < 16; ++i)
+            s += "abcd";
+        benchmark::DoNotOptimize(s);
+    }
+}
+
+template <typename S>
+void BM_CompareEqualTexts(benchmark::State& state)
+{
+    S const a = make<S>(kText);
+    S const b = make<S>(kText);   // a separate block with the same text
+    for (auto _ : state) {
+        bool const same = a == b;
+        benchmark::DoNotOptimize(same);
+    }
+}
+
+template <typename S>
+void BM_CompareCopies(benchmark::State& state)
+{
+    S const a = make<S>(kText);
+    S const b(a);
+    for (auto _ : state) {
+        bool const same = a == b;
+        benchmark::DoNotOptimize(same);
+    }
+}
+
+template <typename S>
+void BM_CompareDifferentTexts(benchmark::State& state)
+{
+    S const a = make<S>(kText);
+    S const b = make<S>("a parameter path\\of medium lengtH");
+    for (auto _ : state) {
+        bool const same = a == b;
+        benchmark::DoNotOptimize(same);
+    }
+}
+
+int find(XString const& s, char const* needle) { return s.IndexOf(needle); }
+int find(juce::String const& s, char const* needle) { return s.indexOf(needle); }
+int find(std::string const& s, char const* needle) { return static_cast<int>(s.find(needle)); }
+
+template <typename S>
+void BM_Find(benchmark::State& state)
+{
+    S const text = make<S>(longText().c_str());
+    for (auto _ : state) {
+        int const at = find(text, "needle");
+        benchmark::DoNotOptimize(at);
+    }
+}
+
+XString intText(int v, XString*) { return XString(v); }
+juce::String intText(int v, juce::String*) { return juce::String(v); }
+std::string intText(int v, std::string*) { return std::to_string(v); }
+
+template <typename S>
+void BM_FormatInt(benchmark::State& state)
+{
+    int v = 1234567;
+    for (auto _ : state) {
+        S s = intText(v++, static_cast<S*>(nullptr));
+        benchmark::DoNotOptimize(s);
+    }
+}
+
+XString placesText(double v, XString*) { return XString(v, 2); }
+juce::String placesText(double v, juce::String*) { return juce::String(v, 2); }
+std::string placesText(double v, std::string*)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.2f", v);
+    return buf;
+}
+
+template <typename S>
+void BM_FormatDouble(benchmark::State& state)
+{
+    double v = 1234.5678;
+    for (auto _ : state) {
+        S s = placesText(v, static_cast<S*>(nullptr));
+        v += 0.01;
+        benchmark::DoNotOptimize(s);
+    }
+}
+} // namespace
+
+#define ORV_STRING_BENCH(name)                 \
+    BENCHMARK_TEMPLATE(name, XString);         \
+    BENCHMARK_TEMPLATE(name, juce::String);    \
+    BENCHMARK_TEMPLATE(name, std::string)
+
+ORV_STRING_BENCH(BM_Copy);
+ORV_STRING_BENCH(BM_CopyEmpty);
+ORV_STRING_BENCH(BM_AssignString);
+ORV_STRING_BENCH(BM_AssignText);
+ORV_STRING_BENCH(BM_AppendText);
+ORV_STRING_BENCH(BM_CompareEqualTexts);
+ORV_STRING_BENCH(BM_CompareCopies);
+ORV_STRING_BENCH(BM_CompareDifferentTexts);
+ORV_STRING_BENCH(BM_Find);
+ORV_STRING_BENCH(BM_FormatInt);
+ORV_STRING_BENCH(BM_FormatDouble);

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs what is missing, then builds and runs every test three ways: the normal
+# build, AddressSanitizer+UndefinedBehaviorSanitizer, and ThreadSanitizer.
+# Exits non-zero when any build or test fails; the output ends with ctest's summary.
+set -uo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+"$here/scripts/install-deps.sh" || exit 1
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$here/scripts/tsan.supp"
+
+failed=()
+summary=""
+run_flavour() {
+  local flavour="$1" dir="$2"
+  local start=$SECONDS
+  echo "=== $flavour build ==="
+  rm -f "$dir/ctest.log"
+  if ! "$here/scripts/build.sh" "$flavour"; then failed+=("$flavour build"); return; fi
+  echo "=== $flavour tests ==="
+  rm -f "$dir/ctest.log"
+  ctest --test-dir "$dir" --output-on-failure -j "${ORV_JOBS:-$(nproc)}" >"$dir/ctest.log" 2>&1
+  local rc=$?
+  # Keep the failures and the summary visible; the full log stays in the build folder.
+  grep -E '^(The following tests FAILED|[[:space:]]+[0-9]+ - |[0-9]+% tests passed|Total Test time|Errors while running)' "$dir/ctest.log" || true
+  [ $rc -eq 0 ] || { failed+=("$flavour tests"); ctest --test-dir "$dir" --rerun-failed --output-on-failure 2>&1 | tail -n 200; }
+  summary+="$flavour: $(grep -E '% tests passed' "$dir/ctest.log" | tail -1) ($((SECONDS - start)) s)"$'\n'
+}
+
+run_flavour address "$here/build-asan"
+run_flavour thread  "$here/build-tsan"
+run_flavour normal  "$here/build"
+
+printf '%s' "$summary"
+if [ ${#failed[@]} -ne 0 ]; then
+  echo "FAILED: ${failed[*]}"
+fi
+# The last word is ctest's own summary of the normal build.
+sed -n '/% tests passed/,$p' "$here/build/ctest.log" 2>/dev/null
+[ ${#failed[@]} -eq 0 ]
