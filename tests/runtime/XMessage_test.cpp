@@ -1,0 +1,493 @@
+#include "runtime/XMessage.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/XString.h"
+
+namespace {
+
+constexpr uint32_t kCode = 0x706D7367; // 'pmsg'
+
+std::vector<std::string> NamesInOrder(XMessage const& m)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < m.CountNames(kXAnyType); ++i)
+    {
+        XString name;
+        m.GetName(kXAnyType, static_cast<unsigned int>(i), name);
+        names.emplace_back(name.CStr());
+    }
+    return names;
+}
+
+std::vector<std::string> Strings(XMessage const& m, char const* name)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < m.GetArraySize(kXStringType, name); ++i)
+        out.emplace_back(m.GetString(name, i));
+    return out;
+}
+
+TEST(MessageTest, NewMessageIsEmptyWithUnsetRouting)
+{
+    XMessage m(kCode);
+    EXPECT_EQ(m.GetCode(), kCode);
+    EXPECT_EQ(m.GetPointerSlot(), nullptr);
+    EXPECT_EQ(m.GetTargetToken(), -1);
+    EXPECT_EQ(m.GetReplyToken(), -1);
+    EXPECT_EQ(m.GetReplyPort(), -1);
+    EXPECT_EQ(m.GetFlags(), 0u);
+    EXPECT_EQ(m.GetFlattenedSize(), 28u);
+    EXPECT_TRUE(m.IsEmpty());
+    EXPECT_FALSE(m.IsFlat());
+}
+
+TEST(MessageTest, AddingGrowsTheFlattenedSizeByTheBytesStored)
+{
+    struct Case
+    {
+        char const* what;
+        XStatus (*add)(XMessage&);
+        uint32_t growth;
+    };
+    Case const cases[] = {
+        {"int32 under a one-letter name", [](XMessage& m) { return m.AddInt32("a", 1); }, 26 + 1 + 4},
+        {"second int32 in that array", [](XMessage& m) { return m.AddInt32("a", 2); }, 4},
+        {"string with its NUL and length", [](XMessage& m) { return m.AddString("s", "xyz"); }, 26 + 1 + 4 + 4},
+        {"bool", [](XMessage& m) { return m.AddBool("b", true); }, 26 + 1 + 1},
+        {"rectangle", [](XMessage& m) { return m.AddRect("r", XRect(1, 2, 3, 4)); }, 26 + 1 + 16},
+        {"point", [](XMessage& m) { return m.AddPoint("p", XPoint(1, 2)); }, 26 + 1 + 8},
+        {"pointer, 4 bytes in any build", [](XMessage& m) { return m.AddPointer("q", &m); }, 26 + 1 + 4},
+        {"empty nested message", [](XMessage& m) { return m.AddMessage("m", XMessage(5)); }, 26 + 1 + 4 + 28},
+        {"raw bytes", [](XMessage& m) { return m.AddRawData("w", kXRawType, "abcdef", 6); }, 26 + 1 + 6},
+    };
+    XMessage m(kCode);
+    for (Case const& c : cases)
+    {
+        uint32_t const before = m.GetFlattenedSize();
+        EXPECT_EQ(c.add(m), kXNoErr) << c.what;
+        EXPECT_EQ(m.GetFlattenedSize() - before, c.growth) << c.what;
+    }
+}
+
+TEST(MessageTest, EveryTypeReadsBackWhatWasAdded)
+{
+    XMessage m;
+    int target = 0;
+    ASSERT_EQ(m.AddBool("bool", true), kXNoErr);
+    ASSERT_EQ(m.AddInt8("int8", -8), kXNoErr);
+    ASSERT_EQ(m.AddInt16("int16", -1600), kXNoErr);
+    ASSERT_EQ(m.AddInt32("int32", -320000), kXNoErr);
+    ASSERT_EQ(m.AddInt64("int64", -6400000000000LL), kXNoErr);
+    ASSERT_EQ(m.AddFloat("float", 1.5f), kXNoErr);
+    ASSERT_EQ(m.AddDouble("double", -2.25), kXNoErr);
+    ASSERT_EQ(m.AddPointer("pointer", &target), kXNoErr);
+    ASSERT_EQ(m.AddRect("rect", XRect(-1, 2, 30, 40)), kXNoErr);
+    ASSERT_EQ(m.AddPoint("point", XPoint(-5, 6)), kXNoErr);
+    ASSERT_EQ(m.AddColor("color", XRGB(1, 2, 3, 4)), kXNoErr);
+    ASSERT_EQ(m.AddColor("rgb", 9, 8, 7), kXNoErr);
+    ASSERT_EQ(m.AddString("string", "text"), kXNoErr);
+
+    EXPECT_TRUE(m.GetBool("bool"));
+    EXPECT_EQ(m.GetInt8("int8"), -8);
+    EXPECT_EQ(m.GetInt16("int16"), -1600);
+    EXPECT_EQ(m.GetInt32("int32"), -320000);
+    EXPECT_EQ(m.GetInt64("int64"), -6400000000000LL);
+    EXPECT_EQ(m.GetFloat("float"), 1.5f);
+    EXPECT_EQ(m.GetDouble("double"), -2.25);
+    EXPECT_EQ(m.GetPointer("pointer"), &target); // the full address, whatever its width
+    EXPECT_EQ(m.GetRect("rect"), XRect(-1, 2, 30, 40));
+    EXPECT_EQ(m.GetPoint("point"), XPoint(-5, 6));
+    EXPECT_EQ(m.GetColor("color"), XRGB(1, 2, 3, 4));
+    EXPECT_EQ(m.GetColor("rgb"), XRGB(9, 8, 7, 255));
+    EXPECT_STREQ(m.GetString("string"), "text");
+
+    // A value is found only in an array of its own type.
+    float f = 0;
+    EXPECT_EQ(m.FindFloat("int32", &f), kXErrFailed);
+}
+
+TEST(MessageTest, MissingValuesGiveDefaultsAndLeaveOutputsAlone)
+{
+    XMessage m;
+    m.AddInt32("present", 1);
+
+    EXPECT_EQ(m.GetInt64("absent"), 0);
+    EXPECT_EQ(m.GetDouble("absent"), 0.0);
+    EXPECT_EQ(m.GetColor("absent"), XRGB(0, 0, 0, 255));
+    EXPECT_STREQ(m.GetString("absent"), "");
+    EXPECT_EQ(m.GetRect("absent"), XRect(0, 0, 0, 0));
+    EXPECT_EQ(m.GetPointer("absent"), nullptr);
+    EXPECT_EQ(m.GetMessage("absent"), nullptr);
+    EXPECT_EQ(m.GetInt32("present", 1), 0);
+
+    int value = 77;
+    EXPECT_EQ(m.FindInt32("present", &value, 1), kXErrFailed);
+    EXPECT_EQ(m.FindInt32("present", &value, -1), kXErrFailed);
+    EXPECT_EQ(value, 77);
+    XRect rect(1, 1, 1, 1);
+    EXPECT_EQ(m.FindRect("absent", rect), kXErrFailed);
+    EXPECT_EQ(rect, XRect(1, 1, 1, 1));
+    // A missing point is the one output that is reset.
+    XPoint point(3, 3);
+    EXPECT_EQ(m.FindPoint("absent", point), kXErrFailed);
+    EXPECT_EQ(point, XPoint(0, 0));
+}
+
+TEST(MessageTest, NamesMatchIgnoringCaseButNeverAcrossLengths)
+{
+    XMessage m;
+    m.AddInt32("Value", 42);
+    struct Case
+    {
+        char const* name;
+        bool found;
+    };
+    for (Case const c : {Case{"value", true}, Case{"VALUE", true}, Case{"Value", true}, Case{"valu", false},
+                         Case{"values", false}})
+    {
+        int v = 0;
+        EXPECT_EQ(m.FindInt32(c.name, &v) == kXNoErr, c.found) << c.name;
+    }
+}
+
+TEST(MessageTest, RefusedAddsChangeNothing)
+{
+    std::string const longest(255, 'n');
+    std::string const tooLong(256, 'n');
+    struct Case
+    {
+        char const* what;
+        XStatus (*add)(XMessage&, std::string const&);
+    };
+    Case const cases[] = {
+        {"null name", [](XMessage& m, std::string const&) { return m.AddInt32(nullptr, 1); }},
+        {"null text", [](XMessage& m, std::string const&) { return m.AddString("s", nullptr); }},
+        {"null raw data", [](XMessage& m, std::string const&) { return m.AddRawData("w", kXRawType, nullptr, 4); }},
+        {"name over 255 bytes", [](XMessage& m, std::string const& n) { return m.AddInt32(n.c_str(), 1); }},
+        {"raw element of another size",
+         [](XMessage& m, std::string const&) { return m.AddRawData("i", kXInt32Type, "ab", 2); }},
+        {"variable element into a fixed array",
+         [](XMessage& m, std::string const&) { return m.AddRawData("i", kXInt32Type, "abcd", 4, false); }},
+        {"the any-type code", [](XMessage& m, std::string const&) { return m.AddRawData("w", kXAnyType, "ab", 2); }},
+    };
+    for (Case const& c : cases)
+    {
+        XMessage m;
+        m.AddInt32("i", 1);
+        EXPECT_EQ(c.add(m, tooLong), kXErrRefused) << c.what;
+        EXPECT_EQ(m.GetFlattenedSize(), 28u + 31u) << c.what;
+        EXPECT_EQ(m.CountNames(kXAnyType), 1) << c.what;
+        EXPECT_EQ(m.GetArraySize(kXInt32Type, "i"), 1) << c.what;
+    }
+    XMessage m;
+    EXPECT_EQ(m.AddInt32(longest.c_str(), 5), kXNoErr);
+    EXPECT_EQ(m.GetInt32(longest.c_str()), 5);
+}
+
+TEST(MessageTest, SameNameWithTwoTypesMakesTwoArraysAndRemoveNameTakesTheNewest)
+{
+    XMessage m;
+    m.AddInt32("x", 1);
+    m.AddFloat("x", 2.0f);
+    EXPECT_EQ(m.CountNames(kXAnyType), 2);
+    EXPECT_EQ(m.RemoveName("x"), kXNoErr);
+    EXPECT_EQ(m.GetInt32("x"), 1);
+    EXPECT_EQ(m.CountNames(kXFloatType), 0);
+    EXPECT_EQ(m.GetFlattenedSize(), 28u + 31u);
+    EXPECT_EQ(m.RemoveName("x"), kXNoErr);
+    EXPECT_EQ(m.RemoveName("x"), kXErrRefused);
+    EXPECT_EQ(m.GetFlattenedSize(), 28u);
+}
+
+TEST(MessageTest, ArraysAreListedNewestOrLatestGrownFirst)
+{
+    XMessage m;
+    m.AddInt32("a", 1);
+    m.AddInt32("b", 1);
+    m.AddInt32("c", 1);
+    EXPECT_EQ(NamesInOrder(m), (std::vector<std::string>{"c", "b", "a"}));
+    m.AddInt32("a", 2); // grown: moves to the front
+    EXPECT_EQ(NamesInOrder(m), (std::vector<std::string>{"a", "c", "b"}));
+    // Room reserved at creation means no growth and no move.
+    m.AddRawData("r", kXRawType, "ab", 2, true, 3);
+    m.AddInt32("b", 2);
+    m.AddRawData("r", kXRawType, "cd", 2);
+    EXPECT_EQ(NamesInOrder(m), (std::vector<std::string>{"b", "r", "a", "c"}));
+}
+
+TEST(MessageTest, CountNamesGetNameAndGetArraySizeFollowListOrder)
+{
+    XMessage empty;
+    EXPECT_EQ(empty.GetArraySize(kXInt32Type, 0), 0);
+
+    XMessage m;
+    m.AddInt32("i1", 1);
+    m.AddString("s", "a");
+    m.AddInt32("i2", 1);
+    m.AddInt32("i2", 2);
+    m.AddInt32("i2", 3);
+
+    EXPECT_EQ(m.CountNames(kXAnyType), 3);
+    EXPECT_EQ(m.CountNames(kXInt32Type), 2);
+    EXPECT_EQ(m.CountNames(kXDoubleType), 0);
+    XString name;
+    m.GetName(kXInt32Type, 1, name);
+    EXPECT_STREQ(name.CStr(), "i1");
+    m.GetName(kXInt32Type, 2, name);
+    EXPECT_STREQ(name.CStr(), "");
+    EXPECT_EQ(m.GetArraySize(kXInt32Type, 0), 3);
+    EXPECT_EQ(m.GetArraySize(kXInt32Type, 1), 1);
+    EXPECT_EQ(m.GetArraySize(kXInt32Type, 7), 2); // past the last: the number of such arrays
+    EXPECT_EQ(m.GetArraySize(kXInt32Type, "I2"), 3);
+    EXPECT_EQ(m.GetArraySize(kXInt32Type, "s"), 0);
+}
+
+TEST(MessageTest, FixedSizeReplaceOverwritesInPlaceOrAppends)
+{
+    XMessage m;
+    m.AddInt32("v", 10);
+    EXPECT_EQ(m.ReplaceInt32("v", 11, 3), kXNoErr); // no index 3: appended as element 1
+    EXPECT_EQ(m.GetArraySize(kXInt32Type, "v"), 2);
+    EXPECT_EQ(m.GetInt32("v", 1), 11);
+    uint32_t const size = m.GetFlattenedSize();
+    EXPECT_EQ(m.ReplaceInt32("v", 12, 0), kXNoErr);
+    EXPECT_EQ(m.GetInt32("v", 0), 12);
+    EXPECT_EQ(m.GetFlattenedSize(), size);
+    EXPECT_EQ(m.ReplaceColor("c", XRGB(1, 2, 3)), kXNoErr); // missing array: created
+    EXPECT_EQ(m.GetColor("c"), XRGB(1, 2, 3));
+}
+
+TEST(MessageTest, ReplaceInt64MessageAndRawDataReplaceTheElement)
+{
+    XMessage m;
+    m.AddInt64("big", 1);
+    m.AddInt64("big", 2);
+    XMessage first(100), second(200);
+    first.AddString("who", "first");
+    second.AddString("who", "second, longer");
+    m.AddMessage("msg", first);
+    m.AddMessage("msg", first);
+    m.AddRawData("raw", kXRawType, "aaaa", 4);
+    m.AddRawData("var", kXRawType, "x", 1, false);
+    m.AddRawData("var", kXRawType, "yy", 2, false);
+
+    EXPECT_EQ(m.ReplaceInt64("big", 1LL << 40, 1), kXNoErr);
+    EXPECT_EQ(m.ReplaceMessage("msg", second, 0), kXNoErr);
+    EXPECT_EQ(m.ReplaceRawData("raw", kXRawType, "bbbb", 4, 0), kXNoErr);
+    EXPECT_EQ(m.ReplaceRawData("var", kXRawType, "zzz", 3, 0), kXNoErr);
+    EXPECT_EQ(m.ReplaceRawData("raw", kXRawType, "cc", 2, 0), kXErrRefused); // fixed size differs
+
+    EXPECT_EQ(m.GetInt64("big", 0), 1);
+    EXPECT_EQ(m.GetInt64("big", 1), 1LL << 40);
+    std::unique_ptr<XMessage> replaced(m.GetMessage("msg", 0));
+    std::unique_ptr<XMessage> kept(m.GetMessage("msg", 1));
+    EXPECT_EQ(replaced->GetCode(), 200u);
+    EXPECT_STREQ(replaced->GetString("who"), "second, longer");
+    EXPECT_EQ(kept->GetCode(), 100u);
+    void const* data = nullptr;
+    unsigned int size = 0;
+    ASSERT_EQ(m.FindRawData("raw", kXRawType, &data, &size), kXNoErr);
+    EXPECT_EQ(std::string(static_cast<char const*>(data), size), "bbbb");
+    ASSERT_EQ(m.FindRawData("var", kXRawType, &data, &size, 0), kXNoErr);
+    EXPECT_EQ(std::string(static_cast<char const*>(data), size), "zzz");
+    ASSERT_EQ(m.FindRawData("var", kXRawType, &data, &size, 1), kXNoErr);
+    EXPECT_EQ(std::string(static_cast<char const*>(data), size), "yy");
+
+    // The size still counts exactly what a flattening writes.
+    std::vector<unsigned char> bytes(m.GetFlattenedSize());
+    EXPECT_EQ(m.Flatten(bytes.data(), static_cast<unsigned int>(bytes.size())), kXNoErr);
+    uint32_t total = 0;
+    std::memcpy(&total, bytes.data(), 4);
+    EXPECT_EQ(total, m.GetFlattenedSize());
+}
+
+TEST(MessageTest, ReplaceStringMovesTheReplacedTextToTheEnd)
+{
+    XMessage m;
+    m.AddString("s", "a");
+    m.AddString("s", "b");
+    EXPECT_EQ(m.ReplaceString("s", "new", 0), kXNoErr);
+    EXPECT_EQ(Strings(m, "s"), (std::vector<std::string>{"b", "new"}));
+    EXPECT_EQ(m.ReplaceString("s", "x", 2), kXErrRefused);
+    EXPECT_EQ(m.ReplaceString(nullptr, "x", 0), kXErrRefused);
+    EXPECT_EQ(m.ReplaceString("s", nullptr, 0), kXErrRefused);
+    EXPECT_EQ(Strings(m, "s"), (std::vector<std::string>{"b", "new"}));
+    EXPECT_EQ(m.ReplaceString("t", "fresh", 0), kXNoErr);
+    EXPECT_STREQ(m.GetString("t"), "fresh");
+}
+
+TEST(MessageTest, ReplaceStringLeavesOtherArraysOfTheSameNameAlone)
+{
+    XMessage m;
+    m.AddString("x", "text");
+    m.AddInt32("x", 7); // newer, so first in the list
+    EXPECT_EQ(m.ReplaceString("x", "other", 0), kXNoErr);
+    EXPECT_EQ(m.GetInt32("x"), 7);
+    EXPECT_EQ(Strings(m, "x"), (std::vector<std::string>{"other"}));
+}
+
+TEST(MessageTest, RemoveDataTakesOneElementAndTheArrayWithItsLast)
+{
+    XMessage m;
+    m.AddInt32("one", 5);
+    EXPECT_EQ(m.RemoveData("one", 0), kXNoErr);
+    EXPECT_EQ(m.GetFlattenedSize(), 28u);
+    EXPECT_TRUE(m.IsEmpty());
+
+    m.AddString("s", "a");
+    m.AddString("s", "bb");
+    m.AddString("s", "c");
+    uint32_t const size = m.GetFlattenedSize();
+    EXPECT_EQ(m.RemoveData("s", 1), kXNoErr);
+    EXPECT_EQ(m.GetFlattenedSize(), size - 4 - 3);
+    EXPECT_EQ(Strings(m, "s"), (std::vector<std::string>{"a", "c"}));
+    EXPECT_EQ(m.RemoveData("s", 2), kXErrRefused);
+    EXPECT_EQ(m.RemoveData("missing", 0), kXNoErr);
+}
+
+TEST(MessageTest, ClearEmptiesDataButKeepsRouting)
+{
+    XMessage other;
+    XMessage m(kCode);
+    m.SetTargetToken(3);
+    m.SetReplyPort(4);
+    m.SetFlags(kXMsgDelivered);
+    m.SetQueueLink(&other);
+    m.SetReplySlot(&other);
+    m.AddInt32("a", 1);
+    EXPECT_EQ(m.MakeEmpty(), kXNoErr);
+    EXPECT_TRUE(m.IsEmpty());
+    EXPECT_EQ(m.GetFlattenedSize(), 28u);
+    EXPECT_EQ(m.GetQueueLink(), nullptr);
+    EXPECT_EQ(m.GetReplySlot(), nullptr);
+    EXPECT_EQ(m.GetCode(), kCode);
+    EXPECT_EQ(m.GetTargetToken(), 3);
+    EXPECT_EQ(m.GetReplyPort(), 4);
+    EXPECT_EQ(m.GetFlags(), kXMsgDelivered);
+}
+
+TEST(MessageTest, CopyIsDeepAndListsArraysInReverse)
+{
+    int target = 0;
+    XMessage queued;
+    XMessage m(kCode);
+    m.SetPointerSlot(&target);
+    m.SetTargetToken(9);
+    m.SetQueueLink(&queued);
+    m.AddInt32("a", 1);
+    m.AddString("b", "text");
+    m.AddPointer("c", &target);
+
+    XMessage copy(m);
+    EXPECT_EQ(NamesInOrder(m), (std::vector<std::string>{"c", "b", "a"}));
+    EXPECT_EQ(NamesInOrder(copy), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(copy.GetQueueLink(), nullptr);
+    EXPECT_EQ(copy.GetPointerSlot(), &target);
+    EXPECT_EQ(copy.GetTargetToken(), 9);
+    EXPECT_EQ(copy.GetFlattenedSize(), m.GetFlattenedSize());
+    EXPECT_EQ(copy.GetPointer("c"), &target);
+
+    m.ReplaceInt32("a", 2);
+    EXPECT_EQ(copy.GetInt32("a"), 1);
+
+    XMessage assigned(1);
+    assigned.AddDouble("gone", 1.0);
+    assigned = copy;
+    assigned = assigned;
+    EXPECT_EQ(NamesInOrder(assigned), (std::vector<std::string>{"c", "b", "a"}));
+    EXPECT_STREQ(assigned.GetString("b"), "text");
+    EXPECT_EQ(assigned.CountNames(kXDoubleType), 0);
+}
+
+TEST(MessageTest, FlagPredicatesReadTheirBits)
+{
+    struct Case
+    {
+        uint32_t flags;
+        bool delivered, reply, waiting;
+    };
+    Case const cases[] = {
+        {0, false, false, false},
+        {kXMsgDelivered, true, false, false},
+        {kXMsgSourceWaiting, false, false, false},
+        {kXMsgDelivered | kXMsgSourceWaiting, true, false, true},
+        {kXMsgDelivered | kXMsgSourceWaiting | kXMsgReplySent, true, false, false},
+        {kXMsgIsReply, false, true, false},
+    };
+    for (Case const& c : cases)
+    {
+        XMessage m;
+        m.SetFlags(c.flags);
+        EXPECT_EQ(m.WasDelivered(), c.delivered) << c.flags;
+        EXPECT_EQ(m.IsReply(), c.reply) << c.flags;
+        EXPECT_EQ(m.IsSourceWaiting(), c.waiting) << c.flags;
+        EXPECT_FALSE(m.IsSourceRemote());
+    }
+}
+
+TEST(MessageTest, NestedMessagesKeepTheirContentAndPointers)
+{
+    int a = 0, b = 0;
+    XMessage inner(0x696E6E72);
+    inner.SetPointerSlot(&a);
+    inner.AddPointer("p", &b);
+    inner.AddString("s", "deep");
+    XMessage outer(kCode);
+    outer.AddPointer("p", &a);
+    ASSERT_EQ(outer.AddMessage("inner", inner), kXNoErr);
+
+    XMessage found;
+    ASSERT_EQ(outer.FindMessage("inner", found), kXNoErr);
+    EXPECT_EQ(found.GetCode(), 0x696E6E72u);
+    EXPECT_EQ(found.GetPointerSlot(), &a);
+    EXPECT_EQ(found.GetPointer("p"), &b);
+    EXPECT_STREQ(found.GetString("s"), "deep");
+
+    std::unique_ptr<XMessage> got(outer.GetMessage("inner"));
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(got->GetPointer("p"), &b);
+
+    // Reading a nested message into the message that holds it.
+    ASSERT_EQ(outer.FindMessage("inner", outer), kXNoErr);
+    EXPECT_STREQ(outer.GetString("s"), "deep");
+    EXPECT_EQ(outer.GetPointer("p"), &b);
+
+    // A message nested into itself holds what it held before.
+    XMessage self(7);
+    self.AddPointer("p", &a);
+    ASSERT_EQ(self.AddMessage("self", self), kXNoErr);
+    std::unique_ptr<XMessage> copyOfSelf(self.GetMessage("self"));
+    EXPECT_EQ(copyOfSelf->GetPointer("p"), &a);
+    EXPECT_EQ(copyOfSelf->CountNames(kXAnyType), 1);
+
+    // A missing element empties the output.
+    EXPECT_EQ(outer.FindMessage("absent", found), kXErrFailed);
+    EXPECT_TRUE(found.IsEmpty());
+    EXPECT_EQ(found.GetFlattenedSize(), 28u);
+}
+
+TEST(MessageTest, ElementsOfTheWrongShapeAreNotReadAsTheirType)
+{
+    // Raw data may put any bytes under any type code; typed reads must not run past them.
+    XMessage m;
+    m.AddRawData("short", kXInt32Type, "ab", 2);
+    m.AddRawData("text", kXStringType, "no-nul", 6, false);
+    m.AddRawData("msg", kXMessageType, "garbage", 7, false);
+    int v = 0;
+    char const* text = nullptr;
+    XMessage nested;
+    EXPECT_EQ(m.FindInt32("short", &v), kXErrFailed);
+    EXPECT_EQ(m.FindString("text", &text), kXErrFailed);
+    EXPECT_EQ(m.FindMessage("msg", nested), kXErrFailed);
+    std::unique_ptr<XMessage> got(m.GetMessage("msg"));
+    ASSERT_NE(got, nullptr);
+    EXPECT_TRUE(got->IsEmpty());
+}
+
+} // namespace
