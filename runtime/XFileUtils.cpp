@@ -1,0 +1,564 @@
+#include "runtime/XFileUtils.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool statPath(char const* path, struct stat& info)
+{
+    return path != nullptr && path[0] != '\0' && stat(path, &info) == 0;
+}
+
+bool isFolder(char const* path)
+{
+    struct stat info;
+    return statPath(path, info) && S_ISDIR(info.st_mode);
+}
+
+bool isFile(char const* path)
+{
+    struct stat info;
+    return statPath(path, info) && !S_ISDIR(info.st_mode);
+}
+
+bool sameItem(struct stat const& a, struct stat const& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+std::string parentOf(std::string const& path)
+{
+    std::string::size_type slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+std::string lastName(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    std::string::size_type slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string joinPath(std::string const& folder, std::string const& name)
+{
+    if (!folder.empty() && folder.back() == '/')
+        return folder + name;
+    return folder + "/" + name;
+}
+
+// Names of a folder's items without "." and "..", in name order so that listings do not
+// depend on the order the file system happens to keep.
+bool listFolder(std::string const& folder, std::vector<std::string>& names)
+{
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr)
+        return false;
+    while (dirent* entry = readdir(dir))
+    {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names.emplace_back(entry->d_name);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end(), [](std::string const& a, std::string const& b) {
+        int c = strcasecmp(a.c_str(), b.c_str());
+        return c != 0 ? c < 0 : a < b;
+    });
+    return true;
+}
+
+bool writeAll(int fd, char const* data, size_t count)
+{
+    while (count > 0)
+    {
+        ssize_t written = write(fd, data, count);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        count -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+class FileDescriptor
+{
+public:
+    explicit FileDescriptor(int fd) : m_Fd(fd) {}
+    FileDescriptor(FileDescriptor const&) = delete;
+    FileDescriptor& operator=(FileDescriptor const&) = delete;
+    ~FileDescriptor() { Close(); }
+    int Get() const { return m_Fd; }
+    bool Close()
+    {
+        int fd = m_Fd;
+        m_Fd = -1;
+        return fd < 0 || close(fd) == 0;
+    }
+
+private:
+    int m_Fd;
+};
+
+// Copies the file's bytes into a hidden file beside the destination and puts it in the
+// destination's place only when every byte arrived and the sizes agree; so a failed copy
+// never leaves a half-written file under the destination's name, and an existing
+// destination is replaced in one step. durable: the copy reaches the disk before it is
+// put in place, since the caller is about to remove the source.
+bool copyFileVerified(std::string const& source, std::string const& destination, bool durable,
+                      XProgressProc progress, intptr_t userData)
+{
+    FileDescriptor in(open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat sourceInfo;
+    if (in.Get() < 0 || fstat(in.Get(), &sourceInfo) != 0 || !S_ISREG(sourceInfo.st_mode))
+        return false;
+
+    // Shortened so that the hidden name fits where the destination's own name just fits.
+    std::string temp = joinPath(parentOf(destination), "." + lastName(destination).substr(0, 200) + ".XXXXXX");
+    std::vector<char> name(temp.begin(), temp.end());
+    name.push_back('\0');
+    FileDescriptor out(mkostemp(name.data(), O_CLOEXEC));
+    if (out.Get() < 0)
+        return false;
+    temp = name.data();
+
+    bool ok = true;
+    int64_t const expected = sourceInfo.st_size;
+    int64_t copied = 0;
+    std::vector<char> buffer(1 << 16);
+    for (;;)
+    {
+        ssize_t got = read(in.Get(), buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+        {
+            ok = false;
+            break;
+        }
+        if (got == 0)
+            break;
+        if (!writeAll(out.Get(), buffer.data(), static_cast<size_t>(got)))
+        {
+            ok = false;
+            break;
+        }
+        copied += got;
+        if (progress != nullptr && expected > 0)
+            progress(static_cast<float>(std::min<double>(1.0, double(copied) / double(expected))), userData);
+    }
+
+    struct stat copyInfo;
+    struct stat sourceAfter;
+    ok = ok && fstat(out.Get(), &copyInfo) == 0 && fstat(in.Get(), &sourceAfter) == 0 &&
+         copied == expected && copyInfo.st_size == expected && sourceAfter.st_size == expected;
+    if (ok)
+    {
+        fchmod(out.Get(), sourceInfo.st_mode & 07777);
+        struct timespec const times[2] = {sourceInfo.st_atim, sourceInfo.st_mtim};
+        futimens(out.Get(), times);
+        ok = !durable || fsync(out.Get()) == 0;
+    }
+    ok = out.Close() && ok;
+    ok = ok && rename(temp.c_str(), destination.c_str()) == 0;
+    if (!ok)
+    {
+        unlink(temp.c_str());
+        return false;
+    }
+    if (progress != nullptr && expected == 0)
+        progress(1.0f, userData);
+    return true;
+}
+
+XStatus transferFile(std::string const& source, std::string const& destination, bool copy,
+                     XProgressProc progress, intptr_t userData)
+{
+    struct stat sourceInfo;
+    struct stat destinationInfo;
+    if (stat(source.c_str(), &sourceInfo) != 0 || S_ISDIR(sourceInfo.st_mode))
+        return kXErrFailed;
+    if (stat(destination.c_str(), &destinationInfo) == 0 && sameItem(sourceInfo, destinationInfo))
+    {
+        // Copying a file onto itself would empty it. Moving it onto itself is done
+        // already; onto another link of the same file it only drops the source's name.
+        if (copy)
+            return kXErrFailed;
+        char* a = realpath(source.c_str(), nullptr);
+        char* b = realpath(destination.c_str(), nullptr);
+        bool const samePath = a != nullptr && b != nullptr && std::strcmp(a, b) == 0;
+        std::free(a);
+        std::free(b);
+        return samePath || unlink(source.c_str()) == 0 ? kXNoErr : kXErrFailed;
+    }
+
+    if (!copy)
+    {
+        if (rename(source.c_str(), destination.c_str()) == 0)
+        {
+            if (progress != nullptr)
+                progress(1.0f, userData);
+            return kXNoErr;
+        }
+        if (errno != EXDEV)
+            return kXErrFailed;
+    }
+    if (!copyFileVerified(source, destination, !copy, progress, userData))
+        return kXErrFailed;
+    if (!copy && unlink(source.c_str()) != 0)
+        return kXErrFailed;   // both copies remain: nothing is lost, but the move is not done
+    return kXNoErr;
+}
+
+XStatus transferLink(std::string const& source, std::string const& destination, bool copy)
+{
+    std::vector<char> target(PATH_MAX + 1);
+    ssize_t length = readlink(source.c_str(), target.data(), PATH_MAX);
+    if (length < 0)
+        return kXErrFailed;
+    target[static_cast<size_t>(length)] = '\0';
+    struct stat existing;
+    if (lstat(destination.c_str(), &existing) == 0)
+    {
+        if (S_ISDIR(existing.st_mode) || unlink(destination.c_str()) != 0)
+            return kXErrFailed;
+    }
+    if (symlink(target.data(), destination.c_str()) != 0)
+        return kXErrFailed;
+    return copy || unlink(source.c_str()) == 0 ? kXNoErr : kXErrFailed;
+}
+
+// Moves or copies the folder to the destination path, merging into a folder already
+// there. Stops at the first item that fails; what was done stays done, and a source item
+// is only removed once its copy is complete.
+XStatus transferTree(std::string const& source, std::string const& destination, bool copy)
+{
+    struct stat sourceInfo;
+    if (lstat(source.c_str(), &sourceInfo) != 0 || !S_ISDIR(sourceInfo.st_mode))
+        return kXErrFailed;
+
+    struct stat destinationInfo;
+    bool const exists = lstat(destination.c_str(), &destinationInfo) == 0;
+    if (exists && !S_ISDIR(destinationInfo.st_mode))
+        return kXErrFailed;
+    if (!copy && !exists)
+    {
+        if (rename(source.c_str(), destination.c_str()) == 0)
+            return kXNoErr;
+        if (errno != EXDEV)
+            return kXErrFailed;
+    }
+    // Made writable for its owner while it is filled; the source's bits are set at the end.
+    if (!exists && mkdir(destination.c_str(), (sourceInfo.st_mode & 07777) | S_IRWXU) != 0)
+        return kXErrFailed;
+
+    std::vector<std::string> names;
+    if (!listFolder(source, names))
+        return kXErrFailed;
+    for (std::string const& name : names)
+    {
+        std::string const from = joinPath(source, name);
+        std::string const to = joinPath(destination, name);
+        struct stat item;
+        if (lstat(from.c_str(), &item) != 0)
+            return kXErrFailed;
+        XStatus status = kXErrFailed;
+        if (S_ISDIR(item.st_mode))
+            status = transferTree(from, to, copy);
+        else if (S_ISLNK(item.st_mode))
+            status = transferLink(from, to, copy);
+        else if (S_ISREG(item.st_mode))
+            status = transferFile(from, to, copy, nullptr, 0);
+        if (status != kXNoErr)
+            return status;
+    }
+    if (!exists)
+        chmod(destination.c_str(), sourceInfo.st_mode & 07777);
+    return copy || rmdir(source.c_str()) == 0 ? kXNoErr : kXErrFailed;
+}
+
+// Removes the item; a folder with everything in it. Links are removed, not followed.
+bool removeTree(std::string const& path)
+{
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0)
+        return errno == ENOENT;
+    if (!S_ISDIR(info.st_mode))
+        return unlink(path.c_str()) == 0;
+    std::vector<std::string> names;
+    if (!listFolder(path, names))
+        return false;
+    bool ok = true;
+    for (std::string const& name : names)
+        ok = removeTree(joinPath(path, name)) && ok;
+    return rmdir(path.c_str()) == 0 && ok;
+}
+
+bool makeFolders(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    if (path.empty())
+        return false;
+    if (isFolder(path.c_str()))
+        return true;
+    std::string const parent = parentOf(path);
+    if (parent != path && parent != "." && !isFolder(parent.c_str()) && !makeFolders(parent))
+        return false;
+    return mkdir(path.c_str(), 0777) == 0 || (errno == EEXIST && isFolder(path.c_str()));
+}
+
+} // namespace
+
+// ---- Existence, creation and deletion ------------------------------------------------------
+
+bool XFileExists(XString const& path)
+{
+    return isFile(path.CStr());
+}
+
+bool XDirectoryExists(char const* path)
+{
+    return isFolder(path);
+}
+
+XStatus XCreateDirectory(char const* path)
+{
+    return path != nullptr && makeFolders(path) ? kXNoErr : kXErrFailed;
+}
+
+XStatus XEnsureDirectoryExists(char const* path)
+{
+    return XDirectoryExists(path) ? kXNoErr : XCreateDirectory(path);
+}
+
+XStatus XDeleteFile(char const* path)
+{
+    if (path == nullptr)
+        return kXErrBadArg;
+    struct stat info;
+    if (path[0] == '\0' || lstat(path, &info) != 0)
+        return kXNoErr;   // nothing there: nothing left to delete
+    int const result = S_ISDIR(info.st_mode) ? rmdir(path) : unlink(path);
+    return result == 0 ? kXNoErr : kXErrFailed;
+}
+
+XStatus XDeleteDirectory(char const* path)
+{
+    return XDeleteFile(path);
+}
+
+XStatus XDeleteDirectoryRecursive(char const* path)
+{
+    if (path == nullptr)
+        return kXErrBadArg;
+    if (path[0] == '\0')
+        return kXNoErr;
+    return removeTree(path) ? kXNoErr : kXErrFailed;
+}
+
+// ---- Moving, copying and renaming --------------------------------------------------------
+
+XStatus XMoveFile(char const* source, char const* destination, bool copy, bool)
+{
+    return XMoveFileWithProgress(source, destination, copy, false, nullptr, 0);
+}
+
+XStatus XMoveFileWithProgress(char const* source, char const* destination, bool copy,
+                              bool refuseSameName, XProgressProc progress, intptr_t userData)
+{
+    if (source == nullptr || destination == nullptr)
+        return kXErrBadArg;
+    if (!isFile(source) || destination[0] == '\0')
+        return kXErrFailed;
+    if (refuseSameName && strcasecmp(source, destination) == 0)
+        return kXErrFailed;
+    return transferFile(source, destination, copy, progress, userData);
+}
+
+XStatus XMoveDirectory(char const* source, char const* targetFolder, bool copy, bool)
+{
+    if (source == nullptr || targetFolder == nullptr)
+        return kXErrBadArg;
+    if (!isFolder(source) || !isFolder(targetFolder))
+        return kXErrFailed;
+
+    // A folder moved or copied into itself or below itself would never finish.
+    char* from = realpath(source, nullptr);
+    char* into = realpath(targetFolder, nullptr);
+    bool inside = from == nullptr || into == nullptr;
+    if (!inside)
+    {
+        std::string const f(from);
+        std::string const t(into);
+        inside = t == f || (t.size() > f.size() && t.compare(0, f.size(), f) == 0 &&
+                            (f == "/" || t[f.size()] == '/'));
+    }
+    std::free(from);
+    std::free(into);
+    if (inside)
+        return kXErrFailed;
+
+    std::string const destination = joinPath(targetFolder, lastName(source));
+    struct stat a;
+    struct stat b;
+    if (stat(source, &a) == 0 && stat(destination.c_str(), &b) == 0 && sameItem(a, b))
+        return copy ? kXErrFailed : kXNoErr;   // already where it should go
+    return transferTree(source, destination, copy);
+}
+
+XStatus XRenameDirectory(char const*, char const*, bool, bool)
+{
+    return kXErrFailed;
+}
+
+XStatus XRenameFile(char const* from, char const* to, bool)
+{
+    if (from == nullptr || to == nullptr)
+        return kXErrBadArg;
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return kXNoErr;
+    if (errno != EINVAL && errno != ENOSYS)
+        return -errno;
+    // A file system without the no-replace rename: look first, accepting the small race.
+    struct stat info;
+    if (lstat(to, &info) == 0)
+        return -EEXIST;
+    return rename(from, to) == 0 ? kXNoErr : -errno;
+}
+
+// ---- Queries on one item -----------------------------------------------------------------
+
+bool XFileExists(XString& path, unsigned char anyKind)
+{
+    struct stat info;
+    return statPath(path.CStr(), info) && (anyKind != 0 || !S_ISDIR(info.st_mode));
+}
+
+int64_t XGetFileSize(XString& path)
+{
+    struct stat info;
+    if (!statPath(path.CStr(), info) || S_ISDIR(info.st_mode))
+        return 0;
+    return info.st_size;
+}
+
+int32_t XCountFiles(XString& folder)
+{
+    std::vector<std::string> names;
+    if (folder.Length() == 0 || !listFolder(folder.CStr(), names))
+        return 0;
+    return static_cast<int32_t>(names.size());
+}
+
+XStatus GetDirectoryFolderNames(XString& folder, XString& out)
+{
+    out = "";
+    std::vector<std::string> names;
+    if (folder.Length() == 0 || !listFolder(folder.CStr(), names))
+        return kXNoErr;
+    for (std::string const& name : names)
+    {
+        struct stat info;
+        std::string const path = joinPath(folder.CStr(), name);
+        if (lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        {
+            out += name.c_str();
+            out += "\r\n";
+        }
+    }
+    return kXNoErr;
+}
+
+XStatus GetDirectoryFileNames(XString const&, XString&, XString const&)
+{
+    return kXNoErr;
+}
+
+// ---- Names and texts ---------------------------------------------------------------------
+
+int32_t IsValidFileName(char const* name)
+{
+    if (name == nullptr || name[0] == '\0')
+        return 1;
+    if (std::strlen(name) > 255)
+        return 2;
+    if (std::strpbrk(name, "\\/:*?\"<>|") != nullptr)
+        return 3;
+    return 0;
+}
+
+bool IsHiddenFile(char const*)
+{
+    return false;
+}
+
+XString XGetFriendlyBytesString(double bytes, int32_t)
+{
+    char const* unit = "";
+    double value = 0.0;
+    if (bytes > 0.0)
+    {
+        value = bytes / 1024.0;
+        unit = "KB";
+        if (value >= 1024.0)
+        {
+            value /= 1024.0;
+            unit = "MB";
+            if (value >= 1024.0)
+            {
+                value /= 1024.0;
+                unit = "GB";
+            }
+        }
+    }
+    return XString::Formatted("%.2f %s", value, unit);
+}
+
+XMonthInfo const gMonthsTable[12] = {
+    {1, "Jan", 31}, {2, "Feb", 28}, {3, "Mar", 31}, {4, "Apr", 30},
+    {5, "May", 31}, {6, "Jun", 30}, {7, "Jul", 31}, {8, "Aug", 31},
+    {9, "Sep", 30}, {10, "Oct", 31}, {11, "Nov", 30}, {12, "Dec", 31},
+};
+
+char const* GetMonthInfo(unsigned int monthIndex, unsigned int& days)
+{
+    XMonthInfo const& month = gMonthsTable[std::min(monthIndex, 11u)];
+    days = month.days;
+    return month.name;
+}
+
+// ---- Drive queries -----------------------------------------------------------------------
+
+bool XIsDrive(char const*) { return false; }
+bool XDriveExists(char) { return false; }
+bool XDriveIsWriteable(char) { return false; }
+XDriveType XGetDriveType(char) { return kXDriveHardDisk; }
+XDriveType XGetDriveType(char const*) { return kXDriveHardDisk; }
+uint32_t XGetDriveSerialNumber(char) { return 0; }
+
+XString XGetDriveSerialNumberStr(char letter)
+{
+    return XString::Formatted("%X", XGetDriveSerialNumber(letter));
+}
+
+void XGetDriveLetterFromSerialNumber(uint32_t)
+{
+}

@@ -1,0 +1,98 @@
+#pragma once
+// Free functions for files and folders on full '/' paths: existence, size, item count,
+// creation, deletion, renaming, moving and copying, folder listings, name checks,
+// friendly byte sizes and month names. The preferences, the file browser, the backup
+// and the file copy thread all go through these, so they answer with status codes and
+// never write to the log or show anything.
+//
+// The drive queries belong to a drive-letter model this system does not have: every
+// path lies on a hard disk and no path names a drive.
+
+#include "foundation/XString.h"
+#include "foundation/XTypes.h"
+
+#include <cstdint>
+
+// The kind of volume an entry lives on; stored as 32 bits.
+enum XDriveType : int32_t
+{
+    kXDriveNone = 0,        // a plain file or folder
+    kXDriveHardDisk = 1,
+    kXDriveNetwork = 2,
+    kXDriveOpticalCD = 3,
+    kXDriveOpticalDVD = 4,
+    kXDriveFloppy = 5,
+    kXDriveRemovable = 6,
+};
+
+// Progress of a long transfer: the fraction done (0 to 1) and the caller's own value.
+using XProgressProc = void (*)(float fraction, intptr_t userData);
+
+// ---- Existence, creation and deletion ------------------------------------------------------
+bool XFileExists(XString const& path);          // an existing file; false for a folder
+bool XDirectoryExists(char const* path);        // an existing folder
+XStatus XCreateDirectory(char const* path);     // with any missing parents; 0 when it exists
+XStatus XEnsureDirectoryExists(char const* path);
+// A file, or an empty folder; a path that names nothing answers 0. Null: kXErrBadArg.
+XStatus XDeleteFile(char const* path);
+XStatus XDeleteDirectory(char const* path);
+// The folder and everything in it; symbolic links are removed, never followed.
+XStatus XDeleteDirectoryRecursive(char const* path);
+
+// ---- Moving, copying and renaming --------------------------------------------------------
+// Moves the source file to the destination path (or copies it when copy is set),
+// replacing a file already there. A move renames in place when it can; across file
+// systems it copies, checks the copy's size and only then removes the source. 0 on
+// success; kXErrBadArg for a null path; kXErrFailed when the source file is missing or
+// the transfer fails (the source is then left as it was). The last flag has no effect.
+XStatus XMoveFile(char const* source, char const* destination, bool copy, bool unused);
+// XMoveFile reporting progress; also kXErrFailed when refuseSameName is set and the two
+// paths are the same text without regard to case.
+XStatus XMoveFileWithProgress(char const* source, char const* destination, bool copy,
+                              bool refuseSameName, XProgressProc progress, intptr_t userData);
+// Moves (or copies) the source folder into the target folder, which must exist: the
+// result is targetFolder/<source's name>. An existing folder of that name is merged,
+// files of the same name being replaced. A folder is never moved into itself.
+XStatus XMoveDirectory(char const* source, char const* targetFolder, bool copy, bool unused);
+XStatus XRenameDirectory(char const* from, char const* to, bool, bool); // not supported
+// Renames the file or folder at `from` to the full path `to`. An item already at `to` is
+// never replaced. 0, kXErrBadArg for a null path, else the negated errno.
+XStatus XRenameFile(char const* from, char const* to, bool unused);
+
+// ---- Queries on one item -----------------------------------------------------------------
+// True when something exists at the path and either anyKind is non-zero or it is no folder.
+bool XFileExists(XString& path, unsigned char anyKind);
+int64_t XGetFileSize(XString& path);            // bytes of a file; 0 for a folder or on error
+int32_t XCountFiles(XString& folder);           // items in the folder; 0 on error
+// out becomes the names of the folder's sub-folders in name order, each followed by "\r\n".
+XStatus GetDirectoryFolderNames(XString& folder, XString& out);
+// Fills nothing: callers list files through the directory listing instead.
+XStatus GetDirectoryFileNames(XString const& folder, XString& out, XString const& filter);
+
+// ---- Names and texts ---------------------------------------------------------------------
+// 0 valid, 1 empty (or null), 2 longer than 255 characters, 3 contains one of \ / : * ? " < > |
+int32_t IsValidFileName(char const* name);
+bool IsHiddenFile(char const* path);            // always false
+// "%.2f %s" in KB, MB or GB; a count of 0 or less gives "0.00 ".
+XString XGetFriendlyBytesString(double bytes, int32_t unused);
+
+struct XMonthInfo
+{
+    int32_t month;      // 1 to 12
+    char name[4];       // "Jan" to "Dec"
+    uint8_t days;       // February has 28
+};
+extern XMonthInfo const gMonthsTable[12];
+// The three-letter name of the month index (0 to 11; above 11 means December), its days
+// stored into days.
+char const* GetMonthInfo(unsigned int monthIndex, unsigned int& days);
+
+// ---- Drive queries (no drives here) ------------------------------------------------------
+bool XIsDrive(char const* path);                // false
+bool XDriveExists(char letter);                 // false
+bool XDriveIsWriteable(char letter);            // false
+XDriveType XGetDriveType(char letter);          // hard disk
+XDriveType XGetDriveType(char const* path);     // hard disk
+uint32_t XGetDriveSerialNumber(char letter);    // 0
+XString XGetDriveSerialNumberStr(char letter);  // "0"
+void XGetDriveLetterFromSerialNumber(uint32_t serial); // does nothing
