@@ -1,0 +1,437 @@
+#include "foundation/XFile.h"
+
+#include "foundation/XString.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+constexpr size_t kOutputBufferSize = 32768;
+
+// Paths are made absolute the way the rest of the framework expects: a leading "~" is the
+// home folder, anything else relative is taken from the working folder.
+std::string absolutePath(char const* path)
+{
+    std::string p = path ? path : "";
+    if (p.empty())
+        return p;
+    if (p[0] == '~' && (p.size() == 1 || p[1] == '/'))
+    {
+        char const* home = std::getenv("HOME");
+        p = std::string(home ? home : "") + p.substr(1);
+    }
+    else if (p[0] != '/')
+    {
+        char cwd[PATH_MAX];
+        if (getcwd(cwd, sizeof cwd) != nullptr)
+            p = std::string(cwd) + "/" + p;
+    }
+    while (p.size() > 1 && p.back() == '/')
+        p.pop_back();
+    return p;
+}
+
+// Creates every missing folder above path; a file can only be created inside one.
+void createParentFolders(std::string const& path)
+{
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+        mkdir(path.substr(0, slash).c_str(), 0755);
+}
+
+bool writeAll(int fd, char const* bytes, size_t count, int64_t offset)
+{
+    while (count > 0)
+    {
+        ssize_t done = pwrite(fd, bytes, count, off_t(offset));
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            return false;
+        bytes += done;
+        count -= size_t(done);
+        offset += done;
+    }
+    return true;
+}
+
+size_t readAll(int fd, char* bytes, size_t count, int64_t offset)
+{
+    size_t total = 0;
+    while (total < count)
+    {
+        ssize_t done = pread(fd, bytes + total, count - total, off_t(offset + int64_t(total)));
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            break;
+        total += size_t(done);
+    }
+    return total;
+}
+
+int64_t sizeOfPath(std::string const& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? int64_t(info.st_size) : 0;
+}
+} // namespace
+
+// The file and its two streams. The output stream collects small writes in a buffer
+// and writes them out at its position when the buffer fills, on flush, seek or close.
+struct XFile::FileWrapper
+{
+    std::string path;
+    int inFd = -1;
+    int64_t inPos = 0;
+    int outFd = -1;
+    int64_t outPos = 0;                  // file offset of the buffer's first byte
+    std::vector<char> outBuffer;
+    bool outFailed = false;              // a buffered write was refused since the last flush
+
+    ~FileWrapper() { closeStreams(); }
+
+    int64_t outEnd() const { return outPos + int64_t(outBuffer.size()); }
+
+    int64_t size() const
+    {
+        int64_t onDisk = sizeOfPath(path);
+        return outFd >= 0 && outEnd() > onDisk ? outEnd() : onDisk;
+    }
+
+    bool flushOutput()
+    {
+        if (outFd < 0)
+            return true;
+        bool ok = outBuffer.empty() || writeAll(outFd, outBuffer.data(), outBuffer.size(), outPos);
+        outPos += int64_t(outBuffer.size());
+        outBuffer.clear();
+        ok = ok && !outFailed;
+        outFailed = false;
+        return ok;
+    }
+
+    bool write(void const* bytes, size_t count)
+    {
+        if (outBuffer.size() + count > kOutputBufferSize && !flushOutput())
+            return false;
+        if (count >= kOutputBufferSize)
+        {
+            if (!writeAll(outFd, static_cast<char const*>(bytes), count, outPos))
+                return false;
+            outPos += int64_t(count);
+            return true;
+        }
+        char const* p = static_cast<char const*>(bytes);
+        outBuffer.insert(outBuffer.end(), p, p + count);
+        return true;
+    }
+
+    bool setOutputPosition(int64_t pos)
+    {
+        bool ok = flushOutput();
+        outPos = pos;
+        return ok;
+    }
+
+    bool closeStreams()
+    {
+        bool ok = flushOutput();
+        if (inFd >= 0)
+            ::close(inFd);
+        if (outFd >= 0)
+            ::close(outFd);
+        inFd = outFd = -1;
+        inPos = outPos = 0;
+        outBuffer.clear();
+        outBuffer.shrink_to_fit();
+        return ok;
+    }
+};
+
+XFile::XFile() : m_file(new FileWrapper)
+{
+}
+
+XFile::XFile(char const* path) : XFile()
+{
+    m_file->path = absolutePath(path);
+}
+
+XFile::XFile(XString const& path) : XFile(path.CStr())
+{
+}
+
+XFile::~XFile()
+{
+    if (isOpen())
+        Close();
+}
+
+bool XFile::isOpen() const
+{
+    if (IsReading())
+        return m_file->inFd >= 0;
+    if (IsWriting())
+        return m_file->outFd >= 0;
+    return false;
+}
+
+bool XFile::HasFileRef() const
+{
+    return isOpen();
+}
+
+XStatus XFile::Open(unsigned int mode, bool flushOnWrite)
+{
+    if (isOpen())
+        return kXErrFailed;
+    m_file->closeStreams();
+    SetStatus(kXNoErr);
+    m_mode = mode;
+    m_flushOnWrite = flushOnWrite;
+
+    std::string const& path = m_file->path;
+    struct stat info;
+    bool existed = stat(path.c_str(), &info) == 0;
+    if (existed && S_ISDIR(info.st_mode))
+        return kXErrFailed;
+    bool fresh = !existed;
+    if (existed && (mode & kXFileReplace))
+    {
+        if (unlink(path.c_str()) != 0 && errno != ENOENT)
+            return kXErrFailed;
+        fresh = true;
+    }
+    else if (!existed && !(mode & kXFileCreate))
+    {
+        return kXErrFileMissing;
+    }
+
+    if (fresh)
+    {
+        createParentFolders(path);
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return kXErrFailed;
+        ::close(fd);
+    }
+    if (mode & kXFileWrite)
+    {
+        m_file->outFd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (m_file->outFd < 0)
+            return kXErrFailed;
+        m_file->outPos = sizeOfPath(path);   // writing goes behind the old contents
+    }
+    if (mode & kXFileRead)
+    {
+        m_file->inFd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (m_file->inFd < 0)
+        {
+            m_file->closeStreams();
+            return kXErrFailed;
+        }
+    }
+    return kXNoErr;
+}
+
+XStatus XFile::Close()
+{
+    if (!isOpen())
+        return kXErrFailed;
+    return m_file->closeStreams() ? kXNoErr : kXErrShortWrite;
+}
+
+XStatus XFile::Flush()
+{
+    if (!isOpen())
+        return kXErrFailed;
+    if (IsWriting() && !m_file->flushOutput())
+        return kXErrShortWrite;
+    return kXNoErr;
+}
+
+unsigned int XFile::Read(void* buffer, unsigned int count)
+{
+    if (!isOpen() || buffer == nullptr || !IsReading() || m_file->inFd < 0)
+        return 0;
+    size_t got = readAll(m_file->inFd, static_cast<char*>(buffer), count, m_file->inPos);
+    m_file->inPos += int64_t(got);
+    return unsigned(got);
+}
+
+unsigned int XFile::ReadAt(unsigned long long pos, void* buffer, unsigned int count)
+{
+    if (!isOpen() || buffer == nullptr || !IsReading() || m_file->inFd < 0)
+        return 0;
+    if (pos > (unsigned long long)m_file->size())
+        return 0;
+    m_file->inPos = int64_t(pos);
+    return Read(buffer, count);
+}
+
+unsigned int XFile::Write(void const* buffer, unsigned int count)
+{
+    if (!isOpen() || buffer == nullptr || !IsWriting() || m_file->outFd < 0)
+        return 0;
+    if (!m_file->write(buffer, count))
+        return 0;
+    if (m_flushOnWrite && !m_file->flushOutput())
+        return 0;
+    return count;
+}
+
+XStatus XFile::WriteAt(unsigned long long pos, void const* buffer, unsigned int count)
+{
+    if (!isOpen())
+        return kXErrSeek;
+    if (buffer == nullptr || !IsWriting() || m_file->outFd < 0)
+        return kXErrShortWrite;
+    if (pos > (unsigned long long)m_file->size())
+        return kXErrSeek;
+    if (!m_file->setOutputPosition(int64_t(pos)) || !m_file->write(buffer, count))
+        return kXErrShortWrite;
+    if (m_flushOnWrite && !m_file->flushOutput())
+        return kXErrShortWrite;
+    return kXNoErr;
+}
+
+int32_t XFile::Seek(unsigned long long offset, SeekType how)
+{
+    XStatus result = seekTo(offset, how);
+    if (result != kXNoErr)
+        SetStatus(result);
+    return result;
+}
+
+XStatus XFile::seekTo(unsigned long long offset, SeekType how)
+{
+    if (!isOpen())
+        return kXErrSeek;
+    bool input = m_file->inFd >= 0;
+    int64_t size = m_file->size();
+    int64_t base = input ? m_file->inPos : m_file->outEnd();
+    int64_t target = -1;
+    switch (how)
+    {
+    case kSeekFromStart:   target = int64_t(offset); break;
+    case kSeekFromCurrent: target = int64_t(uint64_t(base) + offset); break;
+    case kSeekFromEnd:
+        if (!input)
+            return kXErrFailed;
+        target = offset > uint64_t(size) ? -1 : size - int64_t(offset);
+        break;
+    }
+    if (target < 0 || target > size)
+        return kXErrSeek;
+    if (input)
+        m_file->inPos = target;
+    else if (!m_file->setOutputPosition(target))
+        return kXErrShortWrite;
+    return kXNoErr;
+}
+
+int32_t XFile::GetPos()
+{
+    if (!isOpen())
+        return 0;
+    return int32_t(m_file->inFd >= 0 ? m_file->inPos : m_file->outEnd());
+}
+
+int64_t XFile::GetSize() const
+{
+    return isOpen() ? m_file->size() : 0;
+}
+
+void XFile::SetPath(XString const& path)
+{
+    if (isOpen())
+        Close();
+    m_file->path = absolutePath(path.CStr());
+}
+
+char const* XFile::GetPath()
+{
+    static thread_local XString shared;
+    shared = m_file->path.c_str();
+    return shared.CStr();
+}
+
+void XFile::GetLastModifiedTime(XString& out)
+{
+    static char const* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    struct stat info;
+    std::time_t when = stat(m_file->path.c_str(), &info) == 0 ? info.st_mtime : 0;
+    std::tm local{};
+    localtime_r(&when, &local);
+    int hour12 = local.tm_hour == 0 ? 12 : (local.tm_hour <= 12 ? local.tm_hour : local.tm_hour - 12);
+    out.Format("%d %s %d %d:%02d%s", local.tm_mday, months[local.tm_mon % 12], local.tm_year + 1900,
+               hour12, local.tm_min, local.tm_hour >= 12 ? "pm" : "am");
+}
+
+XStatus XFile::Delete()
+{
+    if (isOpen())
+        Close();
+    if (unlink(m_file->path.c_str()) != 0 && errno != ENOENT)
+        return kXErrFailed;
+    return kXNoErr;
+}
+
+void XFile::DebugXFile(char const*)
+{
+}
+
+// ---- Whole-file helpers of the text type ----------------------------------------------------
+
+bool XString::LoadFile(char const* path)
+{
+    XFile file(path);
+    if (file.Open(kXFileLoadMode) != kXNoErr)
+    {
+        *this = "";
+        return false;
+    }
+    int64_t size = file.GetSize();
+    if (size == 0)
+        return false;
+    if (size >= INT_MAX)
+    {
+        *this = "";
+        return false;
+    }
+    SetLength(int(size));
+    char* text = &(*this)[0];
+    unsigned int got = file.Read(text, unsigned(size));
+    text[got] = '\0';
+    file.Close();
+    if (got == 0)
+    {
+        *this = "";
+        return false;
+    }
+    return true;
+}
+
+bool XString::SaveFile(char const* path) const
+{
+    int length = Length();
+    if (length == 0)
+        return false;
+    XFile file(path);
+    if (file.Open(kXFileSaveMode) != kXNoErr)
+        return false;
+    unsigned int written = file.Write(CStr(), unsigned(length));
+    XStatus closed = file.Close();
+    return written == unsigned(length) && closed == kXNoErr;
+}

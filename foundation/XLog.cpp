@@ -1,0 +1,269 @@
+#include "foundation/XLog.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include <pwd.h>
+#include <unistd.h>
+
+std::atomic<ILog*> gActiveLog{nullptr};
+std::atomic<ILog*> _STD_FILE_LOG{nullptr};
+std::atomic<ILog*> _STD_SERIAL_LOG{nullptr};
+
+namespace
+{
+constexpr size_t kFormatBufferSize = 4096;   // longer texts are cut to 4095 characters
+char const kDashLine[] = "------------------------------------------------------------------------";
+
+XString& systemFolder()
+{
+    static XString folder;
+    return folder;
+}
+
+std::atomic<XLogAppInfoProc> gAppInfoProc{nullptr};
+
+// Writes one line and its CR LF, then flushes, all under the log's lock.
+void writeLine(ILog* log, char const* text)
+{
+    XSmartLock lock(&log->GetLock());
+    if (IDataIO* stream = log->GetStream())
+    {
+        stream->Write(text, unsigned(std::strlen(text)));
+        stream->Write("\r\n", 2);
+    }
+    log->Flush();
+}
+
+// Formats into the caller's buffer (each call has its own, so threads never share one).
+void formatInto(char (&buffer)[kFormatBufferSize], char const* format, va_list args)
+{
+    va_list copy;
+    va_copy(copy, args);
+    std::vsnprintf(buffer, sizeof buffer, format, copy);
+    va_end(copy);
+}
+
+void writeFormatted(ILog* log, char const* format, va_list args)
+{
+    if (log == nullptr || format == nullptr || *format == '\0')
+        return;
+    char buffer[kFormatBufferSize];
+    XSmartLock lock(&log->GetLock());
+    formatInto(buffer, format, args);
+    writeLine(log, buffer);
+}
+
+// Local date first, then time: month/day/year hour:minute.second.
+void writeDatedLine(ILog* log, char const* format)
+{
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char line[128];
+    std::snprintf(line, sizeof line, format, local.tm_mon + 1, local.tm_mday, local.tm_year + 1900,
+                  local.tm_hour, local.tm_min, local.tm_sec);
+    writeLine(log, line);
+}
+
+void writeHeader(ILog* log)
+{
+    writeLine(log, kDashLine);
+    XString product, version;
+    XLogAppInfoProc proc = gAppInfoProc.load();
+    if (proc != nullptr && proc(product, version))
+    {
+        XString line;
+        line.Format("%s - Version: %s", product.CStr(), version.CStr());
+        writeLine(log, line.CStr());
+    }
+    else
+    {
+        writeLine(log, "Application");
+    }
+    writeDatedLine(log, "Started At:  %d/%d/%d %d:%d.%d");
+    writeLine(log, kDashLine);
+}
+
+void forgetLog(std::atomic<ILog*>& slot, ILog* log)
+{
+    ILog* expected = log;
+    slot.compare_exchange_strong(expected, nullptr);
+}
+
+thread_local bool tInLogException = false;
+} // namespace
+
+// ---- System folder ----------------------------------------------------------------------
+
+char const* GetSystemFolder()
+{
+    return systemFolder().CStr();
+}
+
+void SetSystemFolder(char const* path)
+{
+    systemFolder() = path ? path : "";
+}
+
+// ---- Logs -------------------------------------------------------------------------------
+
+ILog::~ILog() = default;
+
+XFileLog::XFileLog(char const* path, bool replace) : m_file(path)
+{
+    if (replace)
+    {
+        m_file.Open(kXFileSaveMode);
+    }
+    else if (m_file.Open(kXFileAppendMode) == kXNoErr)
+    {
+        m_file.Seek(0, kSeekFromEnd);
+    }
+}
+
+void SetLogAppInfoProc(XLogAppInfoProc proc)
+{
+    gAppInfoProc.store(proc);
+}
+
+ILog* OpenLog(LogType type, char const* path, bool replace)
+{
+    if (type != kFileLog)
+        return nullptr;
+    ILog* log = new XFileLog(path, replace);
+    writeHeader(log);
+    return log;
+}
+
+void SetActiveLog(ILog* log)
+{
+    gActiveLog.store(log);
+}
+
+void CloseLog(ILog* log)
+{
+    if (log == nullptr)
+        return;
+    // No slot may go on pointing at a deleted log.
+    forgetLog(gActiveLog, log);
+    forgetLog(_STD_FILE_LOG, log);
+    forgetLog(_STD_SERIAL_LOG, log);
+    writeDatedLine(log, "Closing Log on %d/%d/%d %d:%d.%d");
+    {
+        XSmartLock lock(&log->GetLock());
+        log->Close();
+    }
+    delete log;
+}
+
+void CloseActiveLog()
+{
+    CloseLog(gActiveLog.load());
+}
+
+void WriteLog(char const* format, ...)
+{
+    ILog* log = gActiveLog.load();
+    if (log == nullptr || format == nullptr || *format == '\0')
+        return;
+    va_list args;
+    va_start(args, format);
+    writeFormatted(log, format, args);
+    va_end(args);
+}
+
+void WriteLog(intptr_t which, char const* format, ...)
+{
+    ILog* log = which == 0   ? _STD_FILE_LOG.load()
+              : which == 1   ? _STD_SERIAL_LOG.load()
+                             : reinterpret_cast<ILog*>(which);
+    if (log == nullptr || format == nullptr || *format == '\0')
+        return;
+    va_list args;
+    va_start(args, format);
+    try
+    {
+        writeFormatted(log, format, args);
+    }
+    catch (...)
+    {
+        // A log line is never worth failing the caller over.
+    }
+    va_end(args);
+}
+
+void LogException(char const* format, ...)
+{
+    if (tInLogException || format == nullptr)
+        return;
+    tInLogException = true;
+    char buffer[kFormatBufferSize];
+    va_list args;
+    va_start(args, format);
+    formatInto(buffer, format, args);
+    va_end(args);
+    // The formatted text is the line itself, never a second format.
+    if (buffer[0] != '\0')
+        WriteLog("%s", buffer);
+    tInLogException = false;
+}
+
+void XFatal(char const*)
+{
+    Exit();
+}
+
+XString GetUserDataFolder()
+{
+    char const* dataHome = std::getenv("XDG_DATA_HOME");
+    XString folder;
+    if (dataHome != nullptr && dataHome[0] == '/')
+    {
+        folder = dataHome;
+    }
+    else
+    {
+        char const* home = std::getenv("HOME");
+        if (home == nullptr || home[0] == '\0')
+        {
+            struct passwd* entry = getpwuid(getuid());
+            home = entry ? entry->pw_dir : "";
+        }
+        folder = home;
+        folder.EnsureDelimited();
+        folder += ".local/share";
+    }
+    while (folder.Length() > 1 && folder.EndsWith('/'))
+        folder = folder.DropLastCharacters(1);
+    return folder;
+}
+
+XString GetLogFilePath(char const* programName)
+{
+    XString path = GetUserDataFolder();
+    path.EnsureDelimited();
+    path += programName ? programName : "";
+    path.EnsureDelimited();
+    path += "log.txt";
+    return path;
+}
+
+// ---- Helpers with fixed answers on this system -------------------------------------------
+
+XString GetOSFolder() { return XString(); }
+XString GetOSSystemFolder() { return XString(); }
+XString GetProgramFilesFolder() { return XString(); }
+XString GetDesktopFolder() { return XString(); }
+XString GetStartMenuFolder() { return XString(); }
+bool IsWinXPEmbedded() { return false; }
+bool ProcessMatch(unsigned long, char const*) { return false; }
+bool FindPIDFromAppName(char const*, unsigned long&) { return false; }
+bool AppIsRunning(char const*) { return false; }
+void InitNetorking() {}
+void XBeep(unsigned int, unsigned int) {}
+void GetDateTime(uint16_t&, uint16_t&, uint16_t&, uint16_t&, uint16_t&, uint16_t&) {}
+int32_t SetDateTime(uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t) { return 0; }
