@@ -1,0 +1,74 @@
+#pragma once
+// Fixed-size object pools. List and tree nodes, short key strings and the small
+// memory blocks are allocated and released far too often for the general heap, so
+// they come from pools that carve whole chunks into equal slots and recycle freed
+// slots through a free list. Chunks go back to the heap only with the pool itself.
+
+#include "foundation/XThreadLock.h"
+#include "foundation/XTypes.h"
+
+#include <atomic>
+#include <cstdint>
+
+class BlindObjectList;
+
+// A reference count for objects shared by several holders. A new object holds one
+// reference; the holder that drops the last one destroys the object.
+class XRefCountObject
+{
+public:
+    XRefCountObject() = default;
+    XRefCountObject(const XRefCountObject&) = delete;
+    XRefCountObject& operator=(const XRefCountObject&) = delete;
+    virtual ~XRefCountObject() = default;
+
+    // Adds one reference and returns the new count.
+    int32_t AddRef();
+    // Drops one reference and returns the new count; at 0 the object is deleted.
+    int32_t Release();
+    int32_t GetRefCount() const;
+
+private:
+    std::atomic<int32_t> refCount{1};
+};
+
+class XMemPool : public XMutex, public XRefCountObject
+{
+public:
+    // objectSize: the size this pool serves; perChunk: slots allocated at once;
+    // usageLimit: bytes of slots in use at most (0 = no limit); name: at most 63
+    // characters are kept.
+    XMemPool(uint32_t objectSize, uint32_t perChunk, uint32_t usageLimit, const char* name);
+    ~XMemPool() override;
+
+    // A size other than the pool's object size is served by the general heap.
+    // Returns null when the usage limit is reached or no chunk can be made.
+    void* Allocate(uint32_t size);
+    // Returns an object to the pool (or to the heap for another size). After the
+    // process began to exit, objects are dropped without bookkeeping.
+    void Free(void* p, uint32_t size);
+
+    void SetMaxMemUsage(uint32_t bytes);
+
+    uint32_t GetNumObjectsAllocated();
+    uint32_t GetPoolBytesAllocated();
+    uint32_t GetHeapBytesAllocated();
+    uint32_t GetFreeMemory();
+
+    uint32_t GetObjectSize() const { return objectSize; }
+    uint32_t GetSlotSize() const { return slotSize; }
+    const char* GetName() const { return name; }
+
+private:
+    uint32_t objectSize;
+    uint32_t slotSize;
+    uint32_t objectsPerChunk;
+    uint32_t usageLimit;
+    void* freeListHead = nullptr;
+    char name[64];
+    BlindObjectList* chunkList = nullptr;
+    uint32_t objectsInUse = 0;
+};
+
+// A new pool with an empty name, holding one reference.
+XMemPool* CreateMemPool(uint32_t objectSize, uint32_t perChunk, uint32_t usageLimit);

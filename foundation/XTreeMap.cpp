@@ -1,0 +1,683 @@
+#include "foundation/XTreeMap.h"
+
+#include "foundation/XMemPool.h"
+#include "foundation/XThreadLock.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+XMemPool* BTNode::s_AllocPool = nullptr;
+XMemPool* gStr16AllocPool = nullptr;
+XMemPool* gStr32AllocPool = nullptr;
+XMemPool* gStr64AllocPool = nullptr;
+std::atomic<int32_t> gBTNodeCount{0};
+
+namespace
+{
+// Guards the creation and release of the shared pools, which trees on any thread
+// construct and destroy. Never destroyed, so that trees that outlive static
+// destruction can still release their references.
+XMutex& s_MemPoolLock()
+{
+    static XMutex* const lock = new XMutex(true);
+    return *lock;
+}
+
+int32_t SizeOf(const BTNode* n)
+{
+    return n ? n->leftCount + n->rightCount + 1 : 0;
+}
+
+int32_t Imbalance(const BTNode* n)
+{
+    const int32_t d = n->leftCount - n->rightCount;
+    return d < 0 ? -d : d;
+}
+
+BTNode* Leftmost(BTNode* n)
+{
+    while (n && n->left)
+        n = n->left;
+    return n;
+}
+
+XMemPool* PoolForLength(size_t length, uint32_t& slot)
+{
+    if (length < 16) { slot = 16; return gStr16AllocPool; }
+    if (length < 32) { slot = 32; return gStr32AllocPool; }
+    if (length < 64) { slot = 64; return gStr64AllocPool; }
+    slot = 0;
+    return nullptr;
+}
+
+int Sign(int v)
+{
+    return v < 0 ? -1 : (v > 0 ? 1 : 0);
+}
+
+void* LongKey(int32_t v)
+{
+    return reinterpret_cast<void*>(static_cast<intptr_t>(v));
+}
+
+int32_t LongOf(void* key)
+{
+    return static_cast<int32_t>(reinterpret_cast<intptr_t>(key));
+}
+} // namespace
+
+// ---- tiny strings ----
+
+char* CloneAndAllocateTinyStr(const void* text)
+{
+    if (!text)
+        return nullptr;
+    const char* src = static_cast<const char*>(text);
+    const size_t length = std::strlen(src);
+    uint32_t slot = 0;
+    char* copy = nullptr;
+    if (XMemPool* pool = PoolForLength(length, slot))
+        copy = static_cast<char*>(pool->Allocate(slot));
+    else if (slot == 0)
+        copy = static_cast<char*>(std::malloc((length & ~static_cast<size_t>(3)) + 4));
+    if (copy)
+        std::memcpy(copy, src, length + 1);
+    return copy;
+}
+
+void FreeTinyStr(void* text)
+{
+    if (!text)
+        return;
+    uint32_t slot = 0;
+    XMemPool* pool = PoolForLength(std::strlen(static_cast<const char*>(text)), slot);
+    if (pool)
+        pool->Free(text, slot);
+    else if (slot == 0)
+        std::free(text);
+}
+
+// ---- BinaryTree ----
+
+BinaryTree::BinaryTree()
+{
+    XSmartLock lock(&s_MemPoolLock());
+    if (!BTNode::s_AllocPool)
+    {
+        BTNode::s_AllocPool = new XMemPool(static_cast<uint32_t>(sizeof(BTNode)), 100, 0, "BTNode");
+        gStr16AllocPool = CreateMemPool(16, 100, 0);
+        gStr32AllocPool = CreateMemPool(32, 200, 0);
+        gStr64AllocPool = CreateMemPool(64, 100, 0);
+    }
+    else
+    {
+        BTNode::s_AllocPool->AddRef();
+        gStr16AllocPool->AddRef();
+        gStr32AllocPool->AddRef();
+        gStr64AllocPool->AddRef();
+    }
+}
+
+BinaryTree::~BinaryTree()
+{
+    XSmartLock lock(&s_MemPoolLock());
+    for (XMemPool** pool : {&BTNode::s_AllocPool, &gStr16AllocPool, &gStr32AllocPool, &gStr64AllocPool})
+        if (*pool && (*pool)->Release() == 0)
+            *pool = nullptr;
+}
+
+BTNode* BinaryTree::findNode(void* key) const
+{
+    BTNode* n = root;
+    while (n)
+    {
+        const int c = const_cast<BinaryTree*>(this)->onCompareKeys(key, n->key);
+        if (c == 0)
+            return n;
+        n = c < 0 ? n->left : n->right;
+    }
+    return nullptr;
+}
+
+bool BinaryTree::removeKey(void* key)
+{
+    BTNode* n = findNode(key);
+    if (!n)
+        return false;
+    nodeRemove(n);
+    return true;
+}
+
+BTNode* BinaryTree::nodeCreate(void* key, void* data)
+{
+    void* p = BTNode::s_AllocPool ? BTNode::s_AllocPool->Allocate(static_cast<uint32_t>(sizeof(BTNode))) : nullptr;
+    if (!p)
+        return nullptr;
+    BTNode* n = new (p) BTNode{};
+    gBTNodeCount.fetch_add(1, std::memory_order_relaxed);
+    if (!onSetKey(n, key) || !onSetData(n->data, data))
+    {
+        if (n->key)
+            onDeleteKey(n->key);
+        if (n->data)
+            onDeleteData(n->data);
+        nodeFree(n);
+        return nullptr;
+    }
+    return n;
+}
+
+void BinaryTree::nodeFree(BTNode* n)
+{
+    gBTNodeCount.fetch_sub(1, std::memory_order_relaxed);
+    if (BTNode::s_AllocPool)
+        BTNode::s_AllocPool->Free(n, static_cast<uint32_t>(sizeof(BTNode)));
+}
+
+int BinaryTree::set(void* key, void* data)
+{
+    if (!root)
+    {
+        root = nodeCreate(key, data);
+        return root ? 1 : 0;
+    }
+    BTNode* parent = root;
+    int c = 0;
+    for (BTNode* n = root; n; n = c < 0 ? n->left : n->right)
+    {
+        c = onCompareKeys(key, n->key);
+        if (c == 0)
+        {
+            // The new data is stored before the old is released, so that storing a
+            // map's own value again never copies from released text.
+            void* old = n->data;
+            n->data = nullptr;
+            onSetData(n->data, data);
+            if (old)
+                onDeleteData(old);
+            return 1;
+        }
+        parent = n;
+    }
+    BTNode* fresh = nodeCreate(key, data);
+    if (!fresh)
+        return 0;
+    fresh->parent = parent;
+    if (c < 0)
+    {
+        parent->left = fresh;
+        parent->leftCount = 1;
+    }
+    else
+    {
+        parent->right = fresh;
+        parent->rightCount = 1;
+    }
+    fixCountsUpward(parent);
+    return 1;
+}
+
+// Writes each node's size into its parent from `from` up to the root, then
+// rebalances the root when it is out of balance, or else the highest node on the way
+// that is.
+void BinaryTree::fixCountsUpward(BTNode* from)
+{
+    BTNode* highest = nullptr;
+    for (BTNode* n = from; n && n != root; n = n->parent)
+    {
+        if (Imbalance(n) > threshold)
+            highest = n;
+        BTNode* p = n->parent;
+        if (p->left == n)
+            p->leftCount = SizeOf(n);
+        else
+            p->rightCount = SizeOf(n);
+    }
+    if (root && Imbalance(root) > threshold)
+        nodeBalance(root);
+    else if (highest)
+        nodeBalance(highest);
+}
+
+void BinaryTree::replaceChild(BTNode* parent, BTNode* oldChild, BTNode* newChild, int32_t newCount)
+{
+    if (newChild)
+        newChild->parent = parent;
+    if (!parent)
+        root = newChild;
+    else if (parent->left == oldChild)
+    {
+        parent->left = newChild;
+        parent->leftCount = newCount;
+    }
+    else
+    {
+        parent->right = newChild;
+        parent->rightCount = newCount;
+    }
+}
+
+void BinaryTree::nodeRemove(BTNode* node)
+{
+    BTNode* parent = node->parent;
+    BTNode* replacement = nullptr;
+    BTNode* noted = nullptr;
+
+    if (!node->left || !node->right)
+        replacement = node->left ? node->left : node->right;
+    else if (node->leftCount > node->rightCount)
+    {
+        // Hang the right subtree under the rightmost node of the left subtree.
+        BTNode* moved = node->right;
+        const int32_t movedSize = node->rightCount;
+        BTNode* m = node->left;
+        for (;;)
+        {
+            m->rightCount += movedSize;
+            if (!noted && Imbalance(m) > threshold)
+                noted = m;
+            if (!m->right)
+                break;
+            m = m->right;
+        }
+        m->right = moved;
+        moved->parent = m;
+        replacement = node->left;
+    }
+    else
+    {
+        BTNode* moved = node->left;
+        const int32_t movedSize = node->leftCount;
+        BTNode* m = node->right;
+        for (;;)
+        {
+            m->leftCount += movedSize;
+            if (!noted && Imbalance(m) > threshold)
+                noted = m;
+            if (!m->left)
+                break;
+            m = m->left;
+        }
+        m->left = moved;
+        moved->parent = m;
+        replacement = node->right;
+    }
+
+    replaceChild(parent, node, replacement, SizeOf(replacement));
+    if (node->key)
+        onDeleteKey(node->key);
+    if (node->data)
+        onDeleteData(node->data);
+    nodeFree(node);
+
+    fixCountsUpward(noted ? noted : parent);
+}
+
+// Rebuilds the subtree under n so that every subtree has its in-order median (at
+// position size / 2) at its root. Works from an in-order list of the subtree's nodes
+// and an explicit stack of ranges, so deep trees cannot exhaust the call stack.
+void BinaryTree::nodeBalance(BTNode* n)
+{
+    const int32_t size = SizeOf(n);
+    if (!n || size < 3)
+        return;
+    BTNode* const top = n->parent;
+
+    // Reused between calls: rebuilding is frequent enough that fresh buffers show.
+    thread_local std::vector<BTNode*> buffer;
+    std::vector<BTNode*>& order = buffer;
+    order.clear();
+    order.reserve(static_cast<size_t>(size));
+    {
+        BTNode* cur = Leftmost(n);
+        while (cur)
+        {
+            order.push_back(cur);
+            if (cur->right)
+                cur = Leftmost(cur->right);
+            else
+            {
+                while (cur != n && cur->parent->right == cur)
+                    cur = cur->parent;
+                cur = cur == n ? nullptr : cur->parent;
+            }
+        }
+    }
+
+    struct Range
+    {
+        int32_t lo, hi; // [lo, hi) of order, never empty
+        BTNode* parent;
+        bool isLeft;
+    };
+    // Each range splits into halves, so the stack never holds more than two ranges per
+    // level of a tree of at most 2^31 nodes.
+    Range work[70];
+    int32_t depth = 0;
+    work[depth++] = {0, static_cast<int32_t>(order.size()), top, top && top->left == n};
+    while (depth > 0)
+    {
+        const Range r = work[--depth];
+        const int32_t mid = r.lo + (r.hi - r.lo) / 2;
+        BTNode* sub = order[static_cast<size_t>(mid)];
+        sub->parent = r.parent;
+        sub->left = sub->right = nullptr;
+        sub->leftCount = mid - r.lo;
+        sub->rightCount = r.hi - mid - 1;
+        if (!r.parent)
+            root = sub;
+        else if (r.isLeft)
+            r.parent->left = sub;
+        else
+            r.parent->right = sub;
+        if (mid + 1 < r.hi)
+            work[depth++] = {mid + 1, r.hi, sub, false};
+        if (r.lo < mid)
+            work[depth++] = {r.lo, mid, sub, true};
+    }
+}
+
+void* BinaryTree::Get(void* node) const
+{
+    return node ? static_cast<BTNode*>(node)->data : nullptr;
+}
+
+void* BinaryTree::GetKey(void* node) const
+{
+    return node ? static_cast<BTNode*>(node)->key : nullptr;
+}
+
+bool BinaryTree::Set(void* node, void* data)
+{
+    if (!node)
+        return false;
+    BTNode* n = static_cast<BTNode*>(node);
+    void* old = n->data;
+    n->data = nullptr;
+    const bool accepted = onSetData(n->data, data);
+    if (old)
+        onDeleteData(old);
+    return accepted;
+}
+
+bool BinaryTree::Remove(void*& node)
+{
+    if (!node)
+        return false;
+    nodeRemove(static_cast<BTNode*>(node));
+    node = nullptr;
+    return true;
+}
+
+void BinaryTree::RemoveAll()
+{
+    BTNode* n = root;
+    while (n)
+    {
+        if (n->left)
+            n = n->left;
+        else if (n->right)
+            n = n->right;
+        else
+        {
+            BTNode* p = n->parent;
+            if (p)
+            {
+                if (p->left == n)
+                    p->left = nullptr;
+                else
+                    p->right = nullptr;
+            }
+            if (n->key)
+                onDeleteKey(n->key);
+            if (n->data)
+                onDeleteData(n->data);
+            nodeFree(n);
+            n = p;
+        }
+    }
+    root = nullptr;
+}
+
+void* BinaryTree::GetFirstNode() const
+{
+    return Leftmost(root);
+}
+
+void* BinaryTree::GetNextNode(void* node) const
+{
+    BTNode* n = static_cast<BTNode*>(node);
+    if (!n)
+        return nullptr;
+    if (n->right)
+        return Leftmost(n->right);
+    while (n->parent && n->parent->right == n)
+        n = n->parent;
+    return n->parent;
+}
+
+int32_t BinaryTree::GetCount() const
+{
+    return SizeOf(root);
+}
+
+int32_t BinaryTree::SetAutoBalance(int32_t n)
+{
+    const int32_t previous = threshold == kBalanceOff ? 0 : threshold;
+    if (n == 0)
+        threshold = kBalanceOff;
+    else if (n > 0)
+        threshold = n;
+    return previous;
+}
+
+int BinaryTree::Balance(int force)
+{
+    if (!root)
+        return 0;
+    if (!force && Imbalance(root) <= threshold)
+        return 0;
+    nodeBalance(root);
+    return 1;
+}
+
+void BinaryTree::dumpStructure(BTNode*, int) {}
+
+const char* BinaryTree::getNodeInfo(BTNode*)
+{
+    return nullptr;
+}
+
+const char* BinaryTree::onGetKeyName(void* key)
+{
+    static thread_local char buffer[32];
+    std::snprintf(buffer, sizeof(buffer), "%p", key);
+    return buffer;
+}
+
+// ---- StringToPtrMapBase ----
+
+StringToPtrMapBase::~StringToPtrMapBase()
+{
+    RemoveAll();
+}
+
+bool StringToPtrMapBase::Set(const char* key, void* data)
+{
+    return key && set(const_cast<char*>(key), data) == 1;
+}
+
+void* StringToPtrMapBase::Get(const char* key) const
+{
+    return key ? BinaryTree::Get(findNode(const_cast<char*>(key))) : nullptr;
+}
+
+void* StringToPtrMapBase::Find(const char* key) const
+{
+    return key ? findNode(const_cast<char*>(key)) : nullptr;
+}
+
+bool StringToPtrMapBase::Remove(const char* key)
+{
+    return key && removeKey(const_cast<char*>(key));
+}
+
+void StringToPtrMapBase::onDeleteKey(void*& key)
+{
+    FreeTinyStr(key);
+    key = nullptr;
+}
+
+void StringToPtrMapBase::onDeleteData(void*& data)
+{
+    data = nullptr;
+}
+
+bool StringToPtrMapBase::onSetKey(BTNode* node, void* key)
+{
+    node->key = CloneAndAllocateTinyStr(key);
+    return node->key != nullptr;
+}
+
+bool StringToPtrMapBase::onSetData(void*& slot, void* data)
+{
+    slot = data;
+    return data != nullptr;
+}
+
+int StringToPtrMapBase::onCompareKeys(void* a, void* b)
+{
+    return Sign(std::strcmp(static_cast<const char*>(a), static_cast<const char*>(b)));
+}
+
+const char* StringToPtrMapBase::onGetKeyName(void* key)
+{
+    return static_cast<const char*>(key);
+}
+
+// ---- LongToPtrMapBase ----
+
+LongToPtrMapBase::~LongToPtrMapBase()
+{
+    RemoveAll();
+}
+
+bool LongToPtrMapBase::Set(int32_t key, void* data)
+{
+    return set(LongKey(key), data) == 1;
+}
+
+void* LongToPtrMapBase::Get(int32_t key) const
+{
+    return BinaryTree::Get(findNode(LongKey(key)));
+}
+
+void* LongToPtrMapBase::Find(int32_t key) const
+{
+    return findNode(LongKey(key));
+}
+
+bool LongToPtrMapBase::Remove(int32_t key)
+{
+    return removeKey(LongKey(key));
+}
+
+void LongToPtrMapBase::onDeleteKey(void*& key)
+{
+    key = nullptr;
+}
+
+void LongToPtrMapBase::onDeleteData(void*& data)
+{
+    data = nullptr;
+}
+
+bool LongToPtrMapBase::onSetKey(BTNode* node, void* key)
+{
+    node->key = key;
+    return true;
+}
+
+bool LongToPtrMapBase::onSetData(void*& slot, void* data)
+{
+    slot = data;
+    return data != nullptr;
+}
+
+int LongToPtrMapBase::onCompareKeys(void* a, void* b)
+{
+    const int32_t x = LongOf(a);
+    const int32_t y = LongOf(b);
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+const char* LongToPtrMapBase::onGetKeyName(void* key)
+{
+    static thread_local char buffer[16];
+    std::snprintf(buffer, sizeof(buffer), "%d", LongOf(key));
+    return buffer;
+}
+
+// ---- StringToStringMap ----
+
+StringToStringMap::~StringToStringMap()
+{
+    RemoveAll();
+}
+
+bool StringToStringMap::Set(const char* key, const char* value)
+{
+    return key && value && set(const_cast<char*>(key), const_cast<char*>(value)) == 1;
+}
+
+const char* StringToStringMap::Get(const char* key) const
+{
+    return key ? static_cast<const char*>(BinaryTree::Get(findNode(const_cast<char*>(key)))) : nullptr;
+}
+
+void* StringToStringMap::Find(const char* key) const
+{
+    return key ? findNode(const_cast<char*>(key)) : nullptr;
+}
+
+bool StringToStringMap::Remove(const char* key)
+{
+    return key && removeKey(const_cast<char*>(key));
+}
+
+void StringToStringMap::onDeleteKey(void*& key)
+{
+    FreeTinyStr(key);
+    key = nullptr;
+}
+
+void StringToStringMap::onDeleteData(void*& data)
+{
+    FreeTinyStr(data);
+    data = nullptr;
+}
+
+bool StringToStringMap::onSetKey(BTNode* node, void* key)
+{
+    node->key = CloneAndAllocateTinyStr(key);
+    return node->key != nullptr;
+}
+
+bool StringToStringMap::onSetData(void*& slot, void* data)
+{
+    slot = CloneAndAllocateTinyStr(data);
+    return slot != nullptr;
+}
+
+int StringToStringMap::onCompareKeys(void* a, void* b)
+{
+    return Sign(std::strcmp(static_cast<const char*>(a), static_cast<const char*>(b)));
+}
+
+const char* StringToStringMap::onGetKeyName(void* key)
+{
+    return static_cast<const char*>(key);
+}

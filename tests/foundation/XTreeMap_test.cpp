@@ -1,0 +1,344 @@
+#include <gtest/gtest.h>
+
+#include "foundation/XMemPool.h"
+#include "foundation/XTreeMap.h"
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+int32_t SubtreeSize(const BTNode* n)
+{
+    return n ? 1 + SubtreeSize(n->left) + SubtreeSize(n->right) : 0;
+}
+
+const BTNode* RootOf(const BinaryTree& t)
+{
+    auto* n = static_cast<const BTNode*>(t.GetFirstNode());
+    while (n && n->parent)
+        n = n->parent;
+    return n;
+}
+
+// Checks links and counts of every node; returns a description of the first fault.
+std::string StructureFault(const BinaryTree& t)
+{
+    const BTNode* root = RootOf(t);
+    if (t.GetCount() != SubtreeSize(root))
+        return "tree count";
+    int32_t seen = 0;
+    for (void* h = t.GetFirstNode(); h; h = t.GetNextNode(h), ++seen)
+    {
+        auto* n = static_cast<const BTNode*>(h);
+        if (n->leftCount != SubtreeSize(n->left) || n->rightCount != SubtreeSize(n->right))
+            return "counts";
+        if ((n->left && n->left->parent != n) || (n->right && n->right->parent != n))
+            return "parent links";
+    }
+    return seen == t.GetCount() ? "" : "traversal length";
+}
+
+int32_t RootImbalance(const BinaryTree& t)
+{
+    const BTNode* root = RootOf(t);
+    return root ? std::abs(root->leftCount - root->rightCount) : 0;
+}
+
+std::vector<int32_t> LongKeysInOrder(const LongToPtrMapBase& m)
+{
+    std::vector<int32_t> keys;
+    for (void* h = m.GetFirstNode(); h; h = m.GetNextNode(h))
+        keys.push_back(static_cast<int32_t>(reinterpret_cast<intptr_t>(m.GetKey(h))));
+    return keys;
+}
+
+void* Ptr(intptr_t v)
+{
+    return reinterpret_cast<void*>(v);
+}
+} // namespace
+
+TEST(LongToPtrMap, AscendingInsertsStayBalancedAtTheRoot)
+{
+    LongToPtrMap<int> map;
+    std::vector<int> values(101);
+    for (int32_t k = 1; k <= 100; ++k)
+    {
+        ASSERT_TRUE(map.Set(k, &values[static_cast<size_t>(k)]));
+        ASSERT_LE(RootImbalance(map), 15) << "after key " << k;
+    }
+    EXPECT_EQ(StructureFault(map), "");
+    EXPECT_EQ(map.GetCount(), 100);
+    for (int32_t k = 1; k <= 100; ++k)
+        EXPECT_EQ(map.Get(k), &values[static_cast<size_t>(k)]);
+    EXPECT_EQ(map.Get(0), nullptr);
+    EXPECT_EQ(map.Get(101), nullptr);
+}
+
+TEST(LongToPtrMap, RandomEditsMatchAnOrderedModel)
+{
+    struct Case
+    {
+        uint32_t seed;
+        int32_t threshold; // 0 turns balancing off
+    };
+    for (Case c : {Case{1, 15}, Case{2, 1}, Case{3, 0}, Case{4, 4}})
+    {
+        LongToPtrMapBase map;
+        map.SetAutoBalance(c.threshold);
+        std::map<int32_t, intptr_t> model;
+        uint32_t s = c.seed;
+        for (int step = 0; step < 3000; ++step)
+        {
+            s = s * 1664525u + 1013904223u;
+            const int32_t key = static_cast<int32_t>((s >> 8) % 400) - 200;
+            if ((s >> 28) < 10)
+            {
+                map.Set(key, Ptr(step + 1));
+                model[key] = step + 1;
+            }
+            else
+                EXPECT_EQ(map.Remove(key), model.erase(key) == 1);
+        }
+        EXPECT_EQ(StructureFault(map), "") << "seed " << c.seed;
+        std::vector<int32_t> expectedKeys;
+        for (const auto& kv : model)
+        {
+            expectedKeys.push_back(kv.first);
+            EXPECT_EQ(map.Get(kv.first), Ptr(kv.second));
+        }
+        EXPECT_EQ(LongKeysInOrder(map), expectedKeys) << "seed " << c.seed;
+        if (c.threshold > 0)
+        {
+            EXPECT_LE(RootImbalance(map), c.threshold);
+        }
+    }
+}
+
+TEST(LongToPtrMap, NullDataIsRefusedForANewKeyButStoredForAnExistingOne)
+{
+    LongToPtrMapBase map;
+    EXPECT_FALSE(map.Set(5, nullptr));
+    EXPECT_EQ(map.GetCount(), 0);
+    EXPECT_EQ(map.Find(5), nullptr);
+
+    EXPECT_TRUE(map.Set(5, Ptr(8)));
+    EXPECT_TRUE(map.Set(5, nullptr));
+    EXPECT_EQ(map.GetCount(), 1);
+    EXPECT_NE(map.Find(5), nullptr);
+    EXPECT_EQ(map.Get(5), nullptr);
+}
+
+TEST(LongToPtrMap, NegativeKeysSortBeforePositiveOnes)
+{
+    LongToPtrMapBase map;
+    for (int32_t k : {3, -2147483647 - 1, 0, -5, 2147483647})
+        map.Set(k, Ptr(1));
+    EXPECT_EQ(LongKeysInOrder(map), (std::vector<int32_t>{-2147483647 - 1, -5, 0, 3, 2147483647}));
+}
+
+TEST(StringToPtrMap, SettingAKeyAgainReplacesItsData)
+{
+    StringToPtrMap<int> map;
+    int p = 0, q = 0;
+    EXPECT_TRUE(map.Set("a", &p));
+    EXPECT_TRUE(map.Set("a", &q));
+    EXPECT_EQ(map.GetCount(), 1);
+    EXPECT_EQ(map.Get("a"), &q);
+    EXPECT_EQ(map.Get("b"), nullptr);
+    EXPECT_EQ(map.Get(static_cast<const char*>(nullptr)), nullptr);
+}
+
+TEST(StringToPtrMap, KeysAreCopiedAndOrderedByUnsignedBytes)
+{
+    StringToPtrMapBase map;
+    char key[8] = "b";
+    map.Set(key, Ptr(1));
+    std::strcpy(key, "zz");
+    EXPECT_EQ(map.Get("b"), Ptr(1));
+    EXPECT_EQ(map.Get("zz"), nullptr);
+
+    map.Set("\xC3\xA9", Ptr(2));
+    map.Set("Z", Ptr(3));
+    map.Set("a", Ptr(4));
+    std::vector<std::string> order;
+    for (void* h = map.GetFirstNode(); h; h = map.GetNextNode(h))
+        order.push_back(static_cast<const char*>(map.GetKey(h)));
+    EXPECT_EQ(order, (std::vector<std::string>{"Z", "a", "b", "\xC3\xA9"}));
+}
+
+TEST(StringToPtrMap, TextKeysGoToTheStringPoolOfTheirLength)
+{
+    StringToPtrMapBase map;
+    struct Case
+    {
+        size_t length;
+        XMemPool* pool; // null: the heap
+    };
+    const Case cases[] = {{0, gStr16AllocPool}, {15, gStr16AllocPool}, {16, gStr32AllocPool},
+                          {31, gStr32AllocPool}, {32, gStr64AllocPool}, {63, gStr64AllocPool},
+                          {64, nullptr}, {300, nullptr}};
+    for (const Case& c : cases)
+    {
+        const uint32_t before16 = gStr16AllocPool->GetNumObjectsAllocated();
+        const uint32_t before32 = gStr32AllocPool->GetNumObjectsAllocated();
+        const uint32_t before64 = gStr64AllocPool->GetNumObjectsAllocated();
+        const std::string key(c.length, 'k');
+        ASSERT_TRUE(map.Set(key.c_str(), Ptr(1)));
+        EXPECT_EQ(gStr16AllocPool->GetNumObjectsAllocated(), before16 + (c.pool == gStr16AllocPool)) << c.length;
+        EXPECT_EQ(gStr32AllocPool->GetNumObjectsAllocated(), before32 + (c.pool == gStr32AllocPool)) << c.length;
+        EXPECT_EQ(gStr64AllocPool->GetNumObjectsAllocated(), before64 + (c.pool == gStr64AllocPool)) << c.length;
+        EXPECT_EQ(map.Get(key.c_str()), Ptr(1));
+        EXPECT_TRUE(map.Remove(key.c_str()));
+        EXPECT_EQ(gStr16AllocPool->GetNumObjectsAllocated(), before16) << c.length;
+        EXPECT_EQ(gStr32AllocPool->GetNumObjectsAllocated(), before32) << c.length;
+        EXPECT_EQ(gStr64AllocPool->GetNumObjectsAllocated(), before64) << c.length;
+    }
+}
+
+TEST(StringToStringMap, ValuesAreCopiesAndStoringAValueAgainKeepsIt)
+{
+    StringToStringMap map;
+    char value[80] = "first";
+    EXPECT_TRUE(map.Set("k", value));
+    std::strcpy(value, "changed");
+    EXPECT_STREQ(map.Get("k"), "first");
+
+    // The stored text handed straight back must not be released before it is copied.
+    const std::string longText(100, 'v');
+    for (const char* text : {"short", "a value of some forty characters, or so", longText.c_str()})
+    {
+        map.Set("k", text);
+        const std::string expected = map.Get("k");
+        EXPECT_TRUE(map.Set("k", map.Get("k")));
+        EXPECT_EQ(std::string(map.Get("k")), expected);
+        void* node = map.Find("k");
+        EXPECT_TRUE(map.Set(node, map.Get(node)));
+        EXPECT_EQ(std::string(static_cast<const char*>(map.Get(node))), expected);
+    }
+    EXPECT_FALSE(map.Set("k", nullptr));
+    EXPECT_EQ(map.Get("absent"), nullptr);
+    EXPECT_TRUE(map.Remove("k"));
+    EXPECT_FALSE(map.Remove("k"));
+}
+
+TEST(BinaryTree, NodeHandlesReadReplaceAndRemove)
+{
+    LongToPtrMapBase map;
+    map.Set(1, Ptr(10));
+    map.Set(2, Ptr(20));
+    void* node = map.Find(2);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(map.Get(node), Ptr(20));
+    EXPECT_TRUE(map.Set(node, Ptr(21)));
+    EXPECT_EQ(map.Get(2), Ptr(21));
+    EXPECT_TRUE(map.Remove(node));
+    EXPECT_EQ(node, nullptr);
+    EXPECT_FALSE(map.Remove(node));
+    EXPECT_FALSE(map.Set(node, Ptr(1)));
+    EXPECT_EQ(map.Get(node), nullptr);
+    EXPECT_EQ(map.GetKey(node), nullptr);
+    EXPECT_EQ(map.GetCount(), 1);
+}
+
+TEST(BinaryTree, RemovingTheRootOfThreeNodesKeepsCountsExact)
+{
+    for (int32_t removed : {1, 2, 3})
+    {
+        LongToPtrMapBase map;
+        for (int32_t k : {2, 1, 3})
+            map.Set(k, Ptr(k));
+        ASSERT_EQ(RootOf(map)->key, Ptr(2));
+        EXPECT_TRUE(map.Remove(removed));
+        EXPECT_EQ(map.GetCount(), 2);
+        EXPECT_EQ(StructureFault(map), "") << removed;
+        EXPECT_EQ(map.Get(removed), nullptr);
+    }
+}
+
+TEST(BinaryTree, AutoBalanceSettingReportsThePreviousThreshold)
+{
+    LongToPtrMapBase map;
+    EXPECT_EQ(map.SetAutoBalance(0), 15);
+    EXPECT_EQ(map.SetAutoBalance(0), 0);
+    EXPECT_EQ(map.SetAutoBalance(7), 0);
+    EXPECT_EQ(map.SetAutoBalance(-3), 7);
+    EXPECT_EQ(map.SetAutoBalance(15), 7);
+}
+
+TEST(BinaryTree, BalanceRebuildsOnlyWhenForcedOrNeeded)
+{
+    LongToPtrMapBase map;
+    EXPECT_EQ(map.Balance(1), 0);
+    map.SetAutoBalance(0);
+    for (int32_t k = 1; k <= 40; ++k)
+        map.Set(k, Ptr(k));
+    EXPECT_EQ(RootImbalance(map), 39);
+    map.SetAutoBalance(15);
+    EXPECT_EQ(map.Balance(0), 1);
+    EXPECT_LE(RootImbalance(map), 1);
+    EXPECT_EQ(StructureFault(map), "");
+    EXPECT_EQ(map.Balance(0), 0);
+    EXPECT_EQ(map.Balance(1), 1);
+    EXPECT_EQ(LongKeysInOrder(map).size(), 40u);
+    map.dumpStructure(nullptr, 0);
+    EXPECT_EQ(map.getNodeInfo(nullptr), nullptr);
+}
+
+TEST(BinaryTree, RemoveAllReleasesEveryNodeAndText)
+{
+    const int32_t nodesBefore = gBTNodeCount.load();
+    StringToStringMap map;
+    const uint32_t textsBefore = gStr16AllocPool->GetNumObjectsAllocated();
+    for (int i = 0; i < 50; ++i)
+        map.Set(std::to_string(i).c_str(), "v");
+    EXPECT_EQ(gBTNodeCount.load(), nodesBefore + 50);
+    map.RemoveAll();
+    EXPECT_EQ(map.GetCount(), 0);
+    EXPECT_EQ(gBTNodeCount.load(), nodesBefore);
+    EXPECT_EQ(gStr16AllocPool->GetNumObjectsAllocated(), textsBefore);
+}
+
+TEST(BinaryTree, SharedPoolsLiveExactlyAsLongAsSomeTree)
+{
+    ASSERT_EQ(BTNode::s_AllocPool, nullptr);
+    {
+        LongToPtrMapBase first;
+        XMemPool* pool = BTNode::s_AllocPool;
+        ASSERT_NE(pool, nullptr);
+        EXPECT_STREQ(pool->GetName(), "BTNode");
+        StringToStringMap second;
+        EXPECT_EQ(BTNode::s_AllocPool, pool);
+        EXPECT_EQ(pool->GetRefCount(), 2);
+        EXPECT_EQ(gStr32AllocPool->GetRefCount(), 2);
+    }
+    EXPECT_EQ(BTNode::s_AllocPool, nullptr);
+    EXPECT_EQ(gStr16AllocPool, nullptr);
+    EXPECT_EQ(gStr32AllocPool, nullptr);
+    EXPECT_EQ(gStr64AllocPool, nullptr);
+}
+
+TEST(BinaryTree, TreesComeAndGoOnSeveralThreads)
+{
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 6; ++t)
+        threads.emplace_back([&wrong, t] {
+            for (int round = 0; round < 200; ++round)
+            {
+                StringToPtrMapBase map;
+                for (int k = 0; k < 20; ++k)
+                    map.Set(("key" + std::to_string(t * 100 + k)).c_str(), Ptr(k + 1));
+                for (int k = 0; k < 20; ++k)
+                    if (map.Get(("key" + std::to_string(t * 100 + k)).c_str()) != Ptr(k + 1))
+                        ++wrong;
+            }
+        });
+    for (auto& th : threads)
+        th.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
