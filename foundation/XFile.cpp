@@ -1,4 +1,5 @@
 #include "foundation/XFile.h"
+#include "foundation/XMemory.h"
 
 #include "foundation/XString.h"
 
@@ -434,4 +435,54 @@ bool XString::SaveFile(char const* path) const
     unsigned int written = file.Write(CStr(), unsigned(length));
     XStatus closed = file.Close();
     return written == unsigned(length) && closed == kXNoErr;
+}
+
+// ---- Whole-file helpers of the memory block --------------------------------------------------
+
+XStatus XMemory::LoadFile(char const* path)
+{
+    XFile file(path);
+    XStatus opened = file.Open(kXFileLoadMode);
+    if (opened != kXNoErr)
+    {
+        Clear();
+        return opened;
+    }
+    int64_t size = file.GetSize();
+    if (size == 0)
+        return kXNoErr;
+    if (size >= INT_MAX || Grow(int32_t(size), false) != kXNoErr || SetSize(int32_t(size)) != kXNoErr)
+    {
+        Clear();
+        return kXErrFailed;
+    }
+    unsigned int got = file.Read(GetData(), unsigned(size));
+    file.Close();
+    if (got == 0)
+    {
+        Clear();
+        return kXErrFailed;
+    }
+    // A file that shrank while it was read keeps only what arrived.
+    SetSize(int32_t(got));
+    return kXNoErr;
+}
+
+XStatus XMemory::SaveFile(char const* path) const
+{
+    int32_t size = GetSize();
+    if (size <= 0)
+        return kXNoErr;
+    XFile file(path);
+    XStatus opened = file.Open(kXFileSaveMode);
+    if (opened != kXNoErr)
+        return opened;
+    unsigned int written = file.Write(GetData(), unsigned(size));
+    XStatus closed = file.Close();
+    if (written == 0)
+        return kXErrFailed;
+    // A short write or a failed flush must not pass for a saved file.
+    if (written != unsigned(size))
+        return kXErrShortWrite;
+    return closed;
 }

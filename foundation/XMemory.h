@@ -45,6 +45,9 @@ public:
     // words). Keeps the used size unless the new capacity is smaller.
     virtual XStatus Grow(int32_t n, bool exact);
     virtual bool IsEmpty() const;
+    // Whole-file helpers; defined beside the file stream they use.
+    XStatus LoadFile(char const* path);
+    XStatus SaveFile(char const* path) const;
     // A class that answers false always gets heap storage.
     virtual bool UseMemoryPools() const;
 

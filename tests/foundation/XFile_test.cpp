@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "foundation/XFile.h"
+#include "foundation/XMemory.h"
 #include "foundation/XString.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -472,4 +475,61 @@ TEST_F(FileTest, SaveFileRefusesEmptyTextAndUnreachablePaths)
     EXPECT_FALSE(exists("empty"));
     put("plain", "x");
     EXPECT_FALSE(XString("text").SaveFile((path("plain") + "/f.txt").c_str()));
+}
+
+// ---- Whole-file helpers of the memory block ----------------------------------------------
+
+namespace {
+
+class MemoryFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char templ[] = "/tmp/xmemfile-XXXXXX";
+        ASSERT_NE(mkdtemp(templ), nullptr);
+        dir = templ;
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+    std::string path(char const* name) const { return dir + "/" + name; }
+    std::string dir;
+};
+
+} // namespace
+
+TEST_F(MemoryFileTest, SavedBlockLoadsBackByteForByte)
+{
+    XMemory out;
+    const char bytes[] = {'a', '\0', 'b', '\x7f', '\xff'};
+    ASSERT_EQ(out.CatMem(bytes, sizeof bytes), kXNoErr);
+    ASSERT_EQ(out.SaveFile(path("block.bin").c_str()), kXNoErr);
+
+    XMemory in;
+    ASSERT_EQ(in.LoadFile(path("block.bin").c_str()), kXNoErr);
+    ASSERT_EQ(in.GetSize(), int32_t(sizeof bytes));
+    EXPECT_EQ(0, std::memcmp(in.GetData(), bytes, sizeof bytes));
+}
+
+TEST_F(MemoryFileTest, MissingFileReportsItsStatusAndEmptiesTheBlock)
+{
+    XMemory block;
+    block.CatMem("old", 3);
+    EXPECT_EQ(block.LoadFile(path("missing.bin").c_str()), kXErrFileMissing);
+    EXPECT_EQ(block.GetSize(), 0);
+}
+
+TEST_F(MemoryFileTest, EmptyFileKeepsTheOldContents)
+{
+    std::fclose(std::fopen(path("empty.bin").c_str(), "w"));
+    XMemory block;
+    block.CatMem("old", 3);
+    EXPECT_EQ(block.LoadFile(path("empty.bin").c_str()), kXNoErr);
+    EXPECT_EQ(block.GetSize(), 3);
+}
+
+TEST_F(MemoryFileTest, EmptyBlockCreatesNoFile)
+{
+    XMemory block;
+    EXPECT_EQ(block.SaveFile(path("none.bin").c_str()), kXNoErr);
+    EXPECT_NE(access(path("none.bin").c_str(), F_OK), 0);
 }
