@@ -1,0 +1,6 @@
+#include "runtime/PropertyBase.h"
+
+XString PropertyBase::toString()
+{
+    return XString() + get().toString();
+}

@@ -1,0 +1,153 @@
+#include "runtime/XSystemPrefs.h"
+
+#include "foundation/XFile.h"
+#include "foundation/XLog.h"
+
+#include <vector>
+
+XSystemPrefs::XSystemPrefs() : m_Prefs(0)
+{
+}
+
+char const* XSystemPrefs::ReadString(char const* name, char const* defaultText) const
+{
+    char const* text = nullptr;
+    if (m_Prefs.FindString(name, &text) == kXNoErr && text != nullptr)
+        return text;
+    return defaultText;
+}
+
+int32_t XSystemPrefs::ReadLong(char const* name, int32_t defaultValue) const
+{
+    int value = 0;
+    return m_Prefs.FindInt32(name, &value) == kXNoErr ? value : defaultValue;
+}
+
+float XSystemPrefs::ReadFloat(char const* name, double defaultValue) const
+{
+    float value = 0.0f;
+    return m_Prefs.FindFloat(name, &value) == kXNoErr ? value : static_cast<float>(defaultValue);
+}
+
+XRect XSystemPrefs::ReadRect(char const* name, XRect const* defaultRect) const
+{
+    XRect rect;
+    if (m_Prefs.FindRect(name, rect) == kXNoErr)
+        return rect;
+    return defaultRect != nullptr ? *defaultRect : XRect();
+}
+
+void XSystemPrefs::WriteString(char const* name, char const* text)
+{
+    m_Prefs.ReplaceString(name, text);
+    SetChanged(true);
+}
+
+void XSystemPrefs::WriteLong(char const* name, int32_t value)
+{
+    m_Prefs.ReplaceInt32(name, value);
+    SetChanged(true);
+}
+
+void XSystemPrefs::WriteFloat(char const* name, double value)
+{
+    m_Prefs.ReplaceFloat(name, static_cast<float>(value));
+    SetChanged(true);
+}
+
+void XSystemPrefs::WriteRect(char const* name, XRect const& rect)
+{
+    m_Prefs.ReplaceRect(name, rect);
+    SetChanged(true);
+}
+
+XString XSystemPrefs::PathInFolder(char const* folder)
+{
+    if (folder == nullptr || folder[0] == '\0')
+        return XString();
+    XString path(folder);
+    path.EnsureDelimited();
+    path += kFileName;
+    return path;
+}
+
+XStatus XSystemPrefs::Load(char const* path)
+{
+    if (path == nullptr || path[0] == '\0')
+        return kXErrFileMissing;
+    XFile file(path);
+    if (file.Open(kXFileLoadMode) != kXNoErr)
+        return kXErrFileMissing;
+    int64_t const size = file.GetSize();
+    if (size < 0 || size >= kMaxFileSize)
+    {
+        file.Close();
+        return kXErrFailed;
+    }
+    std::vector<unsigned char> buffer(kMaxFileSize);
+    unsigned int const length = file.Read(buffer.data(), static_cast<unsigned int>(size));
+    file.Close();
+
+    // The bytes come from outside: the length-checked reading refuses anything that is not
+    // one whole message, and a refused file must not leave half of itself behind.
+    m_Prefs.MakeEmpty();
+    if (length != size || m_Prefs.UnFlatten(buffer.data(), length) != kXNoErr)
+    {
+        m_Prefs = XMessage(0);
+        return kXErrVersion;
+    }
+    return kXNoErr;
+}
+
+XStatus XSystemPrefs::Save(char const* path)
+{
+    if (!IsChanged())
+        return kXNoErr;
+    uint32_t const size = m_Prefs.GetFlattenedSize();
+    if (size >= kMaxFileSize)
+    {
+        reportSaveFailure(kXErrFailed, size, path);
+        return kXErrFailed;
+    }
+    std::vector<unsigned char> buffer(size);
+    if (m_Prefs.Flatten(buffer.data(), size) != kXNoErr)
+    {
+        reportSaveFailure(kXErrFailed, size, path);
+        return kXErrFailed;
+    }
+
+    XStatus status = kXErrShortWrite;
+    if (path != nullptr && path[0] != '\0')
+    {
+        XFile file(path);
+        if (file.Open(kXFileSaveMode) == kXNoErr)
+        {
+            unsigned int const written = file.Write(buffer.data(), size);
+            XStatus const closed = file.Close();
+            if (written == size && closed == kXNoErr)
+                status = kXNoErr;
+        }
+    }
+    if (status != kXNoErr)
+    {
+        reportSaveFailure(status, size, path);
+        return status;
+    }
+    SetChanged(false);
+    m_LastFailure = kXNoErr;
+    m_LastFailureSize = 0;
+    return kXNoErr;
+}
+
+void XSystemPrefs::reportSaveFailure(XStatus status, uint32_t size, char const* path)
+{
+    if (status == m_LastFailure && size == m_LastFailureSize)
+        return;
+    m_LastFailure = status;
+    m_LastFailureSize = size;
+    if (status == kXErrFailed)
+        WriteLog("XApplication::SaveSystemPrefs Failed: %u bytes of preferences, the limit is %u", size,
+                 kMaxFileSize - 1);
+    else
+        WriteLog("XApplication::SaveSystemPrefs Failed: cannot write \"%s\"", path != nullptr ? path : "");
+}

@@ -1,0 +1,67 @@
+#pragma once
+// XSystemPrefs: the application's own named values (window places, chosen options and
+// the saved parameters), kept in one message and stored as that message's flattened form
+// in the file "prefs.mac" of the system folder. The file is read once at start and
+// written whenever the values have changed; a file that is missing, too large or damaged
+// is refused whole and the application runs with its defaults.
+
+#include "foundation/XString.h"
+#include "foundation/XTypes.h"
+#include "foundation/XValueTypes.h"
+#include "runtime/XMessage.h"
+
+#include <atomic>
+#include <cstdint>
+
+class XSystemPrefs
+{
+public:
+    // Stored files and flattened values are always smaller than this.
+    static constexpr uint32_t kMaxFileSize = 8192;
+    static constexpr char const* kFileName = "prefs.mac";
+
+    XSystemPrefs();
+    XSystemPrefs(XSystemPrefs const&) = delete;
+    XSystemPrefs& operator=(XSystemPrefs const&) = delete;
+
+    // ---- Values: a missing value gives the default; every write marks the set changed ---
+    // The text inside the preferences, valid until the next write or load.
+    char const* ReadString(char const* name, char const* defaultText) const;
+    int32_t ReadLong(char const* name, int32_t defaultValue) const;
+    float ReadFloat(char const* name, double defaultValue) const;
+    // The stored rect, else *defaultRect, else all 0.
+    XRect ReadRect(char const* name, XRect const* defaultRect) const;
+    void WriteString(char const* name, char const* text);
+    void WriteLong(char const* name, int32_t value);
+    void WriteFloat(char const* name, double value);
+    void WriteRect(char const* name, XRect const& rect);
+
+    XMessage& GetMessage() { return m_Prefs; }
+    XMessage const& GetMessage() const { return m_Prefs; }
+    bool IsChanged() const { return m_Changed.load(); }
+    void SetChanged(bool changed) { m_Changed.store(changed); }
+
+    // ---- The file -------------------------------------------------------------------------
+    // folder + "/prefs.mac"; empty when the folder is (no file then).
+    static XString PathInFolder(char const* folder);
+
+    // Replaces the values with the file's message. 0 when loaded. kXErrFileMissing for no
+    // file (values unchanged); kXErrFailed for a file of kMaxFileSize bytes or more (values
+    // unchanged); kXErrVersion for bytes that are not one whole message (values emptied).
+    XStatus Load(char const* path);
+    // Only when changed: writes the flattened values over the file and clears the mark.
+    // 0 when written or when nothing had changed. A set that is too large to store, or a
+    // file that cannot be written, keeps the mark (a later save tries again) and is logged:
+    // kXErrFailed too large, kXErrShortWrite not written.
+    XStatus Save(char const* path);
+
+private:
+    // Logs a failed save unless the same failure was the last one logged, so that a save
+    // retried by the idle work does not fill the log.
+    void reportSaveFailure(XStatus status, uint32_t size, char const* path);
+
+    XMessage m_Prefs;
+    std::atomic<bool> m_Changed{false};
+    XStatus m_LastFailure = kXNoErr;
+    uint32_t m_LastFailureSize = 0;
+};

@@ -1,0 +1,274 @@
+#include "runtime/XSystemPrefs.h"
+
+#include "foundation/XLog.h"
+#include "runtime/XMessage.h"
+#include "tests/runtime/FileTestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::string flattened(XMessage const& message)
+{
+    std::string bytes(message.GetFlattenedSize(), '\0');
+    EXPECT_EQ(kXNoErr, message.Flatten(reinterpret_cast<unsigned char*>(&bytes[0]), uint32_t(bytes.size())));
+    return bytes;
+}
+
+void put32(std::string& bytes, size_t at, uint32_t value)
+{
+    std::memcpy(&bytes[at], &value, 4);
+}
+
+// A message of exactly size flattened bytes: one string "s" filling the rest.
+XMessage messageOfSize(uint32_t size)
+{
+    XMessage message(0);
+    // header 28 + chunk header 26 + name 1 + element length 4 + text and its NUL
+    message.AddString("s", std::string(size - 60, 'x').c_str());
+    EXPECT_EQ(size, message.GetFlattenedSize());
+    return message;
+}
+
+class SystemPrefsFile : public ::testing::Test
+{
+protected:
+    std::string PrefsPath() const { return XSystemPrefs::PathInFolder(m_Folder.Path().c_str()).CStr(); }
+    std::string LogText() const { return TempFolder::Read(m_Folder / "log.txt"); }
+
+    // Routes WriteLog into a file of the test folder.
+    void CaptureLog()
+    {
+        m_Log = OpenLog(kFileLog, (m_Folder / "log.txt").c_str(), true);
+        SetActiveLog(m_Log);
+    }
+    void TearDown() override
+    {
+        if (m_Log != nullptr)
+            CloseLog(m_Log);
+    }
+
+    TempFolder m_Folder;
+    XSystemPrefs m_Prefs;
+    ILog* m_Log = nullptr;
+};
+} // namespace
+
+TEST_F(SystemPrefsFile, MissingFileLeavesDefaults)
+{
+    EXPECT_EQ(kXErrFileMissing, m_Prefs.Load(PrefsPath().c_str()));
+    EXPECT_TRUE(m_Prefs.GetMessage().IsEmpty());
+    EXPECT_STREQ("dflt", m_Prefs.ReadString("name", "dflt"));
+    EXPECT_EQ(7, m_Prefs.ReadLong("count", 7));
+    EXPECT_FLOAT_EQ(0.25f, m_Prefs.ReadFloat("level", 0.25));
+    XRect const fallback(1, 2, 3, 4);
+    EXPECT_EQ(fallback, m_Prefs.ReadRect("frame", &fallback));
+    EXPECT_EQ(XRect(0, 0, 0, 0), m_Prefs.ReadRect("frame", nullptr));
+}
+
+TEST_F(SystemPrefsFile, EveryKindOfValueSurvivesSaveAndLoad)
+{
+    m_Prefs.WriteString("name", "studio");
+    m_Prefs.WriteLong("count", -12345);
+    m_Prefs.WriteFloat("level", 0.1);
+    m_Prefs.WriteRect("frame", XRect(10, 20, 300, 400));
+    ASSERT_EQ(kXNoErr, m_Prefs.Save(PrefsPath().c_str()));
+
+    XSystemPrefs reloaded;
+    ASSERT_EQ(kXNoErr, reloaded.Load(PrefsPath().c_str()));
+    EXPECT_STREQ("studio", reloaded.ReadString("name", ""));
+    EXPECT_EQ(-12345, reloaded.ReadLong("count", 0));
+    EXPECT_EQ(0.1f, reloaded.ReadFloat("level", 0.0));
+    EXPECT_EQ(XRect(10, 20, 300, 400), reloaded.ReadRect("frame", nullptr));
+    EXPECT_FALSE(reloaded.IsChanged());
+}
+
+TEST_F(SystemPrefsFile, EveryWriteMarksChangedAndSaveClearsTheMark)
+{
+    EXPECT_FALSE(m_Prefs.IsChanged());
+    m_Prefs.WriteLong("count", 3); // stores an int32 like the other writers store theirs
+    EXPECT_TRUE(m_Prefs.IsChanged());
+    EXPECT_EQ(3, m_Prefs.GetMessage().GetInt32("count"));
+    ASSERT_EQ(kXNoErr, m_Prefs.Save(PrefsPath().c_str()));
+    EXPECT_FALSE(m_Prefs.IsChanged());
+}
+
+TEST_F(SystemPrefsFile, UnchangedPreferencesAreNotWritten)
+{
+    m_Prefs.GetMessage().AddInt32("count", 1);
+    EXPECT_EQ(kXNoErr, m_Prefs.Save(PrefsPath().c_str()));
+    EXPECT_FALSE(TempFolder::Exists(PrefsPath()));
+}
+
+TEST_F(SystemPrefsFile, EachSaveReplacesTheFileWithOneNewestMessage)
+{
+    m_Prefs.WriteString("name", "a much longer first value");
+    ASSERT_EQ(kXNoErr, m_Prefs.Save(PrefsPath().c_str()));
+
+    XSystemPrefs second;
+    ASSERT_EQ(kXNoErr, second.Load(PrefsPath().c_str()));
+    second.WriteString("name", "short");
+    ASSERT_EQ(kXNoErr, second.Save(PrefsPath().c_str()));
+
+    std::string const stored = TempFolder::Read(PrefsPath());
+    EXPECT_EQ(flattened(second.GetMessage()), stored);
+    XMessage check;
+    ASSERT_EQ(kXNoErr, check.UnFlatten(reinterpret_cast<unsigned char const*>(stored.data()), uint32_t(stored.size())));
+    EXPECT_STREQ("short", check.GetString("name"));
+}
+
+TEST_F(SystemPrefsFile, DamagedFileIsRefusedAndLeavesNoValues)
+{
+    XMessage good(0);
+    good.AddInt32("count", 5);
+    good.AddString("name", "studio");
+    XMessage inner(0);
+    inner.AddInt32("x", 1);
+    XMessage holder(0);
+    holder.AddMessage("inner", inner);
+
+    std::string const valid = flattened(good);
+    std::string const nested = flattened(holder);
+    size_t const firstChunk = kXMsgHeaderSize;
+    // The nested message's own header sits after the chunk header, the name "inner" and
+    // the element's length word.
+    size_t const innerHeader = firstChunk + 26 + 5 + 4;
+
+    struct Case
+    {
+        char const* what;
+        std::string bytes;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"empty file", std::string()});
+    cases.push_back({"shorter than a header", valid.substr(0, 20)});
+    cases.push_back({"truncated inside a chunk", valid.substr(0, valid.size() - 5)});
+    {
+        std::string b = valid;
+        put32(b, 0, uint32_t(valid.size() + 100));
+        cases.push_back({"total beyond the file", b});
+    }
+    {
+        std::string b = valid;
+        put32(b, firstChunk + 8, 0x7FFFFFF0u);
+        cases.push_back({"chunk size beyond the total", b});
+    }
+    {
+        std::string b = valid;
+        put32(b, firstChunk + 16, 0x7FFFFFFFu);
+        cases.push_back({"oversized element count", b});
+    }
+    {
+        std::string b = valid;
+        put32(b, firstChunk + 8, 0);
+        cases.push_back({"chunk of size zero", b});
+    }
+    {
+        // The first array reads cleanly; a refused file must not leave it behind.
+        std::string b = valid;
+        uint32_t firstSize = 0;
+        std::memcpy(&firstSize, &b[firstChunk + 8], 4);
+        put32(b, firstChunk + firstSize + 8, 0);
+        cases.push_back({"second chunk of size zero", b});
+    }
+    {
+        std::string b = nested;
+        put32(b, innerHeader, 0x7FFFFFFFu);
+        cases.push_back({"nested message with a garbage total", b});
+    }
+    cases.push_back({"noise", std::string(300, '\xAB')});
+
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TempFolder::Write(PrefsPath(), c.bytes);
+        XSystemPrefs prefs;
+        prefs.WriteString("before", "load");
+        EXPECT_EQ(kXErrVersion, prefs.Load(PrefsPath().c_str()));
+        EXPECT_TRUE(prefs.GetMessage().IsEmpty());
+        EXPECT_EQ(5, prefs.ReadLong("count", 5));
+        EXPECT_STREQ("dflt", prefs.ReadString("before", "dflt"));
+    }
+}
+
+TEST_F(SystemPrefsFile, FileOfTheSizeLimitIsNotRead)
+{
+    struct Case
+    {
+        uint32_t size;
+        XStatus expected;
+    };
+    for (Case const c : {Case{XSystemPrefs::kMaxFileSize - 1, kXNoErr}, Case{XSystemPrefs::kMaxFileSize, kXErrFailed}})
+    {
+        SCOPED_TRACE(c.size);
+        TempFolder::Write(PrefsPath(), flattened(messageOfSize(c.size)));
+        XSystemPrefs prefs;
+        prefs.GetMessage().AddString("kept", "yes");
+        EXPECT_EQ(c.expected, prefs.Load(PrefsPath().c_str()));
+        EXPECT_EQ(c.expected == kXNoErr, prefs.GetMessage().GetString("s")[0] == 'x');
+        // A file that is not read leaves the values as they were.
+        EXPECT_EQ(c.expected != kXNoErr, std::string(prefs.GetMessage().GetString("kept")) == "yes");
+    }
+}
+
+TEST_F(SystemPrefsFile, PreferencesTooLargeToStoreStayMarkedAndAreLogged)
+{
+    CaptureLog();
+    m_Prefs.WriteString("small", "first");
+    ASSERT_EQ(kXNoErr, m_Prefs.Save(PrefsPath().c_str()));
+    std::string const before = TempFolder::Read(PrefsPath());
+
+    m_Prefs.WriteString("s", std::string(XSystemPrefs::kMaxFileSize, 'x').c_str());
+    EXPECT_EQ(kXErrFailed, m_Prefs.Save(PrefsPath().c_str()));
+    EXPECT_TRUE(m_Prefs.IsChanged());
+    EXPECT_EQ(kXErrFailed, m_Prefs.Save(PrefsPath().c_str())); // the idle work retrying
+    EXPECT_EQ(before, TempFolder::Read(PrefsPath()));
+
+    std::string const log = LogText();
+    size_t const first = log.find("SaveSystemPrefs Failed");
+    ASSERT_NE(std::string::npos, first);
+    EXPECT_EQ(std::string::npos, log.find("SaveSystemPrefs Failed", first + 1)) << "a retry logs again";
+
+    // Once the values fit again the pending change is stored.
+    m_Prefs.WriteString("s", "fits");
+    EXPECT_EQ(kXNoErr, m_Prefs.Save(PrefsPath().c_str()));
+    EXPECT_FALSE(m_Prefs.IsChanged());
+    XSystemPrefs reloaded;
+    ASSERT_EQ(kXNoErr, reloaded.Load(PrefsPath().c_str()));
+    EXPECT_STREQ("fits", reloaded.ReadString("s", ""));
+}
+
+TEST_F(SystemPrefsFile, FileThatCannotBeWrittenKeepsTheMark)
+{
+    CaptureLog();
+    // A plain file where the folder should be: nothing can be created beneath it.
+    std::string const blocked = m_Folder / "blocked";
+    TempFolder::Write(blocked, "not a folder");
+    std::string const path = XSystemPrefs::PathInFolder(blocked.c_str()).CStr();
+
+    m_Prefs.WriteLong("count", 1);
+    EXPECT_EQ(kXErrShortWrite, m_Prefs.Save(path.c_str()));
+    EXPECT_TRUE(m_Prefs.IsChanged());
+    EXPECT_EQ(kXErrShortWrite, m_Prefs.Save(""));
+    EXPECT_TRUE(m_Prefs.IsChanged());
+    EXPECT_NE(std::string::npos, LogText().find("SaveSystemPrefs Failed"));
+}
+
+TEST(SystemPrefsPath, IsTheFileInTheFolder)
+{
+    struct Case
+    {
+        char const* folder;
+        char const* path;
+    };
+    for (Case const c : {Case{"/opt/app/System", "/opt/app/System/prefs.mac"},
+                         Case{"/opt/app/System/", "/opt/app/System/prefs.mac"}, Case{"", ""}, Case{nullptr, ""}})
+    {
+        SCOPED_TRACE(c.path);
+        EXPECT_STREQ(c.path, XSystemPrefs::PathInFolder(c.folder).CStr());
+    }
+}
