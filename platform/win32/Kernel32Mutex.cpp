@@ -1,0 +1,154 @@
+// The named mutex as a lock file, and the per-user folders this layer keeps files in.
+#include "Kernel32.h"
+#include "Kernel32Objects.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace orv_kernel;
+
+namespace {
+
+class MutexObject : public KernelObject {
+public:
+    MutexObject(int fd, bool owned) : m_fd(fd), m_owned(owned) {}
+    ~MutexObject() override
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);  // drops the lock: the name stops existing with its last holder
+    }
+
+    bool Release()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (!m_owned)
+            return false;
+        m_owned = false;
+        return true;
+    }
+
+private:
+    const int m_fd;
+    std::mutex m_lock;
+    bool m_owned;
+};
+
+// Mutex names may hold any character; the file name keeps letters, digits, '.', '-' and
+// '_' and turns everything else into '_' (so no name can climb out of the folder).
+std::string LockFileName(const char* name)
+{
+    std::string file = "mutex-";
+    for (const char* p = name; *p; ++p) {
+        const char c = *p;
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
+        file += plain ? c : '_';
+    }
+    return file + ".lock";
+}
+
+bool IsAbsoluteFolder(const char* path)
+{
+    struct stat st;
+    return path && path[0] == '/' && ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+std::string OrvUserRuntimeFolder(std::string* error)
+{
+    const char* xdg = std::getenv("XDG_RUNTIME_DIR");
+    if (IsAbsoluteFolder(xdg))
+        return xdg;
+
+    return OrvPrivateFolder("/tmp/orv-runtime-" + std::to_string(::getuid()), error);
+}
+
+std::string OrvPrivateFolder(const std::string& folder, std::string* error)
+{
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        if (error)
+            *error = folder + ": " + std::strerror(errno);
+        return {};
+    }
+    // Someone else may have made the name first: it must be our own private folder.
+    struct stat st;
+    if (::lstat(folder.c_str(), &st) != 0) {
+        if (error)
+            *error = folder + ": " + std::strerror(errno);
+        return {};
+    }
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0) {
+        if (error)
+            *error = folder + ": not a private folder of this user";
+        return {};
+    }
+    return folder;
+}
+
+std::string OrvUserStateFolder(const std::string& app)
+{
+    const char* xdg = std::getenv("XDG_STATE_HOME");
+    if (xdg && xdg[0] == '/')
+        return std::string(xdg) + "/" + app;
+    const char* home = std::getenv("HOME");
+    std::string base;
+    if (home && home[0] == '/') {
+        base = home;
+    } else if (const passwd* pw = ::getpwuid(::getuid())) {
+        base = pw->pw_dir ? pw->pw_dir : "";
+    }
+    if (base.empty())
+        return {};
+    return base + "/.local/state/" + app;
+}
+
+HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCSTR name)
+{
+    if (!name || !name[0]) {
+        return AddHandleReporting(std::make_shared<MutexObject>(-1, initialOwner != FALSE));
+    }
+    const std::string folder = OrvUserRuntimeFolder();
+    if (folder.empty()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    const std::string path = folder + "/" + LockFileName(name);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    int rc;
+    do {
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    const bool first = rc == 0;
+    if (!first && errno != EWOULDBLOCK) {
+        ::close(fd);
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    // The first holder keeps the lock for the handle's life, owned or not: the lock is what
+    // makes the name exist for other processes.
+    return AddHandleReporting(std::make_shared<MutexObject>(fd, first && initialOwner),
+                              first ? ERROR_SUCCESS : ERROR_ALREADY_EXISTS);
+}
+
+BOOL ReleaseMutex(HANDLE mutex)
+{
+    auto object = ObjectOrInvalid<MutexObject>(mutex);
+    if (!object)
+        return FALSE;
+    if (!object->Release()) {
+        SetLastError(ERROR_NOT_OWNER);
+        return FALSE;
+    }
+    return TRUE;
+}

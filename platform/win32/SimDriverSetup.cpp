@@ -1,0 +1,445 @@
+#include "SimDriverSetup.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <set>
+
+namespace {
+
+struct Line {
+    int number = 0;
+    bool cardSection = false;  // the "[card]" line itself
+    std::string key;
+    std::string value;
+};
+
+std::string Trim(const std::string& s)
+{
+    const size_t first = s.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    const size_t last = s.find_last_not_of(" \t");
+    return s.substr(first, last - first + 1);
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool Unescape(const std::string& in, std::string& out)
+{
+    out.clear();
+    for (size_t i = 0; i < in.size(); ++i) {
+        if (in[i] != '\\') {
+            out += in[i];
+            continue;
+        }
+        if (i + 1 < in.size() && in[i + 1] == '\\') {
+            out += '\\';
+            ++i;
+        } else if (i + 3 < in.size() && in[i + 1] == 'x' && HexDigit(in[i + 2]) >= 0 &&
+                   HexDigit(in[i + 3]) >= 0) {
+            out += static_cast<char>(HexDigit(in[i + 2]) * 16 + HexDigit(in[i + 3]));
+            i += 3;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Control bytes, the backslash and spaces at either end would not survive a re-read.
+std::string Escape(const std::string& in)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (size_t i = 0; i < in.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(in[i]);
+        const bool edgeSpace = (c == ' ' || c == '\t') && (i == 0 || i + 1 == in.size());
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c < 0x20 || c == 0x7F || edgeSpace) {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+bool SplitLines(const std::string& text, std::vector<Line>& lines, std::string& error)
+{
+    size_t start = 0;
+    int number = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string raw = text.substr(start, end - start);
+        start = end + 1;
+        ++number;
+        if (!raw.empty() && raw.back() == '\r')
+            raw.pop_back();
+        const std::string line = Trim(raw);
+        if (line.empty() || line[0] == '#')
+            continue;
+        Line parsed;
+        parsed.number = number;
+        if (line == "[card]") {
+            parsed.cardSection = true;
+            lines.push_back(parsed);
+            continue;
+        }
+        const size_t eq = line.find('=');
+        parsed.key = eq == std::string::npos ? std::string() : Trim(line.substr(0, eq));
+        if (parsed.key.empty()) {
+            error = "line " + std::to_string(number) + ": expected \"key = value\"";
+            return false;
+        }
+        if (!Unescape(Trim(line.substr(eq + 1)), parsed.value)) {
+            error = "line " + std::to_string(number) + ": bad escape in value";
+            return false;
+        }
+        lines.push_back(parsed);
+    }
+    return true;
+}
+
+bool ParseNumber(const std::string& text, uint32_t& value)
+{
+    if (text.empty() || !(text[0] >= '0' && text[0] <= '9'))
+        return false;
+    // Decimal, or hexadecimal after "0x"; a leading zero does not mean octal.
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const char* digits = text.c_str() + (hex ? 2 : 0);
+    if (HexDigit(digits[0]) < 0 || (!hex && HexDigit(digits[0]) > 9))
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long long v = std::strtoull(digits, &end, hex ? 16 : 10);
+    if (errno != 0 || *end != '\0' || v > 0xFFFFFFFFull)
+        return false;
+    value = static_cast<uint32_t>(v);
+    return true;
+}
+
+bool ParseNumbers(const std::string& text, std::vector<uint32_t>& values)
+{
+    values.clear();
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const size_t first = text.find_first_not_of(" \t", pos);
+        if (first == std::string::npos)
+            break;
+        const size_t last = text.find_first_of(" \t", first);
+        uint32_t v = 0;
+        if (!ParseNumber(text.substr(first, last - first), v))
+            return false;
+        values.push_back(v);
+        pos = last == std::string::npos ? text.size() : last;
+    }
+    return true;
+}
+
+bool ParseVersion(const std::string& text, BYTE& major, BYTE& minor)
+{
+    const size_t dot = text.find('.');
+    uint32_t a = 0, b = 0;
+    if (dot == std::string::npos || !ParseNumber(text.substr(0, dot), a) ||
+        !ParseNumber(text.substr(dot + 1), b) || a > 255 || b > 255)
+        return false;
+    major = static_cast<BYTE>(a);
+    minor = static_cast<BYTE>(b);
+    return true;
+}
+
+bool ParseBool(const std::string& text, bool& value)
+{
+    if (text == "yes" || text == "true" || text == "1") {
+        value = true;
+        return true;
+    }
+    if (text == "no" || text == "false" || text == "0") {
+        value = false;
+        return true;
+    }
+    return false;
+}
+
+const char* const kSyncWords[kSimSyncEntryCount] = {"firewire", "external", "internal", "syt"};
+
+bool ParseSync(const std::string& text, uint32_t& entry)
+{
+    for (uint32_t i = 0; i < kSimSyncEntryCount; ++i) {
+        if (text == kSyncWords[i]) {
+            entry = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ParseStream(const std::string& text, SimStream& stream)
+{
+    if (text == "running") stream = SimStream::Running;
+    else if (text == "stopped") stream = SimStream::Stopped;
+    else if (text == "unlocked") stream = SimStream::Unlocked;
+    else return false;
+    return true;
+}
+
+bool ParseBufferTriple(const std::string& text, SimBuffer& buffer)
+{
+    std::vector<uint32_t> v;
+    if (!ParseNumbers(text, v) || v.size() != 3)
+        return false;
+    buffer = SimBuffer{v[0], v[1], v[2]};
+    return SimDriverSetup::ValidBuffer(buffer);
+}
+
+// A card's keys, shared by the configuration and (for name and sync) the state.
+bool ParseCardKey(const Line& line, SimCardSetup& card)
+{
+    const std::string& v = line.value;
+    if (line.key == "name")
+        card.name = v;
+    else if (line.key == "serial")
+        card.serial = v;
+    else if (line.key == "firmware")
+        return ParseNumber(v, card.firmware);
+    else if (line.key == "inputs")
+        return ParseNumber(v, card.inputPairs) && card.inputPairs <= kSimMaxPairs;
+    else if (line.key == "outputs")
+        return ParseNumber(v, card.outputPairs) && card.outputPairs <= kSimMaxPairs;
+    else if (line.key == "midi")
+        return ParseBool(v, card.midi);
+    else if (line.key == "sync")
+        return ParseSync(v, card.syncEntry);
+    else
+        return false;
+    return true;
+}
+
+std::string LineError(const Line& line, const std::string& what)
+{
+    return "line " + std::to_string(line.number) + ": " + what;
+}
+
+// Ends the reading of one line: false, with the problem in error, for an unknown key or a
+// value that did not read.
+bool LineAccepted(const Line& line, bool known, bool ok, std::string& error)
+{
+    if (!known)
+        error = LineError(line, "unknown key \"" + line.key + "\"");
+    else if (!ok)
+        error = LineError(line, "bad value for \"" + line.key + "\"");
+    return known && ok;
+}
+
+}  // namespace
+
+const char* SimSyncEntryName(uint32_t entry)
+{
+    static const char* const kNames[kSimSyncEntryCount] = {
+        "External - Firewire", "External - Word Clock", "Internal", "SYT"};
+    return entry < kSimSyncEntryCount ? kNames[entry] : "";
+}
+
+uint32_t SimSyncEntryType(uint32_t entry)
+{
+    static const uint32_t kTypes[kSimSyncEntryCount] = {2, 4, 1, 3};
+    return entry < kSimSyncEntryCount ? kTypes[entry] : 0;
+}
+
+bool SimDriverSetup::ValidBuffer(const SimBuffer& b)
+{
+    return b.step >= 1 && b.minimum >= 1 && b.minimum <= b.depth && b.depth <= kSimMaxBufferDepth &&
+           b.depth % b.step == 0;
+}
+
+SimDriverSetup SimDriverSetup::Default()
+{
+    SimDriverSetup s;
+    s.rates = {44100, 48000, 88200, 96000};
+    s.rate = 48000;
+    s.asio = SimBuffer{10000, 1000, 500};
+    s.wdm = SimBuffer{20000, 2000, 1000};
+
+    SimCardSetup studio;
+    studio.name = "ORV Card - Studio";
+    studio.serial = "905A00014711";
+    studio.firmware = 0x0020C103;  // 2.12 alpha 3
+    studio.inputPairs = 4;
+    studio.outputPairs = 4;
+    studio.midi = true;
+    studio.syncEntry = kSimSyncInternal;
+
+    SimCardSetup stage;
+    stage.name = "ORV Card - Stage";
+    stage.serial = "905B00023098";
+    stage.firmware = 0x00205000;  // 2.05 release
+    stage.inputPairs = 2;
+    stage.outputPairs = 1;
+    stage.midi = false;
+    stage.syncEntry = kSimSyncFirewire;
+
+    s.cards = {studio, stage};
+    return s;
+}
+
+bool SimDriverSetup::ParseConfig(const std::string& text, std::string& error)
+{
+    std::vector<Line> lines;
+    if (!SplitLines(text, lines, error))
+        return false;
+    SimCardSetup* card = nullptr;
+    for (const Line& line : lines) {
+        if (line.cardSection) {
+            if (cards.size() >= kSimMaxCards) {
+                error = LineError(line, "more than 64 cards");
+                return false;
+            }
+            cards.emplace_back();
+            card = &cards.back();
+            card->name = "ORV Card";
+            continue;
+        }
+        bool ok = true;
+        bool known = true;
+        const std::string& v = line.value;
+        if (card) {
+            ok = ParseCardKey(line, *card);
+        } else if (line.key == "version") {
+            ok = ParseVersion(v, versionMajor, versionMinor);
+        } else if (line.key == "rates") {
+            ok = ParseNumbers(v, rates) && !rates.empty() && rates.size() <= kSimMaxRates &&
+                 std::find(rates.begin(), rates.end(), 0u) == rates.end();
+        } else if (line.key == "rate") {
+            ok = ParseNumber(v, rate);
+        } else if (line.key == "asio") {
+            ok = ParseBufferTriple(v, asio);
+        } else if (line.key == "wdm") {
+            ok = ParseBufferTriple(v, wdm);
+        } else if (line.key == "stream") {
+            ok = ParseStream(v, stream);
+        } else if (line.key == "dropouts") {
+            ok = ParseNumber(v, dropouts);
+        } else if (line.key == "syncparam") {
+            ok = ParseNumber(v, syncParam);
+        } else {
+            known = false;
+        }
+        if (!LineAccepted(line, known, ok, error))
+            return false;
+    }
+    if (std::find(rates.begin(), rates.end(), rate) == rates.end()) {
+        error = "the current rate is not one of the rates";
+        return false;
+    }
+    std::set<std::string> serials;
+    for (const SimCardSetup& c : cards) {
+        if (c.serial.empty() || c.serial.size() > kSimMaxSerialLength ||
+            c.name.size() > kSimMaxNameLength || !serials.insert(c.serial).second) {
+            error = "card \"" + c.name + "\": needs a unique serial of 1 to 63 bytes and a name "
+                    "of at most 39";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SimDriverSetup::ApplyState(const std::string& text, std::string& error)
+{
+    std::vector<Line> lines;
+    if (!SplitLines(text, lines, error))
+        return false;
+    SimDriverSetup next = *this;
+
+    // Card sections are gathered whole first: the serial may come after the values.
+    std::vector<std::vector<const Line*>> sections;
+    for (const Line& line : lines) {
+        if (line.cardSection) {
+            sections.emplace_back();
+            continue;
+        }
+        if (!sections.empty()) {
+            sections.back().push_back(&line);
+            continue;
+        }
+        // A value that the configuration no longer allows (another rate list, another
+        // minimum) is dropped quietly: the state was right for the set-up it was kept for.
+        bool ok = true;
+        bool known = true;
+        const std::string& v = line.value;
+        uint32_t number = 0;
+        if (line.key == "rate") {
+            ok = ParseNumber(v, number);
+            if (ok && std::find(next.rates.begin(), next.rates.end(), number) != next.rates.end())
+                next.rate = number;
+        } else if (line.key == "asio" || line.key == "wdm") {
+            SimBuffer& buffer = line.key == "asio" ? next.asio : next.wdm;
+            SimBuffer wanted = buffer;
+            ok = ParseNumber(v, wanted.depth);
+            if (ok && ValidBuffer(wanted))
+                buffer = wanted;
+        } else if (line.key == "syncparam") {
+            ok = ParseNumber(v, next.syncParam);
+        } else if (line.key == "master") {
+            next.masterSerial = v;
+        } else {
+            known = false;
+        }
+        if (!LineAccepted(line, known, ok, error))
+            return false;
+    }
+    for (const auto& section : sections) {
+        SimCardSetup values;
+        for (const Line* line : section) {
+            const bool known = line->key == "serial" || line->key == "name" || line->key == "sync";
+            if (!known || !ParseCardKey(*line, values) || values.name.size() > kSimMaxNameLength) {
+                error = LineError(*line, "bad card value \"" + line->key + "\"");
+                return false;
+            }
+        }
+        // A card that is not in this set-up keeps nothing.
+        for (SimCardSetup& card : next.cards) {
+            if (card.serial != values.serial)
+                continue;
+            for (const Line* line : section) {
+                if (line->key == "name")
+                    card.name = values.name;
+                else if (line->key == "sync")
+                    card.syncEntry = values.syncEntry;
+            }
+        }
+    }
+    *this = next;
+    return true;
+}
+
+std::string SimDriverSetup::FormatState() const
+{
+    std::string out = "# State of the simulated card driver; rewritten whenever a setting changes.\n";
+    out += "rate = " + std::to_string(rate) + "\n";
+    out += "asio = " + std::to_string(asio.depth) + "\n";
+    out += "wdm = " + std::to_string(wdm.depth) + "\n";
+    out += "syncparam = " + std::to_string(syncParam) + "\n";
+    if (!masterSerial.empty())
+        out += "master = " + Escape(masterSerial) + "\n";
+    for (const SimCardSetup& card : cards) {
+        out += "[card]\n";
+        out += "serial = " + Escape(card.serial) + "\n";
+        out += "name = " + Escape(card.name) + "\n";
+        out += std::string("sync = ") + kSyncWords[card.syncEntry < kSimSyncEntryCount
+                                                       ? card.syncEntry
+                                                       : kSimSyncInternal] + "\n";
+    }
+    return out;
+}
