@@ -1,0 +1,3 @@
+#include "TVL_CPLDoc.h"
+
+IMPLEMENT_DYNCREATE(CTVL_CPLDoc, CDocument)

@@ -1,0 +1,181 @@
+#include "Dialog.h"
+
+#include "WinApp.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+std::mutex gTemplateLock;
+
+std::map<UINT, AfxDialogTemplate>& Templates()
+{
+    static auto* templates = new std::map<UINT, AfxDialogTemplate>;
+    return *templates;
+}
+
+AfxModalLoop& ModalLoop()
+{
+    static AfxModalLoop loop;
+    return loop;
+}
+
+// A control of a template that no member object stands for: it owns itself and goes
+// with its window.
+class CTemplateControl : public CWnd {
+public:
+    void PostNcDestroy() override { delete this; }
+};
+
+}  // namespace
+
+void AfxRegisterDialogTemplate(UINT id, const AfxDialogTemplate& dialog)
+{
+    std::lock_guard<std::mutex> guard(gTemplateLock);
+    Templates()[id] = dialog;
+}
+
+const AfxDialogTemplate* AfxFindDialogTemplate(UINT id)
+{
+    std::lock_guard<std::mutex> guard(gTemplateLock);
+    auto it = Templates().find(id);
+    return it == Templates().end() ? nullptr : &it->second;
+}
+
+POINT AfxDialogUnitsToPixels(int x, int y)
+{
+    // The 8-point sans-serif font's base units: 6 by 13 pixels.
+    return POINT{x * 6 / 4, y * 13 / 8};
+}
+
+void AfxCreateDialogControls(CWnd& parent, const AfxDialogTemplate& dialog)
+{
+    for (const auto& control : dialog.controls) {
+        POINT origin = AfxDialogUnitsToPixels(control.x, control.y);
+        POINT size = AfxDialogUnitsToPixels(control.cx, control.cy);
+        RECT rect{origin.x, origin.y, origin.x + size.x, origin.y + size.y};
+        auto* wnd = new CTemplateControl;
+        if (!wnd->CreateEx(0, control.className.c_str(), control.text.c_str(),
+                           control.style | WS_CHILD, rect, &parent,
+                           static_cast<UINT>(control.id)) &&
+            !AfxCreateReachedWindow())
+            delete wnd;
+    }
+}
+
+void AfxSetModalLoop(AfxModalLoop loop)
+{
+    ModalLoop() = std::move(loop);
+}
+
+IMPLEMENT_DYNAMIC(CDialog, CWnd)
+
+BEGIN_MESSAGE_MAP(CDialog, CWnd)
+    ON_COMMAND(IDOK, &CDialog::OnOK)
+    ON_COMMAND(IDCANCEL, &CDialog::OnCancel)
+END_MESSAGE_MAP()
+
+CDialog::CDialog(UINT templateId, CWnd* parent) : m_nIDTemplate(templateId), m_pParentWnd(parent)
+{
+}
+
+BOOL CDialog::Create(UINT templateId, CWnd* parent)
+{
+    m_nIDTemplate = templateId;
+    const AfxDialogTemplate* dialog = AfxFindDialogTemplate(templateId);
+    if (!dialog)
+        return FALSE;
+    POINT size = AfxDialogUnitsToPixels(dialog->cx, dialog->cy);
+    RECT rect{0, 0, size.x, size.y};
+    DWORD style = dialog->style & ~WS_VISIBLE;
+    if (!(style & WS_CHILD))
+        parent = nullptr;  // top-level: an owner is not a parent here
+    if (!CreateEx(0, "#32770", dialog->caption.c_str(), style, rect, parent, 0))
+        return FALSE;
+    AfxCreateDialogControls(*this, *dialog);
+    SendMessage(WM_INITDIALOG, 0, 0);
+    if (dialog->style & WS_VISIBLE)
+        ShowWindow(SW_SHOW);
+    return TRUE;
+}
+
+INT_PTR CDialog::DoModal()
+{
+    // The owner is held by handle: it may be destroyed while the dialog runs.
+    CWnd* ownerWnd = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();
+    HWND owner = ownerWnd ? ownerWnd->m_hWnd : nullptr;
+    const bool disableOwner = owner && ::IsWindowEnabled(owner);
+    if (!Create(m_nIDTemplate, nullptr))
+        return -1;
+    m_nModalResult = -1;
+    m_modalRunning = true;
+    if (owner) {
+        // Centred over its owner, as dialogs open.
+        RECT outer{}, inner{};
+        ::GetWindowRect(owner, &outer);
+        GetWindowRect(&inner);
+        int x = outer.left + ((outer.right - outer.left) - (inner.right - inner.left)) / 2;
+        int y = outer.top + ((outer.bottom - outer.top) - (inner.bottom - inner.top)) / 2;
+        SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    }
+    if (disableOwner)
+        ::EnableWindow(owner, FALSE);
+    ShowWindow(SW_SHOW);
+    SetForegroundWindow();
+
+    AfxModalLoop loop = ModalLoop();
+    if (loop)
+        loop(*this);
+    if (m_modalRunning)
+        EndDialog(IDCANCEL);
+
+    if (disableOwner && ::IsWindow(owner)) {
+        ::EnableWindow(owner, TRUE);
+        ::SetForegroundWindow(owner);
+    }
+    DestroyWindow();
+    return m_nModalResult;
+}
+
+BOOL CDialog::OnInitDialog()
+{
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+void CDialog::OnOK()
+{
+    if (!UpdateData(TRUE))
+        return;
+    EndDialog(IDOK);
+}
+
+void CDialog::OnCancel()
+{
+    EndDialog(IDCANCEL);
+}
+
+void CDialog::EndDialog(INT_PTR result)
+{
+    m_nModalResult = result;
+    if (m_modalRunning) {
+        m_modalRunning = false;
+        ShowWindow(SW_HIDE);
+    }
+}
+
+BOOL CDialog::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    if (message == WM_INITDIALOG) {
+        *result = OnInitDialog();
+        return TRUE;
+    }
+    if (message == WM_CLOSE) {
+        OnCancel();
+        *result = 0;
+        return TRUE;
+    }
+    return CWnd::OnWndMsg(message, wParam, lParam, result);
+}

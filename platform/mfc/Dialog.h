@@ -1,0 +1,68 @@
+#pragma once
+// CDialog: a window built from a dialog template, shown modally (DoModal runs a nested
+// message loop until EndDialog) or as a modeless child. Templates are registered by the
+// program at start-up in dialog units; controls are child windows of the template's
+// classes, so tests find them with GetDlgItem and read their texts and states.
+
+#include "Wnd.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct AfxDialogControl {
+    std::string className;  // "Static", "Button", ...
+    std::string text;
+    int id = 0;
+    int x = 0, y = 0, cx = 0, cy = 0;  // dialog units
+    DWORD style = WS_CHILD | WS_VISIBLE;
+};
+
+struct AfxDialogTemplate {
+    std::string caption;
+    int cx = 0, cy = 0;  // dialog units
+    DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    std::vector<AfxDialogControl> controls;
+};
+
+void AfxRegisterDialogTemplate(UINT id, const AfxDialogTemplate& dialog);
+const AfxDialogTemplate* AfxFindDialogTemplate(UINT id);
+// Dialog units of the templates' 8-point font, in pixels.
+POINT AfxDialogUnitsToPixels(int x, int y);
+// Creates the template's controls as children of `parent`.
+void AfxCreateDialogControls(CWnd& parent, const AfxDialogTemplate& dialog);
+
+class CDialog;
+// Runs a modal dialog until it ends. The program's runner installs one that keeps the
+// toolkit's loop turning; tests install one that plays the user. With none, a modal
+// dialog ends at once with IDCANCEL.
+using AfxModalLoop = std::function<void(CDialog& dialog)>;
+void AfxSetModalLoop(AfxModalLoop loop);
+
+class CDialog : public CWnd {
+    DECLARE_DYNAMIC(CDialog)
+public:
+    explicit CDialog(UINT templateId = 0, CWnd* parent = nullptr);
+
+    virtual INT_PTR DoModal();
+    // Creates the dialog modeless, as a child of `parent` when the template says so.
+    virtual BOOL Create(UINT templateId, CWnd* parent = nullptr);
+    virtual BOOL OnInitDialog();
+    virtual void OnOK();
+    virtual void OnCancel();
+    void EndDialog(INT_PTR result);
+
+    UINT GetTemplateId() const { return m_nIDTemplate; }
+    bool IsModalRunning() const { return m_modalRunning; }
+    INT_PTR GetModalResult() const { return m_nModalResult; }
+
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+protected:
+    UINT m_nIDTemplate;
+    CWnd* m_pParentWnd;
+    INT_PTR m_nModalResult = -1;
+    bool m_modalRunning = false;
+
+    DECLARE_MESSAGE_MAP()
+};

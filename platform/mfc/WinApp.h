@@ -1,0 +1,60 @@
+#pragma once
+// CWinApp: the program object. It keeps the command line and the show command, owns
+// the document templates, answers the standard File New and App Exit commands, and is
+// the last stop of command routing. AfxWinMain runs it on the toolkit's loop.
+
+#include "DocTemplate.h"
+
+#include <memory>
+#include <vector>
+
+class CCommandLineInfo {
+public:
+    enum { FileNew, FileOpen, FileNothing = -1 };
+    int m_nShellCommand = FileNew;
+    CString m_strFileName;
+};
+
+class CWinApp : public CCmdTarget {
+public:
+    explicit CWinApp(LPCSTR appName = nullptr);
+    ~CWinApp() override;
+
+    virtual BOOL InitInstance() { return TRUE; }
+    virtual int ExitInstance() { return 0; }
+
+    void AddDocTemplate(CDocTemplate* docTemplate);  // owned from here on
+    void ParseCommandLine(CCommandLineInfo& info);
+    BOOL ProcessShellCommand(CCommandLineInfo& info);
+    HICON LoadIcon(UINT id) const;
+
+    void OnFileNew();
+    void OnFileOpen();
+    void OnAppExit();
+
+    // The text after the program name, words separated by single spaces.
+    void SetCommandLine(int argc, const char* const* argv);
+
+    LPCSTR m_pszAppName = nullptr;
+    HINSTANCE m_hInstance = nullptr;
+    LPSTR m_lpCmdLine = nullptr;
+    int m_nCmdShow = SW_SHOWNORMAL;
+    CWnd* m_pMainWnd = nullptr;
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    CWinApp* previous_ = nullptr;  // a program has one; tests may nest a second
+    std::string commandLine_;
+    std::vector<std::unique_ptr<CDocTemplate>> templates_;
+};
+
+CWinApp* AfxGetApp();
+CWnd* AfxGetMainWnd();
+HINSTANCE AfxGetInstanceHandle();
+HINSTANCE AfxGetResourceHandle();
+int AfxMessageBox(LPCSTR text, UINT type = MB_OK);
+
+// Runs the application object on the toolkit's loop: InitInstance, then the loop until
+// WM_QUIT (or the end of a failed start), then ExitInstance. Returns the exit code.
+int AfxWinMain(CWinApp& app, int argc, char** argv);

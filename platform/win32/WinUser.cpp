@@ -1,0 +1,1098 @@
+#include "WinUser.h"
+
+#include "DeviceNotify.h"
+#include "Kernel32.h"
+#include "WindowEndpoint.h"
+#include "WinUserState.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+
+winuser_detail::State& winuser_detail::UserState()
+{
+    static State* state = new State;
+    return *state;
+}
+
+namespace {
+
+using namespace winuser_detail;
+
+State& S()
+{
+    return UserState();
+}
+
+DWORD ThisThread()
+{
+    static std::atomic<DWORD> next{1};
+    thread_local DWORD id = next++;
+    return id;
+}
+
+uint64_t Now()
+{
+    std::function<uint64_t()> clock;
+    {
+        std::lock_guard<std::mutex> guard(S().lock);
+        clock = S().clock;
+    }
+    if (clock)
+        return clock();
+    using namespace std::chrono;
+    return static_cast<uint64_t>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+Window* Find(State& s, HWND handle)
+{
+    auto it = s.windows.find(handle);
+    return it == s.windows.end() ? nullptr : it->second.get();
+}
+
+std::string EndpointFolder(State& s)
+{
+    // Looked up each time: the user's runtime folder may appear after start-up.
+    return s.endpointFolderSet ? s.endpointFolder : OrvUserRuntimeFolder();
+}
+
+void Wake(DWORD thread)
+{
+    std::function<void(DWORD)> hook;
+    {
+        std::lock_guard<std::mutex> guard(S().lock);
+        hook = S().wakeHook;
+    }
+    if (hook)
+        hook(thread);
+}
+
+winuser::WindowObserver* Observer()
+{
+    std::lock_guard<std::mutex> guard(S().lock);
+    return S().observer;
+}
+
+void NotifyChanged(HWND window)
+{
+    if (auto* observer = Observer())
+        observer->WindowChanged(window);
+}
+
+// Queues an entry for the window's thread; false when the window does not exist.
+bool Enqueue(HWND window, Queued entry)
+{
+    DWORD thread = 0;
+    {
+        std::lock_guard<std::mutex> guard(S().lock);
+        Window* w = Find(S(), window);
+        if (!w)
+            return false;
+        thread = w->thread;
+        entry.msg.hwnd = window;
+        S().queues[thread].messages.push_back(std::move(entry));
+    }
+    Wake(thread);
+    return true;
+}
+
+BOOL RemoteRequest(HWND window, uint32_t op, UINT message, WPARAM wParam, LPARAM lParam,
+                   uint32_t* reply)
+{
+    std::string path;
+    {
+        std::lock_guard<std::mutex> guard(S().lock);
+        auto it = S().remotes.find(window);
+        if (it == S().remotes.end())
+            return FALSE;
+        path = it->second;
+    }
+    WindowEndpoint::Request request{op, message, static_cast<uint64_t>(wParam),
+                                    static_cast<int64_t>(lParam)};
+    if (!WindowEndpoint::Send(path, request, reply)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+bool IsRemote(HWND window)
+{
+    std::lock_guard<std::mutex> guard(S().lock);
+    return S().remotes.count(window) != 0;
+}
+
+// Answers other processes' requests for one of our windows. The window may be gone by
+// the time a request arrives; everything is looked up again.
+uint32_t ServeRemote(HWND window, const WindowEndpoint::Request& request)
+{
+    switch (request.op) {
+    case WindowEndpoint::kPing:
+        return IsWindow(window) ? 1 : 0;
+    case WindowEndpoint::kPost:
+        // ORV_WINDOW_TRACE=1 shows what other processes post, for diagnosing hand-overs.
+        if (const char* trace = std::getenv("ORV_WINDOW_TRACE"); trace && *trace == '1')
+            std::fprintf(stderr, "window message 0x%04X from another process\n", request.message);
+        return PostMessageA(window, request.message, static_cast<WPARAM>(request.wParam),
+                            static_cast<LPARAM>(request.lParam))
+                   ? 1
+                   : 0;
+    case WindowEndpoint::kShow: {
+        Queued entry;
+        int command = static_cast<int>(request.wParam);
+        entry.action = [window, command] { ShowWindow(window, command); };
+        return Enqueue(window, std::move(entry)) ? 1 : 0;
+    }
+    case WindowEndpoint::kForeground: {
+        Queued entry;
+        entry.action = [window] { SetForegroundWindow(window); };
+        return Enqueue(window, std::move(entry)) ? 1 : 0;
+    }
+    case WindowEndpoint::kIsIconic:
+        return IsIconic(window) ? 1 : 0;
+    default:
+        return 0;
+    }
+}
+
+// Top-level windows with a title are reachable from other processes of the user.
+void UpdateEndpoint(HWND handle)
+{
+    std::unique_ptr<WindowEndpoint> old;
+    std::string folder, title;
+    {
+        std::lock_guard<std::mutex> guard(S().lock);
+        Window* w = Find(S(), handle);
+        if (!w)
+            return;
+        old = std::move(w->endpoint);
+        if ((w->style & WS_CHILD) || w->title.empty())
+            return;
+        folder = EndpointFolder(S());
+        title = w->title;
+    }
+    old.reset();  // joins its thread outside the lock
+    auto endpoint = WindowEndpoint::Publish(
+        folder, title, [handle](const WindowEndpoint::Request& r) { return ServeRemote(handle, r); });
+    std::lock_guard<std::mutex> guard(S().lock);
+    if (Window* w = Find(S(), handle))
+        w->endpoint = std::move(endpoint);
+}
+
+thread_local std::shared_ptr<std::vector<uint8_t>> tCurrentPayload;
+
+}  // namespace
+
+// ---- Window classes and windows -----------------------------------------------------
+
+WORD RegisterClassA(const WNDCLASSA* windowClass)
+{
+    if (!windowClass || !windowClass->lpszClassName || !windowClass->lpfnWndProc) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::lock_guard<std::mutex> guard(S().lock);
+    S().classes[windowClass->lpszClassName] = windowClass->lpfnWndProc;
+    return static_cast<WORD>(S().classes.size());
+}
+
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x,
+                     int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                     LPVOID param)
+{
+    HWND handle = nullptr;
+    WNDPROC proc = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(S().lock);
+        auto cls = S().classes.find(className ? className : "");
+        if (cls == S().classes.end() || (parent && !Find(S(), parent))) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        proc = cls->second;
+        auto w = std::make_unique<Window>();
+        handle = NewHandle<HWND>(S());
+        w->handle = handle;
+        w->proc = proc;
+        w->className = className;
+        w->title = windowName ? windowName : "";
+        w->style = style;
+        w->exStyle = exStyle;
+        w->parent = parent;
+        w->id = (style & WS_CHILD) ? static_cast<int>(reinterpret_cast<intptr_t>(menu)) : 0;
+        int cx = width == CW_USEDEFAULT ? 400 : width;
+        int cy = height == CW_USEDEFAULT ? 300 : height;
+        int left = x == CW_USEDEFAULT ? 0 : x;
+        int top = y == CW_USEDEFAULT ? 0 : y;
+        w->rect = RECT{left, top, left + cx, top + cy};
+        w->thread = ThisThread();
+        S().windows[handle] = std::move(w);
+    }
+    if (auto* observer = Observer())
+        observer->WindowCreated(handle);
+
+    CREATESTRUCTA create{param, instance, menu, parent, height, width, y, x,
+                         static_cast<LONG>(style), windowName, className, exStyle};
+    if (proc(handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {
+        DestroyWindow(handle);
+        return nullptr;
+    }
+    UpdateEndpoint(handle);
+    return handle;
+}
+
+BOOL DestroyWindow(HWND window)
+{
+    WNDPROC proc = nullptr;
+    std::vector<HWND> children;
+    {
+        std::lock_guard<std::mutex> guard(S().lock);
+        Window* w = Find(S(), window);
+        if (!w || w->thread != ThisThread()) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+        proc = w->proc;
+        for (auto& entry : S().windows)
+            if (entry.second->parent == window)
+                children.push_back(entry.first);
+    }
+    ShowWindow(window, SW_HIDE);
+    proc(window, WM_DESTROY, 0, 0);
+    for (HWND child : children)
+        DestroyWindow(child);
+    proc(window, WM_NCDESTROY, 0, 0);
+
+    std::unique_ptr<Window> dead;
+    {
+        std::lock_guard<std::mutex> guard(S().lock);
+        auto it = S().windows.find(window);
+        if (it != S().windows.end()) {
+            dead = std::move(it->second);
+            S().windows.erase(it);
+        }
+        for (auto& queue : S().queues) {
+            auto& m = queue.second.messages;
+            m.erase(std::remove_if(m.begin(), m.end(),
+                                   [window](const Queued& q) { return q.msg.hwnd == window; }),
+                    m.end());
+        }
+        if (S().foreground == window)
+            S().foreground = nullptr;
+    }
+    dead.reset();  // closes its endpoint outside the lock
+    if (auto* observer = Observer())
+        observer->WindowDestroyed(window);
+    return TRUE;
+}
+
+BOOL IsWindow(HWND window)
+{
+    std::lock_guard<std::mutex> guard(S().lock);
+    return Find(S(), window) != nullptr || S().remotes.count(window) != 0;
+}
+
+LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CLOSE:
+        DestroyWindow(window);
+        return 0;
+    case WM_SYSCOMMAND:
+        switch (wParam & 0xFFF0u) {
+        case SC_CLOSE:
+            PostMessageA(window, WM_CLOSE, 0, 0);
+            return 0;
+        case SC_MINIMIZE:
+            ShowWindow(window, SW_MINIMIZE);
+            return 0;
+        case SC_RESTORE:
+            ShowWindow(window, SW_RESTORE);
+            return 0;
+        default:
+            return 0;
+        }
+    case WM_SETTEXT:
+        return SetWindowTextA(window, reinterpret_cast<LPCSTR>(lParam));
+    default:
+        return 0;
+    }
+}
+
+LRESULT CallWindowProcA(WNDPROC proc, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return proc ? proc(window, message, wParam, lParam) : 0;
+}
+
+LONG_PTR GetWindowLongPtrA(HWND window, int index)
+{
+    std::lock_guard<std::mutex> guard(S().lock);
+    Window* w = Find(S(), window);
+    if (!w) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    switch (index) {
+    case GWL_STYLE:
+        return static_cast<LONG_PTR>(w->style);
+    case GWL_EXSTYLE:
+        return static_cast<LONG_PTR>(w->exStyle);
+    case GWLP_USERDATA:
+        return w->userData;
+    case GWLP_ID:
+        return w->id;
+    default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+}
+
+LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value)
+{
+    LONG_PTR old = 0;
+    {
+        std::lock_guard<std::mutex> guard(S().lock);
+        Window* w = Find(S(), window);
+        if (!w) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return 0;
+        }
+        switch (index) {
+        case GWL_STYLE:
+            old = static_cast<LONG_PTR>(w->style);
+            w->style = static_cast<DWORD>(value);
+            break;
+        case GWL_EXSTYLE:
+            old = static_cast<LONG_PTR>(w->exStyle);
+            w->exStyle = static_cast<DWORD>(value);
+            break;
+        case GWLP_USERDATA:
+            old = w->userData;
+            w->userData = value;
+            return old;
+        case GWLP_ID:
+            old = w->id;
+            w->id = static_cast<int>(value);
+            return old;
+        default:
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+    }
+    NotifyChanged(window);
+    return old;
+}
+
+LONG GetWindowLongA(HWND window, int index)
+{
+    return static_cast<LONG>(GetWindowLongPtrA(window, index));
+}
+
+LONG SetWindowLongA(HWND window, int index, LONG value)
+{
+    LONG_PTR wide = (index == GWL_STYLE || index == GWL_EXSTYLE)
+                        ? static_cast<LONG_PTR>(static_cast<DWORD>(value))
+                        : static_cast<LONG_PTR>(value);
+    return static_cast<LONG>(SetWindowLongPtrA(window, index, wide));
+}
+
+BOOL SetWindowTextA(HWND window, LPCSTR text)
+{
+    {
+        std::lock_guard<std::mutex> guard(S().lock);
+        Window* w = Find(S(), window);
+        if (!w) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+        std::string value = text ? text : "";
+        if (w->title == value)
+            return TRUE;
+        w->title = value;
+    }
+    UpdateEndpoint(window);
+    NotifyChanged(window);
+    return TRUE;
+}
+
+int GetWindowTextA(HWND window, LPSTR buffer, int size)
+{
+    if (!buffer || size <= 0)
+        return 0;
+    std::lock_guard<std::mutex> guard(S().lock);
+    Window* w = Find(S(), window);
+    if (!w) {
+        buffer[0] = 0;
+        return 0;
+    }
+    size_t n = std::min(w->title.size(), static_cast<size_t>(size - 1));
+    std::memcpy(buffer, w->title.data(), n);
+    buffer[n] = 0;
+    return static_cast<int>(n);
+}
+
+int GetWindowTextLengthA(HWND window)
+{
+    std::lock_guard<std::mutex> guard(S().lock);
+    Window* w = Find(S(), window);
+    return w ? static_cast<int>(w->title.size()) : 0;
+}
+
+BOOL ShowWindow(HWND window, int command)
+{
+    if (IsRemote(window))
+        return RemoteRequest(window, WindowEndpoint::kShow, 0, static_cast<WPARAM>(command), 0,
+                             nullptr);
+    WNDPROC proc = nullptr;
+    bool wasVisible = false, changedVisible = false;
+    {
+        std::lock_guard<std::mutex> guard(S().lock);
+        Window* w = Find(S(), window);
+        if (!w) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+        proc = w->proc;
+        wasVisible = (w->style & WS_VISIBLE) != 0;
+        DWORD style = w->style;
+        switch (command) {
+        case SW_HIDE:
+            style &= ~WS_VISIBLE;
+            break;
+        case SW_SHOWMINIMIZED:
+        case SW_MINIMIZE:
+            style |= WS_VISIBLE | WS_MINIMIZE;
+            break;
+        case SW_SHOWNORMAL:
+        case SW_RESTORE:
+            style = (style | WS_VISIBLE) & ~(WS_MINIMIZE | WS_MAXIMIZE);
+            break;
+        default:
+            style |= WS_VISIBLE;
+            break;
+        }
+        changedVisible = ((style & WS_VISIBLE) != 0) != wasVisible;
+        w->style = style;
+    }
+    if (changedVisible)
+        proc(window, WM_SHOWWINDOW, wasVisible ? FALSE : TRUE, 0);
+    NotifyChanged(window);
+    return wasVisible ? TRUE : FALSE;
+}
+
+BOOL UpdateWindow(HWND window)
+{
+    return IsWindow(window);
+}
+
+BOOL IsWindowVisible(HWND window)
+{
+    std::lock_guard<std::mutex> guard(S().lock);
+    for (Window* w = Find(S(), window); w; w = Find(S(), w->parent)) {
+        if (!(w->style & WS_VISIBLE))
+            return FALSE;
+        if (!w->parent)
+            return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL IsIconic(HWND window)
+{
+    if (IsRemote(window)) {
+        uint32_t reply = 0;
+        return RemoteRequest(window, WindowEndpoint::kIsIconic, 0, 0, 0, &reply) && reply;
+    }
+    std::lock_guard<std::mutex> guard(S().lock);
+    Window* w = Find(S(), window);
+    return w && (w->style & WS_MINIMIZE) ? TRUE : FALSE;
+}
+
+BOOL EnableWindow(HWND window, BOOL enable)
+{
+    bool wasDisabled = false;
+    {
+        std::lock_guard<std::mutex> guard(S().lock);
+        Window* w = Find(S(), window);
+        if (!w)
+            return FALSE;
+        wasDisabled = (w->style & WS_DISABLED) != 0;
+        if (enable)
+            w->style &= ~WS_DISABLED;
+        else
+            w->style |= WS_DISABLED;
+    }
+    NotifyChanged(window);
+    return wasDisabled ? TRUE : FALSE;
+}
+
+BOOL IsWindowEnabled(HWND window)
+{
+    std::lock_guard<std::mutex> guard(S().lock);
+    Window* w = Find(S(), window);
+    return w && !(w->style & WS_DISABLED) ? TRUE : FALSE;
+}
+
+BOOL SetForegroundWindow(HWND window)
+{
+    if (IsRemote(window))
+        return RemoteRequest(window, WindowEndpoint::kForeground, 0, 0, 0, nullptr);
+    {
+        std::lock_guard<std::mutex> guard(S().lock);
+        if (!Find(S(), window))
+            return FALSE;
+        S().foreground = window;
+    }
+    if (auto* observer = Observer())
+        observer->WindowToFront(window);
+    return TRUE;
+}
+
+HWND GetForegroundWindow()
+{
+    std::lock_guard<std::mutex> guard(S().lock);
+    return S().foreground;
+}
+
+HWND GetLastActivePopup(HWND window)
+{
+    return IsWindow(window) ? window : nullptr;
+}
+
+HWND GetParent(HWND window)
+{
+    std::lock_guard<std::mutex> guard(S().lock);
+    Window* w = Find(S(), window);
+    return w ? w->parent : nullptr;
+}
+
+HWND GetDlgItem(HWND dialog, int id)
+{
+    std::lock_guard<std::mutex> guard(S().lock);
+    for (auto& entry : S().windows)
+        if (entry.second->parent == dialog && entry.second->id == id)
+            return entry.first;
+    return nullptr;
+}
+
+int GetDlgCtrlID(HWND window)
+{
+    std::lock_guard<std::mutex> guard(S().lock);
+    Window* w = Find(S(), window);
+    return w ? w->id : 0;
+}
+
+BOOL SetWindowPos(HWND window, HWND, int x, int y, int cx, int cy, UINT flags)
+{
+    {
+        std::lock_guard<std::mutex> guard(S().lock);
+        Window* w = Find(S(), window);
+        if (!w)
+            return FALSE;
+        RECT& r = w->rect;
+        int width = r.right - r.left, height = r.bottom - r.top;
+        if (!(flags & SWP_NOMOVE)) {
+            r.left = x;
+            r.top = y;
+        }
+        if (!(flags & SWP_NOSIZE)) {
+            width = cx;
+            height = cy;
+        }
+        r.right = r.left + width;
+        r.bottom = r.top + height;
+    }
+    if (flags & SWP_SHOWWINDOW)
+        ShowWindow(window, SW_SHOWNA);
+    else if (flags & SWP_HIDEWINDOW)
+        ShowWindow(window, SW_HIDE);
+    NotifyChanged(window);
+    return TRUE;
+}
+
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL)
+{
+    return SetWindowPos(window, nullptr, x, y, width, height, SWP_NOZORDER);
+}
+
+BOOL GetWindowRect(HWND window, LPRECT rect)
+{
+    std::lock_guard<std::mutex> guard(S().lock);
+    Window* w = Find(S(), window);
+    if (!w || !rect)
+        return FALSE;
+    *rect = w->rect;
+    return TRUE;
+}
+
+BOOL GetClientRect(HWND window, LPRECT rect)
+{
+    std::lock_guard<std::mutex> guard(S().lock);
+    Window* w = Find(S(), window);
+    if (!w || !rect)
+        return FALSE;
+    *rect = RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+    return TRUE;
+}
+
+HWND FindWindowA(LPCSTR className, LPCSTR windowName)
+{
+    std::string folder;
+    {
+        std::lock_guard<std::mutex> guard(S().lock);
+        for (auto& entry : S().windows) {
+            const Window& w = *entry.second;
+            if (w.style & WS_CHILD)
+                continue;
+            if (className && w.className != className)
+                continue;
+            if (windowName && w.title != windowName)
+                continue;
+            return entry.first;
+        }
+        if (!windowName || !*windowName)
+            return nullptr;
+        folder = EndpointFolder(S());
+    }
+    if (folder.empty())
+        return nullptr;
+    // Another process's window: only a live door counts.
+    std::string path = WindowEndpoint::PathFor(folder, windowName);
+    uint32_t alive = 0;
+    if (!WindowEndpoint::Send(path, WindowEndpoint::Request{WindowEndpoint::kPing, 0, 0, 0},
+                              &alive) ||
+        !alive)
+        return nullptr;
+    std::lock_guard<std::mutex> guard(S().lock);
+    for (auto& entry : S().remotes)
+        if (entry.second == path)
+            return entry.first;
+    HWND handle = NewHandle<HWND>(S());
+    S().remotes[handle] = path;
+    return handle;
+}
+
+int GetClassNameA(HWND window, LPSTR buffer, int size)
+{
+    if (!buffer || size <= 0)
+        return 0;
+    std::lock_guard<std::mutex> guard(S().lock);
+    Window* w = Find(S(), window);
+    if (!w) {
+        buffer[0] = 0;
+        return 0;
+    }
+    size_t n = std::min(w->className.size(), static_cast<size_t>(size - 1));
+    std::memcpy(buffer, w->className.data(), n);
+    buffer[n] = 0;
+    return static_cast<int>(n);
+}
+
+BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam)
+{
+    std::vector<HWND> found;
+    {
+        std::lock_guard<std::mutex> guard(S().lock);
+        std::vector<HWND> level{parent};
+        while (!level.empty()) {
+            std::vector<HWND> next;
+            for (auto& entry : S().windows)  // handles grow with creation order
+                if (std::find(level.begin(), level.end(), entry.second->parent) != level.end())
+                    next.push_back(entry.first);
+            found.insert(found.end(), next.begin(), next.end());
+            level = std::move(next);
+        }
+    }
+    for (HWND child : found)
+        if (IsWindow(child) && !proc(child, lParam))
+            break;
+    return TRUE;
+}
+
+// ---- Messages -----------------------------------------------------------------------
+
+BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (IsRemote(window))
+        return RemoteRequest(window, WindowEndpoint::kPost, message, wParam, lParam, nullptr);
+    Queued entry;
+    entry.msg.message = message;
+    entry.msg.wParam = wParam;
+    entry.msg.lParam = lParam;
+    if (!Enqueue(window, std::move(entry))) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    WNDPROC proc = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(S().lock);
+        Window* w = Find(S(), window);
+        if (!w || w->thread != ThisThread()) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return 0;
+        }
+        proc = w->proc;
+    }
+    return proc(window, message, wParam, lParam);
+}
+
+void PostQuitMessage(int exitCode)
+{
+    DWORD thread = ThisThread();
+    {
+        std::lock_guard<std::mutex> guard(S().lock);
+        Queue& q = S().queues[thread];
+        q.quit = true;
+        q.exitCode = exitCode;
+    }
+    Wake(thread);
+}
+
+namespace {
+
+// Queues WM_TIMER for every due timer of the calling thread's windows.
+void QueueDueTimers()
+{
+    uint64_t now = Now();
+    DWORD thread = ThisThread();
+    std::lock_guard<std::mutex> guard(S().lock);
+    for (auto& entry : S().windows) {
+        Window& w = *entry.second;
+        if (w.thread != thread)
+            continue;
+        for (Timer& t : w.timers) {
+            if (t.pending || now < t.due)
+                continue;
+            t.pending = true;
+            t.due = now + t.elapse;
+            Queued q;
+            q.msg.hwnd = w.handle;
+            q.msg.message = WM_TIMER;
+            q.msg.wParam = t.id;
+            q.msg.lParam = reinterpret_cast<LPARAM>(t.proc);
+            S().queues[thread].messages.push_back(std::move(q));
+        }
+    }
+}
+
+bool TakeMessage(Queued& out, HWND window, UINT filterMin, UINT filterMax, bool remove)
+{
+    QueueDueTimers();
+    std::lock_guard<std::mutex> guard(S().lock);
+    Queue& q = S().queues[ThisThread()];
+    for (auto it = q.messages.begin(); it != q.messages.end(); ++it) {
+        if (window && it->msg.hwnd != window)
+            continue;
+        if ((filterMin || filterMax) &&
+            (it->msg.message < filterMin || it->msg.message > filterMax))
+            continue;
+        out = *it;
+        if (remove) {
+            if (out.msg.message == WM_TIMER)
+                if (Window* w = Find(S(), out.msg.hwnd))
+                    for (Timer& t : w->timers)
+                        if (t.id == out.msg.wParam)
+                            t.pending = false;
+            q.messages.erase(it);
+        }
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT remove)
+{
+    for (;;) {
+        Queued entry;
+        if (!TakeMessage(entry, window, filterMin, filterMax, (remove & PM_REMOVE) != 0)) {
+            std::lock_guard<std::mutex> guard(S().lock);
+            Queue& q = S().queues[ThisThread()];
+            bool wanted = (!filterMin && !filterMax) || (filterMin <= WM_QUIT && WM_QUIT <= filterMax);
+            if (!q.quit || !wanted)
+                return FALSE;
+            *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(q.exitCode), 0, 0, {0, 0}};
+            if (remove & PM_REMOVE)
+                q.quit = false;  // a quit is taken once
+            return TRUE;
+        }
+        if (entry.action) {
+            if (remove & PM_REMOVE)
+                entry.action();
+            continue;
+        }
+        if (entry.payload) {
+            entry.msg.lParam = reinterpret_cast<LPARAM>(entry.payload->data());
+            tCurrentPayload = entry.payload;
+        }
+        *msg = entry.msg;
+        return TRUE;
+    }
+}
+
+BOOL GetMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax)
+{
+    for (;;) {
+        if (PeekMessageA(msg, window, filterMin, filterMax, PM_REMOVE))
+            return msg->message == WM_QUIT ? FALSE : TRUE;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
+BOOL TranslateMessage(const MSG*)
+{
+    return FALSE;
+}
+
+LRESULT DispatchMessageA(const MSG* msg)
+{
+    if (!msg || !msg->hwnd)
+        return 0;
+    WNDPROC proc = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(S().lock);
+        Window* w = Find(S(), msg->hwnd);
+        if (!w)
+            return 0;
+        proc = w->proc;
+    }
+    if (msg->message == WM_TIMER && msg->lParam) {
+        reinterpret_cast<TIMERPROC>(msg->lParam)(msg->hwnd, WM_TIMER, msg->wParam,
+                                                 static_cast<DWORD>(Now()));
+        return 0;
+    }
+    LRESULT result = proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+    tCurrentPayload.reset();
+    return result;
+}
+
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE*, BOOL, DWORD milliseconds, DWORD)
+{
+    if (count != 0) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return WAIT_FAILED;
+    }
+    using namespace std::chrono;
+    auto until = steady_clock::now() + milliseconds * 1ms;
+    for (;;) {
+        QueueDueTimers();
+        {
+            std::lock_guard<std::mutex> guard(S().lock);
+            Queue& q = S().queues[ThisThread()];
+            if (!q.messages.empty() || q.quit)
+                return WAIT_OBJECT_0;
+        }
+        if (milliseconds != INFINITE && steady_clock::now() >= until)
+            return WAIT_TIMEOUT;
+        Sleep(1);
+    }
+}
+
+// ---- Timers -------------------------------------------------------------------------
+
+UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc)
+{
+    uint64_t now = Now();
+    DWORD thread = 0;
+    {
+        std::lock_guard<std::mutex> guard(S().lock);
+        Window* w = Find(S(), window);
+        if (!w) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return 0;
+        }
+        thread = w->thread;
+        elapse = std::max<UINT>(elapse, 10);
+        auto it = std::find_if(w->timers.begin(), w->timers.end(),
+                               [id](const Timer& t) { return t.id == id; });
+        if (it != w->timers.end()) {
+            it->elapse = elapse;
+            it->due = now + elapse;
+            it->proc = proc;
+        } else {
+            w->timers.push_back(Timer{id, elapse, now + elapse, proc, false});
+        }
+    }
+    Wake(thread);
+    return id == 0 ? 1 : id;
+}
+
+BOOL KillTimer(HWND window, UINT_PTR id)
+{
+    std::lock_guard<std::mutex> guard(S().lock);
+    Window* w = Find(S(), window);
+    if (!w)
+        return FALSE;
+    auto it = std::find_if(w->timers.begin(), w->timers.end(),
+                           [id](const Timer& t) { return t.id == id; });
+    if (it == w->timers.end())
+        return FALSE;
+    w->timers.erase(it);
+    auto& m = S().queues[w->thread].messages;
+    m.erase(std::remove_if(m.begin(), m.end(),
+                           [&](const Queued& q) {
+                               return q.msg.hwnd == window && q.msg.message == WM_TIMER &&
+                                      q.msg.wParam == id;
+                           }),
+            m.end());
+    return TRUE;
+}
+
+// ---- Device notifications -----------------------------------------------------------
+
+HDEVNOTIFY RegisterDeviceNotificationA(HANDLE recipient, LPVOID filter, DWORD flags)
+{
+    auto* header = static_cast<const DEV_BROADCAST_DEVICEINTERFACE_A*>(filter);
+    HWND window = reinterpret_cast<HWND>(recipient);
+    if (!header || flags != DEVICE_NOTIFY_WINDOW_HANDLE ||
+        header->dbcc_devicetype != DBT_DEVTYP_DEVICEINTERFACE ||
+        header->dbcc_size < sizeof(DEV_BROADCAST_DEVICEINTERFACE_A) || !IsWindow(window)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto* registration = new DeviceRegistration;
+    registration->listenerId = DeviceNotify::AddListener(
+        header->dbcc_classguid, [window](const DeviceInterfaceEvent& event) {
+            // The record lives with the queued message, so it stays valid while handled.
+            size_t size = offsetof(DEV_BROADCAST_DEVICEINTERFACE_A, dbcc_name) +
+                          event.devicePath.size() + 1;
+            auto payload = std::make_shared<std::vector<uint8_t>>(
+                std::max(size, sizeof(DEV_BROADCAST_DEVICEINTERFACE_A)), 0);
+            DEV_BROADCAST_DEVICEINTERFACE_A record{};
+            record.dbcc_size = static_cast<DWORD>(size);
+            record.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+            record.dbcc_classguid = event.interfaceClass;
+            std::memcpy(payload->data(), &record, offsetof(DEV_BROADCAST_DEVICEINTERFACE_A, dbcc_name));
+            std::memcpy(payload->data() + offsetof(DEV_BROADCAST_DEVICEINTERFACE_A, dbcc_name),
+                        event.devicePath.c_str(), event.devicePath.size() + 1);
+            Queued entry;
+            entry.msg.message = WM_DEVICECHANGE;
+            entry.msg.wParam = event.BroadcastCode();
+            entry.payload = std::move(payload);
+            Enqueue(window, std::move(entry));
+        });
+    return registration;
+}
+
+BOOL UnregisterDeviceNotification(HDEVNOTIFY handle)
+{
+    auto* registration = static_cast<DeviceRegistration*>(handle);
+    if (!registration)
+        return FALSE;
+    DeviceNotify::RemoveListener(registration->listenerId);
+    delete registration;
+    return TRUE;
+}
+
+// ---- Hooks --------------------------------------------------------------------------
+
+namespace winuser {
+
+void SetWakeHook(std::function<void(DWORD)> hook)
+{
+    std::lock_guard<std::mutex> guard(S().lock);
+    S().wakeHook = std::move(hook);
+}
+
+DWORD CurrentQueueThread()
+{
+    return ThisThread();
+}
+
+int PumpMessages()
+{
+    int count = 0;
+    MSG msg;
+    for (;;) {
+        Queued entry;
+        if (!TakeMessage(entry, nullptr, 0, 0, true))
+            return count;
+        ++count;
+        if (entry.action) {
+            entry.action();
+            continue;
+        }
+        if (entry.payload) {
+            entry.msg.lParam = reinterpret_cast<LPARAM>(entry.payload->data());
+            tCurrentPayload = entry.payload;
+        }
+        msg = entry.msg;
+        DispatchMessageA(&msg);
+    }
+}
+
+bool QuitRequested(int* exitCode)
+{
+    std::lock_guard<std::mutex> guard(S().lock);
+    Queue& q = S().queues[ThisThread()];
+    if (q.quit && exitCode)
+        *exitCode = q.exitCode;
+    return q.quit;
+}
+
+int64_t MillisecondsToNextTimer()
+{
+    uint64_t now = Now();
+    DWORD thread = ThisThread();
+    int64_t best = -1;
+    std::lock_guard<std::mutex> guard(S().lock);
+    for (auto& entry : S().windows) {
+        if (entry.second->thread != thread)
+            continue;
+        for (const Timer& t : entry.second->timers) {
+            int64_t wait = t.due > now ? static_cast<int64_t>(t.due - now) : 0;
+            if (best < 0 || wait < best)
+                best = wait;
+        }
+    }
+    return best;
+}
+
+void SetClock(std::function<uint64_t()> nowMilliseconds)
+{
+    std::lock_guard<std::mutex> guard(S().lock);
+    S().clock = std::move(nowMilliseconds);
+}
+
+void SetWindowObserver(WindowObserver* observer)
+{
+    std::lock_guard<std::mutex> guard(S().lock);
+    S().observer = observer;
+}
+
+
+
+
+
+
+
+
+
+
+void SetEndpointFolder(const std::string& folder)
+{
+    std::lock_guard<std::mutex> guard(S().lock);
+    S().endpointFolder = folder;
+    S().endpointFolderSet = true;
+}
+
+bool IsRemoteWindow(HWND window)
+{
+    return IsRemote(window);
+}
+
+}  // namespace winuser

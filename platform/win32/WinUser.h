@@ -1,0 +1,382 @@
+#pragma once
+// The window side of the Windows programming model that the card panel is written
+// against: windows as handles with a window procedure, per-thread message queues,
+// posting and sending, timers, window search by title (across processes, so that a
+// second start of the panel reaches the first), popup menus, message boxes, string,
+// menu and icon resources, and device-interface notifications as WM_DEVICECHANGE.
+//
+// Nothing here draws. Window state (title, style, visibility, position, timers) is a
+// model that tests drive headless; whoever presents it (the MFC layer on JUCE) installs
+// the hooks at the end of this file.
+
+#include "WinTypes.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// ---- Records ------------------------------------------------------------------------
+struct POINT {
+    LONG x;
+    LONG y;
+};
+typedef POINT* LPPOINT;
+
+struct RECT {
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+};
+typedef RECT* LPRECT;
+
+struct MSG {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    DWORD time;
+    POINT pt;
+};
+typedef MSG* LPMSG;
+
+struct CREATESTRUCTA {
+    LPVOID lpCreateParams;
+    HINSTANCE hInstance;
+    HMENU hMenu;
+    HWND hwndParent;
+    int cy;
+    int cx;
+    int y;
+    int x;
+    LONG style;
+    LPCSTR lpszName;
+    LPCSTR lpszClass;
+    DWORD dwExStyle;
+};
+
+typedef LRESULT (*WNDPROC)(HWND, UINT, WPARAM, LPARAM);
+
+struct WNDCLASSA {
+    UINT style;
+    WNDPROC lpfnWndProc;
+    int cbClsExtra;
+    int cbWndExtra;
+    HINSTANCE hInstance;
+    HICON hIcon;
+    HCURSOR hCursor;
+    HBRUSH hbrBackground;
+    LPCSTR lpszMenuName;
+    LPCSTR lpszClassName;
+};
+
+// Device-interface broadcast: a 28-byte header (size, type, reserved, class) followed by
+// the device name. The filter passed to RegisterDeviceNotificationA has the same form.
+struct DEV_BROADCAST_HDR {
+    DWORD dbch_size;
+    DWORD dbch_devicetype;
+    DWORD dbch_reserved;
+};
+struct DEV_BROADCAST_DEVICEINTERFACE_A {
+    DWORD dbcc_size;
+    DWORD dbcc_devicetype;
+    DWORD dbcc_reserved;
+    GUID dbcc_classguid;
+    char dbcc_name[1];
+};
+static_assert(sizeof(DEV_BROADCAST_DEVICEINTERFACE_A) == 32, "broadcast filter is 32 bytes");
+
+// ---- Messages -----------------------------------------------------------------------
+#define WM_NULL           0x0000u
+#define WM_CREATE         0x0001u
+#define WM_DESTROY        0x0002u
+#define WM_MOVE           0x0003u
+#define WM_SIZE           0x0005u
+#define WM_SETTEXT        0x000Cu
+#define WM_PAINT          0x000Fu
+#define WM_CLOSE          0x0010u
+#define WM_QUIT           0x0012u
+#define WM_SHOWWINDOW     0x0018u
+#define WM_NCDESTROY      0x0082u
+#define WM_NOTIFY         0x004Eu
+#define WM_INITDIALOG     0x0110u
+#define WM_COMMAND        0x0111u
+#define WM_SYSCOMMAND     0x0112u
+#define WM_TIMER          0x0113u
+#define WM_HSCROLL        0x0114u
+#define WM_LBUTTONDOWN    0x0201u
+#define WM_LBUTTONUP      0x0202u
+#define WM_LBUTTONDBLCLK  0x0203u
+#define WM_RBUTTONDOWN    0x0204u
+#define WM_RBUTTONUP      0x0205u
+#define WM_RBUTTONDBLCLK  0x0206u
+#define WM_DEVICECHANGE   0x0219u
+#define WM_USER           0x0400u
+#define WM_APP            0x8000u
+
+// System commands (low four bits are the system's own).
+#define SC_MINIMIZE  0xF020u
+#define SC_MAXIMIZE  0xF030u
+#define SC_CLOSE     0xF060u
+#define SC_RESTORE   0xF120u
+
+// Show commands.
+#define SW_HIDE            0
+#define SW_SHOWNORMAL      1
+#define SW_SHOWMINIMIZED   2
+#define SW_SHOWMAXIMIZED   3
+#define SW_SHOWNOACTIVATE  4
+#define SW_SHOW            5
+#define SW_MINIMIZE        6
+#define SW_SHOWNA          8
+#define SW_RESTORE         9
+
+// Window styles.
+#define WS_OVERLAPPED    0x00000000u
+#define WS_POPUP         0x80000000u
+#define WS_CHILD         0x40000000u
+#define WS_MINIMIZE      0x20000000u
+#define WS_VISIBLE       0x10000000u
+#define WS_DISABLED      0x08000000u
+#define WS_MAXIMIZE      0x01000000u
+#define WS_CAPTION       0x00C00000u
+#define WS_BORDER        0x00800000u
+#define WS_SYSMENU       0x00080000u
+#define WS_THICKFRAME    0x00040000u
+#define WS_MINIMIZEBOX   0x00020000u
+#define WS_MAXIMIZEBOX   0x00010000u
+#define WS_OVERLAPPEDWINDOW (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | \
+                             WS_MINIMIZEBOX | WS_MAXIMIZEBOX)
+#define WS_EX_CLIENTEDGE 0x00000200u
+#define CW_USEDEFAULT    (static_cast<int>(0x80000000u))
+
+// Window words.
+#define GWL_STYLE      (-16)
+#define GWL_EXSTYLE    (-20)
+#define GWLP_USERDATA  (-21)
+#define GWLP_ID        (-12)
+
+// SetWindowPos flags.
+#define SWP_NOSIZE      0x0001u
+#define SWP_NOMOVE      0x0002u
+#define SWP_NOZORDER    0x0004u
+#define SWP_NOACTIVATE  0x0010u
+#define SWP_SHOWWINDOW  0x0040u
+#define SWP_HIDEWINDOW  0x0080u
+
+// PeekMessage.
+#define PM_NOREMOVE 0x0000u
+#define PM_REMOVE   0x0001u
+#define QS_ALLINPUT 0x04FFu
+
+// Menus.
+#define MF_STRING     0x0000u
+#define MF_GRAYED     0x0001u
+#define MF_DISABLED   0x0002u
+#define MF_POPUP      0x0010u
+#define MF_SEPARATOR  0x0800u
+#define MF_BYCOMMAND  0x0000u
+#define MF_BYPOSITION 0x0400u
+#define TPM_LEFTALIGN   0x0000u
+#define TPM_RIGHTBUTTON 0x0002u
+#define TPM_RETURNCMD   0x0100u
+
+// Message boxes.
+#define MB_OK              0x00000000u
+#define MB_OKCANCEL        0x00000001u
+#define MB_YESNOCANCEL     0x00000003u
+#define MB_YESNO           0x00000004u
+#define MB_ICONERROR       0x00000010u
+#define MB_ICONQUESTION    0x00000020u
+#define MB_ICONWARNING     0x00000030u
+#define MB_ICONINFORMATION 0x00000040u
+#define MB_DEFBUTTON2      0x00000100u
+#define IDOK     1
+#define IDCANCEL 2
+#define IDYES    6
+#define IDNO     7
+
+// Resources.
+#define IMAGE_ICON       1u
+#define LR_DEFAULTCOLOR  0x0000u
+#define MAKEINTRESOURCEA(i) (reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(i))))
+#define IS_INTRESOURCE(p)   ((reinterpret_cast<ULONG_PTR>(p) >> 16) == 0)
+
+// ---- Window classes and windows -----------------------------------------------------
+WORD RegisterClassA(const WNDCLASSA* windowClass);
+
+// The creation sends WM_CREATE (with a CREATESTRUCTA) before returning; a result of -1
+// from it destroys the window and fails the creation. `menu` is the control id of a child.
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style,
+                     int x, int y, int width, int height, HWND parent, HMENU menu,
+                     HINSTANCE instance, LPVOID param);
+BOOL DestroyWindow(HWND window);
+BOOL IsWindow(HWND window);
+LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CallWindowProcA(WNDPROC proc, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+LONG GetWindowLongA(HWND window, int index);
+LONG SetWindowLongA(HWND window, int index, LONG value);
+LONG_PTR GetWindowLongPtrA(HWND window, int index);
+LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value);
+
+BOOL SetWindowTextA(HWND window, LPCSTR text);
+int GetWindowTextA(HWND window, LPSTR buffer, int size);
+int GetWindowTextLengthA(HWND window);
+
+BOOL ShowWindow(HWND window, int command);  // returns whether it was visible before
+BOOL UpdateWindow(HWND window);
+BOOL IsWindowVisible(HWND window);
+BOOL IsIconic(HWND window);
+BOOL EnableWindow(HWND window, BOOL enable);  // returns whether it was disabled before
+BOOL IsWindowEnabled(HWND window);
+BOOL SetForegroundWindow(HWND window);
+HWND GetForegroundWindow();
+HWND GetLastActivePopup(HWND window);
+HWND GetParent(HWND window);
+HWND GetDlgItem(HWND dialog, int id);
+int GetDlgCtrlID(HWND window);
+
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
+BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+BOOL GetWindowRect(HWND window, LPRECT rect);
+BOOL GetClientRect(HWND window, LPRECT rect);
+
+// Finds a top-level window by title (and class, when given). Windows of this process
+// are searched first; then the windows that other processes of this user publish. A
+// window of another process supports PostMessageA, ShowWindow, IsIconic,
+// SetForegroundWindow and GetLastActivePopup (which gives the window itself).
+HWND FindWindowA(LPCSTR className, LPCSTR windowName);
+
+int GetClassNameA(HWND window, LPSTR buffer, int size);
+typedef BOOL (*WNDENUMPROC)(HWND, LPARAM);
+// Every descendant of `parent`, parents before their children, in creation order.
+BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam);
+
+// ---- Messages -----------------------------------------------------------------------
+// Posting is allowed from any thread (and to a window of another process); the message
+// goes to the queue of the thread that created the window.
+BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Sending calls the window procedure at once; only the window's own thread may send.
+LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+void PostQuitMessage(int exitCode);
+
+BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT remove);
+BOOL GetMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax);  // FALSE on WM_QUIT
+BOOL TranslateMessage(const MSG* msg);
+LRESULT DispatchMessageA(const MSG* msg);
+// Only the message-queue form is supported (count 0): WAIT_OBJECT_0 when the calling
+// thread's queue holds a message or a timer is due, WAIT_TIMEOUT otherwise.
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll,
+                                DWORD milliseconds, DWORD wakeMask);
+
+// ---- Timers -------------------------------------------------------------------------
+typedef void (*TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
+// A due timer becomes one WM_TIMER in its window's queue (never more than one pending).
+UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc);
+BOOL KillTimer(HWND window, UINT_PTR id);
+
+// ---- Menus --------------------------------------------------------------------------
+HMENU CreateMenu();
+HMENU CreatePopupMenu();
+BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR idOrPopup, LPCSTR text);
+BOOL DestroyMenu(HMENU menu);
+HMENU GetSubMenu(HMENU menu, int position);
+int GetMenuItemCount(HMENU menu);
+UINT GetMenuItemID(HMENU menu, int position);  // 0xFFFFFFFF for a pop-up or an error
+int GetMenuStringA(HMENU menu, UINT item, LPSTR buffer, int size, UINT flags);
+// Shows the pop-up and, unless TPM_RETURNCMD, posts the chosen command to `owner` as
+// WM_COMMAND. Returns the command (TPM_RETURNCMD) or whether one was chosen.
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner,
+                    const RECT* rect);
+BOOL GetCursorPos(LPPOINT point);
+
+// ---- Message boxes ------------------------------------------------------------------
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+
+// ---- Resources ----------------------------------------------------------------------
+// The program registers its resources at start-up (see the hooks below); these calls
+// find them by id. The instance handle is ignored: one program, one resource table.
+int LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int size);
+HMENU LoadMenuA(HINSTANCE instance, LPCSTR name);
+HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT flags);
+BOOL DestroyIcon(HICON icon);
+
+// ---- Device notifications -----------------------------------------------------------
+// Subscribes a window to the arrival and removal of device interfaces of the filter's
+// class; each event reaches the window as WM_DEVICECHANGE (wParam the event code,
+// lParam a DEV_BROADCAST_DEVICEINTERFACE_A valid during the handling).
+HDEVNOTIFY RegisterDeviceNotificationA(HANDLE recipient, LPVOID filter, DWORD flags);
+BOOL UnregisterDeviceNotification(HDEVNOTIFY handle);
+
+// ==== Hooks for the presenter and for tests (not Windows calls) =======================
+namespace winuser {
+
+// Called (from any thread) after a message was queued for `threadId`, so that the
+// thread's own loop wakes up and pumps. One hook for the process.
+void SetWakeHook(std::function<void(DWORD threadId)> hook);
+// The calling thread's queue id, as the wake hook receives it.
+DWORD CurrentQueueThread();
+
+// Dispatches every message queued for the calling thread and every due timer of its
+// windows; returns the number dispatched. A WM_QUIT is left for `QuitRequested`.
+int PumpMessages();
+// True (with the code) once PostQuitMessage ran on the calling thread.
+bool QuitRequested(int* exitCode = nullptr);
+// Milliseconds until the calling thread's next timer is due (-1: none).
+int64_t MillisecondsToNextTimer();
+
+// The clock behind timers, in milliseconds; tests install a fake one. Null restores the
+// steady clock.
+void SetClock(std::function<uint64_t()> nowMilliseconds);
+
+// Told about every change of a window's visible state, so a presenter can follow it.
+struct WindowObserver {
+    virtual ~WindowObserver() = default;
+    virtual void WindowCreated(HWND) {}
+    virtual void WindowDestroyed(HWND) {}
+    virtual void WindowChanged(HWND) {}  // title, style, visibility, bounds, enabled
+    virtual void WindowToFront(HWND) {}
+};
+void SetWindowObserver(WindowObserver* observer);
+
+// How a pop-up menu is shown: returns the chosen command, 0 for none. Tests choose.
+void SetPopupMenuHandler(std::function<UINT(HMENU, POINT, HWND owner)> handler);
+// How a message box is shown: returns IDOK, IDYES, ...
+void SetMessageBoxHandler(std::function<int(HWND, const std::string& text,
+                                            const std::string& caption, UINT type)> handler);
+// Where the pointer is; null gives (0, 0).
+void SetCursorPosSource(std::function<bool(POINT&)> source);
+
+// Resources of the program.
+struct MenuTemplateItem {
+    std::string text;                     // empty with id 0: a separator
+    UINT id = 0;
+    std::vector<MenuTemplateItem> popup;  // non-empty: a pop-up
+};
+void RegisterStringResource(UINT id, const std::string& text);
+void RegisterMenuResource(UINT id, const std::vector<MenuTemplateItem>& items);
+// Icon pixels are 0xAARRGGBB, row by row.
+void RegisterIconResource(UINT id, int width, int height, const std::vector<uint32_t>& argb);
+std::string LoadString(UINT id);
+
+// The pixels of an icon handle (false for an unknown handle).
+bool IconPixels(HICON icon, int& width, int& height, std::vector<uint32_t>& argb);
+
+// Menu contents for presenters and tests.
+struct MenuItemInfo {
+    std::string text;
+    UINT id = 0;
+    UINT flags = 0;
+    HMENU popup = nullptr;
+};
+std::vector<MenuItemInfo> MenuItems(HMENU menu);
+
+// The folder where top-level windows with a title publish their endpoints for other
+// processes (default: the user's runtime folder). Tests point it at a temporary one.
+void SetEndpointFolder(const std::string& folder);
+// True when `window` stands for a window of another process.
+bool IsRemoteWindow(HWND window);
+
+}  // namespace winuser

@@ -1,0 +1,105 @@
+#pragma once
+// The window layer's process-wide state, shared by its source files: windows, queues,
+// menus, icons, resources and the presenter's hooks, all under one lock.
+
+#include "WinUser.h"
+#include "WindowEndpoint.h"
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace winuser_detail {
+
+struct Timer {
+    UINT_PTR id;
+    UINT elapse;
+    uint64_t due;
+    TIMERPROC proc;
+    bool pending;
+};
+
+struct Window {
+    HWND handle = nullptr;
+    WNDPROC proc = nullptr;
+    std::string className;
+    std::string title;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    HWND parent = nullptr;
+    int id = 0;
+    LONG_PTR userData = 0;
+    RECT rect{};
+    DWORD thread = 0;
+    std::vector<Timer> timers;
+    std::unique_ptr<WindowEndpoint> endpoint;
+};
+
+struct Queued {
+    MSG msg{};
+    std::shared_ptr<std::vector<uint8_t>> payload;  // lParam points into it when set
+    std::function<void()> action;                   // run on the owner thread instead
+};
+
+struct Queue {
+    std::deque<Queued> messages;
+    bool quit = false;
+    int exitCode = 0;
+};
+
+struct MenuItem {
+    std::string text;
+    UINT id = 0;
+    UINT flags = 0;
+    HMENU popup = nullptr;
+};
+
+struct Icon {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> argb;
+};
+
+struct DeviceRegistration {
+    int listenerId = 0;
+};
+
+struct State {
+    std::mutex lock;
+    std::map<std::string, WNDPROC> classes;
+    std::map<HWND, std::unique_ptr<Window>> windows;
+    std::map<HWND, std::string> remotes;  // handle -> endpoint path
+    std::map<DWORD, Queue> queues;
+    std::map<HMENU, std::vector<MenuItem>> menus;
+    std::map<HICON, Icon> icons;
+    std::map<UINT, std::string> strings;
+    std::map<UINT, std::vector<winuser::MenuTemplateItem>> menuResources;
+    std::map<UINT, Icon> iconResources;
+    uintptr_t nextHandle = 0x10000;
+    HWND foreground = nullptr;
+    std::string endpointFolder;
+    bool endpointFolderSet = false;
+
+    std::function<void(DWORD)> wakeHook;
+    std::function<uint64_t()> clock;
+    winuser::WindowObserver* observer = nullptr;
+    std::function<UINT(HMENU, POINT, HWND)> menuHandler;
+    std::function<int(HWND, const std::string&, const std::string&, UINT)> boxHandler;
+    std::function<bool(POINT&)> cursorSource;
+};
+
+// The one state object; it lives to the very end, since windows die in static destructors.
+State& UserState();
+
+template <typename H>
+H NewHandle(State& s)
+{
+    s.nextHandle += 4;
+    return reinterpret_cast<H>(s.nextHandle);
+}
+
+}  // namespace winuser_detail

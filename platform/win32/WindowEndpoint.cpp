@@ -1,0 +1,234 @@
+#include "WindowEndpoint.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr uint32_t kMagic = 0x4F525657;  // "ORVW"
+constexpr int kIoTimeoutMs = 2000;
+
+// The wire form: fixed 32 bytes, host order (both ends run on this machine).
+struct WireRequest {
+    uint32_t magic;
+    uint32_t op;
+    uint32_t message;
+    uint32_t reserved;
+    uint64_t wParam;
+    int64_t lParam;
+};
+static_assert(sizeof(WireRequest) == 32, "endpoint request is 32 bytes");
+
+struct WireReply {
+    uint32_t magic;
+    uint32_t value;
+};
+
+bool FillAddress(const std::string& path, sockaddr_un& address)
+{
+    std::memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+bool PeerIsThisUser(int fd)
+{
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
+        return false;
+    return credentials.uid == getuid();
+}
+
+// Reads or writes exactly `size` bytes, waiting at most kIoTimeoutMs for each step.
+bool Transfer(int fd, void* data, size_t size, bool writing)
+{
+    auto* bytes = static_cast<char*>(data);
+    size_t done = 0;
+    while (done < size) {
+        pollfd p{fd, static_cast<short>(writing ? POLLOUT : POLLIN), 0};
+        int ready = poll(&p, 1, kIoTimeoutMs);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return false;
+        ssize_t n = writing ? send(fd, bytes + done, size - done, MSG_NOSIGNAL)
+                            : recv(fd, bytes + done, size - done, 0);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Connects to a door; -1 when nobody listens there. A connection refused means the
+// socket file is a leftover of a process that died.
+int Connect(const std::string& path)
+{
+    sockaddr_un address;
+    if (!FillAddress(path, address))
+        return -1;
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        !PeerIsThisUser(fd)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+uint64_t Fnv1a(const std::string& text)
+{
+    uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : text) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+}  // namespace
+
+struct WindowEndpoint::Impl {
+    std::string path;
+    Handler handler;
+    int listenFd = -1;
+    int stopPipe[2] = {-1, -1};
+    std::thread thread;
+};
+
+std::string WindowEndpoint::PathFor(const std::string& folder, const std::string& title)
+{
+    char name[40];
+    std::snprintf(name, sizeof name, "wnd-%016llx.sock",
+                  static_cast<unsigned long long>(Fnv1a(title)));
+    return folder + "/" + name;
+}
+
+std::unique_ptr<WindowEndpoint> WindowEndpoint::Publish(const std::string& folder,
+                                                        const std::string& title,
+                                                        Handler handler)
+{
+    if (folder.empty())
+        return nullptr;
+    std::string path = PathFor(folder, title);
+    sockaddr_un address;
+    if (!FillAddress(path, address))
+        return nullptr;
+
+    // A live door of the same title stays; a dead one is a leftover and goes.
+    int probe = Connect(path);
+    if (probe >= 0) {
+        close(probe);
+        return nullptr;
+    }
+    struct stat info;
+    if (lstat(path.c_str(), &info) == 0) {
+        if (!S_ISSOCK(info.st_mode) || info.st_uid != getuid())
+            return nullptr;
+        unlink(path.c_str());
+    }
+
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return nullptr;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        chmod(path.c_str(), 0600) != 0 || listen(fd, 8) != 0) {
+        close(fd);
+        return nullptr;
+    }
+
+    std::unique_ptr<WindowEndpoint> endpoint(new WindowEndpoint);
+    endpoint->impl_ = std::make_unique<Impl>();
+    Impl& impl = *endpoint->impl_;
+    impl.path = path;
+    impl.handler = std::move(handler);
+    impl.listenFd = fd;
+    if (pipe2(impl.stopPipe, O_CLOEXEC) != 0) {
+        close(fd);
+        unlink(path.c_str());
+        impl.listenFd = -1;
+        return nullptr;
+    }
+    impl.thread = std::thread([e = endpoint.get()] { e->Listen(); });
+    return endpoint;
+}
+
+WindowEndpoint::~WindowEndpoint()
+{
+    if (!impl_)
+        return;
+    if (impl_->stopPipe[1] >= 0) {
+        char byte = 1;
+        while (write(impl_->stopPipe[1], &byte, 1) < 0 && errno == EINTR) {
+        }
+    }
+    if (impl_->thread.joinable())
+        impl_->thread.join();
+    if (impl_->listenFd >= 0) {
+        close(impl_->listenFd);
+        unlink(impl_->path.c_str());
+    }
+    for (int fd : impl_->stopPipe)
+        if (fd >= 0)
+            close(fd);
+}
+
+void WindowEndpoint::Listen()
+{
+    for (;;) {
+        pollfd fds[2] = {{impl_->listenFd, POLLIN, 0}, {impl_->stopPipe[0], POLLIN, 0}};
+        int ready = poll(fds, 2, -1);
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        if (fds[1].revents != 0)
+            return;
+        if ((fds[0].revents & POLLIN) == 0)
+            continue;
+        int client = accept4(impl_->listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0)
+            continue;
+        WireRequest wire{};
+        if (PeerIsThisUser(client) && Transfer(client, &wire, sizeof wire, false) &&
+            wire.magic == kMagic) {
+            Request request{wire.op, wire.message, wire.wParam, wire.lParam};
+            WireReply reply{kMagic, impl_->handler(request)};
+            Transfer(client, &reply, sizeof reply, true);
+        }
+        close(client);
+    }
+}
+
+bool WindowEndpoint::Send(const std::string& path, const Request& request, uint32_t* reply)
+{
+    int fd = Connect(path);
+    if (fd < 0)
+        return false;
+    WireRequest wire{kMagic, request.op, request.message, 0, request.wParam, request.lParam};
+    WireReply answer{};
+    bool ok = Transfer(fd, &wire, sizeof wire, true) &&
+              Transfer(fd, &answer, sizeof answer, false) && answer.magic == kMagic;
+    close(fd);
+    if (ok && reply)
+        *reply = answer.value;
+    return ok;
+}

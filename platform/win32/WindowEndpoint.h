@@ -1,0 +1,54 @@
+#pragma once
+// A top-level window's door for other processes of the same user: a Unix-domain socket
+// in the user's runtime folder, named after the window's title, so that a second start
+// of a program finds the first one's window and posts to it. Only the same user may
+// knock (the socket file is 0600 and the peer's uid is checked on both ends), requests
+// are fixed-size records, and a socket left behind by a crashed process is replaced.
+
+#include "WinTypes.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class WindowEndpoint {
+public:
+    enum Op : uint32_t {
+        kPing = 0,        // reply 1
+        kPost = 1,        // post {message, wParam, lParam}; reply 1 when queued
+        kShow = 2,        // ShowWindow with wParam as the command; reply 1
+        kForeground = 3,  // SetForegroundWindow; reply 1
+        kIsIconic = 4     // reply 1 when minimised, else 0
+    };
+    struct Request {
+        uint32_t op;
+        uint32_t message;
+        uint64_t wParam;
+        int64_t lParam;
+    };
+    // Runs on the endpoint's own thread; returns the reply word.
+    using Handler = std::function<uint32_t(const Request&)>;
+
+    // Publishes a window's door; null when the folder is unusable or a live process
+    // already answers under the same title.
+    static std::unique_ptr<WindowEndpoint> Publish(const std::string& folder,
+                                                   const std::string& title, Handler handler);
+    ~WindowEndpoint();
+
+    // The socket path that a window with this title publishes in `folder`.
+    static std::string PathFor(const std::string& folder, const std::string& title);
+    // Sends one request to the door at `path`, with bounded waits; false when nobody
+    // (of this user) answers.
+    static bool Send(const std::string& path, const Request& request, uint32_t* reply);
+
+    WindowEndpoint(const WindowEndpoint&) = delete;
+    WindowEndpoint& operator=(const WindowEndpoint&) = delete;
+
+private:
+    WindowEndpoint() = default;
+    void Listen();
+
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};

@@ -1,0 +1,173 @@
+// The panel on a real (virtual) X display: its frame shows with menu and status bar under
+// the title "ORV Card Control Panel", and a screenshot of the screen is not blank. The
+// test brings its own Xvfb and is skipped only where Xvfb is not installed.
+
+#include "ChildProcess.h"
+
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+
+namespace {
+
+constexpr const char* kTitle = "ORV Card Control Panel";
+constexpr int kWaitMs = 20000;
+
+std::string Capture(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+// An Xvfb on a display number it picks itself (-displayfd), gone with the object.
+class VirtualDisplay {
+public:
+    VirtualDisplay()
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const char* argv[] = {"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24",
+                              "-nolisten", "tcp", nullptr};
+        if (posix_spawn(&pid_, "/usr/bin/Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        while (pid_ > 0 && poll(&p, 1, kWaitMs) > 0) {
+            char c;
+            if (read(fds[0], &c, 1) != 1 || c == '\n')
+                break;
+            number += c;
+        }
+        close(fds[0]);
+        if (!number.empty())
+            display_ = ":" + number;
+    }
+    ~VirtualDisplay()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& Name() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// Distinct colours of a binary PPM (P6, 8 or 16 bits a sample); 0 when it cannot be read.
+size_t DistinctColours(const std::string& ppm)
+{
+    int width = 0, height = 0, maxValue = 0, consumed = 0;
+    if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &width, &height, &maxValue, &consumed) != 3 ||
+        maxValue <= 0 || maxValue > 65535)
+        return 0;
+    const size_t sample = maxValue > 255 ? 2 : 1;  // 16-bit samples are big-endian
+    size_t start = static_cast<size_t>(consumed) + 1;
+    size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 3 * sample;
+    if (ppm.size() < start + bytes)
+        return 0;
+    std::set<uint32_t> colours;
+    for (size_t i = start; i < start + bytes && colours.size() < 64; i += 3 * sample)
+        colours.insert((uint32_t(uint8_t(ppm[i])) << 16) | (uint32_t(uint8_t(ppm[i + sample])) << 8) |
+                       uint8_t(ppm[i + 2 * sample]));
+    return colours.size();
+}
+
+TEST(Screenshot, PanelShowsItsTitledFrameOnTheDisplay)
+{
+    if (access("/usr/bin/Xvfb", X_OK) != 0)
+        GTEST_SKIP() << "Xvfb is not installed";
+    VirtualDisplay display;
+    ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+
+    char pattern[] = "/tmp/tvl-screen-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    struct Cleanup {
+        std::string folder;
+        ~Cleanup()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        }
+    } cleanup{pattern};
+    std::string folder = pattern, runtime = folder + "/run";
+    ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+
+    ChildProcess panel(TVL_CPL_PROGRAM, {},
+                       {"DISPLAY=" + display.Name(), "XDG_RUNTIME_DIR=" + runtime,
+                        "XDG_STATE_HOME=" + folder + "/state", "TVL_SIM_CONFIG"},
+                       folder + "/panel.log");
+    ASSERT_TRUE(panel.Started());
+
+    // Wait until the X window with the panel's title is mapped.
+    const std::string x = "DISPLAY=" + display.Name() + " ";
+    std::string id, info;
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    while (std::chrono::steady_clock::now() < until) {
+        std::string tree = Capture(x + "xwininfo -root -tree 2>/dev/null");
+        size_t at = tree.find(std::string("\"") + kTitle + "\"");
+        if (at != std::string::npos) {
+            size_t start = tree.rfind("0x", at);
+            id = tree.substr(start, tree.find(' ', start) - start);
+            info = Capture(x + "xwininfo -id " + id + " 2>/dev/null");
+            if (info.find("IsViewable") != std::string::npos)
+                break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_NE(info.find("IsViewable"), std::string::npos) << panel.Output();
+
+    // The frame fits the view, with the menu bar above and the status bar below.
+    int width = 0, height = 0;
+    std::sscanf(info.c_str() + info.find("Width:"), "Width: %d", &width);
+    std::sscanf(info.c_str() + info.find("Height:"), "Height: %d", &height);
+    EXPECT_EQ(width, 550) << info;
+    EXPECT_EQ(height, 375 + 20 + 22) << info;
+
+    std::string name = Capture(x + "xprop -id " + id + " _NET_WM_NAME WM_NAME 2>/dev/null");
+    EXPECT_NE(name.find(std::string("WM_NAME(UTF8_STRING) = \"") + kTitle + "\""), std::string::npos)
+        << name;
+
+    // The screen is not blank once the panel has painted.
+    size_t colours = 0;
+    std::string ppm;
+    while (std::chrono::steady_clock::now() < until && colours < 4) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ppm = Capture(x + "xwd -root -silent | xwdtopnm 2>/dev/null");
+        colours = DistinctColours(ppm);
+    }
+    EXPECT_GE(colours, 4u) << ppm.size() << " bytes: " << ppm.substr(0, 16);
+    Capture(x + "xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > tvl_cpl_screenshot.png 2>/dev/null");
+
+    ChildProcess exit(TVL_CPL_PROGRAM, {"-exit"},
+                      {"DISPLAY=" + display.Name(), "XDG_RUNTIME_DIR=" + runtime,
+                       "XDG_STATE_HOME=" + folder + "/state", "TVL_SIM_CONFIG"},
+                      folder + "/exit.log");
+    EXPECT_TRUE(exit.Wait(kWaitMs)) << exit.Output();
+    EXPECT_TRUE(panel.Wait(kWaitMs)) << panel.Output();
+    EXPECT_EQ(panel.ExitCode(), 0) << panel.Output();
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+// One panel per user, across real processes: a second start hands over to the running
+// panel and ends, "-exit" ends the running one, and a panel that crashed leaves nothing
+// that blocks the next start. Every wait is bounded.
+
+#include "ChildProcess.h"
+
+#include "platform/win32/Kernel32.h"
+#include "platform/win32/WinUser.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+namespace {
+
+constexpr const char* kTitle = "ORV Card Control Panel";
+constexpr int kWaitMs = 15000;
+
+class SingleInstanceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/tvl-instance-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_folder = pattern;
+        m_runtime = m_folder + "/run";
+        ASSERT_EQ(mkdir(m_runtime.c_str(), 0700), 0);
+        ASSERT_EQ(mkdir((m_folder + "/state").c_str(), 0700), 0);
+        // This process looks for the panel's window in the same place.
+        if (const char* previous = getenv("XDG_RUNTIME_DIR"))
+            m_previousRuntime = previous;
+        setenv("XDG_RUNTIME_DIR", m_runtime.c_str(), 1);
+    }
+
+    void TearDown() override
+    {
+        if (m_previousRuntime.empty())
+            unsetenv("XDG_RUNTIME_DIR");
+        else
+            setenv("XDG_RUNTIME_DIR", m_previousRuntime.c_str(), 1);
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
+    }
+
+    std::unique_ptr<ChildProcess> Run(std::vector<std::string> args, const std::string& log)
+    {
+        return std::make_unique<ChildProcess>(
+            TVL_CPL_PROGRAM, args,
+            std::vector<std::string>{"XDG_RUNTIME_DIR=" + m_runtime,
+                                     "XDG_STATE_HOME=" + m_folder + "/state", "DISPLAY",
+                                     "TVL_SIM_CONFIG", "ORV_WINDOW_TRACE=1"},
+            m_folder + "/" + log);
+    }
+
+    static bool PanelWindowAppears(bool appears)
+    {
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+        while ((FindWindowA(nullptr, kTitle) != nullptr) != appears) {
+            if (std::chrono::steady_clock::now() >= until)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+
+    bool InstanceLockIsFree()
+    {
+        HANDLE mutex = CreateMutexA(nullptr, TRUE, "734EB08A-7DFA-48ad-B254-2719FB6F8CE8");
+        bool free = mutex && GetLastError() != ERROR_ALREADY_EXISTS;
+        if (mutex)
+            CloseHandle(mutex);
+        return free;
+    }
+
+    std::string m_folder;
+    std::string m_runtime;
+    std::string m_previousRuntime;
+};
+
+TEST_F(SingleInstanceTest, SecondStartHandsOverAndExitEndsTheRunningPanel)
+{
+    auto first = Run({"-hide"}, "first.log");
+    ASSERT_TRUE(first->Started());
+    ASSERT_TRUE(PanelWindowAppears(true)) << first->Output();
+    EXPECT_FALSE(InstanceLockIsFree());
+
+    auto second = Run({"-asio"}, "second.log");
+    ASSERT_TRUE(second->Wait(kWaitMs));
+    EXPECT_EQ(second->ExitCode(), 0);
+    EXPECT_TRUE(first->Running());
+    EXPECT_NE(first->Output().find("window message 0x8001 from another process"), std::string::npos)
+        << first->Output();
+
+    auto exit = Run({"-exit"}, "exit.log");
+    ASSERT_TRUE(exit->Wait(kWaitMs));
+    EXPECT_EQ(exit->ExitCode(), 0);
+    ASSERT_TRUE(first->Wait(kWaitMs));
+    EXPECT_EQ(first->ExitCode(), 0);
+    EXPECT_TRUE(PanelWindowAppears(false));
+    EXPECT_TRUE(InstanceLockIsFree());
+}
+
+TEST_F(SingleInstanceTest, ExitWithNoRunningPanelStartsNothing)
+{
+    auto exit = Run({"-EXIT"}, "exit.log");
+    ASSERT_TRUE(exit->Wait(kWaitMs));
+    EXPECT_EQ(exit->ExitCode(), 0);
+    EXPECT_EQ(FindWindowA(nullptr, kTitle), nullptr);
+    EXPECT_TRUE(InstanceLockIsFree());
+}
+
+TEST_F(SingleInstanceTest, CrashedPanelDoesNotBlockTheNextStart)
+{
+    auto crashed = Run({"-hide"}, "crashed.log");
+    ASSERT_TRUE(PanelWindowAppears(true)) << crashed->Output();
+    crashed->Kill();
+    ASSERT_TRUE(crashed->Wait(kWaitMs));
+
+    // Its socket file is still there, and nobody answers it.
+    EXPECT_EQ(FindWindowA(nullptr, kTitle), nullptr);
+    auto next = Run({"-hide"}, "next.log");
+    ASSERT_TRUE(PanelWindowAppears(true)) << next->Output();
+    EXPECT_TRUE(next->Running());
+
+    auto exit = Run({"-exit"}, "exit.log");
+    ASSERT_TRUE(exit->Wait(kWaitMs));
+    ASSERT_TRUE(next->Wait(kWaitMs));
+    EXPECT_EQ(next->ExitCode(), 0);
+}
+
+TEST_F(SingleInstanceTest, WindowDoorIsPrivateToTheUser)
+{
+    auto first = Run({"-hide"}, "first.log");
+    ASSERT_TRUE(PanelWindowAppears(true)) << first->Output();
+    bool sawSocket = false;
+    for (const auto& entry : std::filesystem::directory_iterator(m_runtime)) {
+        struct stat info;
+        ASSERT_EQ(lstat(entry.path().c_str(), &info), 0);
+        if (S_ISSOCK(info.st_mode)) {
+            sawSocket = true;
+            EXPECT_EQ(info.st_mode & 0777, 0600u) << entry.path();
+        }
+    }
+    EXPECT_TRUE(sawSocket);
+    auto exit = Run({"-exit"}, "exit.log");
+    ASSERT_TRUE(exit->Wait(kWaitMs));
+    ASSERT_TRUE(first->Wait(kWaitMs));
+}
+
+}  // namespace
