@@ -5,18 +5,61 @@
 #include "foundation/XStringArray.h"
 #include "foundation/XThread.h"
 #include "foundation/XThreadLock.h"
+#include "runtime/XFileEntry.h"
+#include "runtime/XFileUtils.h"
 #include "runtime/XMessagePort.h"
+#include "runtime/XMessenger.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <strings.h>
 
 std::atomic<XApplication*> XApplication::s_myInstance{nullptr};
 XApplication* gApp = nullptr;
 std::atomic<OpaqueMPTaskID*> g_MainThreadID{nullptr};
+std::atomic<XAppModelPartFactory> XApplication::s_ModelPartFactory{nullptr};
 
 namespace
 {
 constexpr int32_t kAppPriority = 3;
 constexpr int kAppPortCapacity = 255;
+constexpr uint32_t kIdleSystemPeriod = 2000; // XGetTicks units between the idle step's checks
+constexpr unsigned int kQuitGraceMs = 1000;  // time for other loops to see the exiting flag
+constexpr int kMaxGroupNameChars = 1023;
+constexpr char const* kHiddenFilePatterns = "*.sys;autoexec.bat";
+
+// Formats a group name as the registry keys it: printf style, at most 1023 characters,
+// lower case.
+XString groupName(char const* format, va_list args)
+{
+    char buffer[kMaxGroupNameChars + 1];
+    std::vsnprintf(buffer, sizeof buffer, format != nullptr ? format : "", args);
+    XString name(buffer);
+    name.MakeLowerCase();
+    return name;
+}
+
+// The extension of a name: the text after its last '.', or empty.
+char const* extensionOf(char const* name)
+{
+    char const* dot = std::strrchr(name, '.');
+    return dot != nullptr ? dot + 1 : "";
+}
+
+// True when one pattern of the list hides the file name. A plain pattern names a file; one
+// with '*' or a leading '.' names an extension.
+bool patternHides(std::string const& pattern, char const* fileName)
+{
+    if (pattern.empty())
+        return false;
+    bool const byExtension = pattern.find('*') != std::string::npos || pattern[0] == '.';
+    if (!byExtension)
+        return strcasecmp(fileName, pattern.c_str()) == 0;
+    return strcasecmp(extensionOf(fileName), extensionOf(pattern.c_str())) == 0;
+}
 
 // The log header names the program through this once an application exists.
 bool applicationInfoForLog(XString& productName, XString& version)
@@ -57,6 +100,13 @@ XApplication::~XApplication()
     SetExiting();
     XSleep(1000);
     Lock();
+    // The preference document and the routing table go first: both refer to handlers.
+    m_ModelPart.reset();
+    {
+        std::lock_guard<std::mutex> hold(m_TargetsLock);
+        while (void* node = m_MessageTargets.GetFirstNode())
+            m_MessageTargets.Remove(node);
+    }
     XApplication* self = this;
     s_myInstance.compare_exchange_strong(self, nullptr);
     if (gApp == this)
@@ -132,6 +182,10 @@ XStatus XApplication::LoadSystemPrefs()
 
 XStatus XApplication::SaveSystemPrefs()
 {
+    // The document has no path unless a program gives it one; its refusal then is normal
+    // and does not stop the system preferences from being saved.
+    if (IXAppModelPart* part = GetModelPart())
+        part->SavePrefDocument();
     return m_SystemPrefs.Save(GetSystemPrefsPath().CStr());
 }
 
@@ -263,6 +317,358 @@ XDocument* XApplication::GetDocument()
 }
 
 XString XApplication::GetDefaultDocumentTypeStr()
+{
+    return XString();
+}
+
+// ---- Launch and the idle loop -------------------------------------------------------------
+
+bool XApplication::LaunchApp()
+{
+    MicroTimer::MicroInit();
+    if (IsWinXPEmbedded())
+        WriteLog("--- Running on XP Embedded ---");
+    InitNetorking();
+
+    InitFolderPaths();
+    InitAllModules();
+    bool launched = false;
+    if (InitInstance())
+        launched = Run() != nullptr;
+    m_LaunchComplete.store(true);
+    return launched;
+}
+
+void XApplication::IdleLoop()
+{
+    if (IsExiting())
+        return;
+    LoopIteration(false);
+}
+
+bool XApplication::LoopIteration(bool wait)
+{
+    XLooper::LoopIteration(wait);
+    XSleep(1);
+    return true;
+}
+
+bool XApplication::RunModalLoop()
+{
+    return LoopIteration(false);
+}
+
+bool XApplication::Idle()
+{
+    uint32_t const now = XGetTicks();
+    if (m_IdleChecked && XTicksSince(now, m_LastIdleCheck) <= kIdleSystemPeriod)
+        return true;
+    if (IXAppModelPart* part = GetModelPart())
+        part->IdleProfile();
+    if (ArePrefsChanged())
+        SaveSystemPrefs();
+    m_IdleChecked = true;
+    m_LastIdleCheck = now;
+    return true;
+}
+
+OpaqueMPTaskID* XApplication::Run()
+{
+    Loop();
+    return GetThread();
+}
+
+void XApplication::Quit()
+{
+    SetPrefsChanged();
+    XStatus const saved = SaveSystemPrefs();
+    // Only a save that happened is reported as one; the preferences file is what the next
+    // start reads, so a failed save must not look like a good one in the log.
+    if (saved == kXNoErr)
+        WriteLog("XApplication::SaveSystemPrefs Success");
+    else
+        WriteLog("XApplication::SaveSystemPrefs Failed at quit: 0x%08X", static_cast<unsigned int>(saved));
+    SetExiting();
+    XSleep(kQuitGraceMs);
+}
+
+// ---- Launch steps -------------------------------------------------------------------------
+
+void XApplication::InitFolderPaths()
+{
+    XString root;
+    GetRootFolder(root);
+    root += "/System";
+    SetSystemFolder(root.CStr());
+}
+
+bool XApplication::InitAllModules()
+{
+    if (IXAppModelPart* part = GetModelPart())
+        part->InitCoreModule();
+    return true;
+}
+
+bool XApplication::InitInstance()
+{
+    XLooper::StartupInit();
+    LoadSystemPrefs();
+    return true;
+}
+
+void XApplication::DestroyAllModules()
+{
+    WriteLog("Exiting VelCore...");
+    if (IXAppModelPart* part = GetModelPart())
+        part->ExitCoreModule();
+}
+
+// ---- The model layer's part ---------------------------------------------------------------
+
+IXAppModelPart* XApplication::GetModelPart()
+{
+    if (!m_ModelPart)
+        if (XAppModelPartFactory factory = s_ModelPartFactory.load())
+            m_ModelPart.reset(factory(*this));
+    return m_ModelPart.get();
+}
+
+void XApplication::SetModelPartFactory(XAppModelPartFactory factory)
+{
+    s_ModelPartFactory.store(factory);
+}
+
+XStatus XApplication::RegisterParamGroup(XParamGroup* group, char const* format, ...)
+{
+    if (group == nullptr)
+        return kXErrFailed;
+    va_list args;
+    va_start(args, format);
+    XString const name = groupName(format, args);
+    va_end(args);
+    IXAppModelPart* part = GetModelPart();
+    return part != nullptr ? part->RegisterParamGroup(group, name.CStr()) : kXErrFailed;
+}
+
+XParamGroup* XApplication::FindParamGroup(char const* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    XString const name = groupName(format, args);
+    va_end(args);
+    IXAppModelPart* part = GetModelPart();
+    return part != nullptr ? part->FindParamGroup(name.CStr()) : nullptr;
+}
+
+XString XApplication::TranslateParamStr(XParam* param, float value)
+{
+    if (param == nullptr)
+        return XString();
+    IXAppModelPart* part = GetModelPart();
+    return part != nullptr ? part->TranslateParamStr(param, value) : XString();
+}
+
+// ---- Messages and routing -----------------------------------------------------------------
+
+void XApplication::ReceiveMessage(XMessage* message)
+{
+    if (message == nullptr)
+        return;
+    switch (message->GetCode())
+    {
+    case kXMsgRunCommand:
+        if (IXAppModelPart* part = GetModelPart())
+            part->RunNamedCommand(message);
+        return;
+    case kXMsgOpenDocument:
+    case kXMsgStartDocument:
+    case kXMsgLoadDocument:
+        answerDocumentRequest(message);
+        return;
+    default:
+        XLooper::ReceiveMessage(message);
+    }
+}
+
+void XApplication::answerDocumentRequest(XMessage* message)
+{
+    unsigned int const code = message->GetCode();
+    XString typeName;
+    if (code != kXMsgOpenDocument)
+        typeName = message->GetString("docTypeName");
+    if (typeName.Length() == 0)
+        typeName = GetDefaultDocumentTypeStr();
+    XDocument* document = GetDocument(typeName.CStr());
+    XString path(message->GetString("docPath"));
+    if (code == kXMsgStartDocument && path.Length() == 0 && document != nullptr)
+        path = document->GetPath();
+
+    XStatus result = kXErrFailed;
+    if (document != nullptr)
+    {
+        if (code == kXMsgOpenDocument && !path.Length() == 0)
+            result = document->OpenPath(path.CStr());
+        else if (code == kXMsgStartDocument && !path.Length() == 0)
+            result = document->StartFromPath(path.CStr());
+        else if (code == kXMsgLoadDocument)
+            result = document->LoadPath(path.CStr());
+    }
+    if (message->IsSourceWaiting() || message->GetReplySlot() != nullptr)
+    {
+        XMessage reply(kXMsgDocumentResult);
+        reply.AddInt32("result", static_cast<int>(result));
+        XMessageSendReply(*message, &reply, static_cast<XHandler*>(this));
+    }
+}
+
+void XApplication::ParamMessage(unsigned int, XParam*, int32_t)
+{
+}
+
+XHandler* XApplication::GetMessageTarget(unsigned int code)
+{
+    // Other threads post to the application, and posting consults the table. A lock of its
+    // own, held for the look-up alone, keeps posting free of the looper lock.
+    std::lock_guard<std::mutex> hold(m_TargetsLock);
+    return m_MessageTargets.Get(static_cast<int32_t>(code));
+}
+
+void XApplication::SetMessageTarget(unsigned int code, XHandler* handler)
+{
+    std::lock_guard<std::mutex> hold(m_TargetsLock);
+    if (handler != nullptr)
+        m_MessageTargets.Set(static_cast<int32_t>(code), handler);
+    else
+        m_MessageTargets.Remove(static_cast<int32_t>(code));
+}
+
+XHandler* XApplication::foreignTargetFor(XMessage const& message)
+{
+    XHandler* target = GetMessageTarget(message.GetCode());
+    if (target == nullptr || target->GetLooper() == this)
+        return nullptr;
+    return target;
+}
+
+bool XApplication::PostMessageFilter(XMessage* message)
+{
+    if (message == nullptr)
+        return true;
+    bool echo = false;
+    if (message->FindBool("isEcho", &echo) == kXNoErr)
+        return true;
+    XHandler* target = foreignTargetFor(*message);
+    if (target == nullptr)
+        return true;
+    // Posted to the other looper instead; should that fail the application keeps it.
+    return target->PostMessage(message) != kXNoErr;
+}
+
+void XApplication::DispatchMessage(XMessage* message, XHandler* handler)
+{
+    if (message == nullptr)
+        return;
+    bool echo = false;
+    bool const isEcho = message->FindBool("isEcho", &echo) == kXNoErr;
+    if (!isEcho && (handler == nullptr || handler == this))
+    {
+        if (XHandler* target = GetMessageTarget(message->GetCode()))
+        {
+            if (target->GetLooper() != this)
+                target->PostMessage(message);
+            else
+                target->ReceiveMessage(message);
+            return;
+        }
+    }
+    XLooper::DispatchMessage(message, handler);
+}
+
+XStatus XApplication::RouteMessage(XMessage* message)
+{
+    if (message == nullptr)
+        return kXErrFailed;
+    XHandler* target = GetMessageTarget(message->GetCode());
+    return target != nullptr ? target->PostMessage(message) : kXErrFailed;
+}
+
+XStatus XApplication::RouteMessage(XMessage* message, XMessage* reply)
+{
+    if (reply == nullptr)
+        return RouteMessage(message);
+    if (message == nullptr)
+        return kXErrFailed;
+    XHandler* target = GetMessageTarget(message->GetCode());
+    if (target == nullptr)
+        return kXErrFailed;
+    XMessenger messenger(target, nullptr);
+    return messenger.SendMessage(message, reply);
+}
+
+// ---- Files as the user sees them ----------------------------------------------------------
+
+bool XApplication::ShouldDisplayFile(char const* path)
+{
+    if (path == nullptr)
+        return false;
+    if (XIsDrive(path))
+        return ShouldDisplayDrive(path);
+    if (IsHiddenFile(path))
+        return false;
+    char const* slash = std::strrchr(path, '/');
+    char const* fileName = slash != nullptr ? slash + 1 : path;
+    std::string const patterns(kHiddenFilePatterns);
+    size_t start = 0;
+    while (start <= patterns.size())
+    {
+        size_t end = patterns.find(';', start);
+        if (end == std::string::npos)
+            end = patterns.size();
+        if (patternHides(patterns.substr(start, end - start), fileName))
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool XApplication::ShouldDisplayDrive(char const*)
+{
+    return true;
+}
+
+char const* XApplication::GetFileDisplayName(char const* path, int32_t)
+{
+    static XString s_PathDisplayName; // the operation's own buffer, main thread only
+    XFileEntry entry(XString(path != nullptr ? path : ""));
+    s_PathDisplayName = GetFileDisplayName(&entry, 0);
+    return s_PathDisplayName.CStr();
+}
+
+char const* XApplication::GetFileDisplayName(XFileEntry* entry, int32_t)
+{
+    static XString s_DisplayName; // the operation's own buffer, main thread only
+    s_DisplayName = entry != nullptr ? entry->GetFileName() : XString("Error");
+    return s_DisplayName.CStr();
+}
+
+// ---- Documents ---------------------------------------------------------------------------
+
+XStatus XDocument::OpenPath(char const*)
+{
+    return kXErrFailed;
+}
+
+XStatus XDocument::StartFromPath(char const*)
+{
+    return kXErrFailed;
+}
+
+XStatus XDocument::LoadPath(char const*)
+{
+    return kXErrFailed;
+}
+
+XString XDocument::GetPath()
 {
     return XString();
 }
