@@ -1,8 +1,11 @@
 #include "runtime/XFileEntry.h"
 
 #include "foundation/XFile.h"
+#include "runtime/XDirectory.h"
 
 #include <ctime>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -63,6 +66,11 @@ XFileEntry::XFileEntry() = default;
 
 XFileEntry::XFileEntry(XString const& path)
     : m_Path(path), m_IsFolder(XDirectoryExists(path.CStr())), m_DriveType(XGetDriveType(path.CStr()))
+{
+}
+
+XFileEntry::XFileEntry(XString const& path, XDriveType driveType)
+    : m_Path(path), m_IsFolder(XDirectoryExists(path.CStr())), m_DriveType(driveType)
 {
 }
 
@@ -156,16 +164,67 @@ XString XFileEntry::dateText(bool creation) const
     return formatTime(when);
 }
 
-double XFileEntry::GetSize(bool) const
+double XFileEntry::GetSize(bool wholeTree) const
 {
     if (m_IsFolder)
-        return 0.0;
+    {
+        if (!wholeTree)
+            return 0.0;
+        XDirectory const listing(*this);
+        double sum = 0.0;
+        XFileEntry entry;
+        for (int32_t i = 0; i < listing.CountEntries(); ++i)
+            if (listing.GetEntry(entry, static_cast<unsigned int>(i)) == kXNoErr)
+                sum += entry.GetSize(false);
+        return sum;
+    }
     XFile file(m_Path);
     if (file.Open(kXFileRead) != kXNoErr)
         return 0.0;
     double const size = static_cast<double>(file.GetSize());
     file.Close();
     return size;
+}
+
+namespace {
+
+using FolderId = std::pair<dev_t, ino_t>;
+
+void collectEntries(XFileEntry const& entry, XList<XFileEntry>& out, XFileEntry::EntryProc progress,
+                    intptr_t userData, std::vector<FolderId>& ancestors)
+{
+    if (!entry.IsDirectory())
+    {
+        out.AddTail(new XFileEntry(entry));
+        return;
+    }
+    struct stat info;
+    if (stat(entry.GetFullPath().CStr(), &info) != 0)
+        return;
+    FolderId const id(info.st_dev, info.st_ino);
+    for (FolderId const& ancestor : ancestors)
+        if (ancestor == id)
+            return;
+    if (progress != nullptr)
+        progress(entry.GetFullPath().CStr(), userData);
+    ancestors.push_back(id);
+    XDirectory const listing(entry);
+    XFileEntry child;
+    for (int32_t i = 0; i < listing.CountEntries(); ++i)
+        if (listing.GetEntry(child, static_cast<unsigned int>(i)) == kXNoErr)
+            collectEntries(child, out, progress, userData, ancestors);
+    ancestors.pop_back();
+}
+
+} // namespace
+
+void XFileEntry::GetAllEntriesInDirectory(XList<XFileEntry>& out, EntryProc progress, intptr_t userData,
+                                          bool recurse) const
+{
+    if (m_IsFolder && !recurse)
+        return;
+    std::vector<FolderId> ancestors;
+    collectEntries(*this, out, progress, userData, ancestors);
 }
 
 XFile* XFileEntry::CreateInputStream() const

@@ -1,0 +1,76 @@
+#pragma once
+// XVolumeManager: the process-wide list of mounted volumes. File browsers are its clients
+// and are told (message 10000049) when a volume comes or goes, so that a browser showing
+// the drives can read them again. Shared network disks and unmounting are not offered on
+// this system: those operations answer kXErrFailed or false and change nothing.
+
+#include "foundation/XList.h"
+#include "foundation/XString.h"
+#include "foundation/XTypes.h"
+#include "model/XServer.h"
+#include "runtime/XFileEntry.h"
+
+#include <cstdint>
+
+// Posted to every client when the volume list changed.
+constexpr unsigned int kXMsgVolumesChanged = 10000049;
+
+// A disk shared on the network; nothing on this system makes one.
+struct XSharedDisk
+{
+    XString name;
+    XString path;
+};
+
+class XVolumeManager : public XServer
+{
+public:
+    using ProgressProc = XProgressProc;
+
+    // The one instance, made (and its list read) on first use, kept until the process ends.
+    static XVolumeManager* Instance();
+
+    ~XVolumeManager() override;
+
+    // Reads the mounted volumes again (the entries of the "Root" listing).
+    void RefreshVolumeList();
+    // RefreshVolumeList, then kXMsgVolumesChanged posted to every client.
+    void VolumeAdded();
+    void VolumeRemoved();
+
+    XList<XFileEntry> const& GetVolumes() const { return m_Volumes; }
+    // A new list (the caller deletes the list, not its entries) of this manager's own
+    // entries of that drive type; with onlyDisplayed, only those the application shows.
+    XList<XFileEntry>* GetVolumes(XDriveType type, bool onlyDisplayed);
+    int32_t CountVolumes(bool onlyDisplayed);
+    int32_t CountVolumes(XDriveType type, bool onlyDisplayed);
+
+    XList<XSharedDisk> const& GetAvailableSharedDisks() const { return m_SharedDisks; }
+
+    // Not supported: kXErrFailed.
+    XStatus Unmount(XFileEntry const& volume, ProgressProc progress, intptr_t userData) const;
+    XStatus ConnectToSharedDisk(XSharedDisk const& disk, XFileEntry const& mountPoint,
+                                XString const& user, XString const& password) const;
+    XStatus DisconnectFromSharedDisk(XFileEntry const& volume) const;
+    XStatus ShareFile(XFileEntry const& entry, XString const& name, XString const& user,
+                      XString const& password, bool readOnly);
+    XStatus UnShareFile(XFileEntry const& entry);
+    XStatus GetFileShareInfo(XFileEntry const& entry, XString& name, XString& user,
+                             XString& password, bool& readOnly);
+    // Not supported: false.
+    bool IsSharedDiskConnected(XSharedDisk const& disk) const;
+    bool IsSharedDiskConnected(XSharedDisk const& disk, XString& mountPath) const;
+    bool IsFileShared(XFileEntry const& entry);
+    // Does nothing: 0.
+    XStatus RefreshSharedDisks(ProgressProc progress, intptr_t userData);
+
+protected:
+    // Protected so that tests can make a manager of their own beside the instance.
+    XVolumeManager();
+
+private:
+    void notifyVolumesChanged();
+
+    XList<XSharedDisk> m_SharedDisks;   // owned, always empty
+    XList<XFileEntry> m_Volumes;        // owned copies of the listed volumes
+};

@@ -1,0 +1,37 @@
+#pragma once
+// XMountTable: the mounted volumes this system offers as drives. The file browser shows
+// them under "Root", the volume list keeps them and the file manager decides by their drive
+// type what it may burn or eject, so one place reads the kernel's mount table and tells a
+// real volume from the many pseudo file systems that Linux also mounts.
+
+#include "foundation/XString.h"
+#include "runtime/XFileUtils.h"
+
+#include <vector>
+
+struct XMountedVolume
+{
+    XString path;       // the mount point, without a trailing '/' (except "/")
+    XDriveType type;
+};
+
+class XMountTable
+{
+public:
+    // Facts about the machine that the table text alone does not give; tests replace them.
+    struct Probes
+    {
+        bool (*isFolder)(char const* path);        // the mount point is a folder (not a file)
+        bool (*isRemovable)(char const* device);   // the block device is removable media
+    };
+
+    // The volumes of /proc/self/mounts, in mount order.
+    static std::vector<XMountedVolume> Read();
+    // The volumes of a mount table text (lines of device, mount point, type, ...). A mount
+    // point mounted again keeps only its last mount; "/" is always a volume.
+    static std::vector<XMountedVolume> Parse(char const* text, Probes const& probes);
+    // The drive type of one mount, or kXDriveNone when it is no volume (proc, tmpfs, ...).
+    static XDriveType Classify(char const* device, char const* mountPoint, char const* fsType,
+                               Probes const& probes);
+    static Probes const& SystemProbes();
+};

@@ -1,0 +1,253 @@
+#include "runtime/XSettings.h"
+
+#include "runtime/XApplication.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+char const* const kDefaultMaker = "Velmoran";
+
+// The per-user configuration folder of the desktop: $XDG_CONFIG_HOME when it is an
+// absolute path (the only kind the convention allows), else ~/.config.
+juce::File configFolder()
+{
+    char const* configHome = std::getenv("XDG_CONFIG_HOME");
+    if (configHome != nullptr && configHome[0] == '/')
+        return juce::File(juce::String(configHome));
+    return juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile(".config");
+}
+
+std::unique_ptr<juce::PropertiesFile> makeFile(XString const& maker, XString const& product)
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = juce::String(product.CStr());
+    options.filenameSuffix = "prf";
+    options.folderName = juce::String(maker.CStr());
+    options.commonToAllUsers = false;
+    options.ignoreCaseOfKeyNames = true;
+    // Every change is written at once: a delayed save needs a timer, and so a running
+    // message loop, and a change made just before the program ends would be lost.
+    options.millisecondsBeforeSaving = 0;
+    juce::File const file = configFolder()
+                                .getChildFile(options.folderName)
+                                .getChildFile(options.applicationName)
+                                .withFileExtension(options.filenameSuffix);
+    return std::make_unique<juce::PropertiesFile>(file, options);
+}
+
+juce::PropertiesFile*& sharedFile()
+{
+    static juce::PropertiesFile* file = nullptr;
+    return file;
+}
+
+// Made once and then kept until the process ends. A function-local static is destroyed
+// before the toolkit's own statics, which the file still uses while it goes away.
+void createSharedFile(XString const& maker, XString const& product)
+{
+    static std::unique_ptr<juce::PropertiesFile> owner = makeFile(maker, product);
+    sharedFile() = owner.get();
+}
+
+// Texts are 8-bit without an encoding: each byte is kept as the character of that code,
+// so that every byte comes back unchanged.
+juce::String fromEightBit(char const* text)
+{
+    std::vector<juce::juce_wchar> wide;
+    for (char const* c = text != nullptr ? text : ""; *c != '\0'; ++c)
+        wide.push_back(static_cast<unsigned char>(*c));
+    wide.push_back(0);
+    return juce::String(juce::CharPointer_UTF32(wide.data()));
+}
+
+XString toEightBit(juce::String const& text)
+{
+    XString out;
+    for (auto c = text.getCharPointer(); !c.isEmpty();)
+    {
+        juce::juce_wchar const code = c.getAndAdvance();
+        out += static_cast<char>(code < 256 ? code : '?');
+    }
+    return out;
+}
+
+// The texts GetFullPath and ReadEntryStr hand out, each valid until its next call.
+XString& fullPathText()
+{
+    static XString text;
+    return text;
+}
+
+XString& entryText()
+{
+    static XString text;
+    return text;
+}
+
+} // namespace
+
+XSettings::XSettings(char const* maker, char const* product)
+{
+    SetPath(maker, product);
+    if (sharedFile() == nullptr)
+        createSharedFile(m_Maker, m_Product);
+}
+
+juce::PropertiesFile* XSettings::GetPropertiesFile()
+{
+    return sharedFile();
+}
+
+void XSettings::SetPath(char const* maker, char const* product)
+{
+    m_Maker = maker != nullptr && maker[0] != '\0' ? maker : kDefaultMaker;
+    m_Product = product != nullptr && product[0] != '\0' ? XString(product) : ::GetProductName();
+}
+
+void XSettings::BeginGroup(char const* name)
+{
+    if (m_Group.Length() > 0)
+        m_Group += '/';
+    m_Group += name != nullptr ? name : "";
+}
+
+void XSettings::EndGroup()
+{
+    m_Group.ShrinkPathName();
+}
+
+XString XSettings::fullGroupPath() const
+{
+    if (m_Group.Length() == 0 || m_Group.StartsWith('/'))
+        return m_Group;
+    return XString("/") + m_Group;
+}
+
+char const* XSettings::GetFullPath()
+{
+    fullPathText() = fullGroupPath();
+    return fullPathText().CStr();
+}
+
+XString XSettings::keyFor(char const* name) const
+{
+    return XString::Formatted("%s/%s", fullGroupPath().CStr(), name != nullptr ? name : "");
+}
+
+juce::String XSettings::propertyKey(char const* name) const
+{
+    return fromEightBit(keyFor(name).CStr());
+}
+
+bool XSettings::EntryExists(char const* name)
+{
+    juce::PropertiesFile* file = sharedFile();
+    return file != nullptr && file->containsKey(propertyKey(name));
+}
+
+XStatus XSettings::WriteEntryBool(char const* name, bool value)
+{
+    juce::PropertiesFile* file = sharedFile();
+    if (file == nullptr)
+        return kXErrFailed;
+    file->setValue(propertyKey(name), value);
+    return kXNoErr;
+}
+
+XStatus XSettings::WriteEntryLong(char const* name, int32_t value)
+{
+    juce::PropertiesFile* file = sharedFile();
+    if (file == nullptr)
+        return kXErrFailed;
+    file->setValue(propertyKey(name), static_cast<int>(value));
+    return kXNoErr;
+}
+
+XStatus XSettings::WriteEntryDouble(char const* name, double value)
+{
+    juce::PropertiesFile* file = sharedFile();
+    if (file == nullptr)
+        return kXErrFailed;
+    file->setValue(propertyKey(name), value);
+    return kXNoErr;
+}
+
+XStatus XSettings::WriteEntryStr(char const* name, char const* value)
+{
+    juce::PropertiesFile* file = sharedFile();
+    if (file == nullptr)
+        return kXErrFailed;
+    file->setValue(propertyKey(name), fromEightBit(value));
+    return kXNoErr;
+}
+
+XStatus XSettings::WriteEntryRect(char const* name, XRect const& value)
+{
+    XString const text = value;
+    return WriteEntryStr(name, text.CStr());
+}
+
+XStatus XSettings::WriteEntryPoint(char const* name, XPoint const& value)
+{
+    XString const text = value;
+    return WriteEntryStr(name, text.CStr());
+}
+
+bool XSettings::ReadEntryBool(char const* name, bool defaultValue)
+{
+    juce::PropertiesFile* file = sharedFile();
+    return file != nullptr && file->getBoolValue(propertyKey(name), defaultValue);
+}
+
+int32_t XSettings::ReadEntryLong(char const* name, int32_t defaultValue)
+{
+    juce::PropertiesFile* file = sharedFile();
+    return file != nullptr ? file->getIntValue(propertyKey(name), defaultValue) : 0;
+}
+
+double XSettings::ReadEntryDouble(char const* name, double defaultValue)
+{
+    juce::PropertiesFile* file = sharedFile();
+    return file != nullptr ? file->getDoubleValue(propertyKey(name), defaultValue) : 0.0;
+}
+
+char const* XSettings::ReadEntryStr(char const* name, char const* defaultValue)
+{
+    juce::PropertiesFile* file = sharedFile();
+    XString& text = entryText();
+    text = "";
+    if (file != nullptr)
+    {
+        juce::String const key = propertyKey(name);
+        if (file->containsKey(key))
+            text = toEightBit(file->getValue(key));
+        else
+            text = defaultValue != nullptr ? defaultValue : "";
+    }
+    return text.CStr();
+}
+
+XRect XSettings::ReadEntryRect(char const* name, XRect const& defaultValue)
+{
+    XString const text = ReadEntryStr(name, "");
+    if (text.Length() == 0)
+        return defaultValue;
+    XRect rect;
+    rect = text;
+    return rect;
+}
+
+XPoint XSettings::ReadEntryPoint(char const* name, XPoint const& defaultValue)
+{
+    XString const text = ReadEntryStr(name, "");
+    if (text.Length() == 0)
+        return defaultValue;
+    XPoint point;
+    point = text;
+    return point;
+}

@@ -1,0 +1,67 @@
+#pragma once
+// XSettings: small grouped user settings that outlive the program (window places, the
+// switch that makes resources load from loose files). Every XSettings writes into one
+// shared properties file, so a caller makes one on the stack, opens a group, reads or
+// writes a few entries and lets it go. Each write is stored at once, so nothing waits for
+// a timer or a running message loop and nothing is lost when the program ends.
+//
+// The file: $XDG_CONFIG_HOME (else ~/.config) / <maker> / <product>.prf; the first
+// XSettings of the process decides it. Keys are "/group/path/entry", any case.
+
+#include "foundation/XString.h"
+#include "foundation/XTypes.h"
+#include "foundation/XValueTypes.h"
+
+#include <cstdint>
+
+namespace juce { class PropertiesFile; class String; }
+
+class XSettings
+{
+public:
+    // An empty maker becomes "Velmoran", an empty product the application's product name.
+    XSettings(char const* maker = nullptr, char const* product = nullptr);
+
+    // Replaces the two names; the shared file stays where the first XSettings put it.
+    void SetPath(char const* maker, char const* product);
+
+    void BeginGroup(char const* name);
+    void EndGroup();
+    char const* GetGroup() const { return m_Group.CStr(); }
+    // The group path with a leading '/', or empty; a shared text valid until the next call.
+    char const* GetFullPath();
+
+    bool EntryExists(char const* name);
+
+    // 0, or kXErrFailed when there is no properties file.
+    XStatus WriteEntryBool(char const* name, bool value);
+    XStatus WriteEntryLong(char const* name, int32_t value);
+    XStatus WriteEntryDouble(char const* name, double value);
+    XStatus WriteEntryStr(char const* name, char const* value);
+    XStatus WriteEntryRect(char const* name, XRect const& value);     // "l,t,r,b"
+    XStatus WriteEntryPoint(char const* name, XPoint const& value);   // "x,y"
+
+    // The stored value, or the default when the entry is missing.
+    bool ReadEntryBool(char const* name, bool defaultValue);
+    int32_t ReadEntryLong(char const* name, int32_t defaultValue);
+    double ReadEntryDouble(char const* name, double defaultValue);
+    // A shared text, valid until the next call.
+    char const* ReadEntryStr(char const* name, char const* defaultValue);
+    XRect ReadEntryRect(char const* name, XRect const& defaultValue);
+    XPoint ReadEntryPoint(char const* name, XPoint const& defaultValue);
+
+    XString const& GetMakerName() const { return m_Maker; }
+    XString const& GetProductName() const { return m_Product; }
+
+    // The shared file: null before the first XSettings.
+    static juce::PropertiesFile* GetPropertiesFile();
+
+private:
+    XString keyFor(char const* name) const;
+    juce::String propertyKey(char const* name) const;
+    XString fullGroupPath() const;
+
+    XString m_Maker;
+    XString m_Product;
+    XString m_Group;
+};

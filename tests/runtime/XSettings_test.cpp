@@ -1,0 +1,145 @@
+#include "runtime/XSettings.h"
+
+#include "FileTestFolder.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// Every XSettings of this program writes into the file made by the first one, so the
+// environment makes that first one, with known names, in a private configuration folder.
+class SettingsEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.IsValid());
+        setenv("XDG_CONFIG_HOME", folder.Path().c_str(), 1);
+        XSettings first("TestMaker", "TestProduct");
+    }
+
+    static std::string FilePath() { return folder / "TestMaker/TestProduct.prf"; }
+
+    static TempFolder folder;
+};
+
+TempFolder SettingsEnvironment::folder;
+::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new SettingsEnvironment);
+
+// A second view of the file on disk, as the next run of the program would read it.
+std::string StoredValue(char const* key)
+{
+    juce::PropertiesFile::Options options;
+    options.ignoreCaseOfKeyNames = true;
+    juce::PropertiesFile onDisk(juce::File(SettingsEnvironment::FilePath()), options);
+    return onDisk.getValue(key).toStdString();
+}
+
+TEST(Settings, FileLiesInTheConfigFolderUnderMakerAndProduct)
+{
+    juce::PropertiesFile* file = XSettings::GetPropertiesFile();
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->getFile().getFullPathName().toStdString(), SettingsEnvironment::FilePath());
+}
+
+TEST(Settings, LaterSettingsShareTheFirstFileWhateverTheirNames)
+{
+    XSettings other("OtherMaker", "OtherProduct");
+    EXPECT_STREQ(other.GetMakerName().CStr(), "OtherMaker");
+    EXPECT_EQ(other.WriteEntryLong("shared", 77), kXNoErr);
+    EXPECT_EQ(StoredValue("/shared"), "77");
+    EXPECT_FALSE(TempFolder::Exists(SettingsEnvironment::folder / "OtherMaker"));
+}
+
+TEST(Settings, EmptyNamesTakeTheDefaultMakerAndTheProductName)
+{
+    XSettings unnamed("", nullptr);
+    EXPECT_STREQ(unnamed.GetMakerName().CStr(), "Velmoran");
+    EXPECT_STREQ(unnamed.GetProductName().CStr(), "Error");   // no application in this program
+    unnamed.SetPath(nullptr, "Panel");
+    EXPECT_STREQ(unnamed.GetProductName().CStr(), "Panel");
+}
+
+TEST(Settings, EveryWriteIsOnDiskAtOnce)
+{
+    XSettings settings;
+    settings.BeginGroup("Prefs");
+    ASSERT_EQ(settings.WriteEntryBool("resFromDisk", true), kXNoErr);
+    EXPECT_EQ(StoredValue("/Prefs/resFromDisk"), "1");
+}
+
+TEST(Settings, GroupsNestAndMakeTheKeys)
+{
+    XSettings settings;
+    EXPECT_STREQ(settings.GetFullPath(), "");
+    settings.BeginGroup("windows");
+    settings.BeginGroup("Main");
+    EXPECT_STREQ(settings.GetGroup(), "windows/Main");
+    EXPECT_STREQ(settings.GetFullPath(), "/windows/Main");
+    settings.EndGroup();
+    EXPECT_STREQ(settings.GetGroup(), "windows");
+    settings.WriteEntryLong("top", 12);
+    EXPECT_EQ(StoredValue("/windows/top"), "12");
+    settings.EndGroup();
+    EXPECT_STREQ(settings.GetGroup(), "");
+    settings.WriteEntryLong("left", 3);
+    EXPECT_EQ(StoredValue("/left"), "3");
+}
+
+TEST(Settings, EachKindOfValueReadsBackAsWritten)
+{
+    XSettings settings;
+    settings.BeginGroup("kinds");
+    settings.WriteEntryBool("flag", true);
+    settings.WriteEntryLong("count", -123456);
+    settings.WriteEntryDouble("ratio", 0.1234567890123);
+    settings.WriteEntryStr("name", "caf\xE9 \"quoted\" <tag> & more");
+    settings.WriteEntryRect("frame", XRect(10, 20, 110, 220));
+    settings.WriteEntryPoint("spot", XPoint(-5, 7));
+
+    XSettings reader;
+    reader.BeginGroup("kinds");
+    EXPECT_TRUE(reader.ReadEntryBool("flag", false));
+    EXPECT_EQ(reader.ReadEntryLong("count", 0), -123456);
+    EXPECT_DOUBLE_EQ(reader.ReadEntryDouble("ratio", 0.0), 0.1234567890123);
+    EXPECT_STREQ(reader.ReadEntryStr("name", ""), "caf\xE9 \"quoted\" <tag> & more");
+    EXPECT_EQ(reader.ReadEntryRect("frame", XRect()), XRect(10, 20, 110, 220));
+    EXPECT_EQ(reader.ReadEntryPoint("spot", XPoint()), XPoint(-5, 7));
+    EXPECT_EQ(StoredValue("/kinds/frame"), "10,20,110,220");
+}
+
+TEST(Settings, MissingEntriesGiveTheDefaults)
+{
+    XSettings settings;
+    settings.BeginGroup("never");
+    EXPECT_FALSE(settings.EntryExists("written"));
+    EXPECT_TRUE(settings.ReadEntryBool("written", true));
+    EXPECT_EQ(settings.ReadEntryLong("written", 42), 42);
+    EXPECT_EQ(settings.ReadEntryDouble("written", 2.5), 2.5);
+    EXPECT_STREQ(settings.ReadEntryStr("written", "fallback"), "fallback");
+    EXPECT_EQ(settings.ReadEntryRect("written", XRect(1, 2, 3, 4)), XRect(1, 2, 3, 4));
+    EXPECT_EQ(settings.ReadEntryPoint("written", XPoint(5, 6)), XPoint(5, 6));
+}
+
+TEST(Settings, StoredRectangleThatIsInsideOutReadsAsZeros)
+{
+    XSettings settings;
+    settings.WriteEntryStr("odd", "50,0,10,10");
+    EXPECT_EQ(settings.ReadEntryRect("odd", XRect(1, 1, 2, 2)), XRect());
+}
+
+TEST(Settings, EntryNamesIgnoreCase)
+{
+    XSettings settings;
+    settings.BeginGroup("Case");
+    settings.WriteEntryLong("left", 9);
+    EXPECT_TRUE(settings.EntryExists("Left"));
+    EXPECT_EQ(settings.ReadEntryLong("LEFT", 0), 9);
+}
+
+} // namespace
