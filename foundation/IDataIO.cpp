@@ -247,61 +247,23 @@ signed char IDataIO::ReadByte()
     return readExact(&byte, 1) ? byte : -1;
 }
 
-uint16_t IDataIO::ReadLE16()
+uint64_t IDataIO::readFixed(unsigned int size, bool littleEndian)
 {
     uint64_t bits;
-    return readOrdered(bits, 2, true) ? uint16_t(bits) : uint16_t(kAllBits);
+    return readOrdered(bits, size, littleEndian) ? bits : kAllBits;
 }
 
-uint32_t IDataIO::ReadLE32()
-{
-    uint64_t bits;
-    return readOrdered(bits, 4, true) ? uint32_t(bits) : uint32_t(kAllBits);
-}
+uint16_t IDataIO::ReadLE16() { return uint16_t(readFixed(2, true)); }
+uint32_t IDataIO::ReadLE32() { return uint32_t(readFixed(4, true)); }
+uint64_t IDataIO::ReadLE64() { return readFixed(8, true); }
+float IDataIO::ReadFloatLE() { return floatFromBits(ReadLE32()); }
+double IDataIO::ReadDoubleLE() { return doubleFromBits(ReadLE64()); }
 
-uint64_t IDataIO::ReadLE64()
-{
-    uint64_t bits;
-    return readOrdered(bits, 8, true) ? bits : kAllBits;
-}
-
-float IDataIO::ReadFloatLE()
-{
-    return floatFromBits(ReadLE32());
-}
-
-double IDataIO::ReadDoubleLE()
-{
-    return doubleFromBits(ReadLE64());
-}
-
-uint16_t IDataIO::ReadBE16()
-{
-    uint64_t bits;
-    return readOrdered(bits, 2, false) ? uint16_t(bits) : uint16_t(kAllBits);
-}
-
-uint32_t IDataIO::ReadBE32()
-{
-    uint64_t bits;
-    return readOrdered(bits, 4, false) ? uint32_t(bits) : uint32_t(kAllBits);
-}
-
-uint64_t IDataIO::ReadBE64()
-{
-    uint64_t bits;
-    return readOrdered(bits, 8, false) ? bits : kAllBits;
-}
-
-float IDataIO::ReadFloatBE()
-{
-    return floatFromBits(ReadBE32());
-}
-
-double IDataIO::ReadDoubleBE()
-{
-    return doubleFromBits(ReadBE64());
-}
+uint16_t IDataIO::ReadBE16() { return uint16_t(readFixed(2, false)); }
+uint32_t IDataIO::ReadBE32() { return uint32_t(readFixed(4, false)); }
+uint64_t IDataIO::ReadBE64() { return readFixed(8, false); }
+float IDataIO::ReadFloatBE() { return floatFromBits(ReadBE32()); }
+double IDataIO::ReadDoubleBE() { return doubleFromBits(ReadBE64()); }
 
 // ---- Texts --------------------------------------------------------------------------------
 

@@ -117,6 +117,8 @@ private:
     bool readExact(void* buffer, unsigned int count);
     unsigned int writeOrdered(uint64_t value, unsigned int size, bool littleEndian);
     bool readOrdered(uint64_t& value, unsigned int size, bool littleEndian);
+    // The fixed-order readers' value: all bits set after a short read.
+    uint64_t readFixed(unsigned int size, bool littleEndian);
 
     XStatus m_status = kXNoErr;
     int32_t m_byteOrder = 1;

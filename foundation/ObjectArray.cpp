@@ -13,18 +13,8 @@ GenericObjectArray::~GenericObjectArray()
 
 XStatus GenericObjectArray::AddItem(void* p, bool unique)
 {
-    if (unique && p)
-    {
-        const int32_t count = storage->GetCount();
-        for (int32_t i = 0; i < count; ++i)
-        {
-            void* entry = storage->GetEntry(i);
-            if (!entry)
-                break;
-            if (entry == p)
-                return kXErrFailed;
-        }
-    }
+    if (unique && storage->IndexBeforeNull(p) >= 0)
+        return kXErrFailed;
     return storage->Insert(-1, p);
 }
 
@@ -53,16 +43,7 @@ XStatus GenericObjectArray::RemoveItem(const void* p)
 
 bool GenericObjectArray::IsInList(const void* p) const
 {
-    const int32_t count = storage->GetCount();
-    for (int32_t i = 0; i < count; ++i)
-    {
-        void* entry = storage->GetEntry(i);
-        if (!entry)
-            return false;
-        if (entry == p)
-            return true;
-    }
-    return false;
+    return storage->IndexBeforeNull(p) >= 0;
 }
 
 void* GenericObjectArray::GetItem(int32_t i) const

@@ -2,6 +2,22 @@
 
 #include <cstring>
 
+// ---- PtrArray ----
+
+int32_t PtrArray::IndexBeforeNull(const void* p) const
+{
+    const int32_t count = GetCount();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        void* entry = GetEntry(i);
+        if (!entry)
+            return -1;
+        if (entry == p)
+            return i;
+    }
+    return -1;
+}
+
 // ---- BlindObjectList ----
 
 BlindObjectList::~BlindObjectList()
@@ -16,33 +32,15 @@ bool BlindObjectList::UseMemoryPools() const
 
 XStatus BlindObjectList::AddObject(void* p, bool unique)
 {
-    if (unique)
-    {
-        const int32_t count = GetCount();
-        for (int32_t i = 0; i < count; ++i)
-        {
-            void* entry = GetEntry(i);
-            if (!entry)
-                break;
-            if (entry == p)
-                return kXErrFailed;
-        }
-    }
+    if (unique && IndexBeforeNull(p) >= 0)
+        return kXErrFailed;
     return Insert(-1, p);
 }
 
 XStatus BlindObjectList::RemoveObject(const void* p)
 {
-    const int32_t count = GetCount();
-    for (int32_t i = 0; i < count; ++i)
-    {
-        void* entry = GetEntry(i);
-        if (!entry)
-            break;
-        if (entry == p)
-            return Delete(i, 1);
-    }
-    return kXErrFailed;
+    const int32_t i = IndexBeforeNull(p);
+    return i >= 0 ? Delete(i, 1) : kXErrFailed;
 }
 
 void* BlindObjectList::GetNext(uint32_t& cursor) const

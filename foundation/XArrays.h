@@ -51,6 +51,10 @@ class PtrArray : public XFixedEntryArray<void*>
 {
 public:
     void* operator[](int32_t i) const { return GetEntry(i); }
+
+    // The pointer lists treat the first null entry as the end of their meaningful part:
+    // the index of p among the entries before it, or -1.
+    int32_t IndexBeforeNull(const void* p) const;
 };
 
 // Untyped pointers on heap storage; every memory pool keeps its chunk list in one,

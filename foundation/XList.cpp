@@ -26,6 +26,18 @@ void FreeNode(Node* n)
 {
     Node::NodePool()->Free(n, static_cast<uint32_t>(sizeof(Node)));
 }
+
+// Returns a whole chain, followed by its next links, to the node pool.
+template <class Node>
+void FreeChain(Node* n)
+{
+    while (n)
+    {
+        Node* next = n->next;
+        FreeNode(n);
+        n = next;
+    }
+}
 } // namespace
 
 // The node pools are sized by sizeof: a node holds pointers, so on a 64-bit system
@@ -166,13 +178,7 @@ void* GenericList::GetItem(uint32_t i) const
 
 void GenericList::Clear()
 {
-    ListNode* n = head;
-    while (n)
-    {
-        ListNode* next = n->next;
-        FreeNode(n);
-        n = next;
-    }
+    FreeChain(head);
     head = tail = nullptr;
     count = 0;
 }
@@ -192,56 +198,26 @@ XStatus GenericList::Copy(const GenericList& other)
 
 GenericKeyDLinkedList::~GenericKeyDLinkedList()
 {
-    const bool took = !HeldByCaller();
+    const bool took = !IsHeldByCaller();
     if (took)
         Lock();
     FreeAllNodes();
     // A list may be destroyed by the thread that holds it; every hold is released so
     // that the mutex is never destroyed while locked.
-    while (HeldByCaller())
+    while (IsHeldByCaller())
         UnLock();
-}
-
-int32_t GenericKeyDLinkedList::Lock()
-{
-    const int32_t r = XMutex::Lock();
-    if (r == 0)
-    {
-        ++ownerDepth;
-        owner.store(std::this_thread::get_id(), std::memory_order_release);
-    }
-    return r;
-}
-
-int32_t GenericKeyDLinkedList::UnLock()
-{
-    // Only the holder may change the ownership record; it does so before releasing.
-    if (HeldByCaller() && ownerDepth > 0 && --ownerDepth == 0)
-        owner.store(std::thread::id(), std::memory_order_release);
-    return XMutex::UnLock();
-}
-
-bool GenericKeyDLinkedList::HeldByCaller() const
-{
-    return owner.load(std::memory_order_acquire) == std::this_thread::get_id();
 }
 
 void GenericKeyDLinkedList::FreeAllNodes()
 {
-    DKListNode* n = head;
-    while (n)
-    {
-        DKListNode* next = n->next;
-        FreeNode(n);
-        n = next;
-    }
+    FreeChain(head);
     head = tail = nullptr;
     count = 0;
 }
 
 XStatus GenericKeyDLinkedList::Insert(void* item, uint32_t key, void** prevItem, void** nextItem)
 {
-    if (!HeldByCaller() || !item)
+    if (!IsHeldByCaller() || !item)
         return kXErrFailed;
     if (prevItem)
         *prevItem = nullptr;
@@ -278,7 +254,7 @@ XStatus GenericKeyDLinkedList::Insert(void* item, uint32_t key, void** prevItem,
 
 XStatus GenericKeyDLinkedList::Delete(const void* item)
 {
-    if (!HeldByCaller() || !item)
+    if (!IsHeldByCaller() || !item)
         return kXErrFailed;
     DKListNode* n = head;
     while (n && n->item != item)
@@ -300,7 +276,7 @@ XStatus GenericKeyDLinkedList::Delete(const void* item)
 
 void* GenericKeyDLinkedList::Find(uint32_t key) const
 {
-    if (!HeldByCaller())
+    if (!IsHeldByCaller())
         return nullptr;
     for (DKListNode* n = head; n && n->key <= key; n = n->next)
         if (n->key == key)
@@ -310,7 +286,7 @@ void* GenericKeyDLinkedList::Find(uint32_t key) const
 
 void* GenericKeyDLinkedList::GetItem(uint32_t i) const
 {
-    if (!HeldByCaller() || i >= count)
+    if (!IsHeldByCaller() || i >= count)
         return nullptr;
     DKListNode* n = head;
     while (i-- > 0 && n)
@@ -320,7 +296,7 @@ void* GenericKeyDLinkedList::GetItem(uint32_t i) const
 
 int32_t GenericKeyDLinkedList::GetIndexOfObject(const void* item) const
 {
-    if (!HeldByCaller())
+    if (!IsHeldByCaller())
         return kXErrFailed;
     if (!item)
         return -1;
@@ -333,7 +309,7 @@ int32_t GenericKeyDLinkedList::GetIndexOfObject(const void* item) const
 
 bool GenericKeyDLinkedList::IsInList(const void* item) const
 {
-    if (!HeldByCaller())
+    if (!IsHeldByCaller())
         return true;
     if (!item)
         return false;
@@ -345,7 +321,7 @@ bool GenericKeyDLinkedList::IsInList(const void* item) const
 
 DKListNode* GenericKeyDLinkedList::GetClosestNodeToKey(uint32_t key, bool atOrAfter) const
 {
-    if (!HeldByCaller() || !head)
+    if (!IsHeldByCaller() || !head)
         return nullptr;
     DKListNode* n = head;
     while (n->key < key && n->next)
@@ -357,13 +333,13 @@ DKListNode* GenericKeyDLinkedList::GetClosestNodeToKey(uint32_t key, bool atOrAf
 
 void GenericKeyDLinkedList::Clear()
 {
-    if (HeldByCaller())
+    if (IsHeldByCaller())
         FreeAllNodes();
 }
 
 XStatus GenericKeyDLinkedList::Copy(const GenericKeyDLinkedList* other)
 {
-    if (!HeldByCaller() || !other)
+    if (!IsHeldByCaller() || !other)
         return kXErrFailed;
     if (other == this)
         return kXNoErr;

@@ -9,10 +9,8 @@
 #include "foundation/XThreadLock.h"
 #include "foundation/XTypes.h"
 
-#include <atomic>
 #include <cstdint>
 #include <iterator>
-#include <thread>
 #include <type_traits>
 
 class XMemPool;
@@ -146,9 +144,6 @@ public:
     GenericKeyDLinkedList(const GenericKeyDLinkedList&) = delete;
     GenericKeyDLinkedList& operator=(const GenericKeyDLinkedList&) = delete;
 
-    int32_t Lock() override;
-    int32_t UnLock() override;
-
     // The out-pointers (when given) receive the items of the new neighbours.
     XStatus Insert(void* item, uint32_t key, void** prevItem = nullptr, void** nextItem = nullptr);
     XStatus Delete(const void* item);
@@ -170,16 +165,11 @@ public:
     DKListNode* GetTailNode() const { return tail; }
 
 private:
-    bool HeldByCaller() const;
     void FreeAllNodes();
 
     DKListNode* head = nullptr;
     DKListNode* tail = nullptr;
     uint32_t count = 0;
-    // Who holds the lock, so that a thread that does not hold it is refused even
-    // while another thread does.
-    std::atomic<std::thread::id> owner{};
-    int32_t ownerDepth = 0;
 };
 
 template <class T>

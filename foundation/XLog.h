@@ -112,3 +112,5 @@ void GetDateTime(uint16_t& year, uint16_t& month, uint16_t& day,
                  uint16_t& hour, uint16_t& minute, uint16_t& second);
 int32_t SetDateTime(uint16_t year, uint16_t month, uint16_t day,
                     uint16_t hour, uint16_t minute, uint16_t second);
+// strnlen(text, max) is the C library's own here (<cstring>), with the same answers; a
+// second overload taking an unsigned int would make every call with an int ambiguous.

@@ -51,7 +51,7 @@ int32_t XMutex::UnLock()
 {
     // A thread that does not hold the mutex is refused as the platform's recursive mutex
     // refuses it, before it can disturb the holder's depth.
-    if (m_Owner.load(std::memory_order_relaxed) != std::this_thread::get_id())
+    if (!IsHeldByCaller())
         return EPERM;
     int32_t depth = m_Depth.load(std::memory_order_relaxed) - 1;
     m_Depth.store(depth, std::memory_order_relaxed);
@@ -63,6 +63,12 @@ int32_t XMutex::UnLock()
 bool XMutex::IsLocked() const
 {
     return m_Depth.load(std::memory_order_relaxed) != 0;
+}
+
+bool XMutex::IsHeldByCaller() const
+{
+    // Only the holder ever stores its own id, so reading it back here means we hold it.
+    return m_Owner.load(std::memory_order_relaxed) == std::this_thread::get_id();
 }
 
 bool XMutex::TryLock()

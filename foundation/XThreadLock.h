@@ -38,6 +38,9 @@ public:
     int32_t UnLock() override;   // 0 on success; EPERM from a thread that does not hold it
     bool IsLocked() const override; // some thread (not necessarily the caller) holds it
     bool TryLock();
+    // Whether the calling thread is the holder: lets a class built on the lock refuse
+    // callers that do not hold it even while another thread does.
+    bool IsHeldByCaller() const;
 
 private:
     void Acquired();

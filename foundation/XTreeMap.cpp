@@ -67,6 +67,23 @@ int32_t LongOf(void* key)
 {
     return static_cast<int32_t>(reinterpret_cast<intptr_t>(key));
 }
+// The text-key hooks shared by the two maps whose keys are texts.
+void DropTextKey(void*& key)
+{
+    FreeTinyStr(key);
+    key = nullptr;
+}
+
+bool CloneTextKey(BTNode* node, void* key)
+{
+    node->key = CloneAndAllocateTinyStr(key);
+    return node->key != nullptr;
+}
+
+int CompareTextKeys(void* a, void* b)
+{
+    return Sign(std::strcmp(static_cast<const char*>(a), static_cast<const char*>(b)));
+}
 } // namespace
 
 // ---- tiny strings ----
@@ -527,8 +544,7 @@ bool StringToPtrMapBase::Remove(const char* key)
 
 void StringToPtrMapBase::onDeleteKey(void*& key)
 {
-    FreeTinyStr(key);
-    key = nullptr;
+    DropTextKey(key);
 }
 
 void StringToPtrMapBase::onDeleteData(void*& data)
@@ -538,8 +554,7 @@ void StringToPtrMapBase::onDeleteData(void*& data)
 
 bool StringToPtrMapBase::onSetKey(BTNode* node, void* key)
 {
-    node->key = CloneAndAllocateTinyStr(key);
-    return node->key != nullptr;
+    return CloneTextKey(node, key);
 }
 
 bool StringToPtrMapBase::onSetData(void*& slot, void* data)
@@ -550,7 +565,7 @@ bool StringToPtrMapBase::onSetData(void*& slot, void* data)
 
 int StringToPtrMapBase::onCompareKeys(void* a, void* b)
 {
-    return Sign(std::strcmp(static_cast<const char*>(a), static_cast<const char*>(b)));
+    return CompareTextKeys(a, b);
 }
 
 const char* StringToPtrMapBase::onGetKeyName(void* key)
@@ -650,8 +665,7 @@ bool StringToStringMap::Remove(const char* key)
 
 void StringToStringMap::onDeleteKey(void*& key)
 {
-    FreeTinyStr(key);
-    key = nullptr;
+    DropTextKey(key);
 }
 
 void StringToStringMap::onDeleteData(void*& data)
@@ -662,8 +676,7 @@ void StringToStringMap::onDeleteData(void*& data)
 
 bool StringToStringMap::onSetKey(BTNode* node, void* key)
 {
-    node->key = CloneAndAllocateTinyStr(key);
-    return node->key != nullptr;
+    return CloneTextKey(node, key);
 }
 
 bool StringToStringMap::onSetData(void*& slot, void* data)
@@ -674,7 +687,7 @@ bool StringToStringMap::onSetData(void*& slot, void* data)
 
 int StringToStringMap::onCompareKeys(void* a, void* b)
 {
-    return Sign(std::strcmp(static_cast<const char*>(a), static_cast<const char*>(b)));
+    return CompareTextKeys(a, b);
 }
 
 const char* StringToStringMap::onGetKeyName(void* key)
