@@ -1,0 +1,713 @@
+#include "runtime/XLooper.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <strings.h>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "foundation/XClock.h"
+#include "foundation/XThread.h"
+#include "runtime/XMessagePort.h"
+#include "runtime/XMessenger.h"
+
+XLooper* XLooper::myFirstLooper = nullptr;
+XMutex XLooper::myLooperListLock;
+
+// The handlers that also receive every dispatched message of one code, in registration
+// order. The token is kept beside the pointer so that a handler that has gone is
+// recognised without reading it.
+struct XLooper::EchoList
+{
+    std::vector<std::pair<XHandler*, int32_t>> entries;
+};
+
+namespace {
+
+constexpr unsigned int kNoTimerWait = 500000;
+constexpr int32_t kReadBufferSize = 1024;
+
+bool dueBefore(uint32_t a, uint32_t b)
+{
+    return static_cast<int32_t>(a - b) < 0;
+}
+
+} // namespace
+
+// ---- Timer nodes ------------------------------------------------------------------------
+
+TimerNode::TimerNode(XHandler* handler, int timerId, unsigned int period, bool oneShot)
+    : m_Due(XGetTicks() + period),
+      m_Handler(handler),
+      m_TimerId(timerId),
+      m_Period(period),
+      m_OneShot(oneShot),
+      m_HandlerToken(handler ? handler->GetToken() : 0)
+{
+}
+
+// ---- Construction -----------------------------------------------------------------------
+
+XLooper::XLooper(char const* name, int32_t priority, int)
+    : XHandler(name),
+      m_Queue(new XMessageQue),
+      m_Priority(priority),
+      m_Port(XMsgPort::CreatePort("LooperPort", 255))
+{
+    AddHandler(this);
+    AddLooper(this);
+}
+
+XLooper::~XLooper()
+{
+    // Deleting a looper whose loop still runs on its own thread ends that loop first: the
+    // loop must not go on with a looper that is gone.
+    stopWorkerFromOutside();
+    RemoveLooper(this);
+    {
+        XSmartLock hold(&m_Lock);
+        RemoveHandler(this);
+        // Handlers still attached would later reach a looper that is gone: they are left
+        // detached instead.
+        while (void* node = m_Handlers.GetFirstNode()) {
+            if (XHandler* handler = m_Handlers.Get(node))
+                handler->m_Looper.store(nullptr, std::memory_order_release);
+            m_Handlers.Remove(node);
+        }
+        m_DefaultHandler = nullptr;
+    }
+    // Messages still in the port join the queue, so that their waiting senders are
+    // released with the queue instead of waiting out their time-out.
+    while (readPortOnce(0)) {
+    }
+    XMsgPort::DeletePort(m_Port);
+    freeTimers(m_Timers, nullptr, 0, true);
+    freeTimers(m_FiredTimers, nullptr, 0, true);
+    delete m_Queue; // a sender still waiting for a queued message gets the empty reply
+    m_Queue = nullptr;
+    while (void* node = m_EchoTargets.GetFirstNode()) {
+        delete m_EchoTargets.Get(node);
+        m_EchoTargets.Remove(node);
+    }
+}
+
+int32_t XLooper::Lock()
+{
+    return m_Lock.Lock();
+}
+
+int32_t XLooper::UnLock()
+{
+    return m_Lock.UnLock();
+}
+
+bool XLooper::isOwnThread() const
+{
+    OpaqueMPTaskID* thread = GetThread();
+    return thread && thread == XThreadSelf();
+}
+
+void XLooper::stopWorkerFromOutside()
+{
+    if (!m_LoopRunning.load(std::memory_order_acquire) || isOwnThread())
+        return;
+    XMessage stop(kXMsgStopLooper);
+    XMessagePost(stop, m_Port, -1, -1, -1);
+    while (m_LoopRunning.load(std::memory_order_acquire))
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+}
+
+// ---- Handlers ---------------------------------------------------------------------------
+
+void XLooper::AddHandler(XHandler* handler)
+{
+    XSmartLock hold(&m_Lock);
+    if (!handler || handler->GetLooper())
+        return;
+    m_Handlers.Set(handler->GetToken(), handler);
+    handler->m_Looper.store(this, std::memory_order_release);
+}
+
+int XLooper::RemoveHandler(XHandler* handler)
+{
+    XSmartLock hold(&m_Lock);
+    if (!handler || handler->GetLooper() != this)
+        return 0;
+    if (m_DefaultHandler == handler)
+        m_DefaultHandler = nullptr;
+    RemoveAllTimers(handler);
+    bool const held = m_Handlers.Get(handler->GetToken()) == handler;
+    m_Handlers.Remove(handler->GetToken());
+    handler->m_Looper.store(nullptr, std::memory_order_release);
+    return held ? 1 : 0;
+}
+
+XHandler* XLooper::FindHandler(int32_t token)
+{
+    XSmartLock hold(&m_Lock);
+    return m_Handlers.Get(token);
+}
+
+XHandler* XLooper::FindHandler(char const* name)
+{
+    if (!name || !*name)
+        return nullptr;
+    XSmartLock hold(&m_Lock);
+    for (void* node = m_Handlers.GetFirstNode(); node; node = m_Handlers.GetNextNode(node)) {
+        XHandler* handler = m_Handlers.Get(node);
+        char const* handlerName = handler ? handler->GetName() : nullptr;
+        if (handlerName && *handlerName && strcasecmp(handlerName, name) == 0)
+            return handler;
+    }
+    return nullptr;
+}
+
+void XLooper::SetDefaultHandler(XHandler* handler)
+{
+    XSmartLock hold(&m_Lock);
+    if (!handler || handler->GetLooper() == this)
+        m_DefaultHandler = handler;
+}
+
+// ---- Posting ----------------------------------------------------------------------------
+
+XStatus XLooper::PostMessage(unsigned int code)
+{
+    XMessage message(code);
+    return PostMessage(&message);
+}
+
+XStatus XLooper::PostMessage(XMessage* message)
+{
+    if (!message)
+        return kXErrFailed;
+    if (!PostMessageFilter(message))
+        return kXNoErr;
+    return XMessagePost(*message, m_Port, -1, -1, -1);
+}
+
+XStatus XLooper::PostMessage(XMessage* message, XHandler* target, XHandler* replyTo)
+{
+    if (!message)
+        return kXErrFailed;
+    if (!PostMessageFilter(message))
+        return kXNoErr;
+    int32_t replyPort;
+    int32_t replyToken;
+    XGetReplyAddress(replyTo, replyPort, replyToken);
+    return XMessagePost(*message, m_Port, target ? target->GetToken() : GetToken(), replyPort, replyToken);
+}
+
+XStatus XLooper::PostMessage(unsigned int code, XHandler* target, XHandler* replyTo)
+{
+    XMessage message(code);
+    return PostMessage(&message, target, replyTo);
+}
+
+XStatus XLooper::TransferMessage(XMessage* message, XHandler* target, XHandler* replyTo)
+{
+    if (!message)
+        return kXErrFailed;
+    if (!PostMessageFilter(message))
+        return kXNoErr;
+    int32_t replyPort;
+    int32_t replyToken;
+    XGetReplyAddress(replyTo, replyPort, replyToken);
+    message->SetTargetToken(target ? target->GetToken() : GetToken());
+    message->SetReplyPort(replyPort);
+    message->SetReplyToken(replyToken);
+    uint32_t flags = message->GetFlags() | kXMsgDelivered;
+    if (replyPort != -1)
+        flags |= kXMsgSourceWaiting;
+    message->SetFlags(flags);
+    PutMessageInQ(message);
+    return kXNoErr;
+}
+
+XStatus XLooper::ForwardMessage(XMessage* message, char* looperName, char* handlerName)
+{
+    if (!message)
+        return kXErrFailed;
+    XLooper* looper = FindLooper(looperName);
+    if (!looper) {
+        XDeleteReceivedMessage(message);
+        return kXErrFailed;
+    }
+    XHandler* handler = handlerName && *handlerName ? looper->FindHandler(handlerName) : nullptr;
+    // The message keeps its reply address: a sender waiting for it is answered by the
+    // handler it was forwarded to.
+    if (!looper->PostMessageFilter(message)) {
+        XDeleteReceivedMessage(message);
+        return kXNoErr;
+    }
+    message->SetTargetToken(handler ? handler->GetToken() : looper->GetToken());
+    message->SetFlags(message->GetFlags() | kXMsgDelivered);
+    looper->PutMessageInQ(message);
+    return kXNoErr;
+}
+
+void XLooper::PutMessageInQ(XMessage* message)
+{
+    m_Queue->Lock();
+    m_Queue->AddMessage(message);
+    m_Queue->UnLock();
+}
+
+void XLooper::DecodeMessage(unsigned int, XMemory const& payload)
+{
+    auto* message = new XMessage;
+    message->UnFlatten(static_cast<unsigned char const*>(payload.GetData()),
+                       static_cast<unsigned int>(payload.GetSize()));
+    PutMessageInQ(message);
+}
+
+void XLooper::DecodeMessage(unsigned int, XMemory const& payload, XMessagePointers const& pointers)
+{
+    auto* message = new XMessage;
+    message->UnFlatten(static_cast<unsigned char const*>(payload.GetData()),
+                       static_cast<unsigned int>(payload.GetSize()), pointers);
+    PutMessageInQ(message);
+}
+
+// ---- Timers -----------------------------------------------------------------------------
+
+void XLooper::AddTimer(XHandler* handler, int timerId, unsigned int period, bool oneShot)
+{
+    XSmartLock hold(&m_Lock);
+    if (!handler || handler->GetLooper() != this)
+        return;
+    DeferredRemoveTimer(handler, timerId);
+    InsertTimer(new TimerNode(handler, timerId, period, oneShot));
+}
+
+void XLooper::InsertTimer(TimerNode* node)
+{
+    if (!node)
+        return;
+    XSmartLock hold(&m_Lock);
+    if (!m_Timers || dueBefore(node->m_Due, m_Timers->m_Due)) {
+        node->m_Next = m_Timers;
+        m_Timers = node;
+        return;
+    }
+    // Behind the last node due no later, so timers due together fire in the order added.
+    TimerNode* at = m_Timers;
+    while (at->m_Next && !dueBefore(node->m_Due, at->m_Next->m_Due))
+        at = at->m_Next;
+    node->m_Next = at->m_Next;
+    at->m_Next = node;
+}
+
+int XLooper::RemoveTimer(XHandler* handler, int timerId)
+{
+    if (!handler || handler->GetLooper() != this)
+        return 0;
+    XMessage removal(kXMsgRemoveTimer);
+    removal.AddPointer("pTarget", handler);
+    removal.AddInt32("timerID", timerId);
+    // Addressed to the looper itself: a default handler must not swallow the removal.
+    PostMessage(&removal, this, nullptr);
+    return 1;
+}
+
+bool XLooper::freeTimers(TimerNode*& list, XHandler* handler, int timerId, bool all)
+{
+    // Only pointers are compared: the handler named by a removal message may be gone.
+    bool removed = false;
+    TimerNode** link = &list;
+    while (TimerNode* node = *link) {
+        bool const match = handler ? node->m_Handler == handler && (all || node->m_TimerId == timerId) : all;
+        if (!match) {
+            link = &node->m_Next;
+            continue;
+        }
+        *link = node->m_Next;
+        delete node;
+        removed = true;
+        if (!all)
+            break;
+    }
+    return removed;
+}
+
+void XLooper::DeferredRemoveTimer(XHandler* handler, int timerId)
+{
+    if (!handler)
+        return;
+    XSmartLock hold(&m_Lock);
+    // Timers fired in this turn wait in the set-aside list and are removed there.
+    if (!freeTimers(m_Timers, handler, timerId, false))
+        freeTimers(m_FiredTimers, handler, timerId, false);
+}
+
+void XLooper::RemoveAllTimers(XHandler* handler)
+{
+    if (!handler)
+        return;
+    XSmartLock hold(&m_Lock);
+    freeTimers(m_Timers, handler, 0, true);
+    freeTimers(m_FiredTimers, handler, 0, true);
+}
+
+void XLooper::fireTimers()
+{
+    XSmartLock hold(&m_Lock);
+    uint32_t const now = XGetTicks();
+    while (m_Timers && XTicksReached(now, m_Timers->m_Due)) {
+        TimerNode* node = m_Timers;
+        m_Timers = node->m_Next;
+        node->m_Next = nullptr;
+        XHandler* handler = node->m_Handler;
+        int const timerId = node->m_TimerId;
+        // The handler is found through this looper's token map, never by reading a
+        // handler that may have gone.
+        if (m_Handlers.Get(node->m_HandlerToken) != handler || !handler->IsAlive()) {
+            delete node;
+            continue;
+        }
+        if (node->m_OneShot) {
+            delete node;
+        } else {
+            // Re-armed from this turn's time and set aside, so it fires at most once a turn.
+            node->m_Due = now + node->m_Period;
+            TimerNode** tail = &m_FiredTimers;
+            while (*tail)
+                tail = &(*tail)->m_Next;
+            *tail = node;
+        }
+        handler->TimerPulse(timerId);
+    }
+    while (TimerNode* node = m_FiredTimers) {
+        m_FiredTimers = node->m_Next;
+        node->m_Next = nullptr;
+        InsertTimer(node);
+    }
+}
+
+// ---- Echo targets -----------------------------------------------------------------------
+
+void XLooper::AddEchoTarget(XHandler* handler, unsigned int code)
+{
+    if (!handler)
+        return;
+    XSmartLock hold(&m_Lock);
+    int32_t const key = static_cast<int32_t>(code);
+    EchoList* list = m_EchoTargets.Get(key);
+    if (!list) {
+        list = new EchoList;
+        m_EchoTargets.Set(key, list);
+    }
+    std::pair<XHandler*, int32_t> const entry(handler, handler->GetToken());
+    if (std::find(list->entries.begin(), list->entries.end(), entry) == list->entries.end())
+        list->entries.push_back(entry);
+}
+
+void XLooper::RemoveEchoTarget(XHandler* handler)
+{
+    XSmartLock hold(&m_Lock);
+    for (void* node = m_EchoTargets.GetFirstNode(); node; node = m_EchoTargets.GetNextNode(node)) {
+        EchoList* list = m_EchoTargets.Get(node);
+        list->entries.erase(std::remove_if(list->entries.begin(), list->entries.end(),
+                                           [handler](std::pair<XHandler*, int32_t> const& e) {
+                                               return e.first == handler;
+                                           }),
+                            list->entries.end());
+    }
+}
+
+void XLooper::EchoMessage(XMessage* message)
+{
+    if (!message)
+        return;
+    XSmartLock hold(&m_Lock);
+    EchoList* list = m_EchoTargets.Get(static_cast<int32_t>(message->GetCode()));
+    if (!list || list->entries.empty())
+        return;
+    // A copy: a receiving handler may change the registrations.
+    std::vector<std::pair<XHandler*, int32_t>> const entries = list->entries;
+    for (auto const& entry : entries) {
+        if (XHandler::FindLiveHandler(entry.second) != entry.first)
+            continue; // gone since it registered
+        XHandler* handler = entry.first;
+        XLooper* looper = handler->GetLooper();
+        if (!looper)
+            continue;
+        message->ReplaceBool("isEcho", true);
+        if (looper == this)
+            handler->ReceiveMessage(message);
+        else
+            looper->PostMessage(message, handler, nullptr);
+    }
+}
+
+// ---- Dispatch ---------------------------------------------------------------------------
+
+void XLooper::ReceiveMessage(XMessage* message)
+{
+    if (message && message->GetCode() == kXMsgRemoveTimer) {
+        void* target = nullptr;
+        message->FindPointer("pTarget", &target);
+        if (target)
+            DeferredRemoveTimer(static_cast<XHandler*>(target), message->GetInt32("timerID"));
+        return;
+    }
+    XHandler::ReceiveMessage(message);
+}
+
+void XLooper::DispatchMessage(XMessage* message, XHandler* handler)
+{
+    if (!message)
+        return;
+    XHandler* receiver = handler ? handler : (m_DefaultHandler ? m_DefaultHandler : this);
+    receiver->ReceiveMessage(message);
+}
+
+bool XLooper::PostMessageFilter(XMessage*)
+{
+    return true;
+}
+
+bool XLooper::OkToQuit()
+{
+    return true;
+}
+
+void XLooper::Quit()
+{
+    if (isOwnThread()) {
+        // Never deleted inside its own turn: the turn and the loop end first, and the
+        // loop deletes the looper once it has returned.
+        m_QuitPending = true;
+        return;
+    }
+    PostMessage(kXMsgStopLooper);
+    XSleep(50);
+}
+
+void XLooper::FatalException()
+{
+    Quit();
+}
+
+bool XLooper::Idle()
+{
+    return false;
+}
+
+void XLooper::StartupInit()
+{
+    m_ReadBuffer.SetSize(kReadBufferSize);
+    m_Thread.store(XThreadSelf(), std::memory_order_release);
+}
+
+// ---- The loop ---------------------------------------------------------------------------
+
+unsigned int XLooper::waitTime()
+{
+    XSmartLock hold(&m_Lock);
+    if (!m_Timers)
+        return kNoTimerWait;
+    uint32_t const now = XGetTicks();
+    return XTicksReached(now, m_Timers->m_Due) ? 0 : m_Timers->m_Due - now;
+}
+
+bool XLooper::readPortOnce(unsigned int timeoutMs)
+{
+    unsigned int code = 0;
+    if (XMsgPort::ReadPort(m_Port, &code, m_ReadBuffer, timeoutMs, &m_ReadPointers) != kXNoErr)
+        return false;
+    DecodeMessage(code, m_ReadBuffer, m_ReadPointers);
+    return true;
+}
+
+bool XLooper::dispatchQueued()
+{
+    for (;;) {
+        m_Queue->Lock();
+        XMessage* message = m_Queue->NextMessage();
+        m_Queue->UnLock();
+        if (!message)
+            return true;
+
+        unsigned int const code = message->GetCode();
+        if (code == kXMsgStopLooper) {
+            XDeleteReceivedMessage(message);
+            return false;
+        }
+        if (code == kXMsgAskQuit) {
+            XDeleteReceivedMessage(message);
+            if (!OkToQuit())
+                return true;
+            Quit();
+            return false;
+        }
+        {
+            XSmartLock hold(&m_Lock);
+            int32_t const token = message->GetTargetToken();
+            XHandler* target = token != -1 ? m_Handlers.Get(token) : nullptr;
+            DispatchMessage(message, target);
+            EchoMessage(message);
+        }
+        XDeleteReceivedMessage(message);
+        if (m_QuitPending)
+            return false;
+    }
+}
+
+bool XLooper::LoopIteration(bool wait)
+{
+    if (m_QuitPending)
+        return false;
+    m_LoopPhase.store(kXLoopStarting, std::memory_order_relaxed);
+    readPortOnce(wait ? waitTime() : 0);
+
+    m_LoopPhase.store(kXLoopTimers, std::memory_order_relaxed);
+    fireTimers();
+    if (m_QuitPending)
+        return false;
+    while (readPortOnce(0)) {
+    }
+
+    m_LoopPhase.store(kXLoopMessages, std::memory_order_relaxed);
+    if (!dispatchQueued())
+        return false;
+
+    m_LoopPhase.store(kXLoopIdle, std::memory_order_relaxed);
+    if (IsExiting())
+        return true;
+    {
+        XSmartLock hold(&m_Lock);
+        Idle();
+    }
+    return !m_QuitPending;
+}
+
+void XLooper::Loop()
+{
+    m_LoopRunning.store(true, std::memory_order_release);
+    XSleep(1);
+    bool wait;
+    {
+        XSmartLock hold(&m_Lock);
+        StartupInit();
+        wait = !Idle();
+    }
+    while (!IsExiting() && LoopIteration(wait)) {
+    }
+    m_LoopPhase.store(kXLoopNone, std::memory_order_relaxed);
+    if (m_QuitPending) {
+        // Quit ran on this thread: the loop has ended, so the looper can go now.
+        delete this;
+        return;
+    }
+    // The last access: once the flag is down, another thread may delete the looper.
+    m_LoopRunning.store(false, std::memory_order_release);
+}
+
+int32_t XLooper::ThreadHook(void* looper)
+{
+    auto* self = static_cast<XLooper*>(looper);
+    { std::lock_guard<std::mutex> gate(self->m_StartGate); }
+    self->Loop();
+    return 0;
+}
+
+OpaqueMPTaskID* XLooper::Run()
+{
+    std::lock_guard<std::mutex> gate(m_StartGate);
+    if (m_LoopRunning.load(std::memory_order_acquire))
+        return GetThread();
+    m_LoopRunning.store(true, std::memory_order_release);
+    int32_t const weight = std::min(std::max(m_Priority, int32_t(1)), int32_t(10000));
+    OpaqueMPTaskID* task = XCreateThread(ThreadHook, weight, reinterpret_cast<intptr_t>(this), GetName(), 0);
+    if (!task) {
+        m_LoopRunning.store(false, std::memory_order_release);
+        return nullptr;
+    }
+    m_Thread.store(task, std::memory_order_release);
+    return task;
+}
+
+// ---- The looper list --------------------------------------------------------------------
+
+void XLooper::AddLooper(XLooper* looper)
+{
+    if (!looper)
+        return;
+    XSmartLock hold(&myLooperListLock);
+    looper->m_NextLooper = myFirstLooper;
+    myFirstLooper = looper;
+}
+
+void XLooper::RemoveLooper(XLooper* looper)
+{
+    XSmartLock hold(&myLooperListLock);
+    for (XLooper** link = &myFirstLooper; *link; link = &(*link)->m_NextLooper) {
+        if (*link == looper) {
+            *link = looper->m_NextLooper;
+            looper->m_NextLooper = nullptr;
+            return;
+        }
+    }
+}
+
+XLooper* XLooper::FindLooper(char const* name)
+{
+    if (!name)
+        return nullptr;
+    XSmartLock hold(&myLooperListLock);
+    for (XLooper* looper = myFirstLooper; looper; looper = looper->m_NextLooper) {
+        char const* looperName = looper->GetName();
+        if (looperName && std::strcmp(looperName, name) == 0)
+            return looper;
+    }
+    return nullptr;
+}
+
+XLooper* XLooper::GetLooperForPort(int32_t port)
+{
+    XSmartLock hold(&myLooperListLock);
+    for (XLooper* looper = myFirstLooper; looper; looper = looper->m_NextLooper)
+        if (looper->m_Port == port)
+            return looper;
+    return nullptr;
+}
+
+XLooper* XLooper::GetLooperForThread(OpaqueMPTaskID* thread)
+{
+    XSmartLock hold(&myLooperListLock);
+    for (XLooper* looper = myFirstLooper; looper; looper = looper->m_NextLooper)
+        if (looper->GetThread() == thread)
+            return looper;
+    return nullptr;
+}
+
+bool XLooper::IsLooperValid(XLooper* looper)
+{
+    XSmartLock hold(&myLooperListLock);
+    for (XLooper* at = myFirstLooper; at; at = at->m_NextLooper)
+        if (at == looper)
+            return true;
+    return false;
+}
+
+XHandler* LookUpHandler(char const* path, XLooper** looper)
+{
+    if (looper)
+        *looper = nullptr;
+    if (!path || !*path)
+        return nullptr;
+    char const* slash = std::strchr(path, '\\');
+    std::string const looperName = slash ? std::string(path, static_cast<size_t>(slash - path)) : std::string(path);
+    XLooper* found = XLooper::FindLooper(looperName.c_str());
+    if (looper)
+        *looper = found;
+    if (!found)
+        return nullptr;
+    if (!slash)
+        return found;
+    return found->FindHandler(slash + 1);
+}
