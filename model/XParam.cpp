@@ -1,0 +1,476 @@
+#include "model/XParam.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "foundation/XLog.h"
+#include "foundation/XThread.h"
+#include "model/XParamCurves.h"
+#include "runtime/XLooper.h"
+#include "runtime/XMessage.h"
+
+namespace {
+
+// Created on first use and never destroyed: parameters may be built during static
+// initialisation and destroyed during static destruction.
+XMutex& valBroadcastLock()
+{
+    static XMutex* lock = new XMutex;
+    return *lock;
+}
+
+XMutex& watcherDataLock()
+{
+    static XMutex* lock = new XMutex;
+    return *lock;
+}
+
+// The deferral state, under gValBroadcastLock.
+struct Deferral
+{
+    int32_t disabledCount = 0;   // gParamNotifiesDisabledCount
+    XList<XParam> broadcastList; // gBroadcastList: each pending parameter once, in order
+};
+
+Deferral& deferral()
+{
+    static Deferral* state = new Deferral;
+    return *state;
+}
+
+std::atomic<XParam::PathTable const*> g_PathTable{nullptr};
+
+constexpr char const* kTokenField = "paramToken";
+
+bool isValueNotice(unsigned int code)
+{
+    return code == kParamChanged || code == kParamInputChanged;
+}
+
+} // namespace
+
+XMutex& gValBroadcastLock = valBroadcastLock();
+XMutex& XParam::s_WatcherDataLock = watcherDataLock();
+
+// ---- Construction and destruction -------------------------------------------------------
+
+XParam::XParam()
+    : XHandler("")
+{
+}
+
+XParam::~XParam()
+{
+    {
+        XSmartLock hold(&valBroadcastLock());
+        if (m_Pending) {
+            deferral().broadcastList.RemoveItem(this);
+            m_Pending = false;
+        }
+    }
+    if (!IsExiting()) {
+        Notify(kParamGoingAway);
+        UnRegister();
+    }
+    {
+        // The records are this parameter's own memory; they go even during exit.
+        XSmartLock hold(&watcherDataLock());
+        m_Watchers.DeleteAllMembers();
+    }
+    m_ChangeSignal.disconnect_all();
+}
+
+// ---- Watchers -----------------------------------------------------------------------------
+
+void XParam::AddWatcher(XHandler* handler, int32_t userData, bool sendNow)
+{
+    if (!handler || IsExiting())
+        return;
+    {
+        XSmartLock hold(&watcherDataLock());
+        m_Watchers.AddTail(new WatcherData{handler, userData});
+    }
+    if (sendNow)
+        deliver(handler, kParamChanged, userData);
+}
+
+void XParam::RemoveWatcher(XHandler* handler)
+{
+    if (!handler || IsExiting())
+        return;
+    XSmartLock hold(&watcherDataLock());
+    for (WatcherData* record : m_Watchers) {
+        if (record->handler == handler) {
+            m_Watchers.RemoveItem(record);
+            delete record;
+            return;
+        }
+    }
+}
+
+bool XParam::HasWatcher(XHandler* handler, int32_t userData)
+{
+    if (!handler)
+        return false;
+    XSmartLock hold(&watcherDataLock());
+    for (WatcherData* record : m_Watchers)
+        if (record->handler == handler && record->userData == userData)
+            return true;
+    return false;
+}
+
+int32_t XParam::CountWatchers()
+{
+    XSmartLock hold(&watcherDataLock());
+    return static_cast<int32_t>(m_Watchers.GetCount());
+}
+
+uint32_t XParam::copyWatchers(WatcherData* buffer, uint32_t capacity, WatcherData** heapCopy)
+{
+    XSmartLock hold(&watcherDataLock());
+    uint32_t const count = m_Watchers.GetCount();
+    WatcherData* out = buffer;
+    if (count > capacity) {
+        *heapCopy = new WatcherData[count];
+        out = *heapCopy;
+    }
+    uint32_t i = 0;
+    for (WatcherData* record : m_Watchers)
+        out[i++] = *record;
+    return count;
+}
+
+// ---- Notices ------------------------------------------------------------------------------
+
+void XParam::Notify(unsigned int code)
+{
+    if (IsExiting())
+        return;
+    if (!isValueNotice(code)) {
+        NotifyExcept(code, nullptr);
+        return;
+    }
+    // The delivery takes this lock again (it is recursive); keeping it saves a round trip.
+    XSmartLock hold(&valBroadcastLock());
+    Deferral& state = deferral();
+    if (state.disabledCount > 0) {
+        if (!m_Pending) {
+            m_Pending = true;
+            state.broadcastList.AddTail(this);
+        }
+        return;
+    }
+    if (m_Pending)
+        return; // a flush will announce it
+    NotifyExcept(code, nullptr);
+}
+
+void XParam::NotifyExcept(unsigned int code, XHandler* except)
+{
+    if (IsExiting())
+        return;
+    XSmartLock hold(&valBroadcastLock());
+    if (m_Pending)
+        return;
+
+    constexpr uint32_t kInline = 16;
+    WatcherData inlineCopy[kInline];
+    WatcherData* heapCopy = nullptr;
+    uint32_t const count = copyWatchers(inlineCopy, kInline, &heapCopy);
+    WatcherData const* watchers = heapCopy ? heapCopy : inlineCopy;
+
+    for (uint32_t i = 0; i < count; ++i)
+        if (watchers[i].handler != except)
+            deliver(watchers[i].handler, code, watchers[i].userData);
+    delete[] heapCopy;
+
+    m_ChangeSignal.emit(this);
+}
+
+void XParam::NotifyAutomation()
+{
+    constexpr uint32_t kInline = 16;
+    WatcherData inlineCopy[kInline];
+    WatcherData* heapCopy = nullptr;
+    uint32_t const count = copyWatchers(inlineCopy, kInline, &heapCopy);
+    WatcherData const* watchers = heapCopy ? heapCopy : inlineCopy;
+    for (uint32_t i = 0; i < count; ++i)
+        watchers[i].handler->ParamAutomationMessage(kParamChanged, this, watchers[i].userData);
+    delete[] heapCopy;
+}
+
+void XParam::deliver(XHandler* watcher, unsigned int code, int32_t userData)
+{
+    XLooper* looper = watcher->GetLooper();
+    if (!looper || looper->GetThread() == XThreadSelf()) {
+        watcher->DeliverParamMessage(code, this, userData);
+        return;
+    }
+    if (!watcher->IsAlive())
+        return;
+    // As the handler's own posted notice, plus this parameter's token: the notice may be
+    // handled after this parameter has gone, and the token is how that is told.
+    XMessage notice(kXParamNoticeCode, this);
+    notice.AddInt32("code", static_cast<int>(code));
+    if (userData != 0)
+        notice.AddInt32("userData", userData);
+    notice.AddInt32(kTokenField, GetToken());
+    looper->PostMessage(&notice, watcher, nullptr);
+}
+
+bool XParam::IsStaleNotice(XMessage const& notice)
+{
+    if (notice.GetCode() != kXParamNoticeCode)
+        return false;
+    int token = 0;
+    if (notice.FindInt32(kTokenField, &token) != kXNoErr)
+        return false;
+    if (static_cast<unsigned int>(notice.GetInt32("code")) == kParamGoingAway)
+        return false;
+    // Tokens are never reused, so a live handler with this token is this very parameter.
+    XHandler* live = XHandler::FindLiveHandler(token);
+    return !live || static_cast<void*>(dynamic_cast<XParam*>(live)) != notice.GetPointerSlot();
+}
+
+void XParam::ReceiveMessage(XMessage* message)
+{
+    if (message && IsStaleNotice(*message))
+        return;
+    XHandler::ReceiveMessage(message);
+}
+
+void XParam::ParamMessage(unsigned int code, XParam*, int32_t)
+{
+    Notify(code);
+}
+
+// ---- Deferral -----------------------------------------------------------------------------
+
+void XParam::DisableValueChgNotifies()
+{
+    XSmartLock hold(&valBroadcastLock());
+    ++deferral().disabledCount;
+}
+
+void XParam::EnableValueChgNotifies()
+{
+    XSmartLock hold(&valBroadcastLock());
+    Deferral& state = deferral();
+    if (--state.disabledCount < 0) {
+        state.disabledCount = 0;
+        return;
+    }
+    if (state.disabledCount > 0)
+        return;
+    // Each parameter is taken off the list only when its turn comes: a watcher of an
+    // earlier one may destroy it meanwhile, and the destructor then takes it off itself.
+    while (XParam* param = state.broadcastList.GetItem(0)) {
+        state.broadcastList.RemoveItem(param);
+        param->m_Pending = false;
+        param->NotifyExcept(kParamChanged, nullptr);
+    }
+}
+
+// ---- Paths --------------------------------------------------------------------------------
+
+XParam::PathTable const* XParam::SetPathTable(PathTable const* table)
+{
+    return g_PathTable.exchange(table);
+}
+
+bool XParam::Register(char const* path)
+{
+    UnRegister();
+    PathTable const* table = g_PathTable.load();
+    if (!path || !table || std::strlen(path) > static_cast<size_t>(kMaxPathChars))
+        return false;
+    m_Path = path;
+    if (table->enter(this, path) != kXNoErr) {
+        m_Path = XString();
+        return false;
+    }
+    return true;
+}
+
+void XParam::UnRegister()
+{
+    if (m_Path.Length() == 0)
+        return;
+    if (PathTable const* table = g_PathTable.load())
+        table->remove(m_Path.CStr());
+    m_Path = XString();
+}
+
+char const* XParam::GetName() const
+{
+    static XString name;
+    int const cut = std::max(m_Path.LastIndexOfChar('\\'), m_Path.LastIndexOfChar('/'));
+    name = m_Path.SubString(cut + 1);
+    if (name.Length() == 0) {
+        XParamInfo* info = const_cast<XParam*>(this)->GetInfo();
+        name = info ? info->name : "";
+    }
+    return name.CStr();
+}
+
+char const* XParam::GetPath()
+{
+    static XString parent;
+    XString path = m_Path;
+    path.ReplaceChar('\\', '/');
+    while (path.Length() > 0 && path.GetLastCharacter() == '/')
+        path = path.DropLastCharacters(1);
+    int const slash = path.LastIndexOfChar('/');
+    parent = slash >= 1 ? path.Left(static_cast<unsigned int>(slash)) : XString();
+    return parent.CStr();
+}
+
+int32_t XParam::GetPathIndex()
+{
+    int const separator = m_Path.IndexOfChar('\\');
+    XString const first = separator >= 0 ? m_Path.Left(static_cast<unsigned int>(separator)) : m_Path;
+    return first.IsNum() ? first.GetIntValue() : 0;
+}
+
+// ---- Default behaviours -------------------------------------------------------------------
+
+void XParam::Configure(XParamInfo const*) {}
+int32_t XParam::GetUnits() { return kUnitsPlain; }
+XParamInfo* XParam::GetInfo() { return nullptr; }
+uint32_t XParam::GetFlags() { return 0; }
+void XParam::SetFlags(uint32_t) {}
+int32_t XParam::GetAutomatorData() { return 0; }
+void XParam::SetAutomatorData(int32_t) {}
+int32_t XParam::GetPID() { return -1; }
+void XParam::SetStrProc(XParamStrProc, XParamUserWord) {}
+void XParam::SetInputProc(XParamInputProc, XParamUserWord) {}
+void XParam::SetGetValueProc(XParamGetValueProc, XParamUserWord) {}
+void XParam::SetInputEventProc(XParamInputEventProc, XParamUserWord) {}
+XParamDisplayStrProc XParam::GetDisplayStrProc() { return nullptr; }
+void XParam::SetDisplayStrProc(XParamDisplayStrProc, XParamUserWord, XParamUserWord) {}
+double XParam::GetMin() { return 0.0; }
+double XParam::GetMax() { return 1.0; }
+uint32_t XParam::GetNumSteps() { return 1; }
+void XParam::SetMin(double) {}
+void XParam::SetMax(double) {}
+bool XParam::IsSwitch() { return GetNumSteps() <= 2; }
+void XParam::BeginInput() {}
+void XParam::EndInput() {}
+bool XParam::IsSwitchHeld() { return false; }
+XParam* XParam::GetProxyTarget() { return this; }
+
+double XParam::GetValue()
+{
+    WriteLog("Pure Virtual Called! - XParam::GetValue()");
+    return 0.0;
+}
+
+// ---- Scaled values and steps --------------------------------------------------------------
+
+namespace {
+
+// The intervals a fraction spans: n - 1 from two steps on, else n itself.
+uint32_t scaleDivisor(uint32_t numSteps)
+{
+    return numSteps >= 2 ? numSteps - 1 : numSteps;
+}
+
+} // namespace
+
+double XParam::GetValueScaled()
+{
+    return scaledStep(GetValue());
+}
+
+double XParam::GetValueScaled(float value)
+{
+    return scaledStep(static_cast<double>(value));
+}
+
+double XParam::scaledStep(double value)
+{
+    uint32_t const d = scaleDivisor(GetNumSteps());
+    if (d == 0)
+        return 0.0; // no steps: every value sits at the start
+    return static_cast<double>(ValToStep(value)) / static_cast<double>(d);
+}
+
+float XParam::CalcValueFromScaled(float fraction)
+{
+    uint32_t const step = ParamCurves::CutToStep(static_cast<double>(fraction) * scaleDivisor(GetNumSteps()));
+    return static_cast<float>(StepToVal(step));
+}
+
+bool XParam::SetValueScaled(double fraction, bool notify)
+{
+    uint32_t const step = ParamCurves::CutToStep(fraction * scaleDivisor(GetNumSteps()));
+    return SetValue(StepToVal(step), notify);
+}
+
+bool XParam::ReadValueScaled(double fraction, bool notify)
+{
+    uint32_t const step = ParamCurves::CutToStep(fraction * scaleDivisor(GetNumSteps()));
+    return ReadValue(StepToVal(step), notify);
+}
+
+uint32_t XParam::GetStepVal()
+{
+    return ValToStep(GetValue());
+}
+
+bool XParam::ReadStepVal(uint32_t step)
+{
+    return ReadValue(StepToVal(step), true);
+}
+
+// ---- Input events -------------------------------------------------------------------------
+
+bool XParam::ApplyInputEvent(XParamEvent const& event, bool wrap)
+{
+    switch (event.type) {
+    case kParamEventBegin:
+        BeginInput();
+        return false;
+    case kParamEventValue:
+        return ReadValue(static_cast<double>(event.value), true);
+    case kParamEventStep:
+        return ReadStepVal(ParamCurves::CutToStep(static_cast<double>(event.value)));
+    case kParamEventFraction: {
+        float const min = static_cast<float>(GetMin());
+        float const max = static_cast<float>(GetMax());
+        return ReadValue(static_cast<double>(min + event.value * (max - min)), true);
+    }
+    case kParamEventDelta: {
+        float value = static_cast<float>(GetValue()) + event.value;
+        if (value > GetMax())
+            value = static_cast<float>(GetMax());
+        if (value < GetMin())
+            value = static_cast<float>(GetMin());
+        ReadValue(static_cast<double>(value), true);
+        return false;
+    }
+    case kParamEventSteps: {
+        // Any count beyond the step range lands on an end all the same.
+        double const whole = std::trunc(std::fmax(-4294967296.0, std::fmin(4294967296.0, event.value)));
+        int64_t const k = std::isnan(whole) ? 0 : static_cast<int64_t>(whole);
+        if (k == 0)
+            return false;
+        int64_t const current = ValToStep(GetValue());
+        int64_t const n = GetNumSteps();
+        int64_t target;
+        if (k > 0)
+            target = k > n - current ? (wrap ? 0 : n) : current + k;
+        else
+            target = -k > current ? (wrap ? n : 0) : current + k;
+        return ReadValue(StepToVal(static_cast<uint32_t>(target)), true);
+    }
+    case kParamEventEnd:
+        EndInput();
+        return false;
+    default:
+        return false;
+    }
+}
