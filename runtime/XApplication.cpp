@@ -506,9 +506,9 @@ void XApplication::answerDocumentRequest(XMessage* message)
     XStatus result = kXErrFailed;
     if (document != nullptr)
     {
-        if (code == kXMsgOpenDocument && !path.Length() == 0)
+        if (code == kXMsgOpenDocument && path.Length() != 0)
             result = document->OpenPath(path.CStr());
-        else if (code == kXMsgStartDocument && !path.Length() == 0)
+        else if (code == kXMsgStartDocument && path.Length() != 0)
             result = document->StartFromPath(path.CStr());
         else if (code == kXMsgLoadDocument)
             result = document->LoadPath(path.CStr());
@@ -517,7 +517,7 @@ void XApplication::answerDocumentRequest(XMessage* message)
     {
         XMessage reply(kXMsgDocumentResult);
         reply.AddInt32("result", static_cast<int>(result));
-        XMessageSendReply(*message, &reply, static_cast<XHandler*>(this));
+        message->SendReply(&reply, static_cast<XHandler*>(this));
     }
 }
 
@@ -575,9 +575,16 @@ void XApplication::DispatchMessage(XMessage* message, XHandler* handler)
         if (XHandler* target = GetMessageTarget(message->GetCode()))
         {
             if (target->GetLooper() != this)
-                target->PostMessage(message);
+            {
+                // A copy, as posting stores routing values: the message keeps its reply
+                // address for a sender that may still wait for it.
+                XMessage onward(*message);
+                target->PostMessage(&onward);
+            }
             else
+            {
                 target->ReceiveMessage(message);
+            }
             return;
         }
     }

@@ -76,8 +76,13 @@ void XHandler::ReceiveMessage(XMessage* message)
         return;
     }
     XLooper* looper = GetLooper();
-    if (looper && m_NextHandler)
-        looper->PostMessage(message, m_NextHandler, nullptr);
+    if (looper && m_NextHandler) {
+        // A copy goes on: posting stores routing values in what it posts, and the message
+        // must keep its reply address so that a sender still waiting for it is released
+        // when the looper is done with it.
+        XMessage onward(*message);
+        looper->PostMessage(&onward, m_NextHandler, nullptr);
+    }
 }
 
 XStatus XHandler::PostMessage(unsigned int code)

@@ -57,6 +57,9 @@ XStatus XInvoker::Invoke(XMessage* message)
     if (!source)
         return kXErrFailed;
     XMessage copy(*source);
+    // The copy is a new message of this invoker's: answering the given one stays with its
+    // receiver, so the copy must not release that message's sender when it goes.
+    copy.SetFlags(copy.GetFlags() & ~kXMsgSourceWaiting);
     // The receiver learns which control sent it.
     copy.AddPointer("source", this);
     if (!m_Target.IsValid())
@@ -64,5 +67,5 @@ XStatus XInvoker::Invoke(XMessage* message)
     int32_t replyPort;
     int32_t replyToken;
     XGetReplyAddress(m_ReplyHandler, replyPort, replyToken);
-    return XMessagePost(copy, m_Target.GetPort(), m_Target.GetToken(), replyPort, replyToken);
+    return copy.Post(m_Target.GetPort(), m_Target.GetToken(), replyPort, replyToken);
 }

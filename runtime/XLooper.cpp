@@ -115,7 +115,7 @@ void XLooper::stopWorkerFromOutside()
     if (!m_LoopRunning.load(std::memory_order_acquire) || isOwnThread())
         return;
     XMessage stop(kXMsgStopLooper);
-    XMessagePost(stop, m_Port, -1, -1, -1);
+    stop.Post(m_Port, -1, -1, -1);
     while (m_LoopRunning.load(std::memory_order_acquire))
         std::this_thread::sleep_for(std::chrono::microseconds(200));
 }
@@ -186,19 +186,12 @@ XStatus XLooper::PostMessage(XMessage* message)
         return kXErrFailed;
     if (!PostMessageFilter(message))
         return kXNoErr;
-    return XMessagePost(*message, m_Port, -1, -1, -1);
+    return message->Post(m_Port, -1, -1, -1);
 }
 
 XStatus XLooper::PostMessage(XMessage* message, XHandler* target, XHandler* replyTo)
 {
-    if (!message)
-        return kXErrFailed;
-    if (!PostMessageFilter(message))
-        return kXNoErr;
-    int32_t replyPort;
-    int32_t replyToken;
-    XGetReplyAddress(replyTo, replyPort, replyToken);
-    return XMessagePost(*message, m_Port, target ? target->GetToken() : GetToken(), replyPort, replyToken);
+    return deliver(message, target, replyTo, false);
 }
 
 XStatus XLooper::PostMessage(unsigned int code, XHandler* target, XHandler* replyTo)
@@ -209,6 +202,11 @@ XStatus XLooper::PostMessage(unsigned int code, XHandler* target, XHandler* repl
 
 XStatus XLooper::TransferMessage(XMessage* message, XHandler* target, XHandler* replyTo)
 {
+    return deliver(message, target, replyTo, true);
+}
+
+XStatus XLooper::deliver(XMessage* message, XHandler* target, XHandler* replyTo, bool transfer)
+{
     if (!message)
         return kXErrFailed;
     if (!PostMessageFilter(message))
@@ -216,7 +214,11 @@ XStatus XLooper::TransferMessage(XMessage* message, XHandler* target, XHandler* 
     int32_t replyPort;
     int32_t replyToken;
     XGetReplyAddress(replyTo, replyPort, replyToken);
-    message->SetTargetToken(target ? target->GetToken() : GetToken());
+    int32_t const targetToken = target ? target->GetToken() : GetToken();
+    if (!transfer)
+        return message->Post(m_Port, targetToken, replyPort, replyToken);
+    // The object itself is queued, marked as a post through the port would mark its bytes.
+    message->SetTargetToken(targetToken);
     message->SetReplyPort(replyPort);
     message->SetReplyToken(replyToken);
     uint32_t flags = message->GetFlags() | kXMsgDelivered;
@@ -233,14 +235,14 @@ XStatus XLooper::ForwardMessage(XMessage* message, char* looperName, char* handl
         return kXErrFailed;
     XLooper* looper = FindLooper(looperName);
     if (!looper) {
-        XDeleteReceivedMessage(message);
+        delete message;
         return kXErrFailed;
     }
     XHandler* handler = handlerName && *handlerName ? looper->FindHandler(handlerName) : nullptr;
     // The message keeps its reply address: a sender waiting for it is answered by the
     // handler it was forwarded to.
     if (!looper->PostMessageFilter(message)) {
-        XDeleteReceivedMessage(message);
+        delete message;
         return kXNoErr;
     }
     message->SetTargetToken(handler ? handler->GetToken() : looper->GetToken());
@@ -436,10 +438,14 @@ void XLooper::EchoMessage(XMessage* message)
         if (!looper)
             continue;
         message->ReplaceBool("isEcho", true);
-        if (looper == this)
+        if (looper == this) {
             handler->ReceiveMessage(message);
-        else
-            looper->PostMessage(message, handler, nullptr);
+        } else {
+            // A copy, as posting stores routing values: the message keeps its reply
+            // address for the sender that may still wait for it.
+            XMessage echo(*message);
+            looper->PostMessage(&echo, handler, nullptr);
+        }
     }
 }
 
@@ -534,11 +540,11 @@ bool XLooper::dispatchQueued()
 
         unsigned int const code = message->GetCode();
         if (code == kXMsgStopLooper) {
-            XDeleteReceivedMessage(message);
+            delete message;
             return false;
         }
         if (code == kXMsgAskQuit) {
-            XDeleteReceivedMessage(message);
+            delete message;
             if (!OkToQuit())
                 return true;
             Quit();
@@ -551,7 +557,7 @@ bool XLooper::dispatchQueued()
             DispatchMessage(message, target);
             EchoMessage(message);
         }
-        XDeleteReceivedMessage(message);
+        delete message;
         if (m_QuitPending)
             return false;
     }

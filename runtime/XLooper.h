@@ -154,6 +154,9 @@ public:
 private:
     struct EchoList;
 
+    // Posts the message to this looper's port as bytes, or (transfer) queues the object
+    // itself, with the target's token and replyTo's reply address.
+    XStatus deliver(XMessage* message, XHandler* target, XHandler* replyTo, bool transfer);
     bool dispatchQueued();
     void fireTimers();
     bool readPortOnce(unsigned int timeoutMs); // true when a message was read

@@ -85,11 +85,15 @@ XMessage& XMessage::operator=(XMessage const& other)
         m_QueueLink = nullptr;
         m_ReplySlot = copy.m_ReplySlot;
         m_Pointers.swap(copy.m_Pointers);
+        copy.m_Flags = 0; // the sender waits for this message now, not for the spent copy
     }
     return *this;
 }
 
-XMessage::~XMessage() = default;
+XMessage::~XMessage()
+{
+    releaseSender();
+}
 
 // ---- Array list ----------------------------------------------------------------------------
 

@@ -28,6 +28,8 @@
 
 class XString;
 class XParam;
+class XHandler;
+class XMessenger;
 
 // Type codes of data arrays, as stored in the flattened form.
 enum XTypeCode : uint32_t
@@ -58,6 +60,9 @@ constexpr uint32_t kXMsgReplySent = 0x10000;   // the one reply has been sent; n
 // Size of the flattened header, and so of a message without arrays.
 constexpr uint32_t kXMsgHeaderSize = 28;
 
+// The empty reply: what a sender receives for a message destroyed unanswered.
+constexpr unsigned int kXMsgEmptyReply = 20000017;
+
 // Full addresses that travel beside in-process flattened bytes (see the top of this file).
 using XMessagePointers = std::vector<void*>;
 
@@ -68,6 +73,8 @@ public:
     XMessage(unsigned int code, XParam* param); // a parameter notice: the parameter in the pointer slot
     XMessage(XMessage const& other);
     XMessage& operator=(XMessage const& other);
+    // A message destroyed while its sender still waits for it (posted, sender waiting, not
+    // answered) first answers it with the empty reply, so that the sender is released.
     ~XMessage();
 
     // ---- Routing fields -----------------------------------------------------------------
@@ -208,6 +215,31 @@ public:
     // In-process form: pointer fields refer into pointers; one past its end reads as null.
     XStatus UnFlatten(unsigned char const* buffer, unsigned int length, XMessagePointers const& pointers);
 
+    // ---- Posting and reading through ports ----------------------------------------------
+    // Stores the routing values, flattens with the posted flag (and the waiting flag when
+    // replyPort is not -1; never the replied flag) and writes the bytes to the port. The
+    // message's own flags are restored afterwards. 0, or 0x80000001 when flattening or
+    // writing fails.
+    XStatus Post(int32_t port, int32_t targetToken, int32_t replyPort, int32_t replyToken);
+    // Replaces this message with the port's next one. 0, or 0x80000001 on time-out, a
+    // vanished port or malformed bytes.
+    XStatus ReadPort(int32_t port, unsigned int timeoutMs);
+
+    // ---- Replies ------------------------------------------------------------------------
+    XMessenger ReturnAddress() const; // aimed at the reply port and reply token
+    // Reply port and token from the handler's looper and token; both -1 without one.
+    void SetReplyHandler(XHandler* handler);
+    // Answers this message once. A same-thread synchronous send gets the reply copied into
+    // its reply slot (null empties it). Otherwise the message must have been posted by a
+    // waiting sender and not answered yet (else -1); the reply, marked as a reply, is
+    // posted to the reply address with replyTo's looper port and token as its own.
+    XStatus SendReply(XMessage* reply, XHandler* replyTo = nullptr, unsigned int timeout = 0);
+    // Answers this message once and, when answer is given, waits for the answer to the
+    // reply (the reply is not marked as a reply on this route). The time-outs are not used.
+    XStatus SendReply(XMessage* reply, XMessage* answer, unsigned int sendTimeout, unsigned int replyTimeout);
+    XStatus SendReply(unsigned int code, XHandler* replyTo);
+    XStatus SendReply(unsigned int code, XMessage* answer);
+
 private:
     int findArray(char const* name, XTypeCode type) const;   // list position, -1 when none
     int findArrayAt(XTypeCode type, unsigned int index) const;
@@ -228,6 +260,7 @@ private:
     // The nested form of message for an element of this one: its pointer fields refer into
     // this message's table.
     XStatus flattenNested(XMessage const& message, std::vector<unsigned char>& bytes);
+    void releaseSender(); // the empty reply, when the sender still waits
 
     unsigned int m_Code = 0;
     void* m_Pointer = nullptr;

@@ -260,7 +260,7 @@ XMsgPort* XMsgPort::GetPortFromHandle(int32_t port)
 XMessageQue::~XMessageQue()
 {
     while (XMessage* message = NextMessage())
-        XDeleteReceivedMessage(message);
+        delete message; // its destructor releases a waiting sender
 }
 
 void XMessageQue::AddMessage(XMessage* message)
@@ -325,49 +325,4 @@ XMessage* XMessageQue::FindMessage(unsigned int code, unsigned int index) const
             return at;
     }
     return nullptr;
-}
-
-// ---- Posting and reading whole messages -------------------------------------------------
-
-XStatus XMessagePost(XMessage& message, int32_t port, int32_t targetToken, int32_t replyPort, int32_t replyToken)
-{
-    message.SetTargetToken(targetToken);
-    message.SetReplyPort(replyPort);
-    message.SetReplyToken(replyToken);
-
-    uint32_t const savedFlags = message.GetFlags();
-    // Only a message with a reply port can have a sender waiting for it.
-    uint32_t sent = (savedFlags | kXMsgDelivered) & ~(kXMsgReplySent | kXMsgSourceWaiting);
-    if (replyPort != -1)
-        sent |= kXMsgSourceWaiting;
-    message.SetFlags(sent);
-
-    uint32_t const size = message.GetFlattenedSize();
-    unsigned char small[64];
-    unsigned char* buffer = small;
-    if (size > sizeof small)
-        buffer = new (std::nothrow) unsigned char[size];
-    XStatus status = kXErrFailed;
-    if (buffer) {
-        XMessagePointers pointers;
-        if (message.Flatten(buffer, size, pointers) == kXNoErr
-            && XMsgPort::WritePort(port, message.GetCode(), buffer, static_cast<int>(size), kXPortTimeout,
-                                   &pointers) == kXNoErr)
-            status = kXNoErr;
-        if (buffer != small)
-            delete[] buffer;
-    }
-    message.SetFlags(savedFlags);
-    return status;
-}
-
-XStatus XMessageReadPort(XMessage& message, int32_t port, unsigned int timeoutMs)
-{
-    XMemory bytes;
-    XMessagePointers pointers;
-    if (XMsgPort::ReadPort(port, nullptr, bytes, timeoutMs, &pointers) != kXNoErr)
-        return kXErrFailed;
-    XStatus status = message.UnFlatten(static_cast<unsigned char const*>(bytes.GetData()),
-                                       static_cast<unsigned int>(bytes.GetSize()), pointers);
-    return status == kXNoErr ? kXNoErr : kXErrFailed;
 }

@@ -124,16 +124,10 @@ private:
     int32_t m_Count = 0;
 };
 
-// ---- Posting and reading whole messages ------------------------------------------------
-// These are the message's own post and read operations (XMessage::Post, XMessage::ReadPort).
-
-// Stores the routing values in the message, flattens it with the posted flag (and the
-// waiting flag when replyPort is not -1) and writes it to the port. The message's own
-// flags are restored afterwards. 0, or 0x80000001 when flattening or writing fails.
-XStatus XMessagePost(XMessage& message, int32_t port, int32_t targetToken, int32_t replyPort, int32_t replyToken);
-// Reads the port's next message into message. 0, or 0x80000001 on time-out, a vanished
-// port or malformed bytes.
-XStatus XMessageReadPort(XMessage& message, int32_t port, unsigned int timeoutMs);
+// Posts message with a temporary reply port ("tmp_reply_port") and reads the answer into
+// reply; the temporary port is deleted in every case. The result is that of the post, or
+// of the read after a successful post.
+XStatus XPostAndWaitForReply(XMessage& message, int32_t port, int32_t token, XMessage& reply);
 
 // How long a post may take and a sender waits for its reply, in milliseconds.
 constexpr unsigned int kXPortTimeout = 1247000;

@@ -19,18 +19,6 @@ char* copyName(char const* name)
     return copy;
 }
 
-// Posts message with a temporary reply port and reads the answer into reply. The
-// temporary port is deleted in every case.
-XStatus postAndWait(XMessage& message, int32_t port, int32_t token, XMessage& reply)
-{
-    int32_t const replyPort = XMsgPort::CreatePort("tmp_reply_port", 255);
-    XStatus status = XMessagePost(message, port, token, replyPort, -1);
-    if (status == kXNoErr)
-        status = XMessageReadPort(reply, replyPort, kXPortTimeout);
-    XMsgPort::DeletePort(replyPort);
-    return status;
-}
-
 } // namespace
 
 void XGetReplyAddress(XHandler const* replyTo, int32_t& port, int32_t& token)
@@ -165,7 +153,7 @@ XStatus XMessenger::SendMessage(XMessage* message, XHandler* replyTo, unsigned i
     int32_t replyPort;
     int32_t replyToken;
     XGetReplyAddress(replyTo, replyPort, replyToken);
-    return XMessagePost(*message, m_Port, m_Token, replyPort, replyToken);
+    return message->Post(m_Port, m_Token, replyPort, replyToken);
 }
 
 XStatus XMessenger::SendMessage(unsigned int code, XHandler* replyTo)
@@ -179,7 +167,7 @@ XStatus XMessenger::SendMessage(XMessage* message, XMessage* reply, unsigned int
     if (!message || !resolve())
         return kXErrFailed;
     if (!reply)
-        return XMessagePost(*message, m_Port, m_Token, -1, -1);
+        return message->Post(m_Port, m_Token, -1, -1);
 
     XLooper* looper = XLooper::GetLooperForPort(m_Port);
     OpaqueMPTaskID* thread = looper ? looper->GetThread() : nullptr;
@@ -198,96 +186,13 @@ XStatus XMessenger::SendMessage(XMessage* message, XMessage* reply, unsigned int
     if (!thread) {
         // Nobody runs the target yet, so nobody could answer.
         reply->SetCode(kXMsgEmptyReply);
-        return XMessagePost(*message, m_Port, m_Token, -1, -1);
+        return message->Post(m_Port, m_Token, -1, -1);
     }
-    return postAndWait(*message, m_Port, m_Token, *reply);
+    return XPostAndWaitForReply(*message, m_Port, m_Token, *reply);
 }
 
 XStatus XMessenger::SendMessage(unsigned int code, XMessage* reply)
 {
     XMessage message(code);
     return SendMessage(&message, reply);
-}
-
-// ---- Replies ----------------------------------------------------------------------------
-
-XMessenger XMessageReturnAddress(XMessage const& message)
-{
-    return XMessenger(message.GetReplyPort(), message.GetReplyToken());
-}
-
-void XMessageSetReplyHandler(XMessage& message, XHandler* handler)
-{
-    int32_t port;
-    int32_t token;
-    XGetReplyAddress(handler, port, token);
-    message.SetReplyPort(port);
-    message.SetReplyToken(token);
-}
-
-namespace {
-
-bool mayReply(XMessage const& message)
-{
-    return message.IsSourceWaiting() && message.GetReplyPort() >= 0;
-}
-
-} // namespace
-
-XStatus XMessageSendReply(XMessage& message, XMessage* reply, XHandler* replyTo, unsigned int)
-{
-    if (XMessage* slot = message.GetReplySlot()) {
-        if (!reply)
-            slot->MakeEmpty();
-        else if (slot != reply)
-            *slot = *reply;
-        return kXNoErr;
-    }
-    if (!mayReply(message) || !reply)
-        return kXErrRefused;
-    message.SetFlags(message.GetFlags() | kXMsgReplySent);
-    int32_t replyPort;
-    int32_t replyToken;
-    XGetReplyAddress(replyTo, replyPort, replyToken);
-    uint32_t const savedFlags = reply->GetFlags();
-    reply->SetFlags(savedFlags | kXMsgIsReply);
-    XStatus const status = XMessagePost(*reply, message.GetReplyPort(), message.GetReplyToken(), replyPort, replyToken);
-    reply->SetFlags(savedFlags);
-    return status;
-}
-
-XStatus XMessageSendReply(XMessage& message, XMessage* reply, XMessage* answer, unsigned int, unsigned int)
-{
-    if (!mayReply(message) || !reply)
-        return kXErrRefused;
-    message.SetFlags(message.GetFlags() | kXMsgReplySent);
-    if (answer)
-        return postAndWait(*reply, message.GetReplyPort(), message.GetReplyToken(), *answer);
-    return XMessagePost(*reply, message.GetReplyPort(), message.GetReplyToken(), -1, -1);
-}
-
-XStatus XMessageSendReply(XMessage& message, unsigned int code, XHandler* replyTo)
-{
-    XMessage reply(code);
-    return XMessageSendReply(message, &reply, replyTo);
-}
-
-XStatus XMessageSendReply(XMessage& message, unsigned int code, XMessage* answer)
-{
-    XMessage reply(code);
-    return XMessageSendReply(message, &reply, answer, 0, 0);
-}
-
-void XMessageReleaseSender(XMessage& message)
-{
-    if (message.IsSourceWaiting())
-        XMessageSendReply(message, kXMsgEmptyReply, static_cast<XHandler*>(nullptr));
-}
-
-void XDeleteReceivedMessage(XMessage* message)
-{
-    if (!message)
-        return;
-    XMessageReleaseSender(*message);
-    delete message;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // XMessenger: a message address (a looper's port and a handler's token, or the names of a
 // looper and a handler resolved on first use) that posts to that address, or sends and
-// waits for the reply. Also here: the message's reply operations, which need an address.
+// waits for the reply.
 //
 // Messengers are not locked; each belongs to the thread that uses it. A synchronous send
 // from the target looper's own thread never waits: it dispatches in place.
@@ -13,9 +13,6 @@
 
 class XHandler;
 class XLooper;
-
-// The empty reply: what a sender receives for a message destroyed unanswered.
-constexpr unsigned int kXMsgEmptyReply = 20000017;
 
 class XMessenger
 {
@@ -72,30 +69,6 @@ private:
     bool m_HasHandler = false;
 };
 
-// ---- Replies and return addresses --------------------------------------------------------
-// These are the message's own reply operations (XMessage::ReturnAddress, SetReplyHandler,
-// SendReply), and what its destruction does for a sender that still waits.
-
 // The reply address of a handler: its looper's port and its token; -1 and -1 when the
 // handler is null or has no looper.
 void XGetReplyAddress(XHandler const* replyTo, int32_t& port, int32_t& token);
-// An address aimed at the message's reply port and reply token.
-XMessenger XMessageReturnAddress(XMessage const& message);
-// Reply port and token from the handler's looper and token; both -1 without one.
-void XMessageSetReplyHandler(XMessage& message, XHandler* handler);
-// Answers message once. A same-thread synchronous send gets the reply copied into its
-// reply slot (null empties it). Otherwise the message must have been posted by a waiting
-// sender and not answered yet (else -1); the reply, marked as a reply, is posted to the
-// message's reply address with replyTo's looper port and token as its own.
-XStatus XMessageSendReply(XMessage& message, XMessage* reply, XHandler* replyTo, unsigned int timeout = 0);
-// Answers message once and, when answer is given, waits for the answer to the reply.
-XStatus XMessageSendReply(XMessage& message, XMessage* reply, XMessage* answer, unsigned int sendTimeout,
-                          unsigned int replyTimeout);
-XStatus XMessageSendReply(XMessage& message, unsigned int code, XHandler* replyTo);
-XStatus XMessageSendReply(XMessage& message, unsigned int code, XMessage* answer);
-
-// A message destroyed while its sender still waits for it (posted, sender waiting, not yet
-// answered) first answers it with the empty reply, so that the sender is released.
-// Everything that deletes a received message calls this first.
-void XMessageReleaseSender(XMessage& message);
-void XDeleteReceivedMessage(XMessage* message); // releases the sender, then deletes

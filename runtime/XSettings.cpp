@@ -12,6 +12,17 @@ namespace {
 
 char const* const kDefaultMaker = "Velmoran";
 
+// A rectangle or point stored as its text form; the default when nothing is stored.
+template <class Value>
+Value readTextForm(XString const& text, Value const& defaultValue)
+{
+    if (text.Length() == 0)
+        return defaultValue;
+    Value value;
+    value = text;
+    return value;
+}
+
 // The per-user configuration folder of the desktop: $XDG_CONFIG_HOME when it is an
 // absolute path (the only kind the convention allows), else ~/.config.
 juce::File configFolder()
@@ -234,20 +245,10 @@ char const* XSettings::ReadEntryStr(char const* name, char const* defaultValue)
 
 XRect XSettings::ReadEntryRect(char const* name, XRect const& defaultValue)
 {
-    XString const text = ReadEntryStr(name, "");
-    if (text.Length() == 0)
-        return defaultValue;
-    XRect rect;
-    rect = text;
-    return rect;
+    return readTextForm(ReadEntryStr(name, ""), defaultValue);
 }
 
 XPoint XSettings::ReadEntryPoint(char const* name, XPoint const& defaultValue)
 {
-    XString const text = ReadEntryStr(name, "");
-    if (text.Length() == 0)
-        return defaultValue;
-    XPoint point;
-    point = text;
-    return point;
+    return readTextForm(ReadEntryStr(name, ""), defaultValue);
 }

@@ -210,12 +210,11 @@ int32_t XSystemStats::GetProcessID()
 
 // ---- Network -----------------------------------------------------------------------------
 
+// The name reserved for the local machine, never the machine's own name: what callers put
+// into their records must not reveal which machine made them.
 XString XSystemStats::GetFullHostname()
 {
-    struct utsname names;
-    if (uname(&names) != 0 || names.nodename[0] == '\0')
-        return "localhost";
-    return names.nodename;
+    return "localhost";
 }
 
 long long XSystemStats::PackMACAddress(unsigned char const bytes[6])

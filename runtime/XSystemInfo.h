@@ -32,7 +32,7 @@ public:
     static uint64_t GetPhysicalAffinityMask();          // bit n: the process may run on cpu n
     static int32_t GetPageSize();
     static int32_t GetProcessID();
-    static XString GetFullHostname();
+    static XString GetFullHostname();                   // "localhost", the loopback name
 
     // Stores up to max hardware addresses of the machine's network interfaces (loopback
     // and all-zero addresses left out) and answers how many were stored.

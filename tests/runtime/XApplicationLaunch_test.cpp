@@ -5,6 +5,7 @@
 #include "foundation/XThreadLock.h"
 #include "runtime/XFileEntry.h"
 #include "runtime/XMessage.h"
+#include "runtime/XMessagePort.h"
 #include "runtime/XMessenger.h"
 #include "runtime/XSystemPrefs.h"
 #include "tests/runtime/FileTestFolder.h"
@@ -30,7 +31,7 @@ public:
         if (message->IsSourceWaiting() || message->GetReplySlot() != nullptr)
         {
             XMessage reply(77);
-            XMessageSendReply(*message, &reply, static_cast<XHandler*>(this));
+            message->SendReply(&reply, static_cast<XHandler*>(this));
         }
     }
     std::vector<unsigned int> codes;
@@ -351,6 +352,28 @@ TEST_F(ApplicationLaunch, MessagesGoToTheTargetRegisteredForTheirCode)
         app.RemoveHandler(&local);
         other.RemoveHandler(&elsewhere);
     }
+}
+
+TEST_F(ApplicationLaunch, MessageRoutedToAnotherLooperStillReleasesItsWaitingSender)
+{
+    HostedApp app(m_Folder.Path());
+    XLooper other("other");
+    Recorder elsewhere;
+    other.AddHandler(&elsewhere);
+    app.SetMessageTarget(kProbeCode, &elsewhere);
+    int32_t const sender = XMsgPort::CreatePort("sender", 255);
+
+    XMessage probe(kProbeCode);
+    ASSERT_EQ(kXNoErr, probe.Post(app.GetMsgPort(), -1, sender, -1)); // straight into the port
+    app.RunModalLoop();
+    other.LoopIteration(false);
+
+    EXPECT_EQ(std::vector<unsigned int>{kProbeCode}, elsewhere.codes);
+    XMessage reply;
+    ASSERT_EQ(kXNoErr, reply.ReadPort(sender, 0));
+    EXPECT_EQ(kXMsgEmptyReply, reply.GetCode());
+    XMsgPort::DeletePort(sender);
+    other.RemoveHandler(&elsewhere);
 }
 
 TEST_F(ApplicationLaunch, MessagesPostedFromAnotherThreadAreHandledOnTheApplicationThread)

@@ -361,6 +361,37 @@ TEST_F(LooperTest, EchoTargetsAlsoReceiveEveryDispatchedMessageOfTheirCode)
     EXPECT_EQ(b.codes.size(), 1u);
 }
 
+TEST_F(LooperTest, MessagePassedOnStillReleasesItsWaitingSender)
+{
+    Attach();
+    XHandler chained("chained");
+    looper.AddHandler(&chained);
+    chained.SetNextHandler(&b);
+    XLooper other("other");
+    Recorder far("far");
+    other.AddHandler(&far);
+    looper.AddEchoTarget(&far, 12);
+
+    struct Case
+    {
+        char const* what;
+        XHandler* target;
+        unsigned int code;
+    };
+    for (Case const& c : {Case{"handed down the handler chain", &chained, 11},
+                          Case{"echoed to a handler of another looper", &a, 12}}) {
+        int32_t const sender = XMsgPort::CreatePort("sender", 255);
+        XMessage ask(c.code);
+        ASSERT_EQ(ask.Post(looper.GetMsgPort(), c.target->GetToken(), sender, -1), kXNoErr) << c.what;
+        Turn();
+        XMessage reply;
+        EXPECT_EQ(reply.ReadPort(sender, 0), kXNoErr) << c.what;
+        EXPECT_EQ(reply.GetCode(), kXMsgEmptyReply) << c.what;
+        XMsgPort::DeletePort(sender);
+    }
+    looper.RemoveEchoTarget(&far);
+}
+
 TEST_F(LooperTest, TransferredMessageIsQueuedAsItIs)
 {
     Attach();

@@ -229,7 +229,7 @@ TEST(MessagePortTest, PostedBytesCarryRoutingAndFlagsWhileTheMessageKeepsItsOwn)
         int32_t const port = XMsgPort::CreatePort("p", 255);
         XMessage message(0x1234);
         message.SetFlags(c.flagsBefore);
-        ASSERT_EQ(XMessagePost(message, port, 7, c.replyPort, 9), kXNoErr) << c.what;
+        ASSERT_EQ(message.Post(port, 7, c.replyPort, 9), kXNoErr) << c.what;
         EXPECT_EQ(message.GetFlags(), c.flagsBefore) << c.what;
         EXPECT_EQ(message.GetTargetToken(), 7) << c.what;
         EXPECT_EQ(message.GetReplyPort(), c.replyPort) << c.what;
@@ -273,10 +273,10 @@ TEST(MessagePortTest, PostedMessageArrivesWholeWithFullPointers)
             message.AddString("text", c.text.c_str());
             message.AddMessage("nested", nested);
         }
-        ASSERT_EQ(XMessagePost(message, port, -1, -1, -1), kXNoErr) << c.what;
+        ASSERT_EQ(message.Post(port, -1, -1, -1), kXNoErr) << c.what;
 
         XMessage received;
-        ASSERT_EQ(XMessageReadPort(received, port, 0), kXNoErr) << c.what;
+        ASSERT_EQ(received.ReadPort(port, 0), kXNoErr) << c.what;
         EXPECT_EQ(received.GetCode(), 1u) << c.what;
         EXPECT_EQ(received.GetPointerSlot(), &local) << c.what;
         EXPECT_EQ(received.GetPointer("p"), &global) << c.what;
@@ -295,10 +295,10 @@ TEST(MessagePortTest, ReadingAMessageFailsOnTimeoutAndOnAMissingPort)
 {
     int32_t const port = XMsgPort::CreatePort("p", 255);
     XMessage message;
-    EXPECT_EQ(XMessageReadPort(message, port, 0), kXErrFailed);
+    EXPECT_EQ(message.ReadPort(port, 0), kXErrFailed);
     XMsgPort::DeletePort(port);
-    EXPECT_EQ(XMessageReadPort(message, port, 0), kXErrFailed);
-    EXPECT_EQ(XMessagePost(message, port, -1, -1, -1), kXErrFailed);
+    EXPECT_EQ(message.ReadPort(port, 0), kXErrFailed);
+    EXPECT_EQ(message.Post(port, -1, -1, -1), kXErrFailed);
 }
 
 // ---- The looper's message queue ----------------------------------------------------------

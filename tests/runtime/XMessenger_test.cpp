@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -47,7 +48,7 @@ void AnswerWithNext(XMessage* message)
 {
     XMessage reply(kAnswer);
     reply.AddInt32("n", message->GetInt32("n") + 1);
-    XMessageSendReply(*message, &reply, static_cast<XHandler*>(nullptr));
+    message->SendReply(&reply, static_cast<XHandler*>(nullptr));
 }
 
 bool ThreadEnds(OpaqueMPTaskID* thread)
@@ -166,12 +167,12 @@ TEST_F(HostTest, MessengerFindsItsTargetLooperAndHandler)
 TEST_F(HostTest, ReturnAddressAndReplyHandlerNameTheHandlersLooper)
 {
     XMessage message(1);
-    XMessageSetReplyHandler(message, &handler);
+    message.SetReplyHandler(&handler);
     EXPECT_EQ(message.GetReplyPort(), looper.GetMsgPort());
     EXPECT_EQ(message.GetReplyToken(), handler.GetToken());
-    EXPECT_TRUE(XMessageReturnAddress(message) == XMessenger(&handler, nullptr));
+    EXPECT_TRUE(message.ReturnAddress() == XMessenger(&handler, nullptr));
     Responder loose;
-    XMessageSetReplyHandler(message, &loose);
+    message.SetReplyHandler(&loose);
     EXPECT_EQ(message.GetReplyPort(), -1);
     EXPECT_EQ(message.GetReplyToken(), -1);
 }
@@ -212,7 +213,7 @@ TEST(MessengerTest, SyncSendToALooperWithoutAThreadAnswersAtOnceWithTheEmptyRepl
     EXPECT_EQ(reply.GetInt32("kept"), 1);
     // The message was still posted, without a reply address.
     XMessage posted;
-    EXPECT_EQ(XMessageReadPort(posted, idle.GetMsgPort(), 0), kXNoErr);
+    EXPECT_EQ(posted.ReadPort(idle.GetMsgPort(), 0), kXNoErr);
     EXPECT_EQ(posted.GetReplyPort(), -1);
 }
 
@@ -244,7 +245,7 @@ TEST_F(WorkerTest, ReplyCanWaitForTheAnswerToItself)
     handler.onMessage = [&](XMessage* message) {
         XMessage reply(kAnswer);
         XMessage answer;
-        if (XMessageSendReply(*message, &reply, &answer, 0, 0) == kXNoErr)
+        if (message->SendReply(&reply, &answer, 0, 0) == kXNoErr)
             answerCode = answer.GetCode();
     };
     XMessage ask(kAsk);
@@ -252,7 +253,7 @@ TEST_F(WorkerTest, ReplyCanWaitForTheAnswerToItself)
     ASSERT_EQ(XMessenger(&handler, nullptr).SendMessage(&ask, &reply), kXNoErr);
     EXPECT_EQ(reply.GetCode(), kAnswer);
     EXPECT_TRUE(reply.IsSourceWaiting());
-    EXPECT_EQ(XMessageSendReply(reply, 77u, static_cast<XHandler*>(nullptr)), kXNoErr);
+    EXPECT_EQ(reply.SendReply(77u, static_cast<XHandler*>(nullptr)), kXNoErr);
     for (int i = 0; i < 5000 && answerCode.load() == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(answerCode.load(), 77u);
@@ -327,24 +328,56 @@ TEST(MessengerTest, ReplyIsRefusedUnlessAWaitingSenderIsStillUnanswered)
         message.SetFlags(c.flags);
         message.SetReplyPort(c.replyPort);
         XMessage reply(2);
-        EXPECT_EQ(XMessageSendReply(message, &reply, static_cast<XHandler*>(nullptr)), kXErrRefused) << c.what;
-        EXPECT_EQ(XMessageSendReply(message, &reply, static_cast<XMessage*>(nullptr), 0, 0), kXErrRefused) << c.what;
+        EXPECT_EQ(message.SendReply(&reply, static_cast<XHandler*>(nullptr)), kXErrRefused) << c.what;
+        EXPECT_EQ(message.SendReply(&reply, static_cast<XMessage*>(nullptr), 0, 0), kXErrRefused) << c.what;
+    }
+}
+
+TEST(MessengerTest, CopyOfAWaitedMessageDestroyedUnansweredReleasesTheSender)
+{
+    struct Case
+    {
+        char const* what;
+        bool assigned;
+    };
+    for (Case const& c : {Case{"copy-constructed", false}, Case{"assigned", true}}) {
+        int32_t const target = XMsgPort::CreatePort("target", 255);
+        int32_t const sender = XMsgPort::CreatePort("sender", 255);
+        XMessage ask(kAsk);
+        ASSERT_EQ(ask.Post(target, -1, sender, -1), kXNoErr) << c.what;
+        XMessage received;
+        ASSERT_EQ(received.ReadPort(target, 0), kXNoErr) << c.what;
+        ASSERT_TRUE(received.IsSourceWaiting()) << c.what;
+
+        XMessage reply;
+        {
+            // User code keeps a copy and lets it go unanswered.
+            auto kept = c.assigned ? std::make_unique<XMessage>() : std::make_unique<XMessage>(received);
+            if (c.assigned)
+                *kept = received;
+            EXPECT_EQ(reply.ReadPort(sender, 0), kXErrFailed) << c.what << ": released too early";
+        }
+        ASSERT_EQ(reply.ReadPort(sender, 0), kXNoErr) << c.what;
+        EXPECT_EQ(reply.GetCode(), kXMsgEmptyReply) << c.what;
+        XMsgPort::DeletePort(target);
+        XMsgPort::DeletePort(sender);
     }
 }
 
 TEST(MessengerTest, AMessageIsAnsweredOnlyOnce)
 {
     int32_t const port = XMsgPort::CreatePort("sender", 255);
-    XMessage message(1);
-    message.SetFlags(kXMsgDelivered | kXMsgSourceWaiting);
-    message.SetReplyPort(port);
-    EXPECT_EQ(XMessageSendReply(message, 2u, static_cast<XHandler*>(nullptr)), kXNoErr);
-    EXPECT_EQ(XMessageSendReply(message, 3u, static_cast<XHandler*>(nullptr)), kXErrRefused);
-    XMessageReleaseSender(message); // answered: nothing more is sent
+    {
+        XMessage message(1);
+        message.SetFlags(kXMsgDelivered | kXMsgSourceWaiting);
+        message.SetReplyPort(port);
+        EXPECT_EQ(message.SendReply(2u, static_cast<XHandler*>(nullptr)), kXNoErr);
+        EXPECT_EQ(message.SendReply(3u, static_cast<XHandler*>(nullptr)), kXErrRefused);
+    } // answered: its destruction sends nothing more
     XMessage reply;
-    EXPECT_EQ(XMessageReadPort(reply, port, 0), kXNoErr);
+    EXPECT_EQ(reply.ReadPort(port, 0), kXNoErr);
     EXPECT_EQ(reply.GetCode(), 2u);
-    EXPECT_EQ(XMessageReadPort(reply, port, 0), kXErrFailed);
+    EXPECT_EQ(reply.ReadPort(port, 0), kXErrFailed);
     XMsgPort::DeletePort(port);
 }
 
@@ -367,6 +400,32 @@ TEST_F(HostTest, InvokeSendsACopyThatNamesTheInvoker)
     EXPECT_FALSE(given.GetArraySize(kXPointerType, "source") > 0); // the given message is untouched
     EXPECT_EQ(invoker.GetCode(), 60u);
     EXPECT_EQ(invoker.GetHandlerForReply(), &replies);
+    looper.RemoveHandler(&replies);
+}
+
+TEST_F(HostTest, InvokingWithAWaitedMessageLeavesItsAnswerToItsReceiver)
+{
+    Responder replies("replies");
+    looper.AddHandler(&replies);
+    int32_t const sender = XMsgPort::CreatePort("sender", 255);
+    int32_t const inbox = XMsgPort::CreatePort("inbox", 255);
+    XMessage ask(kAsk);
+    ASSERT_EQ(ask.Post(inbox, -1, sender, -1), kXNoErr);
+    XMessage received;
+    ASSERT_EQ(received.ReadPort(inbox, 0), kXNoErr);
+
+    XInvoker invoker(nullptr, &handler, nullptr);
+    invoker.SetHandlerForReply(&replies);
+    EXPECT_EQ(invoker.Invoke(&received), kXNoErr);
+    looper.LoopIteration(false);
+    EXPECT_TRUE(replies.codes.empty()); // no empty reply from the invoker's spent copy
+    XMessage reply;
+    EXPECT_EQ(reply.ReadPort(sender, 0), kXErrFailed); // the sender still waits for received
+    EXPECT_EQ(received.SendReply(kAnswer, static_cast<XHandler*>(nullptr)), kXNoErr);
+    ASSERT_EQ(reply.ReadPort(sender, 0), kXNoErr);
+    EXPECT_EQ(reply.GetCode(), kAnswer);
+    XMsgPort::DeletePort(sender);
+    XMsgPort::DeletePort(inbox);
     looper.RemoveHandler(&replies);
 }
 
