@@ -69,6 +69,15 @@ void XHandler::ReceiveMessage(XMessage* message)
     if (!message || !IsAlive())
         return;
     if (message->GetCode() == kXParamNoticeCode) {
+        // A notice posted from another thread may arrive after its parameter is gone.
+        // Handler tokens are never reused, so a token no live handler carries means the
+        // address in the notice must not be used. The going-away notice itself is still
+        // delivered: watchers compare its address to let go of it, never read through it.
+        int token = 0;
+        if (message->FindInt32(kXParamNoticeTokenField, &token) == kXNoErr
+            && static_cast<unsigned int>(message->GetInt32("code")) != kXParamGoingAwayCode
+            && !FindLiveHandler(token))
+            return;
         int userData = 0;
         message->FindInt32("userData", &userData);
         ParamMessage(static_cast<unsigned int>(message->GetInt32("code")),

@@ -19,8 +19,12 @@ class XMessage;
 class XParam;
 
 // Code of the parameter notice message: int32 "code", the parameter in the pointer slot,
-// int32 "userData" (only when not 0).
+// int32 "userData" (only when not 0), and int32 "paramToken", the parameter's handler
+// token, when the notice crosses threads.
 constexpr unsigned int kXParamNoticeCode = 0x706D7367; // 'pmsg'
+constexpr char const* kXParamNoticeTokenField = "paramToken";
+// The notice that tells watchers a parameter is being destroyed.
+constexpr unsigned int kXParamGoingAwayCode = 1000006;
 
 class XHandler
 {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -130,6 +131,37 @@ TEST_F(HandlerTest, ParamNoticeFromAnotherThreadArrivesInTheNextTurn)
         EXPECT_EQ(watcher.notices[0].param, FakeParam(storage)) << c.what;
         EXPECT_EQ(watcher.notices[0].userData, c.userData) << c.what;
         EXPECT_EQ(watcher.notices[0].hadUserDataField, c.fieldSent) << c.what;
+        looper.RemoveHandler(&watcher);
+    }
+}
+
+TEST_F(HandlerTest, NoticeFromASenderThatIsGoneIsDroppedUnlessItIsTheGoingAwayNotice)
+{
+    struct Case
+    {
+        char const* what;
+        unsigned int code;
+        bool senderAlive;
+        bool delivered;
+    };
+    Case const cases[] = {
+        {"value change from a live sender", 1000001, true, true},
+        {"value change from a destroyed sender", 1000001, false, false},
+        {"going-away notice from a destroyed sender", kXParamGoingAwayCode, false, true},
+    };
+    for (Case const& c : cases) {
+        Recorder watcher;
+        looper.AddHandler(&watcher);
+        auto sender = std::make_unique<XHandler>("sender");
+        XMessage notice(kXParamNoticeCode);
+        notice.SetPointerSlot(sender.get());
+        notice.AddInt32("code", static_cast<int>(c.code));
+        notice.AddInt32(kXParamNoticeTokenField, sender->GetToken());
+        if (!c.senderAlive)
+            sender.reset();
+        looper.PostMessage(&notice, &watcher, nullptr);
+        Turn();
+        EXPECT_EQ(watcher.notices.size(), c.delivered ? 1u : 0u) << c.what;
         looper.RemoveHandler(&watcher);
     }
 }
