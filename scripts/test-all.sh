@@ -17,7 +17,14 @@ run_flavour() {
   local start=$SECONDS
   echo "=== $flavour build ==="
   rm -f "$dir/ctest.log"
-  if ! "$here/scripts/build.sh" "$flavour"; then failed+=("$flavour build"); return; fi
+  mkdir -p "$dir"
+  # Ninja's progress lines would bury the results: keep them in a log, show it on failure.
+  if ! "$here/scripts/build.sh" "$flavour" >"$dir/build.log" 2>&1; then
+    grep -E 'error|FAILED|warning' "$dir/build.log" | head -n 60
+    tail -n 40 "$dir/build.log"
+    failed+=("$flavour build"); return
+  fi
+  grep -E 'warning:' "$dir/build.log" | head -n 20 || true
   echo "=== $flavour tests ==="
   rm -f "$dir/ctest.log"
   ctest --test-dir "$dir" --output-on-failure -j "${ORV_JOBS:-$(nproc)}" >"$dir/ctest.log" 2>&1
