@@ -6,6 +6,7 @@
 
 #include "platform/carbon/OSAtomic.h"
 
+#include <cstring>
 #include <cstdarg>
 #include <cstdint>
 #include <cstddef>
@@ -88,10 +89,14 @@ public:
     void SetFromSubstring(XString const& source, int start, int end);
 
     // ---- Comparison ---------------------------------------------------------------------
-    bool operator==(XString const& other) const;
-    bool operator==(char const* text) const;
-    bool operator!=(XString const& other) const;
-    bool operator!=(char const* text) const;
+    // Inline: comparing two copies is one pointer test, and it sits in every lookup.
+    bool operator==(XString const& other) const
+    {
+        return m_block == other.m_block || std::strcmp(m_block->text, other.m_block->text) == 0;
+    }
+    bool operator==(char const* text) const { return std::strcmp(m_block->text, text) == 0; }
+    bool operator!=(XString const& other) const { return !(*this == other); }
+    bool operator!=(char const* text) const { return !(*this == text); }
     bool operator<(char const* text) const;
     bool operator<=(char const* text) const;
     bool operator>(XString const& other) const;

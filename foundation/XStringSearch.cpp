@@ -13,14 +13,6 @@ int sign(int r) { return (r > 0) - (r < 0); }
 
 // ---- Comparison --------------------------------------------------------------------------
 
-bool XString::operator==(XString const& other) const
-{
-    return m_block == other.m_block || std::strcmp(m_block->text, other.m_block->text) == 0;
-}
-
-bool XString::operator==(char const* text) const { return std::strcmp(m_block->text, text) == 0; }
-bool XString::operator!=(XString const& other) const { return !(*this == other); }
-bool XString::operator!=(char const* text) const { return !(*this == text); }
 bool XString::operator<(char const* text) const { return std::strcmp(m_block->text, text) < 0; }
 bool XString::operator<=(char const* text) const { return std::strcmp(m_block->text, text) <= 0; }
 bool XString::operator>(XString const& other) const { return std::strcmp(m_block->text, other.m_block->text) > 0; }
