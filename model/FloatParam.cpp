@@ -64,6 +64,7 @@ bool FloatParam::SetValue(double value, bool notify)
     m_Value.store(value, std::memory_order_relaxed);
     if (notify)
         Notify(kParamChanged);
+    MarkDocumentModified();
     return true;
 }
 

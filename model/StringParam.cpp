@@ -54,6 +54,7 @@ bool StringParam::SetValue(char const* text, bool notify)
     m_Value = given;
     if (notify)
         Notify(kParamChanged);
+    MarkDocumentModified();
     return true;
 }
 

@@ -84,6 +84,13 @@ void XABGroup::apply(std::vector<float> const& snapshot)
             param->ReadValue(snapshot[i], true);
 }
 
+void XABGroup::ReceiveMessage(XMessage* message)
+{
+    if (message != nullptr && XParam::IsStaleNotice(*message))
+        return;
+    XHandler::ReceiveMessage(message);
+}
+
 void XABGroup::ParamMessage(unsigned int code, XParam* param, int32_t userData)
 {
     // A watched parameter that goes away is dropped, so that neither a later glide nor the

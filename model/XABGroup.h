@@ -27,6 +27,8 @@ public:
     // Takes the trigger and the morph time (once) and watches each that is not null.
     void SetMorphParams(XParam* trigger, XParam* morphTime);
 
+    // Drops a posted notice whose parameter is gone before its address is read.
+    void ReceiveMessage(XMessage* message) override;
     void ParamMessage(unsigned int code, XParam* param, int32_t userData) override;
 
     // One step of a running glide; see the source.

@@ -11,6 +11,8 @@
 
 StringToPtrMap<XOperation> XOperation::s_OpClassMap;
 
+// The real time of creation, to the millisecond. (Building it from broken-down local date
+// fields would put it a month late, since those count months from 1 and the C library from 0.)
 int64_t GetMsSinceEpoch()
 {
     using namespace std::chrono;

@@ -6,9 +6,12 @@
 #include <cstring>
 #include <vector>
 
+#include "foundation/IDataIO.h"
 #include "foundation/XLog.h"
 #include "foundation/XThread.h"
 #include "model/XParamCurves.h"
+#include "model/XParamRegistry.h"
+#include "runtime/XApplication.h"
 #include "runtime/XLooper.h"
 #include "runtime/XMessage.h"
 
@@ -40,8 +43,6 @@ Deferral& deferral()
     static Deferral* state = new Deferral;
     return *state;
 }
-
-std::atomic<XParam::PathTable const*> g_PathTable{nullptr};
 
 constexpr char const* kTokenField = "paramToken";
 
@@ -143,6 +144,19 @@ uint32_t XParam::copyWatchers(WatcherData* buffer, uint32_t capacity, WatcherDat
     return count;
 }
 
+template <class Visit>
+void XParam::forEachWatcherCopy(Visit visit)
+{
+    constexpr uint32_t kInline = 16;
+    WatcherData inlineCopy[kInline];
+    WatcherData* heapCopy = nullptr;
+    uint32_t const count = copyWatchers(inlineCopy, kInline, &heapCopy);
+    WatcherData const* watchers = heapCopy ? heapCopy : inlineCopy;
+    for (uint32_t i = 0; i < count; ++i)
+        visit(watchers[i]);
+    delete[] heapCopy;
+}
+
 // ---- Notices ------------------------------------------------------------------------------
 
 void XParam::Notify(unsigned int code)
@@ -176,30 +190,28 @@ void XParam::NotifyExcept(unsigned int code, XHandler* except)
     if (m_Pending)
         return;
 
-    constexpr uint32_t kInline = 16;
-    WatcherData inlineCopy[kInline];
-    WatcherData* heapCopy = nullptr;
-    uint32_t const count = copyWatchers(inlineCopy, kInline, &heapCopy);
-    WatcherData const* watchers = heapCopy ? heapCopy : inlineCopy;
-
-    for (uint32_t i = 0; i < count; ++i)
-        if (watchers[i].handler != except)
-            deliver(watchers[i].handler, code, watchers[i].userData);
-    delete[] heapCopy;
+    forEachWatcherCopy([&](WatcherData const& watcher) {
+        if (watcher.handler != except)
+            deliver(watcher.handler, code, watcher.userData);
+    });
 
     m_ChangeSignal.emit(this);
 }
 
+void XParam::MarkDocumentModified()
+{
+    if (GetFlags() & kParamFlagNotInPrefs)
+        return;
+    XApplication* app = XApplication::GetInstance();
+    if (XDocument* document = app ? app->GetActiveDocument() : nullptr)
+        document->SetModified(true);
+}
+
 void XParam::NotifyAutomation()
 {
-    constexpr uint32_t kInline = 16;
-    WatcherData inlineCopy[kInline];
-    WatcherData* heapCopy = nullptr;
-    uint32_t const count = copyWatchers(inlineCopy, kInline, &heapCopy);
-    WatcherData const* watchers = heapCopy ? heapCopy : inlineCopy;
-    for (uint32_t i = 0; i < count; ++i)
-        watchers[i].handler->ParamAutomationMessage(kParamChanged, this, watchers[i].userData);
-    delete[] heapCopy;
+    forEachWatcherCopy([this](WatcherData const& watcher) {
+        watcher.handler->ParamAutomationMessage(kParamChanged, this, watcher.userData);
+    });
 }
 
 void XParam::deliver(XHandler* watcher, unsigned int code, int32_t userData)
@@ -276,19 +288,14 @@ void XParam::EnableValueChgNotifies()
 
 // ---- Paths --------------------------------------------------------------------------------
 
-XParam::PathTable const* XParam::SetPathTable(PathTable const* table)
-{
-    return g_PathTable.exchange(table);
-}
-
 bool XParam::Register(char const* path)
 {
     UnRegister();
-    PathTable const* table = g_PathTable.load();
-    if (!path || !table || std::strlen(path) > static_cast<size_t>(kMaxPathChars))
+    if (!path || std::strlen(path) > static_cast<size_t>(kMaxPathChars))
         return false;
     m_Path = path;
-    if (table->enter(this, path) != kXNoErr) {
+    // The path alone, never as a format: a '%' in a name is an ordinary character.
+    if (ParamRegistry().Register(this, path) != kXNoErr) {
         m_Path = XString();
         return false;
     }
@@ -299,8 +306,9 @@ void XParam::UnRegister()
 {
     if (m_Path.Length() == 0)
         return;
-    if (PathTable const* table = g_PathTable.load())
-        table->remove(m_Path.CStr());
+    // Only its own entry: the path may have been taken out and given to another since.
+    if (ParamRegistry().Find(m_Path.CStr()) == this)
+        ParamRegistry().Remove(m_Path.CStr());
     m_Path = XString();
 }
 
@@ -333,6 +341,83 @@ int32_t XParam::GetPathIndex()
     int const separator = m_Path.IndexOfChar('\\');
     XString const first = separator >= 0 ? m_Path.Left(static_cast<unsigned int>(separator)) : m_Path;
     return first.IsNum() ? first.GetIntValue() : 0;
+}
+
+// ---- Stored forms ---------------------------------------------------------------------------
+
+void XParam::Save(IDataIO& stream, int32_t flags)
+{
+    stream.WriteLE32(static_cast<uint32_t>(flags));
+    if ((flags & kParamDataDescriptions) != 0)
+    {
+        stream.WriteString(XString(GetName()).CStr());
+        stream.WriteFloatLE(static_cast<float>(GetMin()));
+        stream.WriteFloatLE(static_cast<float>(GetMax()));
+    }
+    const int32_t kind = GetParamClass();
+    if (kind == kParamClassString)
+        stream.WriteString(XString(GetStr()).CStr());
+    else if (kind != kParamClassTime)
+        stream.WriteFloatLE(static_cast<float>(GetValue()));
+}
+
+void XParam::Load(IDataIO& stream, int32_t)
+{
+    const uint32_t stored = stream.ReadLE32();
+    if ((stored & kParamDataDescriptions) != 0)
+    {
+        XString name;
+        stream.ReadString(name);
+        stream.ReadFloatLE();
+        stream.ReadFloatLE();
+    }
+    const int32_t kind = GetParamClass();
+    if (kind == kParamClassString)
+    {
+        XString text;
+        stream.ReadString(text);
+        if (stream.GetStatus() == kXNoErr)
+            SetValue(text.CStr(), true);
+    }
+    else if (kind != kParamClassTime)
+    {
+        const float value = stream.ReadFloatLE();
+        // A record cut short must not set the parameter to what a failed read leaves.
+        if (stream.GetStatus() == kXNoErr)
+            SetValue(static_cast<double>(value), true);
+    }
+}
+
+void XParam::WriteData(XMessage& message, int32_t flags, unsigned int index)
+{
+    if (index == 0 && (flags & kParamDataDescriptions) != 0)
+    {
+        message.AddString("name", XString(GetName()).CStr());
+        message.AddFloat("min", static_cast<float>(GetMin()));
+        message.AddFloat("max", static_cast<float>(GetMax()));
+    }
+    const int32_t kind = GetParamClass();
+    if (kind == kParamClassFloat)
+        message.AddFloat("value", static_cast<float>(GetValue()));
+    else if (kind == kParamClassString)
+        message.AddString("value", XString(GetStr()).CStr());
+}
+
+void XParam::ReadData(XMessage& message, int32_t, unsigned int index)
+{
+    const int32_t kind = GetParamClass();
+    if (kind == kParamClassFloat)
+    {
+        float value = 0.0f;
+        if (message.FindFloat("value", &value, static_cast<int>(index)) == kXNoErr)
+            SetValue(static_cast<double>(value), true);
+    }
+    else if (kind == kParamClassString)
+    {
+        char const* text = nullptr;
+        if (message.FindString("value", &text, static_cast<int>(index)) == kXNoErr)
+            SetValue(XString(text).CStr(), true);
+    }
 }
 
 // ---- Default behaviours -------------------------------------------------------------------

@@ -29,6 +29,7 @@
 #include "runtime/XHandler.h"
 #include "runtime/XSignal.h"
 
+class IDataIO;
 class XMessage;
 
 // ---- Notice codes (the first argument of ParamMessage) ----------------------------------
@@ -36,6 +37,10 @@ constexpr unsigned int kParamChanged = 1000000;      // the value changed
 constexpr unsigned int kParamInputChanged = 1000001; // the value changed by user input
 constexpr unsigned int kParamBind = 1000005;         // a request to attach to the sender
 constexpr unsigned int kParamGoingAway = 1000006;    // the parameter is being destroyed
+
+// Data flags of the stored forms (XParam::Save, XParamGroup::WriteData, ReadData, ResetData).
+constexpr int32_t kParamDataDescriptions = 2; // each record also carries name and range
+constexpr int32_t kParamDataValues = 4;
 
 // What GetParamClass answers.
 enum XParamClass : int32_t
@@ -98,16 +103,7 @@ public:
     // to let go of it.
     static bool IsStaleNotice(XMessage const& notice);
 
-    // ---- Registration paths ---------------------------------------------------------------
-    // Where Register enters a parameter and a destroyed parameter leaves. The parameter
-    // registry installs it; without one Register refuses. Returns the table it replaces.
-    struct PathTable
-    {
-        XStatus (*enter)(XParam* param, char const* path); // 0, or 0x80000001 when taken
-        void (*remove)(char const* path);
-    };
-    static PathTable const* SetPathTable(PathTable const* table);
-
+    // ---- Registration paths (in gParamRegistry) ------------------------------------------
     // Leaves any old path and enters the new one (at most 1023 characters); false, and no
     // path, when the registry refuses. A path alone is taken literally; with arguments it
     // is a printf format whose result is taken literally.
@@ -125,6 +121,18 @@ public:
     char const* GetPath();
     // The first path segment as a whole number, else 0.
     int32_t GetPathIndex();
+
+    // ---- Stored forms -----------------------------------------------------------------------
+    // This parameter's record of a group's "serialMem" stream: the flags word, with
+    // kParamDataDescriptions the name and range, then the value by class (a time writes none).
+    void Save(IDataIO& stream, int32_t flags);
+    // Reads a record written by Save; the flags word comes from the stream.
+    void Load(IDataIO& stream, int32_t flags);
+    // "name", "min" and "max" (at index 0 with kParamDataDescriptions) and "value" of a
+    // "param" message.
+    void WriteData(XMessage& message, int32_t flags, unsigned int index);
+    // Sets the parameter from element index of the message's "value".
+    void ReadData(XMessage& message, int32_t flags, unsigned int index);
 
     // ---- XHandler -------------------------------------------------------------------------
     // Drops stale notices (IsStaleNotice) before the handler sees them.
@@ -190,6 +198,9 @@ public:
     virtual XParam* GetProxyTarget();
 
 protected:
+    // After a stored change: the application's active document, when there is one, is
+    // marked modified, unless flags bit 0 keeps this parameter out of preferences.
+    void MarkDocumentModified();
     // Each watcher's ParamAutomationMessage(kParamChanged): no deferral, no signal.
     void NotifyAutomation();
     // Types 0 to 6 through this parameter's own operations; with wrap, stepping past
@@ -201,6 +212,10 @@ private:
     double scaledStep(double value);
     // Copies the watcher records under the watcher lock; returns the count.
     uint32_t copyWatchers(WatcherData* buffer, uint32_t capacity, WatcherData** heapCopy);
+    // Calls visit for each record of a copy taken under the watcher lock, with the lock
+    // released: a watcher may change the list meanwhile.
+    template <class Visit>
+    void forEachWatcherCopy(Visit visit);
 
     XParamSignal m_ChangeSignal;
     bool m_Pending = false;          // under gValBroadcastLock

@@ -52,6 +52,9 @@ XParamGroup::~XParamGroup()
     m_Records.Clear();
     m_IdMap.RemoveAll();
     m_NameCache.RemoveAll();
+    // A group registered with the application may still go before the process ends (one
+    // that an engine embeds, say): no path of the group registry may lead to it then.
+    ParamGroupRegistry().RemoveItemEverywhere(this);
 }
 
 XParam* XParamGroup::AllocParam(XParamInfo* info)
@@ -301,83 +304,6 @@ void XParamGroup::ReadPrefs()
     }
 }
 
-// ---- One parameter's share of the stored forms ----------------------------------------------
-
-void XParamGroup::SaveParam(XParam& param, IDataIO& stream, int32_t flags)
-{
-    stream.WriteLE32(static_cast<uint32_t>(flags));
-    if ((flags & kParamDataDescriptions) != 0)
-    {
-        stream.WriteString(XString(param.GetName()).CStr());
-        stream.WriteFloatLE(static_cast<float>(param.GetMin()));
-        stream.WriteFloatLE(static_cast<float>(param.GetMax()));
-    }
-    const int32_t kind = param.GetParamClass();
-    if (kind == kParamClassString)
-        stream.WriteString(XString(param.GetStr()).CStr());
-    else if (kind != kParamClassTime)
-        stream.WriteFloatLE(static_cast<float>(param.GetValue()));
-}
-
-void XParamGroup::LoadParam(XParam& param, IDataIO& stream, int32_t)
-{
-    const uint32_t stored = stream.ReadLE32();
-    if ((stored & kParamDataDescriptions) != 0)
-    {
-        XString name;
-        stream.ReadString(name);
-        stream.ReadFloatLE();
-        stream.ReadFloatLE();
-    }
-    const int32_t kind = param.GetParamClass();
-    if (kind == kParamClassString)
-    {
-        XString text;
-        stream.ReadString(text);
-        if (stream.GetStatus() == kXNoErr)
-            param.SetValue(text.CStr(), true);
-    }
-    else if (kind != kParamClassTime)
-    {
-        const float value = stream.ReadFloatLE();
-        // A record cut short must not set the parameter to what a failed read leaves.
-        if (stream.GetStatus() == kXNoErr)
-            param.SetValue(static_cast<double>(value), true);
-    }
-}
-
-void XParamGroup::WriteParamData(XParam& param, XMessage& message, int32_t flags, unsigned int index)
-{
-    if (index == 0 && (flags & kParamDataDescriptions) != 0)
-    {
-        message.AddString("name", XString(param.GetName()).CStr());
-        message.AddFloat("min", static_cast<float>(param.GetMin()));
-        message.AddFloat("max", static_cast<float>(param.GetMax()));
-    }
-    const int32_t kind = param.GetParamClass();
-    if (kind == kParamClassFloat)
-        message.AddFloat("value", static_cast<float>(param.GetValue()));
-    else if (kind == kParamClassString)
-        message.AddString("value", XString(param.GetStr()).CStr());
-}
-
-void XParamGroup::ReadParamData(XParam& param, XMessage& message, int32_t, unsigned int index)
-{
-    const int32_t kind = param.GetParamClass();
-    if (kind == kParamClassFloat)
-    {
-        float value = 0.0f;
-        if (message.FindFloat("value", &value, static_cast<int>(index)) == kXNoErr)
-            param.SetValue(static_cast<double>(value), true);
-    }
-    else if (kind == kParamClassString)
-    {
-        char const* text = nullptr;
-        if (message.FindString("value", &text, static_cast<int>(index)) == kXNoErr)
-            param.SetValue(XString(text).CStr(), true);
-    }
-}
-
 // ---- Message form ---------------------------------------------------------------------------
 
 void XParamGroup::writeEntry(IDataIO& stream, XParam& param, int32_t pid, int32_t flags)
@@ -392,7 +318,7 @@ void XParamGroup::writeEntry(IDataIO& stream, XParam& param, int32_t pid, int32_
         stream.WriteByte(1);
         stream.WriteString(XString(param.GetFullPath()).CStr());
     }
-    SaveParam(param, stream, flags);
+    param.Save(stream, flags);
 }
 
 void XParamGroup::WriteData(XMessage& message, int32_t flags)
@@ -461,7 +387,7 @@ bool XParamGroup::readStream(void const* bytes, unsigned int size, int32_t flags
         // Without the parameter the length of its record is unknown: stop here.
         if (stream.GetStatus() != kXNoErr || param == nullptr || keptOutOfPrefs(*param))
             return false;
-        LoadParam(*param, stream, flags);
+        param->Load(stream, flags);
         if (stream.GetStatus() != kXNoErr)
             return false;
     }
@@ -483,7 +409,7 @@ void XParamGroup::readParamMessages(XMessage& message)
         if (param == nullptr)
             return;
         if (!keptOutOfPrefs(*param))
-            ReadParamData(*param, entry, -1, 0);
+            param->ReadData(entry, -1, 0);
     }
 }
 

@@ -20,6 +20,7 @@
 #include "foundation/XString.h"
 #include "foundation/XTreeMap.h"
 #include "foundation/XTypes.h"
+#include "model/XParam.h"
 #include "runtime/XHandler.h"
 
 class IDataIO;
@@ -30,9 +31,6 @@ struct XExtParamInfo;
 
 namespace juce { class XmlElement; }
 
-// Data flags of WriteData, ReadData and ResetData.
-constexpr int32_t kParamDataDescriptions = 2; // each record also carries name and range
-constexpr int32_t kParamDataValues = 4;
 
 class XParamGroup : public XHandler
 {
@@ -45,7 +43,8 @@ public:
     };
 
     explicit XParamGroup(char const* name);
-    // Destroys the owned parameters (each leaves the registry and tells its watchers).
+    // Destroys the owned parameters (each leaves the registry and tells its watchers) and
+    // takes the group out of the group registry.
     ~XParamGroup() override;
 
     // ---- Membership ----------------------------------------------------------------------
@@ -105,16 +104,6 @@ public:
 
     XString const& GetPathText() const { return m_PathText; }
     void SetPathText(char const* text) { m_PathText = text; }
-
-    // ---- One parameter's share of the stored forms ---------------------------------------
-    // Its record of the "serialMem" stream (see the top of this file).
-    static void SaveParam(XParam& param, IDataIO& stream, int32_t flags);
-    // Reads a record written by SaveParam; the flags word comes from the stream.
-    static void LoadParam(XParam& param, IDataIO& stream, int32_t flags);
-    // "name", "min" and "max" (at index 0 with flag 2) and "value" of a "param" message.
-    static void WriteParamData(XParam& param, XMessage& message, int32_t flags, unsigned int index);
-    // Sets the parameter from element index of the message's "value".
-    static void ReadParamData(XParam& param, XMessage& message, int32_t flags, unsigned int index);
 
 private:
     // The parameters of the records, in order, without those kept out of preferences.

@@ -11,24 +11,6 @@
 
 namespace {
 
-XStatus enterParam(XParam* param, char const* path)
-{
-    return ParamRegistry().Register(param, path);
-}
-
-void removeParam(char const* path)
-{
-    ParamRegistry().Remove(path);
-}
-
-XParam::PathTable const kRegistryPathTable = {&enterParam, &removeParam};
-
-// Parameters register through this table from the moment the registry exists.
-struct PathTableInstaller
-{
-    PathTableInstaller() { XParam::SetPathTable(&kRegistryPathTable); }
-};
-
 // The conversion letter of a printf whole-number conversion at cursor (just past the '%'),
 // with the conversion rebuilt in cleaned and cursor moved past it; 0 when the text there
 // is no such conversion. Length modifiers are dropped, since the index is always an int.
@@ -61,7 +43,6 @@ XRegistry<XParam>& ParamRegistry()
 {
     // Never destroyed: parameters that outlive the rest of the program still leave it.
     static auto* registry = new XRegistry<XParam>();
-    static PathTableInstaller installer;
     return *registry;
 }
 

@@ -68,6 +68,9 @@ public:
     XStatus AddItemRecursive(T* item, char const* path);
     // The item of the leaf reached, which is removed; null when there is none.
     T* RemoveItemRecursive(char const* path);
+    // Removes every leaf below this node that holds the item, so that an item going away
+    // leaves no path leading to it; the number removed.
+    int RemoveItemEverywhere(T const* item);
 
 private:
     struct ltstr
@@ -238,6 +241,26 @@ T* XRegistryTree<T>::RemoveItemRecursive(char const* path)
     if (child->IsLeaf() || child->CountChildren() == 0)
         m_Children[XString(child->GetNodeName())].reset();
     return item;
+}
+
+template <class T>
+int XRegistryTree<T>::RemoveItemEverywhere(T const* item)
+{
+    int removed = 0;
+    for (auto& entry : m_Children)
+    {
+        std::unique_ptr<XRegistryNode<T>>& child = entry.second;
+        if (!child)
+            continue;
+        if (!child->IsLeaf())
+            removed += static_cast<XRegistryTree<T>*>(child.get())->RemoveItemEverywhere(item);
+        else if (child->GetItem() == item)
+        {
+            child.reset();
+            ++removed;
+        }
+    }
+    return removed;
 }
 
 template <class T>

@@ -419,6 +419,13 @@ void XPrefDoc::forgetParam(XParam* param)
         m_Watched.RemoveItem(param);
 }
 
+void XPrefDoc::ReceiveMessage(XMessage* message)
+{
+    if (message != nullptr && XParam::IsStaleNotice(*message))
+        return;
+    XHandler::ReceiveMessage(message);
+}
+
 void XPrefDoc::ParamMessage(unsigned int code, XParam* param, int32_t userData)
 {
     if (code == kParamChanged || code == kParamInputChanged)
@@ -591,14 +598,8 @@ XStatus XPrefDoc::ResetToDefaults()
     for (XParam* param : m_SavedParams)
         if ((param->GetFlags() & kParamFlagSavedInPrefDoc) != 0)
             param->Reset();
-    if (m_Path.Length() == 0)
-        return kXNoErr;
-    XStatus status = SaveVersion();
-    if (status == kXNoErr)
-        status = SaveParamPrefs(true);
-    if (status == kXNoErr)
-        status = SaveNonParamPrefs();
-    return status;
+    // Without a file the defaults are all there is to restore.
+    return m_Path.Length() == 0 ? kXNoErr : Save();
 }
 
 // ---- Reading -----------------------------------------------------------------------------

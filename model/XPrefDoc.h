@@ -60,6 +60,8 @@ public:
     // Saved parameters: each parameter of the group with flag 0x20 that is no proxy is
     // appended to the saved list and watched. A null group does nothing.
     void AddSaveParams(XParamGroup* group);
+    // Drops a posted notice whose parameter is gone before its address is read.
+    void ReceiveMessage(XMessage* message) override;
     void ParamMessage(unsigned int code, XParam* param, int32_t userData) override;
 
     bool CheckSave() const { return m_SaveRequested; }

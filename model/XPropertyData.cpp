@@ -260,6 +260,13 @@ void XPropertyDataProxy::SetActiveTarget(IPropertyData* target)
     NotifyPropertyWatchers(kAllProperties);
 }
 
+void XPropertyDataProxy::ReceiveMessage(XMessage* message)
+{
+    if (message != nullptr && XParam::IsStaleNotice(*message))
+        return;
+    XHandler::ReceiveMessage(message);
+}
+
 void XPropertyDataProxy::ParamMessage(unsigned int code, XParam* param, int32_t userData)
 {
     if (!param || code == kParamBind)

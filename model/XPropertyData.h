@@ -118,6 +118,8 @@ public:
     void GetPropValueString(unsigned int property, XString& out, unsigned int instance) override;
     XParam* GetPropParam(unsigned int property, unsigned int instance) override;
 
+    // Drops a posted notice whose parameter is gone before its address is read.
+    void ReceiveMessage(XMessage* message) override;
     void ParamMessage(unsigned int code, XParam* param, int32_t userData) override;
 
 private:

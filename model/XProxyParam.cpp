@@ -49,10 +49,15 @@ void XProxyParam::SetSrcParam(int32_t index, XParam* source)
 {
     if (!source || index < 0)
         return;
-    if (XParam* old = GetSrcParam(index))
+    XParam* const old = GetSrcParam(index);
+    if (old)
         old->RemoveWatcher(this);
     m_Sources.Replace(index, source);
     source->AddWatcher(this, 0, true);
+    // The old source is no longer watched, so it must not stay the target: its going away
+    // would never be heard. Its replacement stands in its place.
+    if (old && old == m_Target)
+        changeTarget(source, true);
 }
 
 XParam* XProxyParam::GetSrcParam(int32_t index) const

@@ -158,9 +158,6 @@ ITransportEngine::ITransportEngine()
 
 ITransportEngine::~ITransportEngine()
 {
-    // The group registry would otherwise keep the address of a group that is gone.
-    if (m_RegisteredGroupName.Length() > 0 && gParamGroupRegistry.Find(m_RegisteredGroupName.CStr()) == &m_Params)
-        gParamGroupRegistry.Remove(m_RegisteredGroupName.CStr());
     m_EngineTime = nullptr;
 }
 
@@ -170,8 +167,8 @@ void ITransportEngine::RegisterParams(char const* prefix)
     // Without an application object there is nowhere to register the group; the
     // parameters are still found by path.
     XApplication* app = XApplication::GetInstance();
-    if (app != nullptr && prefix != nullptr && app->RegisterParamGroup(&m_Params, "%s", prefix) == kXNoErr)
-        m_RegisteredGroupName = prefix;
+    if (app != nullptr && prefix != nullptr)
+        app->RegisterParamGroup(&m_Params, "%s", prefix);
 
     if (auto* offset = dynamic_cast<TimeParam*>(param(kTransportChaseOffsetID)))
         offset->SetFormatInPlace(kTimeFormatSMPTE);
@@ -275,20 +272,22 @@ void ITransportEngine::GetPlaybackSpeedRampThisCycle(float& from, float& to)
 
 void ITransportEngine::StartPlayback()
 {
-    if (GetPlaybackState() == kPlaybackRunning)
-        return;
-    s_LastIdleCueTicks.store(XGetTicks(), std::memory_order_relaxed);
-    m_StartRequest.store(true, std::memory_order_release);
-    setIsRunning(1.0);
+    if (GetPlaybackState() != kPlaybackRunning)
+        requestPlayback(m_StartRequest, 1.0);
 }
 
 void ITransportEngine::StopPlayback()
 {
-    if (GetPlaybackState() == kPlaybackStopped)
-        return;
+    if (GetPlaybackState() != kPlaybackStopped)
+        requestPlayback(m_StopRequest, 0.0);
+}
+
+// Hands the request to the audio side, which consumes it in CheckForStartStop.
+void ITransportEngine::requestPlayback(std::atomic<bool>& request, double isRunning)
+{
     s_LastIdleCueTicks.store(XGetTicks(), std::memory_order_relaxed);
-    m_StopRequest.store(true, std::memory_order_release);
-    setIsRunning(0.0);
+    request.store(true, std::memory_order_release);
+    setIsRunning(isRunning);
 }
 
 void ITransportEngine::Play()

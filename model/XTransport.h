@@ -183,6 +183,7 @@ private:
     // Sets the parameter's value (notify) when it exists; false when it is missing.
     bool light(int32_t pid, double value);
     void refreshLoopPoints();
+    void requestPlayback(std::atomic<bool>& request, double isRunning);
 
     std::atomic<int32_t> m_Mode;
     std::atomic<int32_t> m_State;
@@ -203,5 +204,4 @@ private:
     std::atomic<float> m_SpeedRamp;
     XParamGroup m_Params;
     TimeParam* m_EngineTime;
-    XString m_RegisteredGroupName;
 };

@@ -318,10 +318,10 @@ TEST_F(MixedGroup, ParamMessagesRoundTrip)
     XMessage message;
     XMessage byId;
     byId.AddInt32("pid", 5);
-    XParamGroup::WriteParamData(*number, byId, kParamDataDescriptions | kParamDataValues, 0);
+    number->WriteData(byId, kParamDataDescriptions | kParamDataValues, 0);
     XMessage byPath;
     byPath.AddString("path", "G\\LABEL");
-    XParamGroup::WriteParamData(*label, byPath, kParamDataValues, 0);
+    label->WriteData(byPath, kParamDataValues, 0);
     message.AddMessage("param", byId);
     message.AddMessage("param", byPath);
 
@@ -502,6 +502,23 @@ TEST(XParamGroup, SubgroupsNeedAPathText)
     EXPECT_EQ(top.GetGroup(""), &top);
     EXPECT_EQ(top.GetGroup("Mixer"), &child);
     EXPECT_EQ(top.GetGroup("unnamed"), nullptr);
+}
+
+TEST(XParamGroup, DestroyedGroupLeavesTheGroupRegistry)
+{
+    XParamGroup survivor("survivor");
+    auto* doomed = new XParamGroup("doomed");
+    ASSERT_EQ(ParamGroupRegistry().Register(doomed, "desk\\left"), kXNoErr);
+    ASSERT_EQ(ParamGroupRegistry().Register(doomed, "desk\\alias"), kXNoErr);
+    ASSERT_EQ(ParamGroupRegistry().Register(&survivor, "desk\\right"), kXNoErr);
+
+    delete doomed;
+
+    EXPECT_EQ(ParamGroupRegistry().Find("desk\\left"), nullptr);
+    EXPECT_EQ(ParamGroupRegistry().Find("desk\\alias"), nullptr);
+    EXPECT_EQ(ParamGroupRegistry().Find("desk\\right"), &survivor);
+    XParamGroup successor("successor");
+    EXPECT_EQ(ParamGroupRegistry().Register(&successor, "desk\\left"), kXNoErr) << "the path is free again";
 }
 
 // Defined last, in a suite of its own, so that it runs last: destroying the application

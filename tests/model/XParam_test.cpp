@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/FloatParam.h"
+#include "model/XParamRegistry.h"
 #include "runtime/XLooper.h"
 #include "ParamRecorder.h"
 
@@ -104,27 +105,6 @@ private:
 };
 
 XParamInfo const RecordingParam::s_Info = numberRecord("Recorder");
-
-// A path table of the test's own: paths by exact text.
-class TestPathTable
-{
-public:
-    TestPathTable() { m_Previous = XParam::SetPathTable(&s_Table); s_Paths.clear(); }
-    ~TestPathTable() { XParam::SetPathTable(m_Previous); }
-    static std::map<std::string, XParam*> s_Paths;
-
-private:
-    static XStatus enter(XParam* param, char const* path)
-    {
-        return s_Paths.emplace(path, param).second ? kXNoErr : kXErrFailed;
-    }
-    static void remove(char const* path) { s_Paths.erase(path); }
-    static XParam::PathTable const s_Table;
-    XParam::PathTable const* m_Previous;
-};
-
-std::map<std::string, XParam*> TestPathTable::s_Paths;
-XParam::PathTable const TestPathTable::s_Table{&TestPathTable::enter, &TestPathTable::remove};
 
 class XParamTest : public ::testing::Test
 {
@@ -376,10 +356,10 @@ TEST_F(XParamTest, FlushSurvivesAWatcherThatDestroysALaterDeferredParameter)
 
 TEST_F(XParamTest, DestroyedParameterTellsItsWatchersAndLeavesItsPath)
 {
-    TestPathTable paths;
     NoticeRecorder watcher;
     auto* doomed = new FloatParam(&info);
     ASSERT_TRUE(doomed->Register("mixer\\Level"));
+    ASSERT_EQ(FindParam("mixer\\Level"), doomed);
     doomed->AddWatcher(&watcher, 4, false);
     SignalRecorder signal(*doomed);
 
@@ -389,37 +369,48 @@ TEST_F(XParamTest, DestroyedParameterTellsItsWatchersAndLeavesItsPath)
     EXPECT_EQ(watcher.Notices()[0].code, kParamGoingAway);
     EXPECT_EQ(watcher.Notices()[0].userData, 4);
     EXPECT_EQ(signal.Count(), 1u);
-    EXPECT_TRUE(TestPathTable::s_Paths.empty());
+    EXPECT_EQ(FindParam("mixer\\Level"), nullptr);
 }
 
 // ---- Paths -------------------------------------------------------------------------------
 
 TEST_F(XParamTest, RegisterEntersOnePathAndGivesUpTheOldOne)
 {
-    TestPathTable paths;
     EXPECT_TRUE(a.Register("gui\\meters\\Peak Hold"));
     EXPECT_TRUE(a.Register("ch%d\\%s", 3, "Gain"));
-    EXPECT_EQ(TestPathTable::s_Paths.size(), 1u);
+    EXPECT_EQ(FindParam("gui\\meters\\Peak Hold"), nullptr);
+    EXPECT_EQ(FindParam("ch3\\gain"), &a);
     EXPECT_STREQ(a.GetFullPath().CStr(), "ch3\\Gain");
 
     EXPECT_FALSE(b.Register("ch3\\Gain")) << "taken";
     EXPECT_STREQ(b.GetFullPath().CStr(), "");
-    EXPECT_EQ(TestPathTable::s_Paths["ch3\\Gain"], &a);
+    EXPECT_EQ(FindParam("ch3\\Gain"), &a);
 
     EXPECT_TRUE(b.Register("100%\\x")) << "a path alone is literal";
-    EXPECT_EQ(TestPathTable::s_Paths.count("100%\\x"), 1u);
+    EXPECT_EQ(FindParam("100%\\x"), &b);
     EXPECT_FALSE(b.Register(std::string(1024, 'p').c_str()));
     EXPECT_FALSE(b.Register(static_cast<char const*>(nullptr)));
-    EXPECT_EQ(TestPathTable::s_Paths.count("100%\\x"), 0u) << "a refused path still gives up the old";
+    EXPECT_EQ(FindParam("100%\\x"), nullptr) << "a refused path still gives up the old";
 
     a.UnRegister();
     EXPECT_STREQ(a.GetFullPath().CStr(), "");
-    EXPECT_TRUE(TestPathTable::s_Paths.empty());
+    EXPECT_EQ(FindParam("ch3\\Gain"), nullptr);
+}
+
+TEST_F(XParamTest, UnRegisterLeavesAPathThatAnotherParameterTookOver)
+{
+    ASSERT_TRUE(a.Register("desk\\Fader"));
+    ASSERT_EQ(ParamRegistry().Remove("desk\\Fader"), &a);
+    ASSERT_TRUE(b.Register("desk\\Fader"));
+
+    a.UnRegister();
+
+    EXPECT_EQ(FindParam("desk\\Fader"), &b);
+    b.UnRegister();
 }
 
 TEST_F(XParamTest, PathPartsComeFromTheRegisteredPath)
 {
-    TestPathTable paths;
     struct Case
     {
         char const* path;
@@ -443,14 +434,6 @@ TEST_F(XParamTest, PathPartsComeFromTheRegisteredPath)
     }
     a.UnRegister();
     EXPECT_STREQ(a.GetName(), "Level") << "unregistered: the description's name";
-}
-
-TEST_F(XParamTest, RegisterWithoutARegistryRefuses)
-{
-    XParam::PathTable const* previous = XParam::SetPathTable(nullptr);
-    EXPECT_FALSE(a.Register("x\\y"));
-    EXPECT_STREQ(a.GetFullPath().CStr(), "");
-    XParam::SetPathTable(previous);
 }
 
 // ---- Across threads ----------------------------------------------------------------------
@@ -610,7 +593,6 @@ TEST(XParamExitTest, DuringExitNoNoticeIsDeliveredAndNoWatcherChanges)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            TestPathTable paths;
             XParamInfo info = numberRecord();
             NoticeRecorder watcher;
             auto* param = new FloatParam(&info);
@@ -624,7 +606,7 @@ TEST(XParamExitTest, DuringExitNoNoticeIsDeliveredAndNoWatcherChanges)
             int32_t const watchers = param->CountWatchers();
             delete param;
 
-            bool const ok = changed && watcher.Count() == 0 && watchers == 1 && TestPathTable::s_Paths.size() == 1;
+            bool const ok = changed && watcher.Count() == 0 && watchers == 1 && FindParam("exit\\Level") != nullptr;
             std::exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");

@@ -1,10 +1,12 @@
 #include "model/XPrefDoc.h"
 
 #include "foundation/XClock.h"
+#include "model/FloatParam.h"
 #include "model/XParam.h"
 #include "model/XParamGroup.h"
 #include "model/XParamInfo.h"
 #include "runtime/XApplication.h"
+#include "runtime/XMessage.h"
 
 #include "tests/runtime/FileTestFolder.h"
 
@@ -320,6 +322,24 @@ TEST_F(PrefDocTest, ChangeOfASavedParameterMarksThePreferencesChanged)
     UsePath();
     EXPECT_EQ(doc->SaveParamPrefs(false), kXNoErr);
     EXPECT_FALSE(doc->IsChanged());
+}
+
+// A notice posted from another thread may be handled after its parameter is gone: the
+// document must drop it without touching the parameter.
+TEST_F(PrefDocTest, PostedNoticeOfAParameterDestroyedMeanwhileIsDropped)
+{
+    XParamInfo record = Record(9, "Gone", kUnitsPlain, 0.0, 1.0, kSaved);
+    auto* gone = new FloatParam(&record);
+    XMessage notice(kXParamNoticeCode, gone);
+    notice.AddInt32("code", static_cast<int>(kParamChanged));
+    notice.AddInt32("userData", 1234);
+    notice.AddInt32("paramToken", gone->GetToken());
+    delete gone;
+
+    doc->ReceiveMessage(&notice);
+
+    EXPECT_FALSE(doc->IsChanged());
+    EXPECT_FALSE(AppEnvironment::app->ArePrefsChanged());
 }
 
 TEST_F(PrefDocTest, ChangeOfAWatchedParameterThatLostItsSaveFlagMarksNothing)

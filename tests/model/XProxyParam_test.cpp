@@ -218,6 +218,23 @@ TEST_F(XProxyParamTest, SourcesCanBeReplacedAndChosenByIndex)
     EXPECT_EQ(proxy.GetTarget(), nullptr);
 }
 
+TEST_F(XProxyParamTest, ReplacedSourceThatIsTheTargetHandsTheTargetToItsReplacement)
+{
+    auto* replaced = new FloatParam(&gainInfo);
+    proxy.AddSrcParam(replaced);
+    proxy.SetTargetIndex(0);
+    ASSERT_EQ(proxy.GetTarget(), replaced);
+
+    gainB.SetValue(4.0, false);
+    watcher.Clear();
+    proxy.SetSrcParam(0, &gainB);
+    delete replaced; // no longer watched: the proxy must not be left holding it
+
+    EXPECT_EQ(proxy.GetTarget(), &gainB);
+    EXPECT_EQ(proxy.GetValue(), 4.0);
+    EXPECT_EQ(watcher.Codes(), Codes{kParamChanged}) << "the value seen through the proxy changed";
+}
+
 TEST_F(XProxyParamTest, DestroyedTargetIsDroppedWithoutANoticeToTheProxysWatchers)
 {
     auto* target = new FloatParam(&gainInfo);
