@@ -46,8 +46,9 @@ class XDocument
 {
 public:
     virtual ~XDocument() = default;
-    void SetModified(bool modified = true) { m_Modified = modified; }
-    bool IsModified() const { return m_Modified; }
+    // Parameters mark the document from whichever thread sets them.
+    void SetModified(bool modified = true) { m_Modified.store(modified, std::memory_order_relaxed); }
+    bool IsModified() const { return m_Modified.load(std::memory_order_relaxed); }
 
     // The document requests of the application (20000008 to 20000010); what they do is
     // the program's own: the base refuses them with kXErrFailed.
@@ -58,7 +59,7 @@ public:
     virtual XString GetPath();
 
 private:
-    bool m_Modified = false;
+    std::atomic<bool> m_Modified{false};
 };
 
 // The model layer's share of one application object (see the top of this file). One is
