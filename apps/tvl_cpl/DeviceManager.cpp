@@ -23,26 +23,28 @@ DWORD FetchRecords(DriverRecordArray<Record>& records, const uint32_t* ids, size
 
 }  // namespace
 
-DWORD CDeviceManager::EnumerateDevices()
+// Devices and configurations come from the same id list, each from a fresh one.
+template <class Record, class Fetch>
+DWORD CDeviceManager::EnumeratePerDevice(DriverRecordArray<Record>& records, Fetch fetch)
 {
-    m_devices.clear();
+    records.clear();
     DeviceIdList ids{};
     const DWORD result = GetDeviceIds(ids);
     if (result != 0)
         return result;
-    return FetchRecords(m_devices, ids.ids, ids.Count(),
-                        [this](uint32_t id, DeviceRecord& r) { return GetDevice(id, r); });
+    return FetchRecords(records, ids.ids, ids.Count(), fetch);
+}
+
+DWORD CDeviceManager::EnumerateDevices()
+{
+    return EnumeratePerDevice(m_devices,
+                              [this](uint32_t id, DeviceRecord& r) { return GetDevice(id, r); });
 }
 
 DWORD CDeviceManager::EnumerateConfigs()
 {
-    m_configs.clear();
-    DeviceIdList ids{};
-    const DWORD result = GetDeviceIds(ids);
-    if (result != 0)
-        return result;
-    return FetchRecords(m_configs, ids.ids, ids.Count(),
-                        [this](uint32_t id, ConfigRecord& r) { return GetConfig(id, r); });
+    return EnumeratePerDevice(m_configs,
+                              [this](uint32_t id, ConfigRecord& r) { return GetConfig(id, r); });
 }
 
 DWORD CDeviceManager::EnumerateChannels(DriverRecordArray<ChannelRecord>& channels, bool outputs)

@@ -32,6 +32,10 @@ public:
     DriverRecordArray<ChannelRecord> m_outputChannels;
     uint32_t m_syncParam = 0;
     RateList m_rates{};
+
+private:
+    template <class Record, class Fetch>
+    DWORD EnumeratePerDevice(DriverRecordArray<Record>& records, Fetch fetch);
 };
 
 // The one instance, constructed before the application starts and destroyed at exit.

@@ -1,9 +1,11 @@
 #include "Resource.h"
 
+#include "platform/mfc/CommonControls.h"
 #include "platform/mfc/Dialog.h"
 
 #include <cmath>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -26,6 +28,98 @@ std::vector<uint32_t> PanelIcon(int size)
             argb[static_cast<size_t>(y * size + x)] = pixel;
         }
     return argb;
+}
+
+// The settings page, the name dialog and the download progress, with their strings.
+void RegisterPageResources()
+{
+    const std::pair<UINT, const char*> strings[] = {
+        {IDS_FW_INCOMPATIBLE,
+         "The firmware cannot be downloaded because\nfirmware and device are not compatible!"},
+        {IDS_FW_CNE_REQUIRED, "A CnE download is required resulting in user configuration\ndata to be "
+                              "lost. Do you want to continue?"},
+        {IDS_FW_CNE_MISSING,
+         "The firmware cannot be downloaded because\nit doesn't contain the required CnE data!"},
+        {IDS_FW_DOWNGRADE, "You are about to downgrade the device's firmware. Do you want to continue?"},
+        {IDS_FW_ERASING, "Erasing Device.  One moment..."},
+        {IDS_FW_PROGRESS, "%d bytes of %d downloaded ... "},
+        {IDS_FW_DONE, "Download successfully finished."},
+        {IDS_FW_FAILED, "Download failed. Error code 0x%02X."},
+        {IDS_FW_ERROR, "An error has occurred."},
+        {IDS_FW_OPEN_FAILED, "Unable to open firmware file!"},
+        {IDS_FW_NOT_FIRMWARE, "The selected file is not a valid firmware!"},
+        {IDS_FW_READ_FAILED, "Unable to read firmware file!"},
+        {IDS_FW_FINALIZING, "Finalizing firmware upgrade.  One moment..."},
+        {IDS_COL_NAME, "Device Name"},
+        {IDS_COL_SERIAL, "Serial Num"},
+        {IDS_DEVICES_CONNECTED, "Device(s) connected."},
+        {IDS_SAMPLES, "samples"},
+        {IDS_MS, "ms"},
+        {IDS_COL_CHANNEL_MODE, "Channel Mode"},
+        {IDS_COL_VERSION, "Version"},
+    };
+    for (const auto& entry : strings)
+        winuser::RegisterStringResource(entry.first, entry.second);
+
+    constexpr DWORD kVisible = WS_CHILD | WS_VISIBLE;
+    constexpr DWORD kRadio = kVisible | WS_TABSTOP | BS_AUTORADIOBUTTON;
+    constexpr DWORD kPush = kVisible | WS_TABSTOP | BS_PUSHBUTTON;
+    constexpr DWORD kSlider = kVisible | WS_TABSTOP | TBS_HORZ | TBS_AUTOTICKS;
+
+    AfxDialogTemplate page;
+    page.cx = 367;
+    page.cy = 231;
+    page.style = kChildForm;
+    page.controls = {
+        {"Static", "", static_cast<int>(IDB_PAGE_HEADER), 0, 0, 367, 68, kVisible | SS_BITMAP},
+        {WC_LISTVIEWA, "", static_cast<int>(IDC_DEVICE_LIST), 7, 72, 353, 52,
+         kVisible | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS},
+        {"Static", "Sync Mode:", -1, 14, 140, 56, 10, kVisible},
+        {"Button", "Internal", static_cast<int>(IDC_SYNC_INTERNAL), 72, 138, 44, 12, kRadio | WS_GROUP},
+        {"Button", "External - Word", static_cast<int>(IDC_SYNC_EXTERNAL), 118, 138, 72, 12, kRadio},
+        {"Static", "Sample Rate:", -1, 14, 160, 56, 10, kVisible},
+        {WC_COMBOBOXA, "", static_cast<int>(IDC_RATE), 72, 158, 70, 14,
+         kVisible | WS_TABSTOP | CBS_DROPDOWNLIST},
+        {"Static", "Streaming State:", -1, 14, 182, 56, 10, kVisible},
+        {"Static", "Starting up...", static_cast<int>(IDC_STREAM_STATE), 72, 182, 110, 10, kVisible},
+        {"Static", "ASIO Drop Outs:", -1, 14, 198, 56, 10, kVisible},
+        {"Static", "", static_cast<int>(IDC_DROPOUTS), 72, 198, 60, 10, kVisible},
+        {"Static", "ASIO buffer depth:", static_cast<int>(IDC_ASIO_LABEL), 196, 134, 100, 10, kVisible},
+        {TRACKBAR_CLASSA, "Slider3", static_cast<int>(IDC_ASIO_SLIDER), 196, 144, 118, 14, kSlider},
+        {"Button", "Apply", static_cast<int>(IDC_APPLY_ASIO), 318, 144, 38, 14, kPush},
+        {"Static", "0 ms\n0 samples", static_cast<int>(IDC_ASIO_TEXT), 196, 159, 118, 20, kVisible},
+        {"Static", "WDM buffer depth:", static_cast<int>(IDC_WDM_LABEL), 196, 181, 100, 10, kVisible},
+        {TRACKBAR_CLASSA, "Slider4", static_cast<int>(IDC_WDM_SLIDER), 196, 191, 118, 14, kSlider},
+        {"Button", "Apply", static_cast<int>(IDC_APPLY_WDM), 318, 191, 38, 14, kPush},
+        {"Static", "0 ms\n0 samples", static_cast<int>(IDC_WDM_TEXT), 196, 206, 118, 20, kVisible},
+        // Last, so that clicks inside it reach the controls it frames.
+        {"Button", "", static_cast<int>(IDC_SETTINGS_GROUP), 7, 127, 353, 102, kVisible | BS_GROUPBOX},
+    };
+    AfxRegisterDialogTemplate(IDD_SETTINGS_PAGE, page);
+
+    AfxDialogTemplate name;
+    name.caption = "Edit Device Name";
+    name.cx = 186;
+    name.cy = 62;
+    name.controls = {
+        {"Static", "Device name", static_cast<int>(IDC_NAME_LABEL), 7, 9, 50, 10, kVisible},
+        {WC_EDITA, "", static_cast<int>(IDC_NAME_EDIT), 60, 7, 119, 14,
+         kVisible | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL},
+        {"Button", "OK", IDOK, 75, 41, 50, 14, kVisible | WS_TABSTOP | BS_DEFPUSHBUTTON},
+        {"Button", "Cancel", IDCANCEL, 129, 41, 50, 14, kPush},
+    };
+    AfxRegisterDialogTemplate(IDD_EDIT_NAME, name);
+
+    AfxDialogTemplate progress;
+    progress.caption = "Download Progress";
+    progress.cx = 332;
+    progress.cy = 67;
+    progress.controls = {
+        {"Static", "Status...", static_cast<int>(IDC_PROGRESS_STATUS), 7, 7, 318, 10, kVisible},
+        {PROGRESS_CLASSA, "", static_cast<int>(IDC_PROGRESS_BAR), 7, 22, 318, 14, kVisible | WS_BORDER},
+        {"Button", "Close", IDCANCEL, 141, 46, 50, 14, kPush | WS_DISABLED},
+    };
+    AfxRegisterDialogTemplate(IDD_DOWNLOAD_PROGRESS, progress);
 }
 
 void Register()
@@ -63,7 +157,7 @@ void Register()
     form.cy = 231;
     form.style = kChildForm;
     AfxRegisterDialogTemplate(IDD_PANEL_FORM, form);
-    AfxRegisterDialogTemplate(IDD_SETTINGS_PAGE, form);
+    RegisterPageResources();
 }
 
 }  // namespace

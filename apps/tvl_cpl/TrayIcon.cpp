@@ -10,14 +10,20 @@ void CTrayIcon::Init(HWND window, uint32_t id)
     m_id = id;
 }
 
-BOOL CTrayIcon::Add(HICON icon, const char* tip)
+NOTIFYICONDATAA CTrayIcon::Record() const
 {
-    if (!m_window)
-        return FALSE;
     NOTIFYICONDATAA data{};
     data.cbSize = sizeof data;
     data.hWnd = m_window;
     data.uID = m_id;
+    return data;
+}
+
+BOOL CTrayIcon::Add(HICON icon, const char* tip)
+{
+    if (!m_window)
+        return FALSE;
+    NOTIFYICONDATAA data = Record();
     data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     data.uCallbackMessage = WM_APP_TRAYICON;
     data.hIcon = icon;
@@ -32,9 +38,6 @@ BOOL CTrayIcon::Remove()
 {
     if (!m_window)
         return FALSE;
-    NOTIFYICONDATAA data{};
-    data.cbSize = sizeof data;
-    data.hWnd = m_window;
-    data.uID = m_id;
+    NOTIFYICONDATAA data = Record();
     return Shell_NotifyIconA(NIM_DELETE, &data);
 }

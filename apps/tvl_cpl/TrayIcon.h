@@ -14,6 +14,9 @@ public:
     BOOL Remove();
 
 private:
+    // The record's size, owner window and id: all that a removal names.
+    NOTIFYICONDATAA Record() const;
+
     HWND m_window = nullptr;
     uint32_t m_id = 0;
 };

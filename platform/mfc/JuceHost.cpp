@@ -4,6 +4,7 @@
 // pop-up menus and message boxes use JUCE's, and the window layer's message queue is
 // pumped from JUCE's loop. Without a display the program runs on the model alone.
 
+#include "ControlPaint.h"
 #include "Dialog.h"
 #include "FrameWnd.h"
 #include "StatusBar.h"
@@ -104,7 +105,9 @@ void PaintWindow(juce::Graphics& g, HWND window, juce::Rectangle<int> area)
     const juce::Colour face(0xfff0f0f0), text = enabled ? juce::Colours::black : juce::Colours::grey;
     g.setFont(13.0f);
 
-    if (cls == "msctls_statusbar32") {
+    if (AfxPaintCommonControl(g, window, area)) {
+        // drawn from the control's model
+    } else if (cls == "msctls_statusbar32") {
         g.setColour(face);
         g.fillRect(area);
         if (auto* bar = dynamic_cast<CStatusBar*>(CWnd::FromHandle(window))) {
@@ -296,6 +299,13 @@ public:
         g.fillAll(juce::Colour(0xfff0f0f0));
         RECT r = RectOf(window_);
         PaintWindow(g, window_, juce::Rectangle<int>(0, MenuHeight(), r.right - r.left, r.bottom - r.top));
+    }
+    void mouseDown(const juce::MouseEvent& e) override { Pointer(e, AfxPointerAction::Press); }
+    void mouseDrag(const juce::MouseEvent& e) override { Pointer(e, AfxPointerAction::Drag); }
+    void mouseDoubleClick(const juce::MouseEvent& e) override { Pointer(e, AfxPointerAction::DoubleClick); }
+    void Pointer(const juce::MouseEvent& e, AfxPointerAction action)
+    {
+        AfxCommonControlPointer(window_, e.getPosition().translated(0, -MenuHeight()), action);
     }
     void mouseUp(const juce::MouseEvent& e) override
     {

@@ -806,6 +806,17 @@ void SimDriver::SetDropouts(uint32_t count)
     m->values.dropouts = count;
 }
 
+bool SimDriver::SetFirmware(uint32_t deviceId, uint32_t firmware)
+{
+    std::lock_guard<std::mutex> guard(m->lock);
+    m->EnsureStarted();
+    Card* card = m->FindCard(deviceId);
+    if (!card)
+        return false;
+    card->setup.firmware = firmware;
+    return true;
+}
+
 void SimDriver::SetReplyFilter(ReplyFilter filter)
 {
     std::lock_guard<std::mutex> guard(m->lock);

@@ -70,6 +70,9 @@ public:
     void SetVersion(BYTE major, BYTE minor);
     void SetStream(SimStream stream);
     void SetDropouts(uint32_t count);
+    // The card's firmware version word, as the firmware-download library leaves it after
+    // writing an image; false for an unknown device id.
+    bool SetFirmware(uint32_t deviceId, uint32_t firmware);
 
     // Test hook: sees every answer before the caller does and may change its bytes or its
     // error. Runs outside the driver's lock; pass an empty function to remove it.

@@ -138,10 +138,7 @@ int GetMenuStringA(HMENU menu, UINT item, LPSTR buffer, int size, UINT flags)
         return 0;
     if (!buffer || size <= 0)
         return static_cast<int>(found->text.size());
-    size_t n = std::min(found->text.size(), static_cast<size_t>(size - 1));
-    std::memcpy(buffer, found->text.data(), n);
-    buffer[n] = 0;
-    return static_cast<int>(n);
+    return CopyTextOut(found->text, buffer, size);
 }
 
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*)
@@ -203,18 +200,9 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 
 int LoadStringA(HINSTANCE, UINT id, LPSTR buffer, int size)
 {
-    if (!buffer || size <= 0)
-        return 0;
     std::lock_guard<std::mutex> guard(S().lock);
     auto it = S().strings.find(id);
-    if (it == S().strings.end()) {
-        buffer[0] = 0;
-        return 0;
-    }
-    size_t n = std::min(it->second.size(), static_cast<size_t>(size - 1));
-    std::memcpy(buffer, it->second.data(), n);
-    buffer[n] = 0;
-    return static_cast<int>(n);
+    return CopyTextOut(it == S().strings.end() ? std::string() : it->second, buffer, size);
 }
 
 HMENU LoadMenuA(HINSTANCE, LPCSTR name)

@@ -8,8 +8,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -138,9 +136,6 @@ uint32_t ServeRemote(HWND window, const WindowEndpoint::Request& request)
     case WindowEndpoint::kPing:
         return IsWindow(window) ? 1 : 0;
     case WindowEndpoint::kPost:
-        // ORV_WINDOW_TRACE=1 shows what other processes post, for diagnosing hand-overs.
-        if (const char* trace = std::getenv("ORV_WINDOW_TRACE"); trace && *trace == '1')
-            std::fprintf(stderr, "window message 0x%04X from another process\n", request.message);
         return PostMessageA(window, request.message, static_cast<WPARAM>(request.wParam),
                             static_cast<LPARAM>(request.lParam))
                    ? 1
@@ -425,18 +420,9 @@ BOOL SetWindowTextA(HWND window, LPCSTR text)
 
 int GetWindowTextA(HWND window, LPSTR buffer, int size)
 {
-    if (!buffer || size <= 0)
-        return 0;
     std::lock_guard<std::mutex> guard(S().lock);
     Window* w = Find(S(), window);
-    if (!w) {
-        buffer[0] = 0;
-        return 0;
-    }
-    size_t n = std::min(w->title.size(), static_cast<size_t>(size - 1));
-    std::memcpy(buffer, w->title.data(), n);
-    buffer[n] = 0;
-    return static_cast<int>(n);
+    return CopyTextOut(w ? w->title : std::string(), buffer, size);
 }
 
 int GetWindowTextLengthA(HWND window)
@@ -682,18 +668,9 @@ HWND FindWindowA(LPCSTR className, LPCSTR windowName)
 
 int GetClassNameA(HWND window, LPSTR buffer, int size)
 {
-    if (!buffer || size <= 0)
-        return 0;
     std::lock_guard<std::mutex> guard(S().lock);
     Window* w = Find(S(), window);
-    if (!w) {
-        buffer[0] = 0;
-        return 0;
-    }
-    size_t n = std::min(w->className.size(), static_cast<size_t>(size - 1));
-    std::memcpy(buffer, w->className.data(), n);
-    buffer[n] = 0;
-    return static_cast<int>(n);
+    return CopyTextOut(w ? w->className : std::string(), buffer, size);
 }
 
 BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam)

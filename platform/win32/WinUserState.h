@@ -95,6 +95,17 @@ struct State {
 // The one state object; it lives to the very end, since windows die in static destructors.
 State& UserState();
 
+// Copies `text` into a caller's buffer of `size` bytes as the API calls that return a text
+// do: cut to fit, always terminated; the number of characters copied.
+inline int CopyTextOut(const std::string& text, LPSTR buffer, int size)
+{
+    if (!buffer || size <= 0)
+        return 0;
+    const size_t n = text.copy(buffer, static_cast<size_t>(size - 1));
+    buffer[n] = 0;
+    return static_cast<int>(n);
+}
+
 template <typename H>
 H NewHandle(State& s)
 {

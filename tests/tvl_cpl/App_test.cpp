@@ -5,6 +5,10 @@
 
 #include "apps/tvl_cpl/DeviceManager.h"
 
+#include <cctype>
+#include <ostream>
+#include <string>
+
 namespace {
 
 struct TokenCase {
@@ -14,6 +18,18 @@ struct TokenCase {
     bool found;
     const char* next;
 };
+
+// Readable case names in test listings (the default prints raw bytes, pointers included);
+// blanks become '_' so that the names stay single words.
+void PrintTo(const TokenCase& c, std::ostream* out)
+{
+    std::string name = std::string(c.token) + (c.ignoreCase ? "_any_case_in_[" : "_exact_case_in_[") +
+                       c.text + "]";
+    for (char& ch : name)
+        if (std::isspace(static_cast<unsigned char>(ch)))
+            ch = '_';
+    *out << name;
+}
 
 class FindCmdLineTokenTest : public ::testing::TestWithParam<TokenCase> {};
 

@@ -6,6 +6,7 @@
 
 #include "platform/win32/Kernel32.h"
 #include "platform/win32/WinUser.h"
+#include "platform/win32/WindowEndpoint.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <mutex>
+#include <utility>
 
 namespace {
 
@@ -47,11 +50,14 @@ protected:
 
     std::unique_ptr<ChildProcess> Run(std::vector<std::string> args, const std::string& log)
     {
+        // With DISPLAY unset the toolkit falls back to ":0", which may be another test's
+        // Xvfb that goes away mid-run; a name that cannot be parsed keeps the panel off
+        // every display.
         return std::make_unique<ChildProcess>(
             TVL_CPL_PROGRAM, args,
             std::vector<std::string>{"XDG_RUNTIME_DIR=" + m_runtime,
-                                     "XDG_STATE_HOME=" + m_folder + "/state", "DISPLAY",
-                                     "TVL_SIM_CONFIG", "ORV_WINDOW_TRACE=1"},
+                                     "XDG_STATE_HOME=" + m_folder + "/state", "DISPLAY=none",
+                                     "TVL_SIM_CONFIG"},
             m_folder + "/" + log);
     }
 
@@ -89,25 +95,65 @@ TEST_F(SingleInstanceTest, SecondStartHandsOverAndExitEndsTheRunningPanel)
 
     auto second = Run({"-asio"}, "second.log");
     ASSERT_TRUE(second->Wait(kWaitMs));
-    EXPECT_EQ(second->ExitCode(), 0);
+    EXPECT_EQ(second->ExitCode(), 0) << second->Output();
+    // The page selection it posts changes nothing that shows; that it is posted is checked
+    // against a stand-in panel below, and the door that carries it is the one "-exit" uses.
     EXPECT_TRUE(first->Running());
-    EXPECT_NE(first->Output().find("window message 0x8001 from another process"), std::string::npos)
-        << first->Output();
 
     auto exit = Run({"-exit"}, "exit.log");
     ASSERT_TRUE(exit->Wait(kWaitMs));
-    EXPECT_EQ(exit->ExitCode(), 0);
+    EXPECT_EQ(exit->ExitCode(), 0) << exit->Output();
     ASSERT_TRUE(first->Wait(kWaitMs));
-    EXPECT_EQ(first->ExitCode(), 0);
+    EXPECT_EQ(first->ExitCode(), 0) << first->Output();
     EXPECT_TRUE(PanelWindowAppears(false));
     EXPECT_TRUE(InstanceLockIsFree());
+}
+
+// This process plays the running panel: it holds the instance lock and answers at the
+// panel window's door, recording what a second start asks of it.
+TEST_F(SingleInstanceTest, SecondStartAsksTheRunningPanelToShowAndSelectTheAsioPage)
+{
+    struct Case {
+        std::vector<std::string> args;
+        bool selectsPage;
+    };
+    const Case cases[] = {{{"-asio", "-hide"}, true}, {{"-ASIO"}, true}, {{}, false}, {{"-asiox"}, false}};
+    HANDLE lock = CreateMutexA(nullptr, TRUE, "734EB08A-7DFA-48ad-B254-2719FB6F8CE8");
+    ASSERT_NE(lock, nullptr);
+    for (const Case& c : cases) {
+        std::mutex guard;
+        std::vector<WindowEndpoint::Request> asked;
+        auto door = WindowEndpoint::Publish(m_runtime, kTitle, [&](const WindowEndpoint::Request& r) {
+            std::lock_guard<std::mutex> hold(guard);
+            asked.push_back(r);
+            return r.op == WindowEndpoint::kIsIconic ? 0u : 1u;
+        });
+        ASSERT_NE(door, nullptr);
+        auto second = Run(c.args, "second.log");
+        ASSERT_TRUE(second->Wait(kWaitMs));
+        EXPECT_EQ(second->ExitCode(), 0) << second->Output();
+        door.reset();  // no request is served after this
+
+        std::vector<std::pair<uint32_t, uint32_t>> seen;  // op and message or show command
+        for (const auto& r : asked)
+            if (r.op != WindowEndpoint::kPing)
+                seen.emplace_back(r.op, r.op == WindowEndpoint::kShow ? static_cast<uint32_t>(r.wParam)
+                                                                      : r.message);
+        std::vector<std::pair<uint32_t, uint32_t>> expected{{WindowEndpoint::kIsIconic, 0}};
+        if (c.selectsPage)
+            expected.emplace_back(WindowEndpoint::kPost, 0x8001);
+        expected.emplace_back(WindowEndpoint::kShow, SW_SHOW);
+        expected.emplace_back(WindowEndpoint::kForeground, 0);
+        EXPECT_EQ(seen, expected) << (c.args.empty() ? "(no option)" : c.args[0]);
+    }
+    CloseHandle(lock);
 }
 
 TEST_F(SingleInstanceTest, ExitWithNoRunningPanelStartsNothing)
 {
     auto exit = Run({"-EXIT"}, "exit.log");
     ASSERT_TRUE(exit->Wait(kWaitMs));
-    EXPECT_EQ(exit->ExitCode(), 0);
+    EXPECT_EQ(exit->ExitCode(), 0) << exit->Output();
     EXPECT_EQ(FindWindowA(nullptr, kTitle), nullptr);
     EXPECT_TRUE(InstanceLockIsFree());
 }
@@ -128,7 +174,7 @@ TEST_F(SingleInstanceTest, CrashedPanelDoesNotBlockTheNextStart)
     auto exit = Run({"-exit"}, "exit.log");
     ASSERT_TRUE(exit->Wait(kWaitMs));
     ASSERT_TRUE(next->Wait(kWaitMs));
-    EXPECT_EQ(next->ExitCode(), 0);
+    EXPECT_EQ(next->ExitCode(), 0) << next->Output();
 }
 
 TEST_F(SingleInstanceTest, WindowDoorIsPrivateToTheUser)

@@ -1,0 +1,174 @@
+#pragma once
+// The common controls the card panel's dialogs hold (report list view, trackbar, drop-down
+// combo box, progress bar, edit box, radio buttons and group boxes), kept as models beside
+// their windows. A control's state lives with its window handle, as it does in the system
+// the panel was written for, so a control created from a dialog template works before any
+// class-library object is bound to it, and tests read and drive it headless. Whoever
+// presents the windows draws these models; nothing here draws.
+//
+// The "user" calls at the end act as the person at the screen would: they change the
+// control and send its parent the notification the real control sends.
+
+#include "Wnd.h"
+
+#include <string>
+#include <vector>
+
+// ---- Class names, styles and notifications -----------------------------------------------
+#define WC_LISTVIEWA      "SysListView32"
+#define TRACKBAR_CLASSA   "msctls_trackbar32"
+#define PROGRESS_CLASSA   "msctls_progress32"
+#define WC_COMBOBOXA      "ComboBox"
+#define WC_EDITA          "Edit"
+
+// Button styles (the low four bits of a "Button" window's style).
+#define BS_PUSHBUTTON      0x0000u
+#define BS_DEFPUSHBUTTON   0x0001u
+#define BS_AUTOCHECKBOX    0x0003u
+#define BS_GROUPBOX        0x0007u
+#define BS_AUTORADIOBUTTON 0x0009u
+#define BS_TYPEMASK        0x000Fu
+#define BST_UNCHECKED 0
+#define BST_CHECKED   1
+#define BN_CLICKED 0
+
+#define WS_TABSTOP 0x00010000u
+#define WS_GROUP   0x00020000u
+#define SS_LEFT    0x0000u
+#define SS_BITMAP  0x000Eu
+
+// List view.
+#define LVS_REPORT          0x0001u
+#define LVS_SINGLESEL       0x0004u
+#define LVS_SHOWSELALWAYS   0x0008u
+#define LVS_EX_GRIDLINES        0x00000001u
+#define LVS_EX_HEADERDRAGDROP   0x00000010u
+#define LVS_EX_FULLROWSELECT    0x00000020u
+#define LVCFMT_LEFT 0x0000
+#define LVIS_FOCUSED  0x0001u
+#define LVIS_SELECTED 0x0002u
+#define LVNI_ALL      0x0000u
+#define LVNI_FOCUSED  0x0001u
+#define LVNI_SELECTED 0x0002u
+#define LVIR_BOUNDS 0
+#define LVIR_LABEL  2
+#define LVIF_STATE  0x0008u
+#define LVN_ITEMCHANGED 0xFFFFFF9Bu  // -101
+
+// Trackbar.
+#define TBS_HORZ      0x0000u
+#define TBS_AUTOTICKS 0x0001u
+#define TB_LINEUP        0
+#define TB_LINEDOWN      1
+#define TB_PAGEUP        2
+#define TB_PAGEDOWN      3
+#define TB_THUMBPOSITION 4
+#define TB_THUMBTRACK    5
+#define TB_ENDTRACK      8
+
+// Combo box.
+#define CBS_DROPDOWNLIST 0x0003u
+#define CBS_SORT         0x0100u
+#define CBN_SELCHANGE 1
+#define CB_ERR (-1)
+
+// Edit box.
+#define ES_AUTOHSCROLL 0x0080u
+
+// Progress bar.
+#define PBS_SMOOTH 0x01u
+
+struct NMLISTVIEW {
+    NMHDR hdr;
+    int iItem;
+    int iSubItem;
+    UINT uNewState;
+    UINT uOldState;
+    UINT uChanged;
+    POINT ptAction;
+    LPARAM lParam;
+};
+
+// ---- Models ---------------------------------------------------------------------------
+struct AfxListColumn {
+    std::string title;
+    int format = LVCFMT_LEFT;
+    int width = 0;
+};
+
+struct AfxListItem {
+    std::vector<std::string> texts;  // one per column, missing ones empty
+    DWORD_PTR data = 0;
+    UINT state = 0;  // LVIS_*
+};
+
+struct AfxListViewModel {
+    DWORD exStyle = 0;
+    std::vector<AfxListColumn> columns;
+    std::vector<AfxListItem> items;
+
+    // Geometry in the control's client pixels, shared by hit tests and drawing.
+    static constexpr int kHeaderHeight = 20;
+    static constexpr int kRowHeight = 18;
+    RECT ItemRect(int item, int code) const;  // LVIR_BOUNDS or LVIR_LABEL (column 0)
+};
+
+struct AfxTrackbarModel {
+    int minimum = 0;
+    int maximum = 100;
+    int position = 0;
+    int ticFrequency = 1;
+    int pageSize = 1;
+    int lineSize = 1;
+};
+
+struct AfxComboItem {
+    std::string text;
+    DWORD_PTR data = 0;
+};
+
+struct AfxComboBoxModel {
+    std::vector<AfxComboItem> items;
+    int selection = CB_ERR;
+};
+
+struct AfxProgressModel {
+    int lower = 0;
+    int upper = 100;
+    int position = 0;
+};
+
+// Registers the common control classes with the window layer (once; any thread).
+void AfxInitCommonControls();
+
+// The model of a control window, or null when the window is not such a control. Models
+// belong to the window's thread and go with the window.
+AfxListViewModel* AfxListViewOf(HWND window);
+AfxTrackbarModel* AfxTrackbarOf(HWND window);
+AfxComboBoxModel* AfxComboBoxOf(HWND window);
+AfxProgressModel* AfxProgressOf(HWND window);
+
+// Changes the LVIS_* bits of `mask` of an item and, when they changed, tells the parent
+// with LVN_ITEMCHANGED.
+BOOL AfxListSetItemState(HWND list, int item, UINT state, UINT mask);
+
+// Check state of a check box or radio button (kept in the button's user word).
+int AfxButtonCheck(HWND button);
+void AfxSetButtonCheck(HWND button, int check);
+// The BS_* type of a "Button" window.
+UINT AfxButtonType(HWND button);
+
+// Binds `control` to the child `id` of `parent`, which was made from a template: from
+// here on the child's messages reach the object's message map.
+BOOL AfxSubclassDlgItem(CWnd& control, UINT id, CWnd* parent);
+// Dialog data exchange for a control object: binds it on first use.
+void DDX_Control(CDataExchange* dx, int id, CWnd& control);
+
+// ---- The user at the controls ------------------------------------------------------------
+// Each returns false (and does nothing) for a missing, hidden or disabled control.
+bool AfxUserClickButton(HWND button);             // radios check themselves first
+bool AfxUserSelectListItem(HWND list, int item);  // single selection; -1 clears it
+bool AfxUserDoubleClick(HWND window, POINT client);
+bool AfxUserMoveTrackbar(HWND trackbar, int position);
+bool AfxUserSelectComboItem(HWND combo, int index);
+bool AfxUserSetText(HWND edit, const std::string& text);

@@ -1,0 +1,52 @@
+#pragma once
+// CFileDialog: the standard dialog for choosing a file to open or a name to save under.
+// Where it is shown is the presenter's business: tests install a handler that plays the
+// user; with none, the toolkit's own chooser is used where there is a display, and the
+// dialog is cancelled where there is not.
+
+#include "Wnd.h"
+
+#include <functional>
+#include <string>
+
+#define OFN_READONLY      0x00000001u
+#define OFN_HIDEREADONLY  0x00000004u
+#define OFN_FILEMUSTEXIST 0x00001000u
+#define OFN_EXPLORER      0x00080000u
+#define OFN_LONGNAMES     0x00200000u
+
+// What the program asked for: the handler shows it and answers with a path.
+struct AfxFileDialogRequest {
+    bool open = true;
+    std::string defaultExtension;
+    std::string fileName;
+    DWORD flags = 0;
+    std::string filter;  // "Description|*.ext|...|" as the program wrote it
+    std::string title;
+};
+// Returns IDOK with the chosen path, or IDCANCEL.
+using AfxFileDialogHandler = std::function<INT_PTR(const AfxFileDialogRequest&, std::string& path)>;
+void AfxSetFileDialogHandler(AfxFileDialogHandler handler);
+
+class CFileDialog {
+public:
+    CFileDialog(BOOL openFileDialog, LPCSTR defaultExtension = nullptr, LPCSTR fileName = nullptr,
+                DWORD flags = 0, LPCSTR filter = nullptr, CWnd* parent = nullptr);
+    virtual ~CFileDialog() = default;
+
+    virtual INT_PTR DoModal();
+    CString GetPathName() const { return m_path; }
+
+    // The parts of the request a derived dialog may change before DoModal.
+    struct OpenFileName {
+        DWORD Flags = 0;
+        LPCSTR lpstrTitle = nullptr;
+    } m_ofn;
+
+protected:
+    bool m_open;
+    std::string m_defaultExtension;
+    std::string m_fileName;
+    std::string m_filter;
+    CString m_path;
+};
