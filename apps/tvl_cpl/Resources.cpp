@@ -2,6 +2,7 @@
 
 #include "platform/mfc/CommonControls.h"
 #include "platform/mfc/Dialog.h"
+#include "platform/mfc/FrameWnd.h"
 
 #include <cmath>
 #include <mutex>
@@ -122,6 +123,29 @@ void RegisterPageResources()
     AfxRegisterDialogTemplate(IDD_DOWNLOAD_PROGRESS, progress);
 }
 
+// The class library's standard editing keys on the frame's resource id.
+void RegisterEditingKeys()
+{
+    constexpr BYTE kKey = FVIRTKEY, kCtrl = FVIRTKEY | FCONTROL, kShift = FVIRTKEY | FSHIFT,
+                   kAlt = FVIRTKEY | FALT;
+    winuser::RegisterAcceleratorResource(
+        IDR_MAINFRAME, {
+                           {kCtrl, 'N', ID_FILE_NEW},
+                           {kCtrl, 'O', ID_FILE_OPEN},
+                           {kCtrl, 'S', ID_FILE_SAVE},
+                           {kCtrl, 'Z', ID_EDIT_UNDO},
+                           {kAlt, VK_BACK, ID_EDIT_UNDO},
+                           {kCtrl, 'X', ID_EDIT_CUT},
+                           {kShift, VK_DELETE, ID_EDIT_CUT},
+                           {kCtrl, 'C', ID_EDIT_COPY},
+                           {kCtrl, VK_INSERT, ID_EDIT_COPY},
+                           {kCtrl, 'V', ID_EDIT_PASTE},
+                           {kShift, VK_INSERT, ID_EDIT_PASTE},
+                           {kKey, VK_F6, ID_NEXT_PANE},
+                           {kShift, VK_F6, ID_PREV_PANE},
+                       });
+}
+
 void Register()
 {
     using winuser::MenuTemplateItem;
@@ -143,6 +167,7 @@ void Register()
                                         {MenuTemplateItem{"&Open", ID_TRAY_OPEN, {}},
                                          MenuTemplateItem{"&Quit", ID_TRAY_QUIT, {}}}}});
     winuser::RegisterIconResource(IDR_MAINFRAME, 32, 32, PanelIcon(32));
+    RegisterEditingKeys();
 
     AfxDialogTemplate about;
     about.caption = "About ORV Card Control Panel";

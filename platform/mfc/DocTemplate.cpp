@@ -5,6 +5,13 @@
 
 IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
 
+BOOL CDocument::OnNewDocument()
+{
+    DeleteContents();
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
 void CDocument::OnCloseDocument()
 {
     if (m_pDocTemplate)

@@ -11,14 +11,19 @@ class CDocTemplate;
 class CDocument : public CCmdTarget {
     DECLARE_DYNAMIC(CDocument)
 public:
-    virtual BOOL OnNewDocument() { return TRUE; }
+    // Starts the document afresh: empties it and marks it unmodified.
+    virtual BOOL OnNewDocument();
     virtual void OnCloseDocument();
+    virtual void DeleteContents() {}
+    void SetModifiedFlag(BOOL modified = TRUE) { m_bModified = modified; }
+    BOOL IsModified() const { return m_bModified; }
     CDocTemplate* GetDocTemplate() const { return m_pDocTemplate; }
 
 protected:
     friend class CDocTemplate;
     friend class CSingleDocTemplate;
     CDocTemplate* m_pDocTemplate = nullptr;
+    BOOL m_bModified = FALSE;
 };
 
 class CDocTemplate : public CCmdTarget {

@@ -26,8 +26,24 @@ BOOL CFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, CCreateCon
     if (end >= 0)
         title = title.Left(end);
     m_hMenuDefault = ::LoadMenuA(nullptr, MAKEINTRESOURCEA(resourceId));
+    LoadAccelTable(MAKEINTRESOURCEA(resourceId));
     RECT rect{CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT};
     return CreateEx(0, nullptr, title, style, rect, parent, 0, context);
+}
+
+BOOL CFrameWnd::LoadAccelTable(LPCSTR name)
+{
+    if (m_hAccelTable)
+        return FALSE;  // one table a frame
+    m_hAccelTable = ::LoadAcceleratorsA(AfxGetResourceHandle(), name);
+    return m_hAccelTable ? TRUE : FALSE;
+}
+
+BOOL CFrameWnd::PreTranslateMessage(MSG* msg)
+{
+    if (!msg || msg->message < WM_KEYFIRST || msg->message > WM_KEYLAST || !m_hAccelTable)
+        return FALSE;
+    return ::TranslateAcceleratorA(m_hWnd, m_hAccelTable, msg) ? TRUE : FALSE;
 }
 
 BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT& cs)

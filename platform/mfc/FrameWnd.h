@@ -24,6 +24,13 @@ struct CCreateContext {
 #define ID_APP_ABOUT  0xE140u
 #define ID_FILE_NEW   0xE100u
 #define ID_FILE_OPEN  0xE101u
+#define ID_FILE_SAVE  0xE103u
+#define ID_EDIT_COPY  0xE122u
+#define ID_EDIT_CUT   0xE123u
+#define ID_EDIT_PASTE 0xE125u
+#define ID_EDIT_UNDO  0xE12Bu
+#define ID_NEXT_PANE  0xE150u
+#define ID_PREV_PANE  0xE151u
 
 class CFrameWnd : public CWnd {
     DECLARE_DYNCREATE(CFrameWnd)
@@ -31,7 +38,8 @@ public:
     CFrameWnd() = default;
 
     // Creates the frame from resource `resourceId`: its title is the first line of that
-    // string, its menu the menu of that id.
+    // string, its menu the menu of that id, its keyboard shortcuts the accelerator table
+    // of that id (when there is one).
     virtual BOOL LoadFrame(UINT resourceId, DWORD style = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
                            CWnd* parent = nullptr, CCreateContext* context = nullptr);
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
@@ -52,6 +60,10 @@ public:
     void SetMessageText(LPCSTR text);
 
     BOOL OnCmdMsg(UINT id, UINT message, UINT code, LPARAM lParam, LRESULT* result) override;
+    BOOL LoadAccelTable(LPCSTR name);
+    HACCEL GetDefaultAccelerator() const { return m_hAccelTable; }
+    // Key messages for the frame or its children go through its accelerator table first.
+    BOOL PreTranslateMessage(MSG* msg) override;
 
     int OnCreate(LPCREATESTRUCT cs);
     void OnClose();
@@ -60,6 +72,7 @@ public:
 
 protected:
     HMENU m_hMenuDefault = nullptr;
+    HACCEL m_hAccelTable = nullptr;  // shared by the program's resources: never destroyed
     CView* m_pViewActive = nullptr;
 
     DECLARE_MESSAGE_MAP()

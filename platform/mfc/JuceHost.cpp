@@ -191,6 +191,31 @@ HWND ButtonAt(HWND window, juce::Point<int> point)
     return nullptr;
 }
 
+// The virtual-key code of a toolkit key, 0 for keys the window layer has no code for.
+UINT VirtualKeyOf(int keyCode)
+{
+    if (keyCode >= 'a' && keyCode <= 'z')
+        return static_cast<UINT>(keyCode - 'a' + 'A');
+    if ((keyCode >= 'A' && keyCode <= 'Z') || (keyCode >= '0' && keyCode <= '9'))
+        return static_cast<UINT>(keyCode);
+    if (keyCode >= juce::KeyPress::F1Key && keyCode <= juce::KeyPress::F12Key)
+        return VK_F1 + static_cast<UINT>(keyCode - juce::KeyPress::F1Key);
+    const std::pair<int, UINT> named[] = {
+        {juce::KeyPress::backspaceKey, VK_BACK}, {juce::KeyPress::tabKey, VK_TAB},
+        {juce::KeyPress::returnKey, VK_RETURN},  {juce::KeyPress::escapeKey, VK_ESCAPE},
+        {juce::KeyPress::spaceKey, VK_SPACE},    {juce::KeyPress::pageUpKey, VK_PRIOR},
+        {juce::KeyPress::pageDownKey, VK_NEXT},  {juce::KeyPress::endKey, VK_END},
+        {juce::KeyPress::homeKey, VK_HOME},      {juce::KeyPress::leftKey, VK_LEFT},
+        {juce::KeyPress::upKey, VK_UP},          {juce::KeyPress::rightKey, VK_RIGHT},
+        {juce::KeyPress::downKey, VK_DOWN},      {juce::KeyPress::insertKey, VK_INSERT},
+        {juce::KeyPress::deleteKey, VK_DELETE},
+    };
+    for (const auto& entry : named)
+        if (entry.first == keyCode)
+            return entry.second;
+    return 0;
+}
+
 class MenuModel : public juce::MenuBarModel {
 public:
     MenuModel(HWND owner, HMENU menu) : owner_(owner), menu_(menu) {}
@@ -237,7 +262,11 @@ private:
 
 class WindowComponent : public juce::Component {
 public:
-    explicit WindowComponent(HWND window) : window_(window) { setOpaque(true); }
+    explicit WindowComponent(HWND window) : window_(window)
+    {
+        setOpaque(true);
+        setWantsKeyboardFocus(true);
+    }
     ~WindowComponent() override
     {
         if (menuBar_)
@@ -312,6 +341,19 @@ public:
         if (HWND button = ButtonAt(window_, e.getPosition().translated(0, -MenuHeight())))
             SendMessageA(GetParent(button), WM_COMMAND,
                          MAKEWPARAM(GetDlgCtrlID(button), 0), reinterpret_cast<LPARAM>(button));
+    }
+    // Keys of the focused window go through its queue, so the loop's pre-translation
+    // (accelerators) sees them before the window does.
+    bool keyPressed(const juce::KeyPress& key) override
+    {
+        const UINT virtualKey = VirtualKeyOf(key.getKeyCode());
+        if (!virtualKey)
+            return false;
+        const juce::ModifierKeys mods = key.getModifiers();
+        const UINT modifiers = (mods.isShiftDown() ? winuser::kShiftKey : 0u) |
+                               (mods.isCtrlDown() ? winuser::kControlKey : 0u) |
+                               (mods.isAltDown() ? winuser::kAltKey : 0u);
+        return winuser::PostKeyDown(window_, virtualKey, modifiers) != FALSE;
     }
     void userTriedToCloseWindow() override
     {

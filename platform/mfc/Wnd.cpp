@@ -98,6 +98,7 @@ LPCSTR AfxRegisterWindowClasses()
             cls.lpszClassName = name;
             RegisterClassA(&cls);
         }
+        winuser::SetMessageFilter([](MSG* msg) { return AfxPreTranslateMessage(msg) != FALSE; });
     });
     return kClasses[0];
 }
@@ -184,7 +185,24 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 
 BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)
 {
-    return OnCmdMsg(LOWORD(wParam), WM_COMMAND, HIWORD(wParam), lParam, nullptr);
+    // Menus and accelerators (no control window) give plain commands; the high word
+    // only tells which of the two it was.
+    UINT code = lParam ? HIWORD(wParam) : 0;
+    return OnCmdMsg(LOWORD(wParam), WM_COMMAND, code, lParam, nullptr);
+}
+
+BOOL AfxPreTranslateMessage(MSG* msg)
+{
+    // From the message's window up to its top-level window, never on to an owner: a
+    // dialog's keys are not its frame's.
+    for (HWND window = msg ? msg->hwnd : nullptr; window; window = ::GetParent(window)) {
+        CWnd* object = CWnd::FromHandle(window);
+        if (object && object->PreTranslateMessage(msg))
+            return TRUE;
+        if (!(::GetWindowLongA(window, GWL_STYLE) & WS_CHILD))
+            break;
+    }
+    return FALSE;
 }
 
 BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* result)

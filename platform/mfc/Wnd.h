@@ -33,6 +33,9 @@ public:
                         CWnd* parent, UINT id, CCreateContext* context = nullptr);
     virtual BOOL DestroyWindow();
 
+    // Offered each message the loop takes for this window or a child of it, before
+    // dispatch; TRUE keeps the message from being dispatched.
+    virtual BOOL PreTranslateMessage(MSG*) { return FALSE; }
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
@@ -107,6 +110,10 @@ private:
 
 // The window procedure of every window the class library creates.
 LRESULT AfxWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The loop's pre-translation: walks from the message's window up through its parents to
+// the top-level window, offering the message to each object's PreTranslateMessage. The
+// class library installs it as the window layer's message filter.
+BOOL AfxPreTranslateMessage(MSG* msg);
 // Whether the calling thread's last CreateEx got as far as a window: a failed creation
 // that did has run PostNcDestroy (and self-deleting objects are gone).
 bool AfxCreateReachedWindow();

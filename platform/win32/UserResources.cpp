@@ -242,6 +242,57 @@ BOOL DestroyIcon(HICON icon)
     return S().icons.erase(icon) ? TRUE : FALSE;
 }
 
+HACCEL LoadAcceleratorsA(HINSTANCE, LPCSTR name)
+{
+    if (!IS_INTRESOURCE(name)) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return nullptr;
+    }
+    UINT id = static_cast<UINT>(reinterpret_cast<ULONG_PTR>(name));
+    std::lock_guard<std::mutex> guard(S().lock);
+    if (!S().accelResources.count(id)) {
+        SetLastError(ERROR_NOT_FOUND);
+        return nullptr;
+    }
+    HACCEL& table = S().accelByResource[id];
+    if (!table) {
+        table = NewHandle<HACCEL>(S());
+        S().accelHandles[table] = id;
+    }
+    return table;
+}
+
+int TranslateAcceleratorA(HWND window, HACCEL table, LPMSG msg)
+{
+    if (!window || !msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN))
+        return 0;
+    auto held = [](int key) { return GetKeyState(key) < 0; };
+    const bool shift = held(VK_SHIFT), control = held(VK_CONTROL), alt = held(VK_MENU);
+    UINT command = 0;
+    bool found = false;
+    {
+        std::lock_guard<std::mutex> guard(S().lock);
+        auto handle = S().accelHandles.find(table);
+        if (handle == S().accelHandles.end())
+            return 0;
+        for (const ACCEL& entry : S().accelResources[handle->second]) {
+            // Character entries would match typed characters, which nothing produces here.
+            if (!(entry.fVirt & FVIRTKEY) || entry.key != msg->wParam)
+                continue;
+            if (((entry.fVirt & FSHIFT) != 0) != shift || ((entry.fVirt & FCONTROL) != 0) != control ||
+                ((entry.fVirt & FALT) != 0) != alt)
+                continue;
+            command = entry.cmd;
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        return 0;
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(command, 1), 0);
+    return 1;
+}
+
 // ---- Hooks --------------------------------------------------------------------------
 
 namespace winuser {
@@ -281,6 +332,12 @@ void RegisterIconResource(UINT id, int width, int height, const std::vector<uint
 {
     std::lock_guard<std::mutex> guard(S().lock);
     S().iconResources[id] = Icon{width, height, argb};
+}
+
+void RegisterAcceleratorResource(UINT id, const std::vector<ACCEL>& entries)
+{
+    std::lock_guard<std::mutex> guard(S().lock);
+    S().accelResources[id] = entries;
 }
 
 std::string LoadString(UINT id)

@@ -183,6 +183,8 @@ void UpdateEndpoint(HWND handle)
 }
 
 thread_local std::shared_ptr<std::vector<uint8_t>> tCurrentPayload;
+// The modifiers of the last key message the thread took, as GetKeyState reports them.
+thread_local UINT tKeyModifiers = 0;
 
 }  // namespace
 
@@ -783,6 +785,8 @@ bool TakeMessage(Queued& out, HWND window, UINT filterMin, UINT filterMax, bool 
                     for (Timer& t : w->timers)
                         if (t.id == out.msg.wParam)
                             t.pending = false;
+            if (out.keyModifiers >= 0)
+                tKeyModifiers = static_cast<UINT>(out.keyModifiers);
             q.messages.erase(it);
         }
         return true;
@@ -877,6 +881,27 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE*, BOOL, DWORD millisec
             return WAIT_TIMEOUT;
         Sleep(1);
     }
+}
+
+// ---- Keyboard -----------------------------------------------------------------------
+
+SHORT GetKeyState(int virtualKey)
+{
+    UINT bit = 0;
+    switch (virtualKey) {
+    case VK_SHIFT:
+        bit = winuser::kShiftKey;
+        break;
+    case VK_CONTROL:
+        bit = winuser::kControlKey;
+        break;
+    case VK_MENU:
+        bit = winuser::kAltKey;
+        break;
+    default:
+        return 0;
+    }
+    return (tKeyModifiers & bit) ? static_cast<SHORT>(0x8000u) : 0;
 }
 
 // ---- Timers -------------------------------------------------------------------------
@@ -1008,8 +1033,39 @@ int PumpMessages()
             tCurrentPayload = entry.payload;
         }
         msg = entry.msg;
+        std::function<bool(MSG*)> filter;
+        {
+            std::lock_guard<std::mutex> guard(S().lock);
+            filter = S().messageFilter;
+        }
+        if (filter && filter(&msg)) {
+            tCurrentPayload.reset();
+            continue;
+        }
         DispatchMessageA(&msg);
     }
+}
+
+void SetMessageFilter(std::function<bool(MSG*)> filter)
+{
+    std::lock_guard<std::mutex> guard(S().lock);
+    S().messageFilter = std::move(filter);
+}
+
+BOOL PostKeyDown(HWND window, UINT virtualKey, UINT modifiers)
+{
+    const bool alt = (modifiers & kAltKey) != 0;
+    Queued entry;
+    entry.msg.message = alt || virtualKey == VK_F10 ? WM_SYSKEYDOWN : WM_KEYDOWN;
+    entry.msg.wParam = virtualKey;
+    // Repeat count 1; bit 29 says Alt was held.
+    entry.msg.lParam = static_cast<LPARAM>(1u | (alt ? 1u << 29 : 0u));
+    entry.keyModifiers = static_cast<int>(modifiers & (kShiftKey | kControlKey | kAltKey));
+    if (!Enqueue(window, std::move(entry))) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    return TRUE;
 }
 
 bool QuitRequested(int* exitCode)

@@ -3,7 +3,8 @@
 // against: windows as handles with a window procedure, per-thread message queues,
 // posting and sending, timers, window search by title (across processes, so that a
 // second start of the panel reaches the first), popup menus, message boxes, string,
-// menu and icon resources, and device-interface notifications as WM_DEVICECHANGE.
+// menu, icon and accelerator resources, key messages, and device-interface
+// notifications as WM_DEVICECHANGE.
 //
 // Nothing here draws. Window state (title, style, visibility, position, timers) is a
 // model that tests drive headless; whoever presents it (the MFC layer on JUCE) installs
@@ -56,6 +57,18 @@ struct CREATESTRUCTA {
     DWORD dwExStyle;
 };
 
+// One entry of an accelerator table: a key with its modifiers and the command it gives.
+struct ACCEL {
+    BYTE fVirt;
+    WORD key;
+    WORD cmd;
+};
+typedef ACCEL* LPACCEL;
+#define FVIRTKEY  0x01u
+#define FSHIFT    0x04u
+#define FCONTROL  0x08u
+#define FALT      0x10u
+
 typedef LRESULT (*WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 
 struct WNDCLASSA {
@@ -100,6 +113,12 @@ static_assert(sizeof(DEV_BROADCAST_DEVICEINTERFACE_A) == 32, "broadcast filter i
 #define WM_SHOWWINDOW     0x0018u
 #define WM_NCDESTROY      0x0082u
 #define WM_NOTIFY         0x004Eu
+#define WM_KEYFIRST       0x0100u
+#define WM_KEYDOWN        0x0100u
+#define WM_KEYUP          0x0101u
+#define WM_SYSKEYDOWN     0x0104u
+#define WM_SYSKEYUP       0x0105u
+#define WM_KEYLAST        0x0109u
 #define WM_INITDIALOG     0x0110u
 #define WM_COMMAND        0x0111u
 #define WM_SYSCOMMAND     0x0112u
@@ -114,6 +133,31 @@ static_assert(sizeof(DEV_BROADCAST_DEVICEINTERFACE_A) == 32, "broadcast filter i
 #define WM_DEVICECHANGE   0x0219u
 #define WM_USER           0x0400u
 #define WM_APP            0x8000u
+
+// Virtual-key codes of the keys the panel's host delivers; letters and digits are their
+// upper-case ASCII codes ('A'..'Z', '0'..'9').
+#define VK_BACK     0x08u
+#define VK_TAB      0x09u
+#define VK_RETURN   0x0Du
+#define VK_SHIFT    0x10u
+#define VK_CONTROL  0x11u
+#define VK_MENU     0x12u
+#define VK_ESCAPE   0x1Bu
+#define VK_SPACE    0x20u
+#define VK_PRIOR    0x21u
+#define VK_NEXT     0x22u
+#define VK_END      0x23u
+#define VK_HOME     0x24u
+#define VK_LEFT     0x25u
+#define VK_UP       0x26u
+#define VK_RIGHT    0x27u
+#define VK_DOWN     0x28u
+#define VK_INSERT   0x2Du
+#define VK_DELETE   0x2Eu
+#define VK_F1       0x70u
+#define VK_F6       0x75u
+#define VK_F10      0x79u
+#define VK_F12      0x7Bu
 
 // System commands (low four bits are the system's own).
 #define SC_MINIMIZE  0xF020u
@@ -302,6 +346,17 @@ int LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int size);
 HMENU LoadMenuA(HINSTANCE instance, LPCSTR name);
 HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT flags);
 BOOL DestroyIcon(HICON icon);
+// A loaded table is shared by every load of its id and lives as long as the program.
+HACCEL LoadAcceleratorsA(HINSTANCE instance, LPCSTR name);
+// For a WM_KEYDOWN or WM_SYSKEYDOWN whose key and modifier state (GetKeyState) match a
+// virtual-key entry exactly, sends `window` WM_COMMAND (low word the entry's command,
+// high word 1) and returns nonzero; any other message is left alone (0).
+int TranslateAcceleratorA(HWND window, HACCEL table, LPMSG msg);
+
+// ---- Keyboard -----------------------------------------------------------------------
+// The state of a key when the calling thread took its last key message from its queue:
+// negative (high bit set) while held. Only VK_SHIFT, VK_CONTROL and VK_MENU are known.
+SHORT GetKeyState(int virtualKey);
 
 // ---- Device notifications -----------------------------------------------------------
 // Subscribes a window to the arrival and removal of device interfaces of the filter's
@@ -324,6 +379,16 @@ DWORD CurrentQueueThread();
 int PumpMessages();
 // True (with the code) once PostQuitMessage ran on the calling thread.
 bool QuitRequested(int* exitCode = nullptr);
+// Offered each message that PumpMessages takes, before it is dispatched; true keeps the
+// message from its window (the class library's pre-translation). One filter a process.
+void SetMessageFilter(std::function<bool(MSG*)> filter);
+
+// A key press for `window`, as the presenter reports it: queued as WM_SYSKEYDOWN when Alt
+// is held or the key is F10, else as WM_KEYDOWN. The modifier state travels with the
+// message and becomes the thread's key state (GetKeyState) when the message is taken.
+enum KeyModifier : UINT { kShiftKey = 1, kControlKey = 2, kAltKey = 4 };
+BOOL PostKeyDown(HWND window, UINT virtualKey, UINT modifiers);
+
 // Milliseconds until the calling thread's next timer is due (-1: none).
 int64_t MillisecondsToNextTimer();
 
@@ -359,6 +424,7 @@ void RegisterStringResource(UINT id, const std::string& text);
 void RegisterMenuResource(UINT id, const std::vector<MenuTemplateItem>& items);
 // Icon pixels are 0xAARRGGBB, row by row.
 void RegisterIconResource(UINT id, int width, int height, const std::vector<uint32_t>& argb);
+void RegisterAcceleratorResource(UINT id, const std::vector<ACCEL>& entries);
 std::string LoadString(UINT id);
 
 // The pixels of an icon handle (false for an unknown handle).

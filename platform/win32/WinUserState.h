@@ -43,6 +43,7 @@ struct Queued {
     MSG msg{};
     std::shared_ptr<std::vector<uint8_t>> payload;  // lParam points into it when set
     std::function<void()> action;                   // run on the owner thread instead
+    int keyModifiers = -1;                          // a key message's winuser::KeyModifier bits
 };
 
 struct Queue {
@@ -79,6 +80,9 @@ struct State {
     std::map<UINT, std::string> strings;
     std::map<UINT, std::vector<winuser::MenuTemplateItem>> menuResources;
     std::map<UINT, Icon> iconResources;
+    std::map<UINT, std::vector<ACCEL>> accelResources;
+    std::map<UINT, HACCEL> accelByResource;  // loaded tables, one handle per id
+    std::map<HACCEL, UINT> accelHandles;
     uintptr_t nextHandle = 0x10000;
     HWND foreground = nullptr;
     std::string endpointFolder;
@@ -90,6 +94,7 @@ struct State {
     std::function<UINT(HMENU, POINT, HWND)> menuHandler;
     std::function<int(HWND, const std::string&, const std::string&, UINT)> boxHandler;
     std::function<bool(POINT&)> cursorSource;
+    std::function<bool(MSG*)> messageFilter;
 };
 
 // The one state object; it lives to the very end, since windows die in static destructors.

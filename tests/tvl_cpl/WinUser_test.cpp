@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <thread>
 #include <vector>
 
@@ -224,6 +225,71 @@ TEST_F(WinUserTest, ResourcesAreFoundByIdAndStringsAreCutToTheBuffer)
     EXPECT_EQ(GetMenuItemID(menu, 0), 0xFFFFFFFFu);
     EXPECT_TRUE(DestroyMenu(menu));
     EXPECT_EQ(GetMenuItemCount(popup), -1);  // pop-ups go with their menu
+}
+
+struct KeyCase {
+    UINT key;
+    UINT modifiers;
+    UINT message;
+    LPARAM lParam;
+    bool shift, control, alt;
+};
+
+void PrintTo(const KeyCase& c, std::ostream* out)
+{
+    *out << "key " << c.key << " modifiers " << c.modifiers;
+}
+
+class KeyMessageTest : public WinUserTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(KeyMessageTest, KeyPressIsQueuedWithItsKindAndSetsTheKeyStateWhenTaken)
+{
+    HWND w = Create();
+    const KeyCase& c = GetParam();
+    ASSERT_TRUE(winuser::PostKeyDown(w, c.key, c.modifiers));
+    MSG msg{};
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.hwnd, w);
+    EXPECT_EQ(msg.message, c.message);
+    EXPECT_EQ(msg.wParam, c.key);
+    EXPECT_EQ(msg.lParam, c.lParam);
+    EXPECT_EQ(GetKeyState(VK_SHIFT) < 0, c.shift);
+    EXPECT_EQ(GetKeyState(VK_CONTROL) < 0, c.control);
+    EXPECT_EQ(GetKeyState(VK_MENU) < 0, c.alt);
+    EXPECT_EQ(GetKeyState('A'), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyMessageTest,
+    ::testing::Values(KeyCase{'A', 0, WM_KEYDOWN, 1, false, false, false},
+                      KeyCase{'N', winuser::kControlKey, WM_KEYDOWN, 1, false, true, false},
+                      KeyCase{VK_INSERT, winuser::kShiftKey, WM_KEYDOWN, 1, true, false, false},
+                      KeyCase{VK_BACK, winuser::kAltKey, WM_SYSKEYDOWN, 1 | (1 << 29), false, false, true},
+                      KeyCase{VK_F10, 0, WM_SYSKEYDOWN, 1, false, false, false},
+                      KeyCase{'Z', winuser::kShiftKey | winuser::kControlKey | winuser::kAltKey,
+                              WM_SYSKEYDOWN, 1 | (1 << 29), true, true, true}));
+
+TEST_F(WinUserTest, AcceleratorTablesLoadOncePerIdAndOnlyKeyDownsTranslate)
+{
+    EXPECT_EQ(LoadAcceleratorsA(nullptr, MAKEINTRESOURCEA(7010)), nullptr);
+    winuser::RegisterAcceleratorResource(7010, {{FVIRTKEY | FCONTROL, 'Q', 901}});
+    HACCEL table = LoadAcceleratorsA(nullptr, MAKEINTRESOURCEA(7010));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(LoadAcceleratorsA(nullptr, MAKEINTRESOURCEA(7010)), table);
+
+    HWND w = Create();
+    winuser::PostKeyDown(w, 'Q', winuser::kControlKey);
+    MSG msg{};
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(TranslateAcceleratorA(w, nullptr, &msg), 0);
+    MSG up = msg;
+    up.message = WM_KEYUP;
+    EXPECT_EQ(TranslateAcceleratorA(w, table, &up), 0);
+    EXPECT_TRUE(m_seen.empty());
+    EXPECT_EQ(TranslateAcceleratorA(w, table, &msg), 1);
+    ASSERT_EQ(m_seen.size(), 1u);
+    EXPECT_EQ(m_seen[0].message, WM_COMMAND);
+    EXPECT_EQ(m_seen[0].wParam, MAKEWPARAM(901, 1));
 }
 
 TEST_F(WinUserTest, TrayIconsAreAddedOnceAndDeletedOnce)
