@@ -13,10 +13,7 @@
 #include <atomic>
 #include <thread>
 
-namespace juce {
-// An ordinary function of juce_events on Linux, not declared in a public header.
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
+#include "bench/JuceQueue.h"
 
 namespace {
 

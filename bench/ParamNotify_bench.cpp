@@ -14,11 +14,7 @@
 #include <atomic>
 #include <future>
 
-namespace juce {
-// Defined by juce_events on Linux but absent from its public headers: one pass of the
-// message queue.
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
+#include "bench/JuceQueue.h"
 
 namespace {
 
@@ -52,8 +48,8 @@ void BM_ParamNotifySameThread(benchmark::State& state)
 BENCHMARK(BM_ParamNotifySameThread);
 
 // A watcher on a looper that runs on its own thread: each change is posted, and the
-// benchmark waits until it has been handled there (a round trip per change).
-void BM_ParamNotifyCrossThread(benchmark::State& state)
+// benchmark sends batch changes before it waits until all have been handled there.
+void notifyAcrossThreads(benchmark::State& state, int batch)
 {
     auto* looper = new XLooper("bench worker");
     looper->Run();
@@ -64,8 +60,9 @@ void BM_ParamNotifyCrossThread(benchmark::State& state)
     int64_t counter = 0;
     int64_t sent = 0;
     for (auto _ : state) {
-        param.SetValue(nextValue(counter), true);
-        ++sent;
+        for (int i = 0; i < batch; ++i)
+            param.SetValue(nextValue(counter), true);
+        sent += batch;
         while (watcher.heard.load(std::memory_order_acquire) < sent) {
         }
     }
@@ -74,31 +71,18 @@ void BM_ParamNotifyCrossThread(benchmark::State& state)
     delete looper;
     state.SetItemsProcessed(sent);
 }
+
+// A round trip per change.
+void BM_ParamNotifyCrossThread(benchmark::State& state)
+{
+    notifyAcrossThreads(state, 1);
+}
 BENCHMARK(BM_ParamNotifyCrossThread)->UseRealTime();
 
-// The same, with 64 changes in flight before waiting: posting throughput.
+// 64 changes in flight before waiting: posting throughput.
 void BM_ParamNotifyCrossThreadBatched(benchmark::State& state)
 {
-    constexpr int kBatch = 64;
-    auto* looper = new XLooper("bench worker");
-    looper->Run();
-    FloatParam param(&kLevel);
-    CountingWatcher watcher;
-    looper->AddHandler(&watcher);
-    param.AddWatcher(&watcher, 0, false);
-    int64_t counter = 0;
-    int64_t sent = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < kBatch; ++i)
-            param.SetValue(nextValue(counter), true);
-        sent += kBatch;
-        while (watcher.heard.load(std::memory_order_acquire) < sent) {
-        }
-    }
-    param.RemoveWatcher(&watcher);
-    looper->RemoveHandler(&watcher);
-    delete looper;
-    state.SetItemsProcessed(sent);
+    notifyAcrossThreads(state, 64);
 }
 BENCHMARK(BM_ParamNotifyCrossThreadBatched)->UseRealTime();
 

@@ -98,6 +98,15 @@ void XParam::AddWatcher(XHandler* handler, int32_t userData, bool sendNow)
         deliver(handler, kParamChanged, userData);
 }
 
+void XParam::Rewatch(XParam*& slot, XParam* next, XHandler* watcher, bool sendNow)
+{
+    if (slot)
+        slot->RemoveWatcher(watcher);
+    slot = next;
+    if (next)
+        next->AddWatcher(watcher, 0, sendNow);
+}
+
 void XParam::RemoveWatcher(XHandler* handler)
 {
     if (!handler || IsExiting())

@@ -82,6 +82,9 @@ public:
     // Removes the first record of that handler, whatever its user word.
     void RemoveWatcher(XHandler* handler);
     bool HasWatcher(XHandler* handler, int32_t userData);
+    // Points slot at next, moving watcher (user word 0) off the parameter slot held, if any,
+    // and onto next, if any; with sendNow next tells it its value at once.
+    static void Rewatch(XParam*& slot, XParam* next, XHandler* watcher, bool sendNow);
     int32_t CountWatchers();
     // Announces a notice: value codes may be deferred, others go out at once.
     void Notify(unsigned int code);

@@ -235,10 +235,7 @@ void XPropertyDataProxy::SetSelector(XParam* selector)
 {
     if (!selector)
         return;
-    if (m_Selector)
-        m_Selector->RemoveWatcher(this);
-    m_Selector = selector;
-    selector->AddWatcher(this, 0, true);
+    XParam::Rewatch(m_Selector, selector, this, true);
     const double value = selector->GetValue();
     if (std::trunc(value) < 0.0)
         return;

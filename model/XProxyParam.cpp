@@ -28,11 +28,7 @@ void XProxyParam::SetTarget(XParam* target)
     if (target == m_Target || m_Selector || m_Sources.GetCount() > 0)
         return;
     XParam* const old = m_Target;
-    if (old)
-        old->RemoveWatcher(this);
-    m_Target = target;
-    if (target)
-        target->AddWatcher(this, 0, false);
+    Rewatch(m_Target, target, this, false);
     if (SendNotifyProxy(target, old))
         Notify(kParamChanged);
 }
@@ -71,10 +67,7 @@ void XProxyParam::SetSelector(XParam* selector)
 {
     if (!selector)
         return;
-    if (m_Selector)
-        m_Selector->RemoveWatcher(this);
-    m_Selector = selector;
-    selector->AddWatcher(this, 0, true);
+    Rewatch(m_Selector, selector, this, true);
     UpdateTarget();
 }
 

@@ -111,6 +111,16 @@ struct SMPTEFields
     int16_t subframes;
 };
 
+// Moves the whole units of base in low up into high, leaving low below base.
+template <class Low, class High>
+void carryInto(Low& low, High& high, int base)
+{
+    if (low < base)
+        return;
+    high = static_cast<High>(high + low / base);
+    low = static_cast<Low>(low % base);
+}
+
 // Reads hours, minutes, seconds, frames and subframes from ':'-separated text.
 SMPTEFields readFields(XString const& text)
 {
@@ -535,26 +545,10 @@ bool XTime::Set(char const* text, TimeFormatType format)
         f.hours = static_cast<uint8_t>(f.hours + f.minutes / 60);
         f.minutes = static_cast<uint8_t>(f.minutes % 60 + f.seconds / 60);
         f.seconds = static_cast<uint8_t>(f.seconds % 60);
-        if (f.subframes > 99)
-        {
-            f.frames = static_cast<uint8_t>(f.frames + f.subframes / 100);
-            f.subframes = static_cast<int16_t>(f.subframes % 100);
-        }
-        if (f.frames > 29)
-        {
-            f.seconds = static_cast<uint8_t>(f.seconds + f.frames / 30);
-            f.frames = static_cast<uint8_t>(f.frames % 30);
-        }
-        if (f.seconds > 59)
-        {
-            f.minutes = static_cast<uint8_t>(f.minutes + f.seconds / 60);
-            f.seconds = static_cast<uint8_t>(f.seconds % 60);
-        }
-        if (f.minutes > 59)
-        {
-            f.hours = static_cast<uint8_t>(f.hours + f.minutes / 60);
-            f.minutes = static_cast<uint8_t>(f.minutes % 60);
-        }
+        carryInto(f.subframes, f.frames, 100);
+        carryInto(f.frames, f.seconds, 30);
+        carryInto(f.seconds, f.minutes, 60);
+        carryInto(f.minutes, f.hours, 60);
         if (f.hours > 23)
             f.hours = 23;
         parsed.storeSMPTE(SMPTE{f.hours, f.minutes, f.seconds, f.frames, f.subframes});

@@ -3,6 +3,7 @@
 #include "foundation/XFile.h"
 #include "foundation/XMemory.h"
 #include "foundation/XString.h"
+#include "tests/foundation/ScopedEnv.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -363,15 +364,12 @@ TEST_F(FileTest, PathIsKeptInFull)
 
 TEST_F(FileTest, HomeFolderIsExpanded)
 {
-    char const* oldHome = std::getenv("HOME");
-    std::string saved = oldHome ? oldHome : "";
-    setenv("HOME", folder.c_str(), 1);
-    XFile file("~/notes.txt");
-    std::string got = file.GetPath();
-    if (oldHome)
-        setenv("HOME", saved.c_str(), 1);
-    else
-        unsetenv("HOME");
+    std::string got;
+    {
+        ScopedEnv home("HOME", folder.c_str());
+        XFile file("~/notes.txt");
+        got = file.GetPath();
+    }
     EXPECT_EQ(got, path("notes.txt"));
 }
 

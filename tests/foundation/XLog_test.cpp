@@ -2,6 +2,7 @@
 
 #include "foundation/XLog.h"
 #include "foundation/XMemory.h"
+#include "tests/foundation/ScopedEnv.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -78,35 +79,6 @@ std::string datePattern()
 {
     return R"((\d{1,2})/(\d{1,2})/(\d{4}) (\d{1,2}):(\d{1,2})\.(\d{1,2}))";
 }
-
-// Sets an environment variable for one scope.
-class ScopedEnv
-{
-public:
-    ScopedEnv(char const* name, char const* value) : m_name(name)
-    {
-        char const* old = std::getenv(name);
-        m_had = old != nullptr;
-        if (m_had)
-            m_old = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (m_had)
-            setenv(m_name, m_old.c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-
-private:
-    char const* m_name;
-    bool m_had = false;
-    std::string m_old;
-};
 } // namespace
 
 // ---- Header and lines -----------------------------------------------------------------------

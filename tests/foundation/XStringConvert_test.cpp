@@ -1,6 +1,7 @@
 #include "foundation/XString.h"
 
 #include "XStringInspector.h"
+#include "XStringCases.h"
 
 #include <gtest/gtest.h>
 
@@ -13,22 +14,6 @@
 #include <vector>
 
 using I = XStringInspector;
-
-namespace
-{
-struct TextCase
-{
-    char const* what;
-    std::function<XString()> make;
-    char const* expected;
-};
-
-void ExpectTexts(std::vector<TextCase> const& cases)
-{
-    for (auto const& c : cases)
-        EXPECT_STREQ(c.make().CStr(), c.expected) << c.what;
-}
-} // namespace
 
 // ---- Reading numbers ---------------------------------------------------------------------
 

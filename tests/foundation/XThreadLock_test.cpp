@@ -7,21 +7,9 @@
 #include <vector>
 
 #include "foundation/XThreadLock.h"
+#include "tests/platform/Eventually.h"
 
 namespace {
-
-// Polls for up to ten real seconds, so a fault fails the test instead of hanging it.
-template <class Pred>
-bool Eventually(Pred pred)
-{
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
 
 // A manual clock that counts how often it was read, so a test can tell that a waiter has
 // taken its start time before moving the clock.

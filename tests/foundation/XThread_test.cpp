@@ -8,20 +8,9 @@
 
 #include "foundation/XThread.h"
 #include "platform/carbon/Multiprocessing.h"
+#include "tests/platform/Eventually.h"
 
 namespace {
-
-template <class Pred>
-bool Eventually(Pred pred)
-{
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
 
 // A worker that records what ran, on which task, and can wait for a stop request.
 class Worker : public XThread

@@ -147,21 +147,38 @@ protected:
     std::string Root() const { return m_Folder / "root"; }
     std::string LogPath() const { return m_Folder / "data/model_CoreModule_test/log.txt"; }
 
-    // Launches an application, keeps a preference, quits through the command and ends
-    // the modules.
-    void LaunchWritePreferenceAndQuit()
+    // Registers the modules, launches an application on a hand-moved clock and hands it
+    // to body.
+    template <class Body>
+    void WithLaunchedApp(Body body)
     {
         XManualClock clock;
         XScopedClock scoped(&clock);
         VelCore_Register();
         HeadlessApp app(Root());
         ASSERT_TRUE(app.LaunchApp());
-        app.WritePrefString("window", "10,20,300,400");
-        PostCommand(app, "quit");
-        app.IdleLoop(); // runs the command, which posts the quit request
-        app.IdleLoop(); // the quit request
-        EXPECT_TRUE(IsExiting());
-        app.DestroyAllModules();
+        body(app);
+    }
+
+    // The same in a child process; its exit status.
+    template <class Body>
+    int RunLaunchedInChild(Body body)
+    {
+        return RunInChild([&] { WithLaunchedApp(body); });
+    }
+
+    // Launches an application, keeps a preference, quits through the command and ends
+    // the modules.
+    void LaunchWritePreferenceAndQuit()
+    {
+        WithLaunchedApp([](HeadlessApp& app) {
+            app.WritePrefString("window", "10,20,300,400");
+            PostCommand(app, "quit");
+            app.IdleLoop(); // runs the command, which posts the quit request
+            app.IdleLoop(); // the quit request
+            EXPECT_TRUE(IsExiting());
+            app.DestroyAllModules();
+        });
     }
 
     TempFolder m_Folder;
@@ -235,12 +252,7 @@ TEST_F(CoreModule, HeadlessApplicationLaunchesUndoesRedoesAndQuits)
 TEST_F(CoreModule, PreferencesSavedAtQuitAreReadByTheNextLaunch)
 {
     ASSERT_EQ(0, RunInChild([this] { LaunchWritePreferenceAndQuit(); }));
-    int const status = RunInChild([this] {
-        XManualClock clock;
-        XScopedClock scoped(&clock);
-        VelCore_Register();
-        HeadlessApp app(Root());
-        ASSERT_TRUE(app.LaunchApp());
+    int const status = RunLaunchedInChild([this](HeadlessApp& app) {
         EXPECT_STREQ("10,20,300,400", app.ReadPrefString("window", "none"));
         // The new run's log starts afresh.
         EXPECT_EQ(std::string::npos, TempFolder::Read(LogPath()).find("SaveSystemPrefs"));
@@ -262,12 +274,7 @@ TEST_F(CoreModule, CommandMessageRunsOnlyACommandThatMayRun)
         {"probe", false, 0},
         {"nosuchcommand", true, 0},
     };
-    int const status = RunInChild([&] {
-        XManualClock clock;
-        XScopedClock scoped(&clock);
-        VelCore_Register();
-        HeadlessApp app(Root());
-        ASSERT_TRUE(app.LaunchApp());
+    int const status = RunLaunchedInChild([&](HeadlessApp& app) {
         for (Case const& c : cases)
         {
             SCOPED_TRACE(c.sent);
@@ -307,13 +314,7 @@ TEST_F(CoreModule, ExitDeletesThePortsOnceAndIsRemembered)
 
 TEST_F(CoreModule, ParamGroupsAreFoundByLowerCasedNameAndTheirSavedParametersWatched)
 {
-    int const status = RunInChild([this] {
-        XManualClock clock;
-        XScopedClock scoped(&clock);
-        VelCore_Register();
-        HeadlessApp app(Root());
-        ASSERT_TRUE(app.LaunchApp());
-
+    int const status = RunLaunchedInChild([](HeadlessApp& app) {
         XParamInfo table[3] = {};
         table[0] = {1, "Level", kUnitsPlain, 0.0, 1.0, 0.0, 101, kParamFlagSavedInPrefDoc, nullptr};
         table[1] = {2, "Scratch", kUnitsPlain, 0.0, 1.0, 0.0, 101, 0, nullptr};
@@ -345,12 +346,7 @@ TEST_F(CoreModule, ParamGroupsAreFoundByLowerCasedNameAndTheirSavedParametersWat
 
 TEST_F(CoreModule, ParameterTextIsTheTranslatedDisplayText)
 {
-    int const status = RunInChild([this] {
-        XManualClock clock;
-        XScopedClock scoped(&clock);
-        VelCore_Register();
-        HeadlessApp app(Root());
-        ASSERT_TRUE(app.LaunchApp());
+    int const status = RunLaunchedInChild([](HeadlessApp& app) {
         XParamInfo table[3] = {};
         table[0] = {1, "Gain", kUnitsPlain, 0.0, 1.0, 0.0, 101, 0, nullptr};
         table[1] = {2, "Mute", kUnitsOnOff, 0.0, 1.0, 0.0, 1, 0, nullptr};

@@ -8,20 +8,13 @@
 
 #include "model/XParamCurves.h"
 #include "ParamRecorder.h"
+#include "tests/model/ParamRecord.h"
 
 namespace {
 
 XParamInfo record(int32_t units, double min, double max, uint32_t steps, double defaultValue = 0.0)
 {
-    XParamInfo info{};
-    info.Init();
-    info.pid = 1;
-    info.units = units;
-    info.min = min;
-    info.max = max;
-    info.defaultValue = defaultValue;
-    info.numSteps = steps;
-    return info;
+    return ParamRecord(1, "", units, min, max, steps, 0, defaultValue);
 }
 
 struct StepValue

@@ -2,6 +2,8 @@
 #include "model/FloatParam.h"
 #include "model/StringParam.h"
 #include "runtime/XApplication.h"
+#include "tests/model/AppEnvironment.h"
+#include "tests/model/ParamRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -20,34 +22,13 @@ public:
     bool hasDocument = true;
 };
 
-// One application for the whole program: destroying one raises the process's exit flag.
-class AppEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { app = new DocumentApp; }
-    void TearDown() override
-    {
-        XManualClock clock; // the application's destructor waits a second
-        XScopedClock useClock(&clock);
-        delete app;
-        app = nullptr;
-    }
-    static DocumentApp* app;
-};
-
-DocumentApp* AppEnvironment::app = nullptr;
-::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new AppEnvironment);
+using AppEnvironment = SharedAppEnvironment<DocumentApp>;
+::testing::Environment* const environment =
+    ::testing::AddGlobalTestEnvironment(new AppEnvironment([] { return new DocumentApp; }));
 
 XParamInfo record(int32_t units, uint32_t flags)
 {
-    XParamInfo info{};
-    info.Init();
-    info.pid = 1;
-    info.units = units;
-    info.max = 10.0;
-    info.numSteps = 11;
-    info.flags = flags;
-    return info;
+    return ParamRecord(1, "", units, 0.0, 10.0, 11, flags);
 }
 
 TEST(ParamDocumentMarkingTest, StoredChangeOfASavedParameterMarksTheActiveDocument)

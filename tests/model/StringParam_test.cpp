@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ParamRecorder.h"
+#include "tests/model/ParamRecord.h"
 
 namespace {
 
@@ -17,13 +18,7 @@ char const* levelName(XParam*, double value, XParamUserWord)
 
 XParamInfo textRecord(double max = 1.0, double defaultValue = 0.0)
 {
-    XParamInfo info{};
-    info.Init();
-    info.pid = 3;
-    info.units = kUnitsString;
-    info.max = max;
-    info.defaultValue = defaultValue;
-    return info;
+    return ParamRecord(3, "", kUnitsString, 0.0, max, 1, 0, defaultValue);
 }
 
 class StringParamTest : public ::testing::Test

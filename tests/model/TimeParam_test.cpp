@@ -11,18 +11,13 @@
 #include "model/FloatParam.h"
 #include "model/XParamRegistry.h"
 #include "ParamRecorder.h"
+#include "tests/model/ParamRecord.h"
 
 namespace {
 
 XParamInfo timeRecord(char const* name, double defaultValue = 0.0)
 {
-    XParamInfo info{};
-    info.Init();
-    info.pid = 7;
-    std::snprintf(info.name, sizeof info.name, "%s", name);
-    info.units = kUnitsTime;
-    info.defaultValue = defaultValue;
-    return info;
+    return ParamRecord(7, name, kUnitsTime, 0.0, 1.0, 1, 0, defaultValue);
 }
 
 // Every test runs at 48000 samples per second and 30 frames per second.
@@ -217,10 +212,7 @@ public:
         {
             if (!withFForward && std::string(name) == "FForward")
                 continue;
-            XParamInfo info{};
-            info.Init();
-            info.units = kUnitsWhole;
-            info.max = 2.0;
+            XParamInfo info = ParamRecord(0, "", kUnitsWhole, 0.0, 2.0, 1);
             auto* param = new FloatParam(&info);
             EXPECT_TRUE(param->Register("transport\\%s", name));
             m_Switches.emplace_back(param);

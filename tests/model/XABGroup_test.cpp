@@ -10,20 +10,13 @@
 #include "model/XParam.h"
 #include "model/XParamInfo.h"
 #include "tests/model/ParamRecorder.h"
+#include "tests/model/ParamRecord.h"
 
 namespace {
 
 XParamInfo Record(char const* name, int32_t units, double min, double max)
 {
-    XParamInfo info;
-    info.Init();
-    info.pid = -1;
-    std::snprintf(info.name, sizeof info.name, "%s", name);
-    info.units = units;
-    info.min = min;
-    info.max = max;
-    info.numSteps = 101;
-    return info;
+    return ParamRecord(-1, name, units, min, max, 101);
 }
 
 // Moves the process's tick count (XGetTicks) to an exact value of the 60 Hz tick times 17.

@@ -12,6 +12,7 @@
 #include "model/XParamInfo.h"
 #include "runtime/XApplication.h"
 #include "runtime/XMessage.h"
+#include "tests/model/ParamRecord.h"
 
 namespace {
 
@@ -27,15 +28,7 @@ public:
 
 XParamInfo Record(char const* name, int32_t units, double min, double max)
 {
-    XParamInfo info;
-    info.Init();
-    info.pid = -1;
-    std::snprintf(info.name, sizeof info.name, "%s", name);
-    info.units = units;
-    info.min = min;
-    info.max = max;
-    info.numSteps = static_cast<uint32_t>(max - min) + 1;
-    return info;
+    return ParamRecord(-1, name, units, min, max, static_cast<uint32_t>(max - min) + 1);
 }
 
 // An application that keeps the codes of the messages it receives.

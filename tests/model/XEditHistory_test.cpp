@@ -15,6 +15,7 @@
 #include "runtime/XHandler.h"
 #include "runtime/XLooper.h"
 #include "runtime/XMessage.h"
+#include "tests/model/LooperMessageRecorder.h"
 
 namespace
 {
@@ -76,30 +77,6 @@ public:
     XMessage* GetNotifyMsg(bool) override { return nullptr; }
     void Undo() override {}
     void Redo() override {}
-};
-
-// Records the codes of the messages it receives and the thread they came on.
-class RecordingWatcher : public XHandler
-{
-public:
-    RecordingWatcher() : XHandler("watcher") {}
-    void ReceiveMessage(XMessage* message) override
-    {
-        std::lock_guard<std::mutex> hold(m_Mutex);
-        m_Codes.push_back(message->GetCode());
-        m_OnLooperThread.push_back(GetLooper() && GetLooper()->GetThread() == XThreadSelf());
-        m_Arrived.signal();
-    }
-    std::vector<unsigned int> codes()
-    {
-        std::lock_guard<std::mutex> hold(m_Mutex);
-        return m_Codes;
-    }
-
-    std::mutex m_Mutex;
-    std::vector<unsigned int> m_Codes;
-    std::vector<bool> m_OnLooperThread;
-    XWaitEvent m_Arrived;
 };
 
 std::vector<int> values(XVector const& list)
@@ -271,7 +248,7 @@ TEST_F(EditHistoryTest, ResetDeletesBothLists)
 
 TEST_F(EditHistoryTest, NonUndoableOperationIsAnnouncedAndDeleted)
 {
-    RecordingWatcher watcher;
+    LooperMessageRecorder watcher("watcher");
     history->AddWatcher(&watcher);
     doOps({1});
     history->DoOp(new CountedOp(2, false, 0x74657374));
@@ -283,7 +260,7 @@ TEST_F(EditHistoryTest, NonUndoableOperationIsAnnouncedAndDeleted)
 
 TEST_F(EditHistoryTest, WatchersOnTheCallingThreadHearEachChangeAtOnce)
 {
-    RecordingWatcher watcher;
+    LooperMessageRecorder watcher("watcher");
     history->AddWatcher(&watcher);
     history->AddWatcher(&watcher); // listed once
     history->DoOp(new CountedOp(1, true, 100));
@@ -298,7 +275,7 @@ TEST_F(EditHistoryTest, WatchersOnTheCallingThreadHearEachChangeAtOnce)
 
 TEST_F(EditHistoryTest, WatcherOnAnotherThreadGetsTheNoticePosted)
 {
-    RecordingWatcher watcher;
+    LooperMessageRecorder watcher("watcher");
     {
         XLooper looper("history watcher");
         looper.AddHandler(&watcher);

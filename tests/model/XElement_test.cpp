@@ -1,4 +1,5 @@
 #include "model/XElement.h"
+#include "tests/model/RemoveCases.h"
 
 #include <gtest/gtest.h>
 
@@ -181,23 +182,11 @@ TEST_F(ElementTest, AddPushAndInsertKeepFirstAndLast)
 
 TEST_F(ElementTest, RemoveUnlinksOnlyMembers)
 {
-    struct Case
-    {
-        std::vector<int> before;
-        int removeAt;
-        std::vector<int> after;
-    };
-    const Case cases[] = {
-        {{1}, 0, {}},
-        {{1, 2, 3}, 0, {2, 3}},
-        {{1, 2, 3}, 1, {1, 3}},
-        {{1, 2, 3}, 2, {1, 2}},
-    };
-    for (Case const& c : cases)
+    for (RemoveCase const& c : RemoveCases())
     {
         XVector v;
         fill(v, c.before);
-        XElement* e = v.Get(c.removeAt);
+        XElement* e = v.Get(c.at);
         v.Remove(e);
         EXPECT_EQ(ids(v), c.after);
         EXPECT_EQ(v.Empty(), c.after.empty());

@@ -1,4 +1,5 @@
 #include "model/XOperation.h"
+#include "tests/model/RemoveCases.h"
 
 #include <gtest/gtest.h>
 
@@ -208,30 +209,18 @@ TEST_F(OperationTest, AddWithoutCompoundDoesNothing)
 
 TEST_F(OperationTest, RemoveAndUndoRestoresThePosition)
 {
-    struct Case
-    {
-        std::vector<int> before;
-        int at;
-        std::vector<int> removed;
-    };
-    const Case cases[] = {
-        {{1}, 0, {}},
-        {{1, 2, 3}, 0, {2, 3}},
-        {{1, 2, 3}, 1, {1, 3}},
-        {{1, 2, 3}, 2, {1, 2}},
-    };
-    for (Case const& c : cases)
+    for (RemoveCase const& c : RemoveCases())
     {
         XVector v;
         fill(v, c.before);
         RemoveElement remove(v.Get(c.at), &v);
         EXPECT_EQ(remove.GetIndex(), c.at);
-        EXPECT_EQ(ids(v), c.removed);
+        EXPECT_EQ(ids(v), c.after);
         remove.Undo();
         EXPECT_EQ(ids(v), c.before);
         EXPECT_EQ(v.Last(), XElement::Last(v.First()));
         remove.Redo();
-        EXPECT_EQ(ids(v), c.removed);
+        EXPECT_EQ(ids(v), c.after);
     }
 }
 

@@ -18,21 +18,13 @@
 #include "runtime/XApplication.h"
 #include "runtime/XMessage.h"
 #include "tests/model/ParamRecorder.h"
+#include "tests/model/ParamRecord.h"
 
 namespace {
 
 XParamInfo Record(int32_t pid, char const* name, int32_t units, double min, double max, uint32_t flags = 0)
 {
-    XParamInfo info;
-    info.Init();
-    info.pid = pid;
-    std::snprintf(info.name, sizeof info.name, "%s", name);
-    info.units = units;
-    info.min = min;
-    info.max = max;
-    info.numSteps = 2;
-    info.flags = flags;
-    return info;
+    return ParamRecord(pid, name, units, min, max, 2, flags);
 }
 
 XParamInfo End()

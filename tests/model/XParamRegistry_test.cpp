@@ -8,6 +8,7 @@
 #include "model/FloatParam.h"
 #include "model/XParam.h"
 #include "model/XParamInfo.h"
+#include "tests/model/ParamRecord.h"
 
 namespace {
 
@@ -18,12 +19,7 @@ struct Item
 
 XParamInfo Record(int32_t pid, char const* name, int32_t units = kUnitsPlain)
 {
-    XParamInfo info;
-    info.Init();
-    info.pid = pid;
-    std::snprintf(info.name, sizeof info.name, "%s", name);
-    info.units = units;
-    return info;
+    return ParamRecord(pid, name, units, 0.0, 1.0, 1);
 }
 
 } // namespace

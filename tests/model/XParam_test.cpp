@@ -13,6 +13,7 @@
 #include "model/XParamRegistry.h"
 #include "runtime/XLooper.h"
 #include "ParamRecorder.h"
+#include "tests/model/ParamRecord.h"
 
 namespace {
 
@@ -21,13 +22,7 @@ using Journal = std::vector<std::string>;
 
 XParamInfo numberRecord(char const* name = "Level")
 {
-    XParamInfo info{};
-    info.Init();
-    info.pid = 1;
-    std::snprintf(info.name, sizeof info.name, "%s", name);
-    info.max = 100.0;
-    info.numSteps = 101;
-    return info;
+    return ParamRecord(1, name, kUnitsPlain, 0.0, 100.0, 101);
 }
 
 // A looper whose loop runs on a thread of its own for the life of the object.

@@ -9,6 +9,8 @@
 #include "runtime/XMessage.h"
 
 #include "tests/runtime/FileTestFolder.h"
+#include "tests/model/AppEnvironment.h"
+#include "tests/model/ParamRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -19,37 +21,13 @@
 
 namespace {
 
-// One application for the whole program: destroying one raises the process's exit flag,
-// after which parameters no longer send notices.
-class AppEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { app = new XApplication("PrefDocTest"); }
-    void TearDown() override
-    {
-        XManualClock clock;   // the application's destructor waits a second
-        XScopedClock useClock(&clock);
-        delete app;
-        app = nullptr;
-    }
-    static XApplication* app;
-};
-
-XApplication* AppEnvironment::app = nullptr;
-::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new AppEnvironment);
+using AppEnvironment = SharedAppEnvironment<XApplication>;
+::testing::Environment* const environment =
+    ::testing::AddGlobalTestEnvironment(new AppEnvironment([] { return new XApplication("PrefDocTest"); }));
 
 XParamInfo Record(int32_t pid, char const* name, int32_t units, double min, double max, uint32_t flags)
 {
-    XParamInfo info;
-    info.Init();
-    info.pid = pid;
-    std::snprintf(info.name, sizeof info.name, "%s", name);
-    info.units = units;
-    info.min = min;
-    info.max = max;
-    info.numSteps = 2;
-    info.flags = flags;
-    return info;
+    return ParamRecord(pid, name, units, min, max, 2, flags);
 }
 
 constexpr uint32_t kSaved = kParamFlagSavedInPrefDoc;

@@ -19,6 +19,8 @@
 #include "runtime/XHandler.h"
 #include "runtime/XLooper.h"
 #include "runtime/XMessage.h"
+#include "tests/model/LooperMessageRecorder.h"
+#include "tests/model/ParamRecord.h"
 
 namespace
 {
@@ -70,12 +72,7 @@ using Heard = std::vector<std::pair<IPropertyData*, unsigned int>>;
 // A selector parameter with room for the values the tests give it.
 XParamInfo selectorInfo()
 {
-    XParamInfo info;
-    info.Init();
-    info.pid = 1;
-    info.min = -10.0;
-    info.max = 10.0;
-    return info;
+    return ParamRecord(1, "", kUnitsPlain, -10.0, 10.0, 1);
 }
 } // namespace
 
@@ -408,28 +405,10 @@ TEST(PropertyDataProxy, DestroyedProxyLeavesItsTargetsAndSelector)
 
 namespace
 {
-class Client : public XHandler
+class Client : public LooperMessageRecorder
 {
 public:
-    Client() : XHandler("client") {}
-    void ReceiveMessage(XMessage* message) override
-    {
-        {
-            std::lock_guard<std::mutex> hold(m_Mutex);
-            m_Codes.push_back(message->GetCode());
-            m_OnLooperThread = GetLooper() && GetLooper()->GetThread() == XThreadSelf();
-        }
-        m_Arrived.signal();
-    }
-    std::vector<unsigned int> codes()
-    {
-        std::lock_guard<std::mutex> hold(m_Mutex);
-        return m_Codes;
-    }
-    std::mutex m_Mutex;
-    std::vector<unsigned int> m_Codes;
-    bool m_OnLooperThread = false;
-    XWaitEvent m_Arrived;
+    Client() : LooperMessageRecorder("client") {}
 };
 } // namespace
 
@@ -477,7 +456,7 @@ TEST(Server, SendReachesClientsOnBothThreadsAndPostReachesThemLater)
         server.NotifyClients(m, false);
         EXPECT_EQ(here.codes(), (std::vector<unsigned int>{77})); // at once, in place
         EXPECT_EQ(there.codes(), (std::vector<unsigned int>{77})); // waited for
-        EXPECT_TRUE(there.m_OnLooperThread);
+        EXPECT_TRUE(there.m_OnLooperThread.back());
         // Destroying the server posts 8200 to both, even to the client on this thread.
     }
     ASSERT_TRUE(there.m_Arrived.wait(10000));

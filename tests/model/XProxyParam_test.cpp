@@ -7,6 +7,7 @@
 #include "model/FloatParam.h"
 #include "model/StringParam.h"
 #include "ParamRecorder.h"
+#include "tests/model/ParamRecord.h"
 
 namespace {
 
@@ -14,13 +15,7 @@ using Codes = std::vector<unsigned int>;
 
 XParamInfo range(double min, double max, uint32_t steps, int32_t units = kUnitsPlain)
 {
-    XParamInfo info{};
-    info.Init();
-    info.units = units;
-    info.min = min;
-    info.max = max;
-    info.numSteps = steps;
-    return info;
+    return ParamRecord(0, "", units, min, max, steps);
 }
 
 class XProxyParamTest : public ::testing::Test

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "model/FloatParam.h"
+#include "tests/model/ParamRecord.h"
 
 namespace {
 
@@ -18,12 +19,7 @@ class FrameRateParam
 public:
     explicit FrameRateParam(uint32_t code)
     {
-        XParamInfo info{};
-        info.Init();
-        info.pid = 1;
-        std::snprintf(info.name, sizeof info.name, "%s", "TimeCodeFrameRate");
-        info.units = kUnitsWhole;
-        info.max = 1000.0;
+        XParamInfo info = ParamRecord(1, "TimeCodeFrameRate", kUnitsWhole, 0.0, 1000.0, 1);
         m_Param.reset(new FloatParam(&info));
         m_Param->SetValue(code, false);
         EXPECT_TRUE(m_Param->Register("sync\\TimeCodeFrameRate"));
@@ -239,10 +235,7 @@ TEST_F(TimeBaseTest, UnusableSampleRatesAreIgnored)
 TEST_F(TimeBaseTest, BitDepthFollowsTheSystemParameter)
 {
     EXPECT_EQ(16, XAudioSystem::GetAudioFileBitDepth());
-    XParamInfo info{};
-    info.Init();
-    info.units = kUnitsWhole;
-    info.max = 5.0;
+    XParamInfo info = ParamRecord(0, "", kUnitsWhole, 0.0, 5.0, 1);
     FloatParam depth(&info);
     ASSERT_TRUE(depth.Register("system\\bitDepth"));
     struct { double value; int32_t bits; } const cases[] = {{0, 16}, {1, 24}, {2, 32}, {3, 16}};

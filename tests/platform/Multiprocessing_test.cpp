@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/carbon/Multiprocessing.h"
+#include "tests/platform/Eventually.h"
 
 namespace {
 
@@ -39,19 +40,6 @@ public:
 private:
     TimeSource* previous;
 };
-
-// Polls a condition for up to ten real seconds, so a broken build fails instead of hanging.
-template <class Pred>
-bool Eventually(Pred pred)
-{
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
 
 struct Semaphore
 {

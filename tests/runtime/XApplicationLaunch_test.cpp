@@ -8,6 +8,7 @@
 #include "runtime/XMessagePort.h"
 #include "runtime/XMessenger.h"
 #include "runtime/XSystemPrefs.h"
+#include "tests/runtime/AppFolderTest.h"
 #include "tests/runtime/FileTestFolder.h"
 
 #include <gtest/gtest.h>
@@ -108,29 +109,17 @@ private:
 
 // A private root folder with its "System" folder, a captured log and a hand-moved clock
 // (the application sleeps a second when it quits and when it goes away).
-class ApplicationLaunch : public ::testing::Test
+class ApplicationLaunch : public AppFolderTest
 {
 protected:
-    ApplicationLaunch() : m_ScopedClock(&m_Clock) {}
-
     void SetUp() override
     {
         ASSERT_TRUE(m_Folder.IsValid());
-        TempFolder::MakeFolder(m_Folder / "System");
-        m_PreviousFolder = GetSystemFolder();
-        SetSystemFolder(SystemFolder().c_str());
-        m_Log = OpenLog(kFileLog, (m_Folder / "log.txt").c_str(), true);
-        SetActiveLog(m_Log);
-    }
-    void TearDown() override
-    {
-        CloseLog(m_Log);
-        SetSystemFolder(m_PreviousFolder.c_str());
+        TempFolder::MakeFolder(SystemFolder());
+        AppFolderTest::SetUp();
+        CaptureLog();
     }
 
-    std::string SystemFolder() const { return m_Folder / "System"; }
-    std::string PrefsPath() const { return m_Folder / "System/prefs.mac"; }
-    std::string LogText() const { return TempFolder::Read(m_Folder / "log.txt"); }
     // The value the preferences file holds under the name, or "" without a file.
     std::string StoredPref(char const* name) const
     {
@@ -140,12 +129,6 @@ protected:
         return stored.ReadString(name, "");
     }
     static void AdvanceMs(XManualClock& clock, uint64_t ms) { clock.AdvanceMilliseconds(ms); }
-
-    XManualClock m_Clock;
-    XScopedClock m_ScopedClock;
-    TempFolder m_Folder;
-    std::string m_PreviousFolder;
-    ILog* m_Log = nullptr;
 };
 } // namespace
 
@@ -234,9 +217,7 @@ TEST_F(ApplicationLaunch, QuitReportsSuccessOnlyForASaveThatHappened)
         TempFolder::Write(m_Folder / "Blocked", "a file where a folder should be");
         std::string const folder = c.writable ? SystemFolder() : m_Folder / "Blocked/System";
         SetSystemFolder(folder.c_str());
-        CloseLog(m_Log);
-        m_Log = OpenLog(kFileLog, (m_Folder / "log.txt").c_str(), true);
-        SetActiveLog(m_Log);
+        CaptureLog();
 
         HostedApp app(m_Folder.Path());
         app.Quit();

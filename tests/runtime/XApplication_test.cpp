@@ -6,6 +6,7 @@
 #include "foundation/XThread.h"
 #include "runtime/XMessage.h"
 #include "runtime/XMessagePort.h"
+#include "tests/runtime/AppFolderTest.h"
 #include "tests/runtime/FileTestFolder.h"
 
 #include <gtest/gtest.h>
@@ -16,39 +17,9 @@
 
 namespace
 {
-// Every test gets a private system folder and a hand-moved clock, so that the second
-// the application waits while it goes away costs nothing.
-class Application : public ::testing::Test
+// Every test gets a private system folder, which it makes itself where it needs one.
+class Application : public AppFolderTest
 {
-protected:
-    Application() : m_Clock(), m_ScopedClock(&m_Clock) {}
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_Folder.IsValid());
-        m_PreviousFolder = GetSystemFolder();
-        SetSystemFolder((m_Folder / "System").c_str());
-    }
-    void TearDown() override
-    {
-        if (m_Log != nullptr)
-            CloseLog(m_Log);
-        SetSystemFolder(m_PreviousFolder.c_str());
-    }
-
-    std::string PrefsPath() const { return m_Folder / "System/prefs.mac"; }
-    std::string LogText() const { return TempFolder::Read(m_Folder / "log.txt"); }
-    void CaptureLog()
-    {
-        m_Log = OpenLog(kFileLog, (m_Folder / "log.txt").c_str(), true);
-        SetActiveLog(m_Log);
-    }
-
-    XManualClock m_Clock;
-    XScopedClock m_ScopedClock;
-    TempFolder m_Folder;
-    std::string m_PreviousFolder;
-    ILog* m_Log = nullptr;
 };
 } // namespace
 

@@ -13,6 +13,7 @@
 #include "foundation/XThread.h"
 #include "platform/carbon/Multiprocessing.h"
 #include "runtime/XMessagePort.h"
+#include "tests/platform/Eventually.h"
 
 namespace {
 
@@ -500,14 +501,6 @@ TEST_F(LooperTest, LoopersAreFoundByNamePortAndThread)
 
 // ---- Loopers on their own threads --------------------------------------------------------
 
-// Waits (in real time, bounded) until the looper's thread has ended.
-bool ThreadEnds(OpaqueMPTaskID* thread)
-{
-    for (int i = 0; i < 5000 && MPTaskIsRunning(thread); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return !MPTaskIsRunning(thread);
-}
-
 void StopAndJoin(XLooper& looper)
 {
     OpaqueMPTaskID* thread = looper.GetThread();
@@ -550,8 +543,7 @@ TEST(LooperThreadTest, TwoLoopersExchangeAThousandPostsInOrder)
     ping.Run();
     pong.Run();
     ping.PostMessage(1, &pinger, nullptr);
-    for (int i = 0; i < 20000 && answers.load() < kCount; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    SleepUntil([&] { return answers.load() >= kCount; }, 20000);
     StopAndJoin(ping);
     StopAndJoin(pong);
     std::vector<int> expected(kCount);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/XString.h"
+#include "tests/runtime/MessageNames.h"
 
 namespace {
 
@@ -88,18 +89,6 @@ Bytes FlattenStored(XMessage const& m)
     Bytes b(m.GetFlattenedSize());
     EXPECT_EQ(m.Flatten(b.data(), static_cast<unsigned int>(b.size())), kXNoErr);
     return b;
-}
-
-std::vector<std::string> NamesInOrder(XMessage const& m)
-{
-    std::vector<std::string> names;
-    for (int i = 0; i < m.CountNames(kXAnyType); ++i)
-    {
-        XString name;
-        m.GetName(kXAnyType, static_cast<unsigned int>(i), name);
-        names.emplace_back(name.CStr());
-    }
-    return names;
 }
 
 TEST(FlattenTest, EmptyMessageFlattensToItsHeader)

@@ -12,6 +12,7 @@
 
 #include "foundation/XClock.h"
 #include "foundation/XMemory.h"
+#include "tests/platform/Eventually.h"
 
 namespace {
 
@@ -20,14 +21,6 @@ uint32_t Word(XMemory const& bytes, size_t offset)
     uint32_t value;
     std::memcpy(&value, static_cast<unsigned char const*>(bytes.GetData()) + offset, 4);
     return value;
-}
-
-// Waits in real time (briefly) for a flag that another thread raises.
-bool EventuallyTrue(std::atomic<bool> const& flag)
-{
-    for (int i = 0; i < 5000 && !flag.load(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return flag.load();
 }
 
 TEST(MessagePortTest, FirstPortOfARunIsNumberOne)
@@ -142,10 +135,7 @@ TEST(MessagePortTest, ReadTimesOutWhenTheClockPassesItsTimeout)
         done = true;
     });
     // The clock moves in small steps until the reader gives up.
-    for (int i = 0; i < 5000 && !done.load(); ++i) {
-        clock.AdvanceMilliseconds(10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    StepUntil([&] { return done.load(); }, [&] { clock.AdvanceMilliseconds(10); });
     reader.join();
     EXPECT_EQ(status, kXErrFailed);
     EXPECT_GE(waitedNs, 1000u * 1000000u);
@@ -186,7 +176,7 @@ TEST(MessagePortTest, DeletingPortWakesBlockedReader)
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(XMsgPort::DeletePort(port), kXNoErr);
-    EXPECT_TRUE(EventuallyTrue(done));
+    EXPECT_TRUE(SleepUntil([&] { return done.load(); }));
     reader.join();
     EXPECT_EQ(status, kXErrFailed);
     EXPECT_EQ(XMsgPort::DeletePort(port), kXErrRefused);

@@ -8,22 +8,11 @@
 #include <vector>
 
 #include "foundation/XString.h"
+#include "tests/runtime/MessageNames.h"
 
 namespace {
 
 constexpr uint32_t kCode = 0x706D7367; // 'pmsg'
-
-std::vector<std::string> NamesInOrder(XMessage const& m)
-{
-    std::vector<std::string> names;
-    for (int i = 0; i < m.CountNames(kXAnyType); ++i)
-    {
-        XString name;
-        m.GetName(kXAnyType, static_cast<unsigned int>(i), name);
-        names.emplace_back(name.CStr());
-    }
-    return names;
-}
 
 std::vector<std::string> Strings(XMessage const& m, char const* name)
 {

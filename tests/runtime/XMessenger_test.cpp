@@ -14,6 +14,7 @@
 #include "runtime/XInvoker.h"
 #include "runtime/XLooper.h"
 #include "runtime/XMessagePort.h"
+#include "tests/platform/Eventually.h"
 
 namespace {
 
@@ -49,13 +50,6 @@ void AnswerWithNext(XMessage* message)
     XMessage reply(kAnswer);
     reply.AddInt32("n", message->GetInt32("n") + 1);
     message->SendReply(&reply, static_cast<XHandler*>(nullptr));
-}
-
-bool ThreadEnds(OpaqueMPTaskID* thread)
-{
-    for (int i = 0; i < 5000 && MPTaskIsRunning(thread); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return !MPTaskIsRunning(thread);
 }
 
 // A looper with a handler, running on a thread of its own until the test ends.
@@ -254,8 +248,7 @@ TEST_F(WorkerTest, ReplyCanWaitForTheAnswerToItself)
     EXPECT_EQ(reply.GetCode(), kAnswer);
     EXPECT_TRUE(reply.IsSourceWaiting());
     EXPECT_EQ(reply.SendReply(77u, static_cast<XHandler*>(nullptr)), kXNoErr);
-    for (int i = 0; i < 5000 && answerCode.load() == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    SleepUntil([&] { return answerCode.load() != 0; });
     EXPECT_EQ(answerCode.load(), 77u);
 }
 
@@ -300,10 +293,7 @@ TEST(MessengerTest, SyncSendGivesUpAfterItsReplyTimeout)
         done = true;
     });
     // The clock moves in large steps until the sender gives up.
-    for (int i = 0; i < 5000 && !done.load(); ++i) {
-        clock.AdvanceMilliseconds(20000);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    StepUntil([&] { return done.load(); }, [&] { clock.AdvanceMilliseconds(20000); });
     sender.join();
     EXPECT_EQ(status, kXErrFailed);
     EXPECT_GE(waitedNs, uint64_t(kXPortTimeout) * 1000000u);
