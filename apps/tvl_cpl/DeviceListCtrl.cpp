@@ -80,8 +80,7 @@ int CDeviceListCtrl::Refresh()
     g_PanelFlags.selectedRow = -1;
 
     CDeviceManager& dm = g_DeviceManager;
-    if (!dm.IsOpen())
-        dm.Open();
+    dm.Open();  // a no-op while open
     uint32_t count = 0;
     const uint32_t status = TVLFWDL_EnumerateDevices(kDriverInterfaceId, &count);
     g_PanelFlags.fwdlDeviceCount = status == kTvlFwdlOk ? count : 0;

@@ -11,8 +11,7 @@ CDriverNotifier::CDriverNotifier()
 CDriverNotifier::~CDriverNotifier()
 {
     // A thread still waiting would wake up on a destroyed object: end it first.
-    if (HasThread())
-        Stop();
+    Stop();
     CloseHandle(m_driverEvent);
     CloseHandle(m_stopEvent);
 }

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr DWORD kChildForm = WS_CHILD;
-constexpr DWORD kSsBitmap = 0x0000000Eu;
 
 // The panel's icon: a blue disc with a white ring, drawn at start-up.
 std::vector<uint32_t> PanelIcon(int size)
@@ -161,7 +160,7 @@ void Register()
         {MenuTemplateItem{"&Tools", 0,
                           {MenuTemplateItem{"&Update Firmware on Card...", ID_UPDATE_FIRMWARE, {}},
                            MenuTemplateItem{"&Reset Alll Cards...", ID_RESET_ALL_CARDS, {}}}},
-         MenuTemplateItem{"&Help", 0, {MenuTemplateItem{"&About ORV Card...", 57664, {}}}}});
+         MenuTemplateItem{"&Help", 0, {MenuTemplateItem{"&About ORV Card...", ID_APP_ABOUT, {}}}}});
     winuser::RegisterMenuResource(
         IDR_TRAYMENU, {MenuTemplateItem{"Tray", 0,
                                         {MenuTemplateItem{"&Open", ID_TRAY_OPEN, {}},
@@ -174,7 +173,7 @@ void Register()
     about.cx = 187;
     about.cy = 68;
     about.controls.push_back(AfxDialogControl{"Static", "", -1, 0, 0, 187, 68,
-                                              WS_CHILD | WS_VISIBLE | kSsBitmap});
+                                              WS_CHILD | WS_VISIBLE | SS_BITMAP});
     AfxRegisterDialogTemplate(IDD_ABOUTBOX, about);
 
     AfxDialogTemplate form;

@@ -105,27 +105,36 @@ void CSettingsPage::ConfigureSlider(CSliderCtrl& slider, const BufferSetting& se
 void CSettingsPage::RefreshBuffers()
 {
     CDeviceManager& dm = g_DeviceManager;
-    // A setting without a step cannot place a slider: it counts as a failed request.
-    const bool asio = dm.GetAsioBuffer(m_asio) == 0 && m_asio.step != 0;
-    if (asio) {
-        ConfigureSlider(m_asioSlider, m_asio, m_maxAsio);
-        m_asioSlider.EnableWindow(TRUE);
-    } else {
-        m_asioSlider.EnableWindow(FALSE);
-        m_strAsioText.Empty();
-    }
-    const bool wdm = dm.GetWdmBuffer(m_wdm) == 0 && m_wdm.step != 0;
-    if (wdm) {
-        ConfigureSlider(m_wdmSlider, m_wdm, m_maxWdm);
-        m_wdmSlider.EnableWindow(TRUE);
-    } else {
-        m_wdmSlider.EnableWindow(FALSE);
-        m_strWdmText.Empty();
-    }
+    const bool asio =
+        ShowBuffer(dm.GetAsioBuffer(m_asio), m_asioSlider, m_asio, m_strAsioText, m_maxAsio);
+    const bool wdm = ShowBuffer(dm.GetWdmBuffer(m_wdm), m_wdmSlider, m_wdm, m_strWdmText, m_maxWdm);
     EnableItem(*this, IDC_APPLY_ASIO, FALSE);
     EnableItem(*this, IDC_APPLY_WDM, FALSE);
     if (asio || wdm)
         UpdateBufferTexts();
+}
+
+bool CSettingsPage::ShowBuffer(DWORD result, CSliderCtrl& slider, const BufferSetting& setting,
+                               CString& text, uint32_t maximum)
+{
+    // A setting without a step cannot place a slider: it counts as a failed request.
+    const bool shown = result == 0 && setting.step != 0;
+    if (shown)
+        ConfigureSlider(slider, setting, maximum);
+    else
+        text.Empty();
+    slider.EnableWindow(shown ? TRUE : FALSE);
+    return shown;
+}
+
+void CSettingsPage::DisableBuffers()
+{
+    m_asioSlider.EnableWindow(FALSE);
+    m_wdmSlider.EnableWindow(FALSE);
+    m_strAsioText.Empty();
+    m_strWdmText.Empty();
+    EnableItem(*this, IDC_APPLY_ASIO, FALSE);
+    EnableItem(*this, IDC_APPLY_WDM, FALSE);
 }
 
 void CSettingsPage::UpdateBufferTexts()
@@ -378,12 +387,7 @@ void CSettingsPage::OnTimer(UINT_PTR id)
     // 2. The library sees another number of cards than the driver (a card in its boot
     // loader): nothing can be set.
     if (flags.countMismatch) {
-        m_asioSlider.EnableWindow(FALSE);
-        m_wdmSlider.EnableWindow(FALSE);
-        m_strAsioText.Empty();
-        m_strWdmText.Empty();
-        EnableItem(*this, IDC_APPLY_ASIO, FALSE);
-        EnableItem(*this, IDC_APPLY_WDM, FALSE);
+        DisableBuffers();
         m_rate.ShowWindow(SW_HIDE);
         SetButtonsEnabled(FALSE);
         m_nState = kStateBootLoader;
@@ -414,12 +418,7 @@ void CSettingsPage::OnTimer(UINT_PTR id)
         ForgetCounters();
         m_list.Refresh();
         UpdateData(FALSE);
-        m_asioSlider.EnableWindow(FALSE);
-        m_wdmSlider.EnableWindow(FALSE);
-        m_strAsioText.Empty();
-        m_strWdmText.Empty();
-        EnableItem(*this, IDC_APPLY_ASIO, FALSE);
-        EnableItem(*this, IDC_APPLY_WDM, FALSE);
+        DisableBuffers();
         SetButtonsEnabled(FALSE);
         m_strDropouts.Empty();
         if (flags.fwdlDeviceCount != 0)

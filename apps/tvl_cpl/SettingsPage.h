@@ -56,6 +56,12 @@ protected:
     // Internal (entry 2 for the master, 0 for the others) or External (entry 1 for all).
     void ApplySync(bool external);
     void SetButtonsEnabled(BOOL enable);
+    // Places and enables a slider from the result of reading its setting, or disables it
+    // and empties its text; whether it is shown.
+    bool ShowBuffer(DWORD result, CSliderCtrl& slider, const BufferSetting& setting, CString& text,
+                    uint32_t maximum);
+    // Nothing can be set: both sliders and Apply buttons off, both depth texts empty.
+    void DisableBuffers();
     void ForgetCounters();
 
     CDeviceListCtrl m_list;

@@ -28,6 +28,8 @@ CTVL_CPLApp::CTVL_CPLApp()
 
 CTVL_CPLApp::~CTVL_CPLApp()
 {
+    // The frame takes its notification-area entry down as it goes: before that entry's
+    // icon is destroyed.
     if (m_pMainWnd && m_pMainWnd->m_hWnd)
         m_pMainWnd->DestroyWindow();
     if (m_hTrayIcon)
@@ -82,8 +84,7 @@ BOOL CTVL_CPLApp::InitInstance()
 
     m_hInstanceMutex = CreateMutexA(nullptr, TRUE, kInstanceMutexName);
     if (m_hInstanceMutex && GetLastError() != ERROR_ALREADY_EXISTS) {
-        m_hTrayIcon = reinterpret_cast<HICON>(LoadImageA(m_hInstance, MAKEINTRESOURCEA(IDR_MAINFRAME),
-                                                         IMAGE_ICON, 0, 0, LR_DEFAULTCOLOR));
+        m_hTrayIcon = LoadIcon(IDR_MAINFRAME);
         const int show = FindCmdLineToken(m_lpCmdLine, "-hide", nullptr, true) ? SW_HIDE : SW_SHOW;
         m_nCmdShow = show;
         AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CTVL_CPLDoc),

@@ -92,7 +92,7 @@ LRESULT CTVL_CPLView::OnDriverEvent(WPARAM, LPARAM)
         DriverEvent event{};
         if (m_notifier.GetEvent(event) != 0)
             return 0;
-        if (event.type == 2 || event.type == 3)
+        if (event.type == kDriverEventSetupChanged || event.type == kDriverEventDevicesChanged)
             m_settingsPage.Refresh();
     }
     // The cap was reached with events perhaps still pending: carry on after whatever

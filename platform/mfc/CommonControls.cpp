@@ -42,13 +42,6 @@ ControlModel* Find(HWND window, Kind kind)
     return it != Models().end() && it->second->kind == kind ? it->second.get() : nullptr;
 }
 
-std::string ClassOf(HWND window)
-{
-    char name[64] = {};
-    GetClassNameA(window, name, sizeof name);
-    return name;
-}
-
 const struct {
     const char* name;
     Kind kind;
@@ -63,7 +56,7 @@ const struct {
 LRESULT CommonControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_CREATE) {
-        const std::string cls = ClassOf(window);
+        const std::string cls = AfxWindowClassName(window);
         for (const auto& c : kClasses)
             if (cls == c.name) {
                 auto model = std::make_unique<ControlModel>();
@@ -199,7 +192,7 @@ void DDX_Control(CDataExchange* dx, int id, CWnd& control)
 
 bool AfxUserClickButton(HWND button)
 {
-    if (!Usable(button) || ClassOf(button) != "Button")
+    if (!Usable(button) || AfxWindowClassName(button) != "Button")
         return false;
     const UINT type = AfxButtonType(button);
     if (type == BS_GROUPBOX)
@@ -214,7 +207,8 @@ bool AfxUserClickButton(HWND button)
             [](HWND child, LPARAM data) {
                 auto* s = reinterpret_cast<Search*>(data);
                 if (child != s->clicked && GetParent(child) == s->parent &&
-                    ClassOf(child) == "Button" && AfxButtonType(child) == BS_AUTORADIOBUTTON)
+                    AfxWindowClassName(child) == "Button" &&
+                    AfxButtonType(child) == BS_AUTORADIOBUTTON)
                     AfxSetButtonCheck(child, BST_UNCHECKED);
                 return TRUE;
             },

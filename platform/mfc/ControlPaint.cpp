@@ -9,20 +9,6 @@ namespace {
 const juce::Colour kFace(0xfff0f0f0), kBorder(0xff828790), kSelection(0xff0078d7),
     kGrid(0xffe0e0e0), kHeader(0xfff7f7f7);
 
-std::string ClassOf(HWND window)
-{
-    char name[64] = {};
-    GetClassNameA(window, name, sizeof name);
-    return name;
-}
-
-std::string TextOf(HWND window)
-{
-    char text[512] = {};
-    GetWindowTextA(window, text, sizeof text);
-    return text;
-}
-
 bool Enabled(HWND window)
 {
     return IsWindowEnabled(window) != FALSE;
@@ -144,7 +130,7 @@ void PaintButton(juce::Graphics& g, HWND button, juce::Rectangle<int> area, UINT
     if (AfxButtonCheck(button) == BST_CHECKED)
         g.fillEllipse(mark.reduced(3.5f));
     g.setColour(text);
-    g.drawText(juce::String(TextOf(button)), area.withTrimmedLeft(static_cast<int>(d) + 5),
+    g.drawText(juce::String(AfxWindowText(button)), area.withTrimmedLeft(static_cast<int>(d) + 5),
                juce::Justification::centredLeft, true);
 }
 
@@ -186,7 +172,7 @@ HWND ChildAt(HWND window, juce::Point<int>& point)
 void EditText(HWND edit)
 {
     juce::AlertWindow window("", "", juce::MessageBoxIconType::NoIcon);
-    window.addTextEditor("text", juce::String(TextOf(edit)));
+    window.addTextEditor("text", juce::String(AfxWindowText(edit)));
     window.addButton("OK", 1, juce::KeyPress(juce::KeyPress::returnKey));
     window.addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
     if (window.runModalLoop() == 1)
@@ -206,18 +192,19 @@ bool AfxPaintCommonControl(juce::Graphics& g, HWND window, juce::Rectangle<int> 
         PaintCombo(g, *combo, area, enabled);
     else if (auto* progress = AfxProgressOf(window))
         PaintProgress(g, *progress, area);
-    else if (ClassOf(window) == WC_EDITA) {
+    else if (AfxWindowClassName(window) == WC_EDITA) {
         g.setColour(juce::Colours::white);
         g.fillRect(area);
         g.setColour(kBorder);
         g.drawRect(area);
         g.setColour(juce::Colours::black);
         g.setFont(13.0f);
-        g.drawText(juce::String(TextOf(window)), area.reduced(4, 0), juce::Justification::centredLeft, true);
-    } else if (ClassOf(window) == "Static" && TextOf(window).empty() &&
+        g.drawText(juce::String(AfxWindowText(window)), area.reduced(4, 0),
+                   juce::Justification::centredLeft, true);
+    } else if (AfxWindowClassName(window) == "Static" && AfxWindowText(window).empty() &&
                (static_cast<UINT>(GetWindowLongA(window, GWL_STYLE)) & 0x1Fu) != SS_BITMAP) {
         // An empty text is nothing to see (only a picture fills its place).
-    } else if (ClassOf(window) == "Button" &&
+    } else if (AfxWindowClassName(window) == "Button" &&
                (AfxButtonType(window) == BS_AUTORADIOBUTTON || AfxButtonType(window) == BS_GROUPBOX))
         PaintButton(g, window, area, AfxButtonType(window), enabled);
     else
@@ -261,7 +248,7 @@ bool AfxCommonControlPointer(HWND window, juce::Point<int> point, AfxPointerActi
             AfxUserSelectComboItem(control, chosen - 1);
         return true;
     }
-    if (ClassOf(control) == WC_EDITA) {
+    if (AfxWindowClassName(control) == WC_EDITA) {
         if (action == AfxPointerAction::Press)
             EditText(control);
         return true;

@@ -23,22 +23,6 @@ namespace {
 
 constexpr int kMenuBarHeight = 22;
 
-std::string ClassOf(HWND window)
-{
-    char name[64];
-    GetClassNameA(window, name, sizeof name);
-    return name;
-}
-
-std::string TextOf(HWND window)
-{
-    int length = GetWindowTextLengthA(window);
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    GetWindowTextA(window, &text[0], length + 1);
-    text.resize(static_cast<size_t>(length));
-    return text;
-}
-
 RECT RectOf(HWND window)
 {
     RECT r{};
@@ -100,7 +84,7 @@ bool DesktopHasTray()
 // Draws one window of the model and its children, `area` being its place in `g`.
 void PaintWindow(juce::Graphics& g, HWND window, juce::Rectangle<int> area)
 {
-    const std::string cls = ClassOf(window);
+    const std::string cls = AfxWindowClassName(window);
     const bool enabled = IsWindowEnabled(window) != FALSE;
     const juce::Colour face(0xfff0f0f0), text = enabled ? juce::Colours::black : juce::Colours::grey;
     g.setFont(13.0f);
@@ -133,9 +117,9 @@ void PaintWindow(juce::Graphics& g, HWND window, juce::Rectangle<int> area)
         g.setColour(juce::Colour(0xffadadad));
         g.drawRoundedRectangle(area.toFloat().reduced(1.0f), 3.0f, 1.0f);
         g.setColour(text);
-        g.drawText(MenuText(TextOf(window)), area, juce::Justification::centred, true);
+        g.drawText(MenuText(AfxWindowText(window)), area, juce::Justification::centred, true);
     } else if (cls == "Static") {
-        std::string label = TextOf(window);
+        std::string label = AfxWindowText(window);
         if (label.empty()) {
             // A picture: the program's banner.
             g.setGradientFill(juce::ColourGradient(juce::Colour(0xff1c3f6e), area.toFloat().getTopLeft(),
@@ -158,7 +142,8 @@ void PaintWindow(juce::Graphics& g, HWND window, juce::Rectangle<int> area)
         g.fillRect(area);
     } else {
         g.setColour(text);
-        g.drawText(juce::String(TextOf(window)), area, juce::Justification::centredLeft, true);
+        g.drawText(juce::String(AfxWindowText(window)), area, juce::Justification::centredLeft,
+                   true);
     }
 
     for (HWND child : ChildrenOf(window)) {
@@ -185,7 +170,7 @@ HWND ButtonAt(HWND window, juce::Point<int> point)
         juce::Point<int> local(point.x - r.left, point.y - r.top);
         if (HWND inner = ButtonAt(child, local))
             return inner;
-        if (ClassOf(child) == "Button" && IsWindowEnabled(child))
+        if (AfxWindowClassName(child) == "Button" && IsWindowEnabled(child))
             return child;
     }
     return nullptr;
@@ -288,7 +273,7 @@ public:
                 }
         DWORD style = static_cast<DWORD>(GetWindowLongA(window_, GWL_STYLE));
         RECT r = RectOf(window_);
-        setName(juce::String(TextOf(window_)));
+        setName(juce::String(AfxWindowText(window_)));
         const juce::ScopedValueSetter<bool> syncing(syncing_, true);
         setBounds(r.left, r.top, r.right - r.left, r.bottom - r.top + MenuHeight());
         bool visible = (style & WS_VISIBLE) != 0;

@@ -10,6 +10,14 @@ void CListCtrl::Changed()
     SetWindowLongA(m_hWnd, GWL_STYLE, GetWindowLongA(m_hWnd, GWL_STYLE));
 }
 
+AfxListItem* CListCtrl::Item(int item) const
+{
+    AfxListViewModel* m = Model();
+    if (!m || item < 0 || static_cast<size_t>(item) >= m->items.size())
+        return nullptr;
+    return &m->items[static_cast<size_t>(item)];
+}
+
 int CListCtrl::InsertColumn(int column, LPCSTR heading, int format, int width)
 {
     AfxListViewModel* m = Model();
@@ -95,29 +103,27 @@ BOOL CListCtrl::SetItemText(int item, int subItem, LPCSTR text)
 
 CString CListCtrl::GetItemText(int item, int subItem) const
 {
-    AfxListViewModel* m = Model();
-    if (!m || item < 0 || item >= GetItemCount() || subItem < 0)
+    const AfxListItem* row = Item(item);
+    if (!row || subItem < 0)
         return CString();
-    const auto& texts = m->items[static_cast<size_t>(item)].texts;
+    const auto& texts = row->texts;
     return static_cast<size_t>(subItem) < texts.size() ? CString(texts[static_cast<size_t>(subItem)])
                                                        : CString();
 }
 
 BOOL CListCtrl::SetItemData(int item, DWORD_PTR data)
 {
-    AfxListViewModel* m = Model();
-    if (!m || item < 0 || item >= GetItemCount())
+    AfxListItem* row = Item(item);
+    if (!row)
         return FALSE;
-    m->items[static_cast<size_t>(item)].data = data;
+    row->data = data;
     return TRUE;
 }
 
 DWORD_PTR CListCtrl::GetItemData(int item) const
 {
-    AfxListViewModel* m = Model();
-    if (!m || item < 0 || item >= GetItemCount())
-        return 0;
-    return m->items[static_cast<size_t>(item)].data;
+    const AfxListItem* row = Item(item);
+    return row ? row->data : 0;
 }
 
 BOOL CListCtrl::SetItemState(int item, UINT state, UINT mask)
@@ -130,10 +136,8 @@ BOOL CListCtrl::SetItemState(int item, UINT state, UINT mask)
 
 UINT CListCtrl::GetItemState(int item, UINT mask) const
 {
-    AfxListViewModel* m = Model();
-    if (!m || item < 0 || item >= GetItemCount())
-        return 0;
-    return m->items[static_cast<size_t>(item)].state & mask;
+    const AfxListItem* row = Item(item);
+    return row ? row->state & mask : 0;
 }
 
 int CListCtrl::GetNextItem(int start, UINT flags) const

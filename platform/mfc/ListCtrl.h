@@ -34,6 +34,8 @@ public:
 
 private:
     void Changed();
+    // The row `item` of the model, or null when unbound or out of range.
+    AfxListItem* Item(int item) const;
 };
 
 #define ON_WM_LBUTTONDBLCLK()                                                                  \

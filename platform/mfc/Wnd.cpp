@@ -144,6 +144,22 @@ bool AfxCreateReachedWindow()
     return tReachedWindow;
 }
 
+std::string AfxWindowText(HWND window)
+{
+    const int length = GetWindowTextLengthA(window);
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    GetWindowTextA(window, &text[0], length + 1);
+    text.resize(static_cast<size_t>(length));
+    return text;
+}
+
+std::string AfxWindowClassName(HWND window)
+{
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
 BOOL CWnd::Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect,
                   CWnd* parent, UINT id, CCreateContext* context)
 {
@@ -225,11 +241,7 @@ LRESULT CWnd::Default()
 
 void CWnd::GetWindowText(CString& text) const
 {
-    int length = GetWindowTextLengthA(m_hWnd);
-    std::string buffer(static_cast<size_t>(length) + 1, '\0');
-    GetWindowTextA(m_hWnd, &buffer[0], length + 1);
-    buffer.resize(static_cast<size_t>(length));
-    text = CString(buffer);
+    text = CString(AfxWindowText(m_hWnd));
 }
 
 CFrameWnd* CWnd::GetParentFrame() const
@@ -252,15 +264,10 @@ void DDX_Text(CDataExchange* dx, int id, CString& value)
     HWND control = ::GetDlgItem(dx->m_pDlgWnd->m_hWnd, id);
     if (!control)
         return;
-    if (dx->m_bSaveAndValidate) {
-        int length = GetWindowTextLengthA(control);
-        std::string buffer(static_cast<size_t>(length) + 1, '\0');
-        GetWindowTextA(control, &buffer[0], length + 1);
-        buffer.resize(static_cast<size_t>(length));
-        value = CString(buffer);
-    } else {
+    if (dx->m_bSaveAndValidate)
+        value = CString(AfxWindowText(control));
+    else
         SetWindowTextA(control, value);
-    }
 }
 
 LRESULT AfxWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

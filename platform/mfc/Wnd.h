@@ -119,6 +119,9 @@ BOOL AfxPreTranslateMessage(MSG* msg);
 bool AfxCreateReachedWindow();
 // Registers the class library's window classes (once); returns the default class name.
 LPCSTR AfxRegisterWindowClasses();
+// A window's whole text and its class name; empty for a window that does not exist.
+std::string AfxWindowText(HWND window);
+std::string AfxWindowClassName(HWND window);
 
 class CDataExchange {
 public:

@@ -1,5 +1,6 @@
 #include "DeviceNotify.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <memory>
@@ -14,8 +15,7 @@ struct Entry {
     GUID interfaceClass{};
     DeviceNotify::Listener listener;
     bool removed = false;
-    int running = 0;                 // calls in progress
-    std::vector<std::thread::id> callers;
+    std::vector<std::thread::id> callers;  // one per call in progress
 };
 
 struct Registry {
@@ -72,11 +72,8 @@ void DeviceNotify::RemoveListener(int id)
     // Wait for calls on other threads; a call on this thread is our own caller.
     const auto self = std::this_thread::get_id();
     r.idle.wait(guard, [&] {
-        int others = entry->running;
-        for (const auto& caller : entry->callers)
-            if (caller == self)
-                --others;
-        return others <= 0;
+        return std::all_of(entry->callers.begin(), entry->callers.end(),
+                           [self](std::thread::id caller) { return caller == self; });
     });
 }
 
@@ -96,19 +93,13 @@ void DeviceNotify::Announce(const DeviceInterfaceEvent& event)
             std::lock_guard<std::mutex> guard(r.lock);
             if (entry->removed)
                 continue;
-            ++entry->running;
             entry->callers.push_back(self);
         }
         entry->listener(event);
         {
             std::lock_guard<std::mutex> guard(r.lock);
-            --entry->running;
-            for (auto it = entry->callers.begin(); it != entry->callers.end(); ++it) {
-                if (*it == self) {
-                    entry->callers.erase(it);
-                    break;
-                }
-            }
+            auto& callers = entry->callers;
+            callers.erase(std::find(callers.begin(), callers.end(), self));
         }
         r.idle.notify_all();
     }

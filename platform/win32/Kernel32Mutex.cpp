@@ -72,23 +72,19 @@ std::string OrvUserRuntimeFolder(std::string* error)
 
 std::string OrvPrivateFolder(const std::string& folder, std::string* error)
 {
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    auto fail = [&](const std::string& why) {
         if (error)
-            *error = folder + ": " + std::strerror(errno);
-        return {};
-    }
+            *error = folder + ": " + why;
+        return std::string();
+    };
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return fail(std::strerror(errno));
     // Someone else may have made the name first: it must be our own private folder.
     struct stat st;
-    if (::lstat(folder.c_str(), &st) != 0) {
-        if (error)
-            *error = folder + ": " + std::strerror(errno);
-        return {};
-    }
-    if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0) {
-        if (error)
-            *error = folder + ": not a private folder of this user";
-        return {};
-    }
+    if (::lstat(folder.c_str(), &st) != 0)
+        return fail(std::strerror(errno));
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0)
+        return fail("not a private folder of this user");
     return folder;
 }
 

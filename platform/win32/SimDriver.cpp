@@ -13,6 +13,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <strings.h>
 #include <sys/stat.h>
 
 using orv_kernel::DeviceFileObject;
@@ -113,14 +114,6 @@ std::string GetText(const void* bytes, size_t offset, size_t room)
     while (n < room && p[n] != '\0')
         ++n;
     return std::string(p, n);
-}
-
-std::string Lower(std::string s)
-{
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return s;
 }
 
 // ---- The driver's own model ------------------------------------------------------------
@@ -845,7 +838,7 @@ std::shared_ptr<DeviceFileObject> SimDriver::OpenFile(const std::string& path, D
 {
     std::lock_guard<std::mutex> guard(m->lock);
     m->EnsureStarted();
-    if (Lower(path) != Lower(DevicePath()) || m->cards.empty()) {
+    if (strcasecmp(path.c_str(), DevicePath()) != 0 || m->cards.empty()) {
         error = ERROR_FILE_NOT_FOUND;
         return nullptr;
     }
@@ -879,6 +872,10 @@ DWORD SimDriver::Control(uint64_t session, DWORD code, const void* in, DWORD inS
         named = orv_kernel::FromHandle(reinterpret_cast<HANDLE>(static_cast<uintptr_t>(Get32(in, 0))));
     {
         std::lock_guard<std::mutex> guard(m->lock);
+        // The panel polls for as long as it runs and nothing clears the log outside
+        // tests: keep only the latest requests.
+        if (m->log.size() >= kSimMaxRequestLog)
+            m->log.erase(m->log.begin(), m->log.begin() + kSimMaxRequestLog / 2);
         m->log.push_back(code);
         filter = m->filter;
         auto it = m->sessions.find(session);

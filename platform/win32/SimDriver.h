@@ -34,6 +34,7 @@ constexpr DWORD kSimErrorGone = ERROR_DEVICE_NOT_CONNECTED;  // session of a van
 constexpr uint32_t kSimEventSetupChanged = 2;  // after an end-of-change request
 constexpr uint32_t kSimEventCardsChanged = 3;  // a card came or went while others stayed
 constexpr size_t kSimMaxPendingEvents = 64;    // older events are dropped beyond this
+constexpr size_t kSimMaxRequestLog = 65536;    // request log entries kept (see RequestLog)
 
 struct SimCardState {
     uint32_t deviceId = 0;
@@ -80,7 +81,8 @@ public:
                                            DWORD outSize, DWORD& error)>;
     void SetReplyFilter(ReplyFilter filter);
 
-    // The codes of the requests received since the last ClearRequestLog, in order.
+    // The codes of the requests received since the last ClearRequestLog, in order; of a
+    // longer run, at least the latest kSimMaxRequestLog / 2.
     std::vector<DWORD> RequestLog() const;
     void ClearRequestLog();
     size_t OpenSessionCount() const;

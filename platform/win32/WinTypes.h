@@ -50,7 +50,7 @@ typedef LONG* LPLONG;
 #define FALSE 0
 #endif
 
-// Calling-convention words of the original declarations carry no meaning here.
+// Calling-convention words: one convention on this platform, so they stand for nothing.
 #define WINAPI
 #define CALLBACK
 #define APIENTRY

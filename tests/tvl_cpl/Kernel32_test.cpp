@@ -2,6 +2,8 @@
 // error, recursive critical sections, the named mutex and the per-user folders.
 
 #include "platform/win32/Kernel32.h"
+#include "tests/foundation/ScopedEnv.h"
+#include "tests/runtime/FileTestFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <signal.h>
 #include <string>
 #include <sys/file.h>
@@ -202,35 +205,19 @@ class Kernel32Folders : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/tvl-kernel-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
-        Keep("XDG_RUNTIME_DIR");
-        Keep("XDG_STATE_HOME");
-        Keep("HOME");
-        setenv("XDG_RUNTIME_DIR", m_folder.c_str(), 1);
+        ASSERT_TRUE(m_temp.IsValid());
+        m_folder = m_temp.Path();
+        m_runtimeEnv.emplace("XDG_RUNTIME_DIR", m_folder.c_str());
     }
 
-    void TearDown() override
-    {
-        for (const auto& saved : m_saved) {
-            if (saved.second.first)
-                setenv(saved.first.c_str(), saved.second.second.c_str(), 1);
-            else
-                unsetenv(saved.first.c_str());
-        }
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
-    }
+    // Tests change these freely; each is put back as it was.
+    static ScopedEnv Keep(const char* name) { return ScopedEnv(name, std::getenv(name)); }
 
-    void Keep(const char* name)
-    {
-        const char* value = std::getenv(name);
-        m_saved.push_back({name, {value != nullptr, value ? value : ""}});
-    }
-
+    TempFolder m_temp;
     std::string m_folder;
-    std::vector<std::pair<std::string, std::pair<bool, std::string>>> m_saved;
+    std::optional<ScopedEnv> m_runtimeEnv;
+    ScopedEnv m_stateEnv = Keep("XDG_STATE_HOME");
+    ScopedEnv m_homeEnv = Keep("HOME");
 };
 
 TEST_F(Kernel32Folders, NamedMutexExistsWhileItsFirstHolderLives)

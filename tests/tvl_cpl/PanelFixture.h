@@ -9,6 +9,7 @@
 #include "apps/tvl_cpl/Resource.h"
 #include "apps/tvl_cpl/TVL_CPLApp.h"
 #include "apps/tvl_cpl/TVL_CPLView.h"
+#include "tests/foundation/ScopedEnv.h"
 
 #include <sys/stat.h>
 
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class PanelFixture : public SimDriverFixture {
@@ -26,9 +28,7 @@ protected:
         SimDriverFixture::SetUp();
         m_runtime = m_folder + "/run";
         ASSERT_EQ(mkdir(m_runtime.c_str(), 0700), 0);
-        if (const char* previous = getenv("XDG_RUNTIME_DIR"))
-            m_previousRuntime = previous;
-        setenv("XDG_RUNTIME_DIR", m_runtime.c_str(), 1);
+        m_runtimeEnv.emplace("XDG_RUNTIME_DIR", m_runtime.c_str());
         AfxSetModalLoop(nullptr);
         winuser::SetPopupMenuHandler(nullptr);
         winuser::SetCursorPosSource(nullptr);
@@ -48,10 +48,7 @@ protected:
         winuser::SetPopupMenuHandler(nullptr);
         winuser::SetCursorPosSource(nullptr);
         winuser::SetClock(nullptr);
-        if (m_previousRuntime.empty())
-            unsetenv("XDG_RUNTIME_DIR");
-        else
-            setenv("XDG_RUNTIME_DIR", m_previousRuntime.c_str(), 1);
+        m_runtimeEnv.reset();
         SimDriverFixture::TearDown();
     }
 
@@ -95,7 +92,7 @@ protected:
     }
 
     std::string m_runtime;
-    std::string m_previousRuntime;
+    std::optional<ScopedEnv> m_runtimeEnv;
     std::atomic<uint64_t> m_clock{1000};
     std::unique_ptr<CTVL_CPLApp> m_app;
     std::unique_ptr<CTVL_CPLApp> m_second;

@@ -3,7 +3,7 @@
 // test brings its own Xvfb and is skipped only where Xvfb is not installed.
 
 #include "ChildProcess.h"
-
+#include "tests/runtime/FileTestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,6 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <set>
 
 namespace {
@@ -120,17 +119,9 @@ TEST(Screenshot, PanelShowsItsTitledFrameOnTheDisplay)
     VirtualDisplay display;
     ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
 
-    char pattern[] = "/tmp/tvl-screen-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    struct Cleanup {
-        std::string folder;
-        ~Cleanup()
-        {
-            std::error_code ignored;
-            std::filesystem::remove_all(folder, ignored);
-        }
-    } cleanup{pattern};
-    std::string folder = pattern, runtime = folder + "/run";
+    TempFolder temp;
+    ASSERT_TRUE(temp.IsValid());
+    const std::string folder = temp.Path(), runtime = folder + "/run";
     ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
 
     ChildProcess panel(TVL_CPL_PROGRAM, {},

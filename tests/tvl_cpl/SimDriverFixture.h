@@ -5,20 +5,18 @@
 
 #include "platform/win32/Kernel32.h"
 #include "platform/win32/SimDriver.h"
+#include "tests/runtime/FileTestFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 class SimDriverFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/tvl-driver-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
+        ASSERT_TRUE(m_temp.IsValid());
+        m_folder = m_temp.Path();
         m_statePath = m_folder + "/state/simdriver.state";
         Driver().SetReplyFilter({});
         Driver().Reset(SimDriverSetup::Default(), m_statePath);
@@ -29,8 +27,6 @@ protected:
     {
         Driver().SetReplyFilter({});
         Driver().Reset(SimDriverSetup::Default());
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
     }
 
     static SimDriver& Driver() { return SimDriver::Instance(); }
@@ -44,6 +40,7 @@ protected:
 
     static uint32_t FirstCardId() { return Driver().Cards().at(0).deviceId; }
 
+    TempFolder m_temp;
     std::string m_folder;
     std::string m_statePath;
 };

@@ -421,6 +421,18 @@ TEST_F(SimDriverTest, PendingEventsAreCappedAndTheOldestDropped)
     CloseHandle(m_event);
 }
 
+TEST_F(SimDriverTest, RequestLogOfALongRunKeepsTheLatestRequestsWithinItsBound)
+{
+    // One request more than the log holds; the last one is told apart by its code.
+    for (size_t i = 0; i < kSimMaxRequestLog; ++i)
+        ASSERT_EQ(Send(Code(0xA01), {}, 12).error, 0u);
+    ASSERT_EQ(Send(Code(0xAB2), {}, 60).error, 0u);
+    const std::vector<DWORD> log = Driver().RequestLog();
+    EXPECT_LE(log.size(), kSimMaxRequestLog);
+    EXPECT_GE(log.size(), kSimMaxRequestLog / 2);
+    EXPECT_EQ(log.back(), Code(0xAB2));
+}
+
 // ---- Cards coming and going ------------------------------------------------------------
 
 TEST_F(SimDriverTest, PlugAndUnplugAreAnnouncedForTheCardInterfaceClass)

@@ -7,6 +7,8 @@
 #include "platform/win32/Kernel32.h"
 #include "platform/win32/WinUser.h"
 #include "platform/win32/WindowEndpoint.h"
+#include "tests/foundation/ScopedEnv.h"
+#include "tests/runtime/FileTestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -26,26 +29,13 @@ class SingleInstanceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/tvl-instance-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
+        ASSERT_TRUE(m_temp.IsValid());
+        m_folder = m_temp.Path();
         m_runtime = m_folder + "/run";
         ASSERT_EQ(mkdir(m_runtime.c_str(), 0700), 0);
         ASSERT_EQ(mkdir((m_folder + "/state").c_str(), 0700), 0);
         // This process looks for the panel's window in the same place.
-        if (const char* previous = getenv("XDG_RUNTIME_DIR"))
-            m_previousRuntime = previous;
-        setenv("XDG_RUNTIME_DIR", m_runtime.c_str(), 1);
-    }
-
-    void TearDown() override
-    {
-        if (m_previousRuntime.empty())
-            unsetenv("XDG_RUNTIME_DIR");
-        else
-            setenv("XDG_RUNTIME_DIR", m_previousRuntime.c_str(), 1);
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
+        m_runtimeEnv.emplace("XDG_RUNTIME_DIR", m_runtime.c_str());
     }
 
     std::unique_ptr<ChildProcess> Run(std::vector<std::string> args, const std::string& log)
@@ -81,9 +71,10 @@ protected:
         return free;
     }
 
+    TempFolder m_temp;
     std::string m_folder;
     std::string m_runtime;
-    std::string m_previousRuntime;
+    std::optional<ScopedEnv> m_runtimeEnv;
 };
 
 TEST_F(SingleInstanceTest, SecondStartHandsOverAndExitEndsTheRunningPanel)

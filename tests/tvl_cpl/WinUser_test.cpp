@@ -7,6 +7,7 @@
 #include "platform/win32/Shell.h"
 #include "platform/win32/WinUser.h"
 #include "platform/win32/WindowEndpoint.h"
+#include "tests/runtime/FileTestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -321,15 +322,10 @@ class WindowEndpointTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/tvl-door-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
+        ASSERT_TRUE(m_temp.IsValid());
+        m_folder = m_temp.Path();
     }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
-    }
+    TempFolder m_temp;
     std::string m_folder;
 };
 
