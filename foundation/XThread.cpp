@@ -118,8 +118,7 @@ int32_t XThread::ThreadProc(void* self)
     { std::lock_guard<std::mutex> gate(thread->m_StartGate); }
     thread->m_Running = 1;
     thread->Execute();
-    thread->Cleanup();
-    thread->Finish();
+    ThreadEpilog(thread);
     return 0;
 }
 

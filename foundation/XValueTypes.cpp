@@ -100,6 +100,26 @@ uint32_t NearMulDivRound(uint32_t a, uint32_t b, uint32_t c)
     return XMulDiv(a, b, c);
 }
 
+uint32_t SaturateToUInt32(double value)
+{
+    if (!(value > 0.0))
+        return 0;
+    if (value >= 4294967295.0)
+        return 4294967295u;
+    return static_cast<uint32_t>(value);
+}
+
+int32_t SaturateToInt32(double value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483647.0)
+        return INT32_MAX;
+    if (value <= -2147483648.0)
+        return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
 XUnknown::XUnknown()
 {
     OSAtomicAdd32(1, &gObjectCount);

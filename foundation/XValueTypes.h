@@ -91,6 +91,11 @@ uint32_t XMulDiv(uint32_t a, uint32_t b, uint32_t c);
 uint32_t MulDivRound(uint32_t a, uint32_t b, uint32_t c);
 uint32_t NearMulDivRound(uint32_t a, uint32_t b, uint32_t c);
 
+// Truncate toward zero and clamp, so that stored or shown values never overflow the
+// integer they land in. Not-a-number gives 0; SaturateToUInt32 also gives 0 below zero.
+uint32_t SaturateToUInt32(double value);
+int32_t SaturateToInt32(double value);
+
 // Named colours, all opaque.
 inline constexpr XRGB gRedRGB{255, 0, 0, 255};
 inline constexpr XRGB gBlueRGB{0, 0, 255, 255};

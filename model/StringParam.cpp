@@ -1,6 +1,6 @@
 #include "model/StringParam.h"
 
-#include "model/XParamCurves.h"
+#include "foundation/XValueTypes.h"
 
 StringParam::StringParam()
 {
@@ -152,5 +152,5 @@ double StringParam::StepToVal(uint32_t step)
 
 uint32_t StringParam::ValToStep(double value)
 {
-    return ParamCurves::CutToStep(value);
+    return SaturateToUInt32(value);
 }

@@ -9,6 +9,7 @@
 #include "foundation/IDataIO.h"
 #include "foundation/XLog.h"
 #include "foundation/XThread.h"
+#include "foundation/XValueTypes.h"
 #include "model/XParamCurves.h"
 #include "model/XParamRegistry.h"
 #include "runtime/XApplication.h"
@@ -494,19 +495,19 @@ double XParam::scaledStep(double value)
 
 float XParam::CalcValueFromScaled(float fraction)
 {
-    uint32_t const step = ParamCurves::CutToStep(static_cast<double>(fraction) * scaleDivisor(GetNumSteps()));
+    uint32_t const step = SaturateToUInt32(static_cast<double>(fraction) * scaleDivisor(GetNumSteps()));
     return static_cast<float>(StepToVal(step));
 }
 
 bool XParam::SetValueScaled(double fraction, bool notify)
 {
-    uint32_t const step = ParamCurves::CutToStep(fraction * scaleDivisor(GetNumSteps()));
+    uint32_t const step = SaturateToUInt32(fraction * scaleDivisor(GetNumSteps()));
     return SetValue(StepToVal(step), notify);
 }
 
 bool XParam::ReadValueScaled(double fraction, bool notify)
 {
-    uint32_t const step = ParamCurves::CutToStep(fraction * scaleDivisor(GetNumSteps()));
+    uint32_t const step = SaturateToUInt32(fraction * scaleDivisor(GetNumSteps()));
     return ReadValue(StepToVal(step), notify);
 }
 
@@ -531,7 +532,7 @@ bool XParam::ApplyInputEvent(XParamEvent const& event, bool wrap)
     case kParamEventValue:
         return ReadValue(static_cast<double>(event.value), true);
     case kParamEventStep:
-        return ReadStepVal(ParamCurves::CutToStep(static_cast<double>(event.value)));
+        return ReadStepVal(SaturateToUInt32(static_cast<double>(event.value)));
     case kParamEventFraction: {
         float const min = static_cast<float>(GetMin());
         float const max = static_cast<float>(GetMax());

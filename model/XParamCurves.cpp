@@ -2,9 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
-#include <limits>
 
 #include "foundation/XString.h"
+#include "foundation/XValueTypes.h"
 
 float PAmpToDB(float amplitude)
 {
@@ -29,20 +29,6 @@ namespace ParamCurves {
 
 namespace {
 
-constexpr double kMaxStep = 4294967295.0;
-
-// "%d" of a value cut toward zero; the cut saturates instead of overflowing.
-int32_t cutToInt(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= 2147483647.0)
-        return std::numeric_limits<int32_t>::max();
-    if (value <= -2147483648.0)
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(value);
-}
-
 // The divisor of step curves: the intervals between n positions, one when n is 1.
 uint32_t intervals(uint32_t numSteps)
 {
@@ -62,7 +48,7 @@ double cubicStepToValue(uint32_t numSteps, uint32_t step)
 
 double faderStepToValue(uint32_t numSteps, uint32_t step)
 {
-    uint32_t const d = numSteps >= 2 ? numSteps - 1 : numSteps;
+    uint32_t const d = intervals(numSteps);
     // The fader position in percent from the top.
     float const p = 100.0f - static_cast<float>(step) * 100.0f / static_cast<float>(d);
     double level;
@@ -101,7 +87,7 @@ uint32_t cubicValueToStep(uint32_t numSteps, double value)
         x = std::pow(amplitude, 0.333f);
     }
     float const span = static_cast<float>(static_cast<int64_t>(numSteps) - 1);
-    return CutToStep(static_cast<double>(x * span));
+    return SaturateToUInt32(static_cast<double>(x * span));
 }
 
 uint32_t faderValueToStep(uint32_t numSteps, double value)
@@ -121,30 +107,21 @@ uint32_t faderValueToStep(uint32_t numSteps, double value)
     else
         p = 100.0f;
     float const span = static_cast<float>(static_cast<int64_t>(numSteps) - 1);
-    return CutToStep(static_cast<double>(span * (100.0f - p) / 100.0f));
+    return SaturateToUInt32(static_cast<double>(span * (100.0f - p) / 100.0f));
 }
 
 uint32_t linearValueToStep(double min, double max, uint32_t numSteps, double value)
 {
     float const size = static_cast<float>(max - min) / static_cast<float>(intervals(numSteps));
     float const x = static_cast<float>(value - min) / size;
-    return CutToStep(static_cast<double>(std::floor(x + 0.5f)));
+    return SaturateToUInt32(static_cast<double>(std::floor(x + 0.5f)));
 }
 
 } // namespace
 
-uint32_t CutToStep(double value)
-{
-    if (!(value > 0.0))
-        return 0;
-    if (value >= kMaxStep)
-        return 4294967295u;
-    return static_cast<uint32_t>(value);
-}
-
 uint32_t StepCountOfRange(double min, double max)
 {
-    return CutToStep(max - min + 1.0);
+    return SaturateToUInt32(max - min + 1.0);
 }
 
 bool IsCubicDecibels(int32_t units, double min, double max)
@@ -178,7 +155,7 @@ uint32_t ValueToStep(int32_t units, double min, double max, uint32_t numSteps, d
     case kUnitsFaderDB:
         return faderValueToStep(numSteps, value);
     case kUnitsWhole:
-        return CutToStep(value - min);
+        return SaturateToUInt32(value - min);
     default:
         return linearValueToStep(min, max, numSteps, value);
     }
@@ -188,13 +165,13 @@ void FormatValue(int32_t units, double value, uint32_t balanceStep, char* buffer
 {
     switch (units) {
     case kUnitsWhole:
-        std::snprintf(buffer, size, "%d", cutToInt(value));
+        std::snprintf(buffer, size, "%d", SaturateToInt32(value));
         break;
     case kUnitsOnOff:
         std::snprintf(buffer, size, "%s", value == 0.0 ? "Off" : "On");
         break;
     case kUnitsPercent:
-        std::snprintf(buffer, size, "%d%%", cutToInt(value * 100.0));
+        std::snprintf(buffer, size, "%d%%", SaturateToInt32(value * 100.0));
         break;
     case kUnitsSeconds:
         std::snprintf(buffer, size, "%.2f s", value);

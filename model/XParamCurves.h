@@ -26,8 +26,6 @@ namespace ParamCurves {
 constexpr double kSilenceDB = -96.0;
 constexpr size_t kTextSize = 64; // the shared text buffer of numeric parameters
 
-// Toward zero into 0..4294967295; below 0 and not-a-number give 0.
-uint32_t CutToStep(double value);
 // max - min + 1 steps, cut into 0..4294967295.
 uint32_t StepCountOfRange(double min, double max);
 // Units 14 on a range from silence (or below) to 0 dB moves along the cubic curve.

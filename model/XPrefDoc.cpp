@@ -2,6 +2,7 @@
 
 #include "foundation/IDataIO.h"
 #include "foundation/XThreadLock.h"
+#include "foundation/XValueTypes.h"
 #include "model/XParam.h"
 #include "model/XParamGroup.h"
 #include "model/XParamInfo.h"
@@ -9,7 +10,6 @@
 #include "runtime/XApplication.h"
 #include "runtime/XFileUtils.h"
 
-#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -79,18 +79,6 @@ XString realText(double value, bool asFloat)
     return text;
 }
 
-// A whole number truncated toward zero, held inside the 32-bit range.
-int32_t wholeNumber(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= static_cast<double>(INT32_MAX))
-        return INT32_MAX;
-    if (value <= static_cast<double>(INT32_MIN))
-        return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
-
 XString paramLine(XParam* param)
 {
     XString const name = quoted(param->GetFullPath().CStr());
@@ -100,7 +88,7 @@ XString paramLine(XParam* param)
     if (units == kUnitsString)
         return name + "=" + quoted(param->GetStr()) + "\r\n";
     if (units == kUnitsWhole)
-        return name + XString::Formatted("=%d\r\n", int(wholeNumber(param->GetValue())));
+        return name + XString::Formatted("=%d\r\n", int(SaturateToInt32(param->GetValue())));
     switch (param->GetParamClass())
     {
     case kParamClassFloat:

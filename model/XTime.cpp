@@ -241,15 +241,6 @@ uint32_t GetSampleRateLong()
     return SaturateToUInt32(GetSampleRate());
 }
 
-uint32_t SaturateToUInt32(double value)
-{
-    if (!(value > 0.0))
-        return 0;
-    if (value >= 4294967295.0)
-        return 4294967295u;
-    return static_cast<uint32_t>(value);
-}
-
 double GetDayCapSamples()
 {
     return static_cast<double>(GetSampleRate()) * 86400.0 - 1.0;

@@ -82,8 +82,6 @@ void SetSampleRate(float rate);
 // The rate as an unsigned 32-bit integer (saturating).
 uint32_t GetSampleRateLong();
 
-// Truncates toward zero and clamps into 0..4294967295; negatives and NaN give 0.
-uint32_t SaturateToUInt32(double value);
 // The largest sample count an XTime holds: the rate times 86400, less one.
 double GetDayCapSamples();
 

@@ -4,6 +4,7 @@
 
 #include "foundation/XClock.h"
 #include "foundation/XLog.h"
+#include "foundation/XValueTypes.h"
 #include "model/TimeParam.h"
 #include "model/XParam.h"
 #include "model/XParamRegistry.h"
@@ -19,18 +20,6 @@ namespace
 constexpr uint32_t kIdleCueTicks = 2000;
 constexpr uint32_t kLoopPointTicks = 500;
 constexpr unsigned int kStopWaitStepMs = 25;
-
-// The value cut toward zero to a 32-bit integer; values beyond it clamp.
-int32_t truncateToInt32(double value)
-{
-    if (!(value == value))
-        return 0;
-    if (value >= 2147483647.0)
-        return 2147483647;
-    if (value <= -2147483648.0)
-        return -2147483647 - 1;
-    return static_cast<int32_t>(value);
-}
 
 XCachedParam& isRunningParam()
 {
@@ -90,7 +79,7 @@ XParamInfo gTransportParams[] = {
 
 char const* LoopModeStrProc(XParam*, double value, XParamUserWord)
 {
-    switch (truncateToInt32(value))
+    switch (SaturateToInt32(value))
     {
     case 0: return "Play Once & Cue";
     case 1: return "Play Once & Stop";
@@ -100,7 +89,7 @@ char const* LoopModeStrProc(XParam*, double value, XParamUserWord)
 
 char const* ChaseFreewheelStrProc(XParam*, double value, XParamUserWord)
 {
-    switch (truncateToInt32(value))
+    switch (SaturateToInt32(value))
     {
     case 0: return "0 frames";
     case 1: return "5 frames";
@@ -112,7 +101,7 @@ char const* ChaseFreewheelStrProc(XParam*, double value, XParamUserWord)
 
 char const* ChaseRelockStrProc(XParam*, double value, XParamUserWord)
 {
-    switch (truncateToInt32(value))
+    switch (SaturateToInt32(value))
     {
     case 0: return "Off if recording";
     case 1: return "Off";
@@ -123,7 +112,7 @@ char const* ChaseRelockStrProc(XParam*, double value, XParamUserWord)
 
 char const* AutoInputStrProc(XParam*, double value, XParamUserWord)
 {
-    switch (truncateToInt32(value))
+    switch (SaturateToInt32(value))
     {
     case 1: return "On";
     case 2: return "ADR";

@@ -98,7 +98,7 @@ void XApplication::becomeInstance()
 XApplication::~XApplication()
 {
     SetExiting();
-    XSleep(1000);
+    XSleep(kQuitGraceMs);
     Lock();
     // The preference document and the routing table go first: both refer to handlers.
     m_ModelPart.reset();

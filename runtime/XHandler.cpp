@@ -73,15 +73,14 @@ void XHandler::ReceiveMessage(XMessage* message)
         // Handler tokens are never reused, so a token no live handler carries means the
         // address in the notice must not be used. The going-away notice itself is still
         // delivered: watchers compare its address to let go of it, never read through it.
+        unsigned int const code = static_cast<unsigned int>(message->GetInt32("code"));
         int token = 0;
-        if (message->FindInt32(kXParamNoticeTokenField, &token) == kXNoErr
-            && static_cast<unsigned int>(message->GetInt32("code")) != kXParamGoingAwayCode
+        if (message->FindInt32(kXParamNoticeTokenField, &token) == kXNoErr && code != kXParamGoingAwayCode
             && !FindLiveHandler(token))
             return;
         int userData = 0;
         message->FindInt32("userData", &userData);
-        ParamMessage(static_cast<unsigned int>(message->GetInt32("code")),
-                     static_cast<XParam*>(message->GetPointerSlot()), userData);
+        ParamMessage(code, static_cast<XParam*>(message->GetPointerSlot()), userData);
         return;
     }
     XLooper* looper = GetLooper();

@@ -660,44 +660,39 @@ void XLooper::RemoveLooper(XLooper* looper)
     }
 }
 
+template <class Match>
+XLooper* XLooper::findLooperWhere(Match match)
+{
+    XSmartLock hold(&myLooperListLock);
+    for (XLooper* looper = myFirstLooper; looper; looper = looper->m_NextLooper)
+        if (match(looper))
+            return looper;
+    return nullptr;
+}
+
 XLooper* XLooper::FindLooper(char const* name)
 {
     if (!name)
         return nullptr;
-    XSmartLock hold(&myLooperListLock);
-    for (XLooper* looper = myFirstLooper; looper; looper = looper->m_NextLooper) {
+    return findLooperWhere([name](XLooper* looper) {
         char const* looperName = looper->GetName();
-        if (looperName && std::strcmp(looperName, name) == 0)
-            return looper;
-    }
-    return nullptr;
+        return looperName && std::strcmp(looperName, name) == 0;
+    });
 }
 
 XLooper* XLooper::GetLooperForPort(int32_t port)
 {
-    XSmartLock hold(&myLooperListLock);
-    for (XLooper* looper = myFirstLooper; looper; looper = looper->m_NextLooper)
-        if (looper->m_Port == port)
-            return looper;
-    return nullptr;
+    return findLooperWhere([port](XLooper* looper) { return looper->m_Port == port; });
 }
 
 XLooper* XLooper::GetLooperForThread(OpaqueMPTaskID* thread)
 {
-    XSmartLock hold(&myLooperListLock);
-    for (XLooper* looper = myFirstLooper; looper; looper = looper->m_NextLooper)
-        if (looper->GetThread() == thread)
-            return looper;
-    return nullptr;
+    return findLooperWhere([thread](XLooper* looper) { return looper->GetThread() == thread; });
 }
 
 bool XLooper::IsLooperValid(XLooper* looper)
 {
-    XSmartLock hold(&myLooperListLock);
-    for (XLooper* at = myFirstLooper; at; at = at->m_NextLooper)
-        if (at == looper)
-            return true;
-    return false;
+    return findLooperWhere([looper](XLooper* at) { return at == looper; }) != nullptr;
 }
 
 XHandler* LookUpHandler(char const* path, XLooper** looper)

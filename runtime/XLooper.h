@@ -164,6 +164,9 @@ private:
     bool isOwnThread() const;
     void stopWorkerFromOutside();
     static bool freeTimers(TimerNode*& list, XHandler* handler, int timerId, bool all);
+    // The first listed looper that match accepts, searched under the list lock.
+    template <class Match>
+    static XLooper* findLooperWhere(Match match);
 
     TimerNode* m_Timers = nullptr;
     TimerNode* m_FiredTimers = nullptr; // re-armed timers set aside while pulses run

@@ -161,40 +161,33 @@ bool XSettings::EntryExists(char const* name)
     return file != nullptr && file->containsKey(propertyKey(name));
 }
 
-XStatus XSettings::WriteEntryBool(char const* name, bool value)
+XStatus XSettings::writeValue(char const* name, juce::var const& value)
 {
     juce::PropertiesFile* file = sharedFile();
     if (file == nullptr)
         return kXErrFailed;
     file->setValue(propertyKey(name), value);
     return kXNoErr;
+}
+
+XStatus XSettings::WriteEntryBool(char const* name, bool value)
+{
+    return writeValue(name, value);
 }
 
 XStatus XSettings::WriteEntryLong(char const* name, int32_t value)
 {
-    juce::PropertiesFile* file = sharedFile();
-    if (file == nullptr)
-        return kXErrFailed;
-    file->setValue(propertyKey(name), static_cast<int>(value));
-    return kXNoErr;
+    return writeValue(name, static_cast<int>(value));
 }
 
 XStatus XSettings::WriteEntryDouble(char const* name, double value)
 {
-    juce::PropertiesFile* file = sharedFile();
-    if (file == nullptr)
-        return kXErrFailed;
-    file->setValue(propertyKey(name), value);
-    return kXNoErr;
+    return writeValue(name, value);
 }
 
 XStatus XSettings::WriteEntryStr(char const* name, char const* value)
 {
-    juce::PropertiesFile* file = sharedFile();
-    if (file == nullptr)
-        return kXErrFailed;
-    file->setValue(propertyKey(name), fromEightBit(value));
-    return kXNoErr;
+    return writeValue(name, fromEightBit(value));
 }
 
 XStatus XSettings::WriteEntryRect(char const* name, XRect const& value)

@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-namespace juce { class PropertiesFile; class String; }
+namespace juce { class PropertiesFile; class String; class var; }
 
 class XSettings
 {
@@ -59,6 +59,8 @@ public:
 private:
     XString keyFor(char const* name) const;
     juce::String propertyKey(char const* name) const;
+    // Stores one entry in the shared file; every typed write ends here.
+    XStatus writeValue(char const* name, juce::var const& value);
     XString fullGroupPath() const;
 
     XString m_Maker;

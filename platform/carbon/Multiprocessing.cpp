@@ -46,6 +46,16 @@ std::shared_ptr<TaskRecord> FindTask(MPTaskID id)
     return it == TaskMap().end() ? nullptr : it->second;
 }
 
+// A fresh record with the next serial, already findable by its id.
+std::shared_ptr<TaskRecord> Register()
+{
+    auto record = std::make_shared<TaskRecord>();
+    record->serial = ++g_LastTaskSerial;
+    std::lock_guard<std::mutex> guard(TaskMapMutex());
+    TaskMap()[record->serial] = record;
+    return record;
+}
+
 void Unregister(uintptr_t serial)
 {
     std::lock_guard<std::mutex> guard(TaskMapMutex());
@@ -69,13 +79,7 @@ thread_local CurrentTask t_Current;
 TaskRecord& CurrentRecord()
 {
     if (!t_Current.record) {
-        auto record = std::make_shared<TaskRecord>();
-        record->serial = ++g_LastTaskSerial;
-        {
-            std::lock_guard<std::mutex> guard(TaskMapMutex());
-            TaskMap()[record->serial] = record;
-        }
-        t_Current.record = record;
+        t_Current.record = Register();
         t_Current.adopted = true;
     }
     return *t_Current.record;
@@ -175,14 +179,10 @@ OSStatus MPCreateTask(TaskProc entry, void* parameter, ByteCount stackSize, MPQu
     if (!entry || !task)
         return paramErr;
 
-    auto record = std::make_shared<TaskRecord>();
-    record->serial = ++g_LastTaskSerial;
+    auto record = Register();
+    // Read only by the new thread, which pthread_create orders after these writes.
     record->entry = entry;
     record->parameter = parameter;
-    {
-        std::lock_guard<std::mutex> guard(TaskMapMutex());
-        TaskMap()[record->serial] = record;
-    }
 
     pthread_attr_t attr;
     pthread_attr_init(&attr);

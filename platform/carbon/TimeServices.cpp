@@ -28,10 +28,14 @@ timespec ToTimespec(uint64_t ns)
     return ts;
 }
 
+uint64_t NowFrom(TimeSource* source)
+{
+    return source ? source->Now() : SystemNow();
+}
+
 uint64_t Now()
 {
-    TimeSource* source = g_Source.load(std::memory_order_acquire);
-    return source ? source->Now() : SystemNow();
+    return NowFrom(g_Source.load(std::memory_order_acquire));
 }
 
 } // namespace
@@ -102,22 +106,14 @@ int InitMonotonicCondition(pthread_cond_t* cond)
 bool WaitConditionUntil(pthread_cond_t* cond, pthread_mutex_t* mutex, AbsoluteTime deadline)
 {
     TimeSource* source = g_Source.load(std::memory_order_acquire);
-    uint64_t now = source ? source->Now() : SystemNow();
-    if (now >= deadline)
+    if (NowFrom(source) >= deadline)
         return true;
     if (deadline == kForever && !source) {
         pthread_cond_wait(cond, mutex);
         return false;
     }
-    uint64_t realDeadline;
-    if (source) {
-        // The replaced clock moves on its own schedule: wait in short real slices.
-        realDeadline = SystemNow() + kNsPerMs;
-    } else {
-        realDeadline = deadline;
-    }
-    timespec ts = ToTimespec(realDeadline);
+    // The replaced clock moves on its own schedule: wait in short real slices.
+    timespec ts = ToTimespec(source ? SystemNow() + kNsPerMs : deadline);
     pthread_cond_timedwait(cond, mutex, &ts);
-    now = source ? source->Now() : SystemNow();
-    return now >= deadline;
+    return NowFrom(source) >= deadline;
 }

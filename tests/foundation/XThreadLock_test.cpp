@@ -17,10 +17,12 @@ class CountingClock : public XManualClock
 {
 public:
     using XManualClock::XManualClock;
+    // Counted after the read: a count seen means the time has been taken, not just asked for.
     uint64_t Now() override
     {
+        uint64_t const now = XManualClock::Now();
         ++reads;
-        return XManualClock::Now();
+        return now;
     }
     std::atomic<int> reads{0};
 };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "foundation/XString.h"
 #include "foundation/XValueTypes.h"
 
@@ -136,6 +138,27 @@ TEST(MulDiv, MultipliesInSixtyFourBitsAndTruncatesUnderEveryName)
         EXPECT_EQ(XMulDiv(c.a, c.b, c.c), c.expected);
         EXPECT_EQ(MulDivRound(c.a, c.b, c.c), c.expected);
         EXPECT_EQ(NearMulDivRound(c.a, c.b, c.c), c.expected);
+    }
+}
+
+TEST(Saturate, TruncatesTowardZeroAndClampsAtTheIntegerEnds)
+{
+    double const nan = std::nan("");
+    struct Case { double value; uint32_t asUnsigned; int32_t asSigned; };
+    Case const cases[] = {
+        {2.9, 2u, 2},
+        {-2.9, 0u, -2},
+        {nan, 0u, 0},
+        {4294967295.0, 4294967295u, INT32_MAX},
+        {1e20, 4294967295u, INT32_MAX},
+        {2147483647.5, 2147483647u, INT32_MAX},
+        {-2147483648.0, 0u, INT32_MIN},
+        {-1e20, 0u, INT32_MIN},
+    };
+    for (Case const& c : cases)
+    {
+        EXPECT_EQ(SaturateToUInt32(c.value), c.asUnsigned) << c.value;
+        EXPECT_EQ(SaturateToInt32(c.value), c.asSigned) << c.value;
     }
 }
 

@@ -14,10 +14,12 @@ namespace {
 class HandClock : public TimeSource
 {
 public:
+    // Counted after the read: a count seen means the time has been taken, not just asked for.
     uint64_t Now() override
     {
+        uint64_t const taken = now.load();
         ++reads;
-        return now.load();
+        return taken;
     }
     void DelayUntil(uint64_t deadline) override
     {
