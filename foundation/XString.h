@@ -293,7 +293,7 @@ private:
     void appendInternal(char const* text, int count);
     bool isShared() const;
 
-    friend struct XStringInspector;             // lets tests look at block sharing and counts
+    friend struct XStringInternals;             // lets tests look at block sharing and counts
 
     mutable TextBlock* m_block;   // mutable: the wide and UTF-8 views make the block private
 };

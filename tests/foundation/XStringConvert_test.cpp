@@ -1,6 +1,6 @@
 #include "foundation/XString.h"
 
-#include "XStringInspector.h"
+#include "XStringInternals.h"
 #include "XStringCases.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-using I = XStringInspector;
+using I = XStringInternals;
 
 // ---- Reading numbers ---------------------------------------------------------------------
 

@@ -1,6 +1,6 @@
 #include "foundation/XString.h"
 
-#include "XStringInspector.h"
+#include "XStringInternals.h"
 #include "XStringCases.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-using I = XStringInspector;
+using I = XStringInternals;
 
 namespace
 {

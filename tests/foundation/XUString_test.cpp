@@ -1,6 +1,6 @@
 #include "foundation/XUString.h"
 
-#include "XStringInspector.h"
+#include "XStringInternals.h"
 
 #include <gtest/gtest.h>
 
@@ -41,9 +41,9 @@ TEST(XUString, ResultsShareBlocksWhereNothingIsCopied)
 {
     XUString const marker("%1");
     XUString const replacement("whole");
-    EXPECT_TRUE(XStringInspector::SameBlock(marker.arg(replacement), replacement));
+    EXPECT_TRUE(XStringInternals::SameBlock(marker.arg(replacement), replacement));
     XUString const plain("plain");
-    EXPECT_TRUE(XStringInspector::SameBlock(plain.arg("x"), plain));
+    EXPECT_TRUE(XStringInternals::SameBlock(plain.arg("x"), plain));
 }
 
 TEST(XUString, FindsTheLeftmostOfTheLowestMarkers)

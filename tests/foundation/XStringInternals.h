@@ -5,7 +5,7 @@
 
 #include <ostream>
 
-struct XStringInspector
+struct XStringInternals
 {
     static int32_t Count(XString const& s) { return __atomic_load_n(&s.m_block->refCount, __ATOMIC_ACQUIRE); }
     static int32_t Allocated(XString const& s) { return s.m_block->allocated; }
