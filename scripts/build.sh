@@ -13,6 +13,12 @@ case "$flavour" in
   *) echo "unknown flavour: $flavour" >&2; exit 2 ;;
 esac
 jobs="${ORV_JOBS:-$(nproc)}"
-cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DORV_SANITIZE="$san" \
+# A developer machine with ccache rebuilds JUCE in seconds; CI starts cold and has none.
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+  export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-time_macros}" CCACHE_BASEDIR="${CCACHE_BASEDIR:-$here}" CCACHE_NOHASHDIR=1
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DORV_SANITIZE="$san" "${launcher[@]}" \
   -DORV_BUILD_BENCH="$([ "$flavour" = normal ] && echo ON || echo OFF)" >/dev/null
 cmake --build "$dir" -j "$jobs"
