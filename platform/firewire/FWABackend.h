@@ -1,0 +1,56 @@
+#pragma once
+// What each bus behind the FWA calls provides. Only the buses themselves and the calls'
+// front end include this.
+
+#include "platform/firewire/FWAMonitor.h"
+#include "platform/firewire/FWAUserLib.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+class FWABackend {
+public:
+    virtual ~FWABackend() = default;
+    virtual FWAStatus CountDevices(uint16_t* indexes, uint16_t* count) = 0;
+    virtual FWAStatus Open(uint16_t index, FWARef* ref) = 0;
+    virtual FWAStatus GetDeviceName(FWARef ref, char* name) = 0;
+    virtual FWAStatus ExecuteAVC(FWARef ref, const uint8_t* command, uint32_t commandLength,
+                                 uint8_t* response, uint32_t* responseLength) = 0;
+    virtual FWAStatus Close(FWARef ref) = 0;
+    virtual std::unique_ptr<FWAMonitor> OpenMonitor() = 0;
+    virtual std::string Describe() = 0;
+};
+
+// Opaque references for one bus: serial numbers tagged with the bus, so that a stale
+// reference or one of the other bus is refused instead of reaching freed memory. Not
+// locked: each bus guards its table with its own lock.
+template <class Record>
+class FWARefTable {
+public:
+    explicit FWARefTable(uintptr_t busTag) : m_Tag(busTag) {}
+
+    FWARef Add(Record record)
+    {
+        const uintptr_t key = (++m_Serial << 1) | m_Tag;
+        m_Records.emplace(key, std::move(record));
+        return reinterpret_cast<FWARef>(key);
+    }
+    Record* Find(FWARef ref)
+    {
+        auto it = m_Records.find(reinterpret_cast<uintptr_t>(ref));
+        return it == m_Records.end() ? nullptr : &it->second;
+    }
+    bool Remove(FWARef ref) { return m_Records.erase(reinterpret_cast<uintptr_t>(ref)) != 0; }
+    size_t Count() const { return m_Records.size(); }
+    void Clear() { m_Records.clear(); }
+
+private:
+    uintptr_t m_Tag;
+    uintptr_t m_Serial = 0;
+    std::map<uintptr_t, Record> m_Records;
+};
+
+FWABackend& FWASimulatedBackend();
+FWABackend& FWARealBackend();
