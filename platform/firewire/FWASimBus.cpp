@@ -17,9 +17,9 @@ namespace {
 
 constexpr size_t kMaxNameLength = kFWANameSize - 1;
 
-// Reads the file named by ORV_FW_SIM_CONFIG; the built-in bus when there is none or it is
-// damaged, which is said on standard error and in the origin text that the log shows.
-std::vector<FWASimDevice> DevicesFromEnvironment(std::string& origin)
+}  // namespace
+
+std::vector<FWASimDevice> FWASimBus::DevicesFromEnvironment(std::string& origin)
 {
     const char* path = std::getenv("ORV_FW_SIM_CONFIG");
     if (!path || !*path) {
@@ -44,6 +44,8 @@ std::vector<FWASimDevice> DevicesFromEnvironment(std::string& origin)
     }
     return devices;
 }
+
+namespace {
 
 // Events for one monitor, woken through an eventfd that a run loop can wait on.
 class SimMonitor : public FWAMonitor {

@@ -55,6 +55,9 @@ public:
     static FWASimBus& Instance();
 
     static std::vector<FWASimDevice> DefaultDevices();
+    // The devices of the file ORV_FW_SIM_CONFIG names, else the default; origin says which
+    // (and what was wrong with a damaged file, which is also said on standard error).
+    static std::vector<FWASimDevice> DevicesFromEnvironment(std::string& origin);
     // False with "line N: problem" in error; devices is then unspecified.
     static bool ParseConfig(const std::string& text, std::vector<FWASimDevice>& devices,
                             std::string& error);
