@@ -9,15 +9,19 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
+// The calls' front end checks every pointer and length and clears the outputs before it
+// asks a bus, and cuts names to the caller's buffer, so the buses do neither.
 class FWABackend {
 public:
     virtual ~FWABackend() = default;
-    virtual FWAStatus CountDevices(uint16_t* indexes, uint16_t* count) = 0;
-    virtual FWAStatus Open(uint16_t index, FWARef* ref) = 0;
-    virtual FWAStatus GetDeviceName(FWARef ref, char* name) = 0;
-    virtual FWAStatus ExecuteAVC(FWARef ref, const uint8_t* command, uint32_t commandLength,
-                                 uint8_t* response, uint32_t* responseLength) = 0;
+    virtual FWAStatus CountDevices(uint16_t* indexes, uint16_t& count) = 0;
+    virtual FWAStatus Open(uint16_t index, FWARef& ref) = 0;
+    virtual FWAStatus GetDeviceName(FWARef ref, std::string& name) = 0;
+    // command is not empty; received is at most capacity.
+    virtual FWAStatus ExecuteAVC(FWARef ref, const std::vector<uint8_t>& command, uint8_t* response,
+                                 uint32_t capacity, uint32_t& received) = 0;
     virtual FWAStatus Close(FWARef ref) = 0;
     virtual std::unique_ptr<FWAMonitor> OpenMonitor() = 0;
     virtual std::string Describe() = 0;

@@ -57,11 +57,8 @@ FWARawBus::Node* FWARawBus::Find(FWARef ref)
     return m_Refs.Find(ref);
 }
 
-FWAStatus FWARawBus::CountDevices(uint16_t* indexes, uint16_t* count)
+FWAStatus FWARawBus::CountDevices(uint16_t* indexes, uint16_t& count)
 {
-    if (!indexes || !count)
-        return kFWAErrParam;
-    *count = 0;
     int ports = 0;
     if (FWAStatus status = CountPorts(ports))
         return status;
@@ -81,15 +78,12 @@ FWAStatus FWARawBus::CountDevices(uint16_t* indexes, uint16_t* count)
             ++found;
         }
     }
-    *count = found;
+    count = found;
     return kFWANoErr;
 }
 
-FWAStatus FWARawBus::Open(uint16_t index, FWARef* ref)
+FWAStatus FWARawBus::Open(uint16_t index, FWARef& ref)
 {
-    if (!ref)
-        return kFWAErrParam;
-    *ref = nullptr;
     const int port = index / kFWANodesPerPort;
     const int node = index % kFWANodesPerPort;
     raw1394handle_t handle = raw1394_new_handle_on_port(port);
@@ -100,14 +94,12 @@ FWAStatus FWARawBus::Open(uint16_t index, FWARef* ref)
         return kFWAErrNoDevice;
     }
     std::lock_guard<std::mutex> hold(m_Lock);
-    *ref = m_Refs.Add(Node{handle, static_cast<uint16_t>(kLocalBus | node)});
+    ref = m_Refs.Add(Node{handle, static_cast<uint16_t>(kLocalBus | node)});
     return kFWANoErr;
 }
 
-FWAStatus FWARawBus::GetDeviceName(FWARef ref, char* name)
+FWAStatus FWARawBus::GetDeviceName(FWARef ref, std::string& name)
 {
-    if (!name)
-        return kFWAErrParam;
     std::lock_guard<std::mutex> hold(m_Lock);
     Node* node = Find(ref);
     if (!node)
@@ -123,41 +115,31 @@ FWAStatus FWARawBus::GetDeviceName(FWARef ref, char* name)
         quadlet = FWAQuadletFromBus(bytes);
         return kFWANoErr;
     };
-    std::string text;
-    if (FWAStatus status = FWAReadDeviceName(read, text))
-        return status;
-    std::memcpy(name, text.c_str(), text.size() + 1);
-    return kFWANoErr;
+    return FWAReadDeviceName(read, name);
 }
 
-FWAStatus FWARawBus::ExecuteAVC(FWARef ref, const uint8_t* command, uint32_t commandLength,
-                                uint8_t* response, uint32_t* responseLength)
+FWAStatus FWARawBus::ExecuteAVC(FWARef ref, const std::vector<uint8_t>& command, uint8_t* response,
+                                uint32_t capacity, uint32_t& received)
 {
-    if (!command || commandLength == 0 || !response || !responseLength)
-        return kFWAErrParam;
-    const uint32_t capacity = *responseLength;
-    *responseLength = 0;
     std::lock_guard<std::mutex> hold(m_Lock);
     Node* node = Find(ref);
     if (!node)
         return kFWAErrBadRef;
-    std::vector<uint32_t> request = FWAFrameToQuadlets(command, commandLength);
-    unsigned int received = 0;
+    std::vector<uint32_t> request = FWAFrameToQuadlets(command.data(), static_cast<uint32_t>(command.size()));
+    unsigned int quadlets = 0;
     errno = 0;
     // Waits for the final response: an INTERIM one is followed by the real answer.
     quadlet_t* answer = avc1394_transaction_block2(node->handle, node->nodeId, request.data(),
-                                                   static_cast<int>(request.size()), &received, kAVCRetries);
+                                                   static_cast<int>(request.size()), &quadlets, kAVCRetries);
     if (!answer)
         return errno ? LastError() : kFWAErrTimeout;
-    *responseLength = FWAQuadletsToFrame(answer, received, response, capacity);
+    received = FWAQuadletsToFrame(answer, quadlets, response, capacity);
     avc1394_transaction_block_close(node->handle);
     return kFWANoErr;
 }
 
 FWAStatus FWARawBus::Close(FWARef ref)
 {
-    if (!ref)
-        return kFWAErrParam;
     std::lock_guard<std::mutex> hold(m_Lock);
     Node* node = Find(ref);
     if (!node)

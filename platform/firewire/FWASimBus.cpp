@@ -328,10 +328,8 @@ FWASimBus::Slot* FWASimBus::SlotFor(FWARef ref, FWAStatus& status)
     return slot.present ? &slot : nullptr;
 }
 
-FWAStatus FWASimBus::CountDevices(uint16_t* indexes, uint16_t* count)
+FWAStatus FWASimBus::CountDevices(uint16_t* indexes, uint16_t& count)
 {
-    if (!indexes || !count)
-        return kFWAErrParam;
     std::lock_guard<std::mutex> hold(m_Lock);
     if (FWAStatus failure = TakeFailure(FWASimCall::CountDevices))
         return failure;
@@ -343,15 +341,12 @@ FWAStatus FWASimBus::CountDevices(uint16_t* indexes, uint16_t* count)
             indexes[found] = static_cast<uint16_t>(i);
         ++found;
     }
-    *count = found;
+    count = found;
     return kFWANoErr;
 }
 
-FWAStatus FWASimBus::Open(uint16_t index, FWARef* ref)
+FWAStatus FWASimBus::Open(uint16_t index, FWARef& ref)
 {
-    if (!ref)
-        return kFWAErrParam;
-    *ref = nullptr;
     std::lock_guard<std::mutex> hold(m_Lock);
     if (FWAStatus failure = TakeFailure(FWASimCall::Open))
         return failure;
@@ -359,14 +354,12 @@ FWAStatus FWASimBus::Open(uint16_t index, FWARef* ref)
         return kFWAErrParam;
     if (!m_Slots[index].present)
         return kFWAErrNoDevice;
-    *ref = m_Refs.Add(index);
+    ref = m_Refs.Add(index);
     return kFWANoErr;
 }
 
-FWAStatus FWASimBus::GetDeviceName(FWARef ref, char* name)
+FWAStatus FWASimBus::GetDeviceName(FWARef ref, std::string& name)
 {
-    if (!name)
-        return kFWAErrParam;
     std::lock_guard<std::mutex> hold(m_Lock);
     if (FWAStatus failure = TakeFailure(FWASimCall::GetDeviceName))
         return failure;
@@ -374,22 +367,14 @@ FWAStatus FWASimBus::GetDeviceName(FWARef ref, char* name)
     const Slot* slot = SlotFor(ref, status);
     if (!slot)
         return status;
-    const std::string& text = slot->device.name;
-    const size_t n = std::min(text.size(), kMaxNameLength);
-    std::memcpy(name, text.data(), n);
-    name[n] = '\0';
+    name = slot->device.name;
     return kFWANoErr;
 }
 
-FWAStatus FWASimBus::ExecuteAVC(FWARef ref, const uint8_t* command, uint32_t commandLength,
-                                uint8_t* response, uint32_t* responseLength)
+FWAStatus FWASimBus::ExecuteAVC(FWARef ref, const std::vector<uint8_t>& frame, uint8_t* response,
+                                uint32_t capacity, uint32_t& received)
 {
-    if (!command || commandLength == 0 || !response || !responseLength)
-        return kFWAErrParam;
-    const uint32_t capacity = *responseLength;
-    *responseLength = 0;
     FWASimResponder responder;
-    std::vector<uint8_t> frame(command, command + commandLength);
     uint8_t responseCode = kAVCResponseAccepted;
     {
         std::lock_guard<std::mutex> hold(m_Lock);
@@ -415,14 +400,12 @@ FWAStatus FWASimBus::ExecuteAVC(FWARef ref, const uint8_t* command, uint32_t com
     const uint32_t n = std::min<uint32_t>(capacity, static_cast<uint32_t>(answer.size()));
     if (n)
         std::memcpy(response, answer.data(), n);
-    *responseLength = n;
+    received = n;
     return kFWANoErr;
 }
 
 FWAStatus FWASimBus::Close(FWARef ref)
 {
-    if (!ref)
-        return kFWAErrParam;
     std::lock_guard<std::mutex> hold(m_Lock);
     if (m_Refs.Remove(ref))
         return kFWANoErr;

@@ -94,11 +94,11 @@ public:
     // An arrival for each device on the bus now.
     std::vector<FWABusEvent> PresentDevices() const;
 
-    FWAStatus CountDevices(uint16_t* indexes, uint16_t* count) override;
-    FWAStatus Open(uint16_t index, FWARef* ref) override;
-    FWAStatus GetDeviceName(FWARef ref, char* name) override;
-    FWAStatus ExecuteAVC(FWARef ref, const uint8_t* command, uint32_t commandLength,
-                         uint8_t* response, uint32_t* responseLength) override;
+    FWAStatus CountDevices(uint16_t* indexes, uint16_t& count) override;
+    FWAStatus Open(uint16_t index, FWARef& ref) override;
+    FWAStatus GetDeviceName(FWARef ref, std::string& name) override;
+    FWAStatus ExecuteAVC(FWARef ref, const std::vector<uint8_t>& command, uint8_t* response, uint32_t capacity,
+                         uint32_t& received) override;
     FWAStatus Close(FWARef ref) override;
     std::unique_ptr<FWAMonitor> OpenMonitor() override;
     std::string Describe() override;

@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -90,27 +91,50 @@ std::string FWABusDescription()
 
 FWAStatus FWACountDevices(uint16_t* indexes, uint16_t* count)
 {
-    return Backend().CountDevices(indexes, count);
+    if (!indexes || !count)
+        return kFWAErrParam;
+    *count = 0;
+    return Backend().CountDevices(indexes, *count);
 }
 
 FWAStatus FWAOpen(uint16_t index, FWARef* ref)
 {
-    return Backend().Open(index, ref);
+    if (!ref)
+        return kFWAErrParam;
+    *ref = nullptr;
+    return Backend().Open(index, *ref);
 }
 
 FWAStatus FWAGetDeviceName(FWARef ref, char* name)
 {
-    return Backend().GetDeviceName(ref, name);
+    if (!name)
+        return kFWAErrParam;
+    name[0] = '\0';
+    std::string text;
+    const FWAStatus status = Backend().GetDeviceName(ref, text);
+    if (status == kFWANoErr) {
+        const size_t n = std::min(text.size(), kFWANameSize - 1);
+        std::memcpy(name, text.data(), n);
+        name[n] = '\0';
+    }
+    return status;
 }
 
 FWAStatus FWAExecuteAVC(FWARef ref, const uint8_t* command, uint32_t commandLength, uint8_t* response,
                         uint32_t* responseLength)
 {
-    return Backend().ExecuteAVC(ref, command, commandLength, response, responseLength);
+    if (!command || commandLength == 0 || !response || !responseLength)
+        return kFWAErrParam;
+    const uint32_t capacity = *responseLength;
+    *responseLength = 0;
+    const std::vector<uint8_t> frame(command, command + commandLength);
+    return Backend().ExecuteAVC(ref, frame, response, capacity, *responseLength);
 }
 
 FWAStatus FWAClose(FWARef ref)
 {
+    if (!ref)
+        return kFWAErrParam;
     return Backend().Close(ref);
 }
 
