@@ -56,7 +56,12 @@ TEST_F(FontCache, FacesThisSystemLacksAreDrawnWithInstalledOnes)
     if (installed("Liberation Sans")) {
         EXPECT_EQ(XFont::InstalledFace("arial"), juce::String("Liberation Sans"));
     }
-    EXPECT_EQ(XFont::InstalledFace("Courier"), juce::String("Courier"));
+    EXPECT_EQ(XFont::InstalledFace("dejavu sans mono"), juce::String("DejaVu Sans Mono"));
+
+    // A face nobody has still draws text.
+    XFont* unknown = XFont::GetFont("No Such Face", 12, false, false, false);
+    EXPECT_EQ(unknown->GetJuceFont().getTypefaceName(), juce::Font::getDefaultSansSerifFontName());
+    EXPECT_GT(unknown->GetTextWidth("Internal", true), 20);
 
     XFont* lcd = XFont::GetFont("LCD", 8, false, false, false);
     EXPECT_EQ(lcd->GetPixelSize(), 9);

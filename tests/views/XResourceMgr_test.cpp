@@ -151,6 +151,22 @@ TEST_P(SkinResources, CursorsComeFromTheCursorsFolderAndMissingOnesAreArrows)
     EXPECT_TRUE(m_Mgr->LoadCursorFromImage("pencil.png", 0, 0) == juce::MouseCursor::NormalCursor);
 }
 
+// Names come from descriptions and files: they are data, never formats.
+TEST_P(SkinResources, NamesWithPercentSignsAreNeverFormats)
+{
+    CapturedLog log;
+    ObjectArray<XImage> images;
+    m_Mgr->GetImageArray("%s%n%d", 3, images);
+    EXPECT_EQ(images.GetCount(), 0);
+    EXPECT_EQ(m_Mgr->GetImage("%s%s%n.png"), nullptr);
+    XString text;
+    m_Mgr->GetTemplate(text, "%n%n%s");
+    if (GetParam() == ResourceForm::Archive) {
+        EXPECT_NE(log.Text().find("ERROR: Could not find resource file path : skins/skin1/images/%s%s%n.png"),
+                  std::string::npos);
+    }
+}
+
 TEST_P(SkinResources, OnlyAnArchiveLogsWhatItLacks)
 {
     CapturedLog log;
