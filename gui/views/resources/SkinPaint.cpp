@@ -20,24 +20,25 @@ bool LoadPalette(juce::File const& colours)
     XColorDictionary d;
     if (d.LoadFromText(text.toRawUTF8(), text.getNumBytesAsUTF8()) != kXNoErr)
         return false;
-    bool complete = true;
-    auto colour = [&](char const* name) {
-        XRGB c;
-        complete = d.GetColor(name, c) == kXNoErr && complete;
-        return toColour(c);
+    // The palette's colours that the skin's colour file names.
+    struct Named
+    {
+        juce::Colour SkinPalette::*member;
+        char const* name;
+    } const named[] = {
+        {&SkinPalette::window, "windowBackground"}, {&SkinPalette::titlebar, "windowTitlebar"},
+        {&SkinPalette::text, "windowTitleText"},    {&SkinPalette::label, "label"},
+        {&SkinPalette::accent, "buttonLit"},        {&SkinPalette::accentText, "buttonTextLit"},
+        {&SkinPalette::face, "buttonDim"},          {&SkinPalette::faceText, "buttonText"},
+        {&SkinPalette::card, "listBack"},           {&SkinPalette::separator, "listFore"},
+        {&SkinPalette::close, "closeButtonDim"},    {&SkinPalette::closeHit, "closeButtonLit"},
     };
-    gPalette.window = colour("windowBackground");
-    gPalette.titlebar = colour("windowTitlebar");
-    gPalette.text = colour("windowTitleText");
-    gPalette.label = colour("label");
-    gPalette.accent = colour("buttonLit");
-    gPalette.accentText = colour("buttonTextLit");
-    gPalette.face = colour("buttonDim");
-    gPalette.faceText = colour("buttonText");
-    gPalette.card = colour("listBack");
-    gPalette.separator = colour("listFore");
-    gPalette.close = colour("closeButtonDim");
-    gPalette.closeHit = colour("closeButtonLit");
+    bool complete = true;
+    for (Named const& n : named) {
+        XRGB c;
+        complete = d.GetColor(n.name, c) == kXNoErr && complete;
+        gPalette.*n.member = toColour(c);
+    }
     gPalette.secondaryText = juce::Colour(99, 99, 99);
     gPalette.border = gPalette.window.darker(0.2f);
     gPalette.minimise = juce::Colour(245, 190, 79);
@@ -120,38 +121,60 @@ void DrawPushButton(juce::Graphics& g, juce::Rectangle<float> area, juce::String
     DrawText(g, label, SkinFont(12, true), hit ? p.accentText : p.faceText, area, juce::Justification::centred);
 }
 
-void DrawRadio(juce::Graphics& g, juce::Rectangle<float> area, ToggleLook look)
-{
-    SkinPalette const& p = Palette();
-    juce::Rectangle<float> const ring = area.reduced(1.0f);
-    bool const on = look != ToggleLook::Off;
-    juce::Colour const accent = look == ToggleLook::Pressed ? p.accent.darker(0.25f) : p.accent;
-    g.setColour(on ? accent : juce::Colours::white);
-    g.fillEllipse(ring);
-    g.setColour(on ? accent.darker(0.2f) : p.separator.darker(0.25f));
-    g.drawEllipse(ring.reduced(0.5f), 1.0f);
-    if (on) {
-        g.setColour(juce::Colours::white);
-        g.fillEllipse(ring.withSizeKeepingCentre(ring.getWidth() * 0.38f, ring.getHeight() * 0.38f));
-    }
-}
+namespace {
 
-void DrawCheckBox(juce::Graphics& g, juce::Rectangle<float> area, ToggleLook look)
+// A radio button or check box: white with a grey rim when off, the accent (darker while
+// pressed) with a white mark when on.
+void drawToggle(juce::Graphics& g, juce::Rectangle<float> area, ToggleLook look,
+                void (*shape)(juce::Graphics&, juce::Rectangle<float>, bool outline),
+                void (*mark)(juce::Graphics&, juce::Rectangle<float>))
 {
     SkinPalette const& p = Palette();
     juce::Rectangle<float> const box = area.reduced(1.0f);
     bool const on = look != ToggleLook::Off;
     juce::Colour const accent = look == ToggleLook::Pressed ? p.accent.darker(0.25f) : p.accent;
     g.setColour(on ? accent : juce::Colours::white);
-    g.fillRoundedRectangle(box, 3.0f);
+    shape(g, box, false);
     g.setColour(on ? accent.darker(0.2f) : p.separator.darker(0.25f));
-    g.drawRoundedRectangle(box.reduced(0.5f), 3.0f, 1.0f);
+    shape(g, box.reduced(0.5f), true);
     if (on) {
-        juce::Path tick;
-        tick.startNewSubPath(box.getX() + box.getWidth() * 0.24f, box.getY() + box.getHeight() * 0.52f);
-        tick.lineTo(box.getX() + box.getWidth() * 0.43f, box.getY() + box.getHeight() * 0.70f);
-        tick.lineTo(box.getX() + box.getWidth() * 0.77f, box.getY() + box.getHeight() * 0.30f);
         g.setColour(juce::Colours::white);
-        g.strokePath(tick, juce::PathStrokeType(1.8f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        mark(g, box);
     }
+}
+
+} // namespace
+
+void DrawRadio(juce::Graphics& g, juce::Rectangle<float> area, ToggleLook look)
+{
+    drawToggle(
+        g, area, look,
+        [](juce::Graphics& gc, juce::Rectangle<float> r, bool outline) {
+            if (outline)
+                gc.drawEllipse(r, 1.0f);
+            else
+                gc.fillEllipse(r);
+        },
+        [](juce::Graphics& gc, juce::Rectangle<float> r) {
+            gc.fillEllipse(r.withSizeKeepingCentre(r.getWidth() * 0.38f, r.getHeight() * 0.38f));
+        });
+}
+
+void DrawCheckBox(juce::Graphics& g, juce::Rectangle<float> area, ToggleLook look)
+{
+    drawToggle(
+        g, area, look,
+        [](juce::Graphics& gc, juce::Rectangle<float> r, bool outline) {
+            if (outline)
+                gc.drawRoundedRectangle(r, 3.0f, 1.0f);
+            else
+                gc.fillRoundedRectangle(r, 3.0f);
+        },
+        [](juce::Graphics& gc, juce::Rectangle<float> r) {
+            juce::Path tick;
+            tick.startNewSubPath(r.getX() + r.getWidth() * 0.24f, r.getY() + r.getHeight() * 0.52f);
+            tick.lineTo(r.getX() + r.getWidth() * 0.43f, r.getY() + r.getHeight() * 0.70f);
+            tick.lineTo(r.getX() + r.getWidth() * 0.77f, r.getY() + r.getHeight() * 0.30f);
+            gc.strokePath(tick, juce::PathStrokeType(1.8f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        });
 }

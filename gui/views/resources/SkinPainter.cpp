@@ -8,8 +8,9 @@
 // The pictures take their colours from GlobalColors.dat and their text from the fonts
 // the views use, so pictures, colours and fonts stay one skin.
 //
-// To add a picture: write a paint function and add one row to kSkinImages (its path below
-// the system folder, its size). Sliders, scroll bars and frames join the same way.
+// To add a picture: add one row to kSkinImages (its path below the system folder, its
+// size and how to paint it, usually with the shapes of SkinPaint.h; add a shape there when
+// a new kind of control needs one). Sliders, scroll bars and frames join the same way.
 
 #include "SkinPaint.h"
 
@@ -83,70 +84,6 @@ void paintPanelBackground(juce::Graphics& g, juce::Rectangle<float> area)
     g.drawRoundedRectangle(body, radius, 1.0f);
 }
 
-// ---- Buttons --------------------------------------------------------------------------
-
-void paintCloseNormal(juce::Graphics& g, juce::Rectangle<float> r)
-{
-    DrawRoundButton(g, r, Palette().close, Glyph::Cross, false);
-}
-
-void paintCloseHit(juce::Graphics& g, juce::Rectangle<float> r)
-{
-    DrawRoundButton(g, r, Palette().closeHit, Glyph::Cross, true);
-}
-
-void paintMinimiseNormal(juce::Graphics& g, juce::Rectangle<float> r)
-{
-    DrawRoundButton(g, r, Palette().minimise, Glyph::Bar, false);
-}
-
-void paintMinimiseHit(juce::Graphics& g, juce::Rectangle<float> r)
-{
-    DrawRoundButton(g, r, Palette().minimise.darker(0.25f), Glyph::Bar, true);
-}
-
-void paintAudioNormal(juce::Graphics& g, juce::Rectangle<float> r)
-{
-    DrawPushButton(g, r, juce::String::fromUTF8("Audio Setup\xe2\x80\xa6"), false);
-}
-
-void paintAudioHit(juce::Graphics& g, juce::Rectangle<float> r)
-{
-    DrawPushButton(g, r, juce::String::fromUTF8("Audio Setup\xe2\x80\xa6"), true);
-}
-
-// ---- Radio buttons and check boxes ----------------------------------------------------
-
-void paintRadioDim(juce::Graphics& g, juce::Rectangle<float> r)
-{
-    DrawRadio(g, r, ToggleLook::Off);
-}
-
-void paintRadioLit(juce::Graphics& g, juce::Rectangle<float> r)
-{
-    DrawRadio(g, r, ToggleLook::On);
-}
-
-void paintRadioPressed(juce::Graphics& g, juce::Rectangle<float> r)
-{
-    DrawRadio(g, r, ToggleLook::Pressed);
-}
-
-void paintCheckDim(juce::Graphics& g, juce::Rectangle<float> r)
-{
-    DrawCheckBox(g, r, ToggleLook::Off);
-}
-
-void paintCheckLit(juce::Graphics& g, juce::Rectangle<float> r)
-{
-    DrawCheckBox(g, r, ToggleLook::On);
-}
-
-void paintCheckPressed(juce::Graphics& g, juce::Rectangle<float> r)
-{
-    DrawCheckBox(g, r, ToggleLook::Pressed);
-}
-
 struct SkinImage
 {
     char const* path; // below the system folder
@@ -155,24 +92,40 @@ struct SkinImage
     void (*paint)(juce::Graphics&, juce::Rectangle<float>);
 };
 
+using Area = juce::Rectangle<float>;
+juce::String audioLabel()
+{
+    return juce::String::fromUTF8("Audio Setup\xe2\x80\xa6");
+}
+
 SkinImage const kSkinImages[] = {
     // The panel's window.
     {"Skins/Skin1/Images/bg.png", kPanelWidth, kPanelHeight, paintPanelBackground},
-    {"Skins/Skin1/Images/btn_x_lit.png", 18, 18, paintCloseNormal},
-    {"Skins/Skin1/Images/btn_x_hit.png", 18, 18, paintCloseHit},
-    {"Skins/Skin1/Images/btn_min_norm.png", 18, 18, paintMinimiseNormal},
-    {"Skins/Skin1/Images/btn_min_hit.png", 18, 18, paintMinimiseHit},
-    {"Skins/Skin1/Images/btn_rad_dim.png", 18, 18, paintRadioDim},
-    {"Skins/Skin1/Images/btn_rad_lit.png", 18, 18, paintRadioLit},
-    {"Skins/Skin1/Images/btn_audi_norm.png", 223, 34, paintAudioNormal},
-    {"Skins/Skin1/Images/btn_audio_hit.png", 223, 34, paintAudioHit},
+    {"Skins/Skin1/Images/btn_x_lit.png", 18, 18,
+     [](juce::Graphics& g, Area r) { DrawRoundButton(g, r, Palette().close, Glyph::Cross, false); }},
+    {"Skins/Skin1/Images/btn_x_hit.png", 18, 18,
+     [](juce::Graphics& g, Area r) { DrawRoundButton(g, r, Palette().closeHit, Glyph::Cross, true); }},
+    {"Skins/Skin1/Images/btn_min_norm.png", 18, 18,
+     [](juce::Graphics& g, Area r) { DrawRoundButton(g, r, Palette().minimise, Glyph::Bar, false); }},
+    {"Skins/Skin1/Images/btn_min_hit.png", 18, 18,
+     [](juce::Graphics& g, Area r) { DrawRoundButton(g, r, Palette().minimise.darker(0.25f), Glyph::Bar, true); }},
+    {"Skins/Skin1/Images/btn_rad_dim.png", 18, 18, [](juce::Graphics& g, Area r) { DrawRadio(g, r, ToggleLook::Off); }},
+    {"Skins/Skin1/Images/btn_rad_lit.png", 18, 18, [](juce::Graphics& g, Area r) { DrawRadio(g, r, ToggleLook::On); }},
+    {"Skins/Skin1/Images/btn_audi_norm.png", 223, 34,
+     [](juce::Graphics& g, Area r) { DrawPushButton(g, r, audioLabel(), false); }},
+    {"Skins/Skin1/Images/btn_audio_hit.png", 223, 34,
+     [](juce::Graphics& g, Area r) { DrawPushButton(g, r, audioLabel(), true); }},
     // The framework's check boxes and radio buttons.
-    {"Skins/Skin1/Images/widgets/radioDim.png", 16, 16, paintRadioDim},
-    {"Skins/Skin1/Images/widgets/radioLit.png", 16, 16, paintRadioLit},
-    {"Skins/Skin1/Images/widgets/radioPressed.png", 16, 16, paintRadioPressed},
-    {"Skins/Skin1/Images/widgets/checkBoxDim.png", 16, 16, paintCheckDim},
-    {"Skins/Skin1/Images/widgets/checkBoxLit.png", 16, 16, paintCheckLit},
-    {"Skins/Skin1/Images/widgets/checkBoxPressed.png", 16, 16, paintCheckPressed},
+    {"Skins/Skin1/Images/widgets/radioDim.png", 16, 16, [](juce::Graphics& g, Area r) { DrawRadio(g, r, ToggleLook::Off); }},
+    {"Skins/Skin1/Images/widgets/radioLit.png", 16, 16, [](juce::Graphics& g, Area r) { DrawRadio(g, r, ToggleLook::On); }},
+    {"Skins/Skin1/Images/widgets/radioPressed.png", 16, 16,
+     [](juce::Graphics& g, Area r) { DrawRadio(g, r, ToggleLook::Pressed); }},
+    {"Skins/Skin1/Images/widgets/checkBoxDim.png", 16, 16,
+     [](juce::Graphics& g, Area r) { DrawCheckBox(g, r, ToggleLook::Off); }},
+    {"Skins/Skin1/Images/widgets/checkBoxLit.png", 16, 16,
+     [](juce::Graphics& g, Area r) { DrawCheckBox(g, r, ToggleLook::On); }},
+    {"Skins/Skin1/Images/widgets/checkBoxPressed.png", 16, 16,
+     [](juce::Graphics& g, Area r) { DrawCheckBox(g, r, ToggleLook::Pressed); }},
 };
 
 bool writePicture(SkinImage const& entry, juce::File const& system)
