@@ -321,6 +321,12 @@ XStatus XDiskImage::WriteImage(XString const& folder, XString const& infoFile, X
             error = "The backup was aborted.";
             return fail(kXErrFailed);
         }
+        if (target == indexCopy)
+        {
+            // A file of that name at the image root would take the index's place.
+            error.Format("Can't back up %s: the disk's index file has that name.", source.CStr());
+            return fail(kXErrBadArg);
+        }
         if (!IsRegularFile(Str(source)))
         {
             error.Format("Couldn't read %s.", source.CStr());
