@@ -6,7 +6,8 @@
 // The run waits 200 ms, prepares the task and runs its stages in order, one error text
 // shared by all; the first stage that fails ends the run with FailedSignal and that text.
 // A task that throws (from Prepare, CountStages or a stage) ends the run with
-// FailedSignal too: work that did not finish is never reported as done.
+// FailedSignal too: work that did not finish is never reported as done. The task must
+// outlive the thread object, whose destruction waits for the run.
 
 #include "foundation/XString.h"
 #include "gui/dialogs/XWorkerThread.h"
