@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "foundation/IDataIO.h"
@@ -486,12 +487,21 @@ TEST(XParamGroup, XmlRoundTripSetsParamsByIdAndSkipsTheRest)
 TEST(XParamGroup, StoreHandsTextValuesToTheToolkitOnlyAsStrictUtf8)
 {
     struct Case { char const* what; char const* value; juce::String stored; };
-    juce::juce_wchar const overlong[] = {0xF0, 0x80, 0x80, 0x81, 0};
+    // Long enough to run past the slack of the toolkit's text block, so that the old
+    // fault shows under AddressSanitizer as well as in the stored text.
+    std::string overlongBytes;
+    std::vector<juce::juce_wchar> overlong;
+    for (int i = 0; i < 16; ++i)
+    {
+        overlongBytes += "\xF0\x80\x80\x81";
+        overlong.insert(overlong.end(), {0xF0, 0x80, 0x80, 0x81});
+    }
+    overlong.push_back(0);
     juce::juce_wchar const cut[] = {'a', 0xE2, 0x9C, 0};
     juce::juce_wchar const latin[] = {'c', 'a', 'f', 0xE9, 0};
     Case const cases[] = {
         {"strict UTF-8", "Gr\xC3\xBC\xC3\x9F" "e \xE2\x9C\x93", juce::String::fromUTF8("Gr\xC3\xBC\xC3\x9F" "e \xE2\x9C\x93")},
-        {"overlong form", "\xF0\x80\x80\x81", juce::String(juce::CharPointer_UTF32(overlong))},
+        {"overlong form", overlongBytes.c_str(), juce::String(juce::CharPointer_UTF32(overlong.data()))},
         {"cut sequence", "a\xE2\x9C", juce::String(juce::CharPointer_UTF32(cut))},
         {"8-bit text", "caf\xE9", juce::String(juce::CharPointer_UTF32(latin))},
     };
