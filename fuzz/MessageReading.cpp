@@ -13,6 +13,8 @@ namespace {
 constexpr int kMaxDepth = 8;
 constexpr int kElementsRead = 4;
 
+void readArrays(XMessage const& message, int depth);
+
 // A finder may refuse an element (an array of the type's name filled with elements of
 // another size is not read as that type); what matters is that it never reads outside.
 void readElement(XMessage const& message, XTypeCode type, char const* name, int index, int depth)
@@ -49,18 +51,7 @@ void readElement(XMessage const& message, XTypeCode type, char const* name, int 
         if (message.FindMessage(name, nested, index) == kXNoErr && depth < kMaxDepth)
         {
             FUZZ_CHECK(nested.GetPointerSlot() == nullptr);
-            for (uint32_t t = kXBoolType; t <= kXRawType; ++t)
-            {
-                XTypeCode const inner = static_cast<XTypeCode>(t);
-                for (int i = 0; i < nested.CountNames(inner); ++i)
-                {
-                    XString innerName;
-                    nested.GetName(inner, static_cast<unsigned int>(i), innerName);
-                    int const count = std::min(nested.GetArraySize(inner, i), kElementsRead);
-                    for (int j = 0; j < count; ++j)
-                        readElement(nested, inner, innerName.CStr(), j, depth + 1);
-                }
-            }
+            readArrays(nested, depth + 1);
         }
         break;
     }
@@ -70,6 +61,7 @@ void readElement(XMessage const& message, XTypeCode type, char const* name, int 
         unsigned int size = 0;
         if (message.FindRawData(name, type, &data, &size, index) == kXNoErr && size > 0)
         {
+            // Every byte is touched, so that an element reaching past its chunk shows.
             unsigned char sum = 0;
             for (unsigned int i = 0; i < size; ++i)
                 sum ^= static_cast<unsigned char const*>(data)[i];
@@ -80,11 +72,8 @@ void readElement(XMessage const& message, XTypeCode type, char const* name, int 
     }
 }
 
-} // namespace
-
-void ReadEveryValue(XMessage const& message)
+void readArrays(XMessage const& message, int depth)
 {
-    FUZZ_CHECK(message.GetPointerSlot() == nullptr);
     for (uint32_t t = kXBoolType; t <= kXRawType; ++t)
     {
         XTypeCode const type = static_cast<XTypeCode>(t);
@@ -94,9 +83,17 @@ void ReadEveryValue(XMessage const& message)
             message.GetName(type, static_cast<unsigned int>(i), name);
             int const count = std::min(message.GetArraySize(type, i), kElementsRead);
             for (int j = 0; j < count; ++j)
-                readElement(message, type, name.CStr(), j, 0);
+                readElement(message, type, name.CStr(), j, depth);
         }
     }
+}
+
+} // namespace
+
+void ReadEveryValue(XMessage const& message)
+{
+    FUZZ_CHECK(message.GetPointerSlot() == nullptr);
+    readArrays(message, 0);
 }
 
 std::vector<unsigned char> Flattened(XMessage const& message)
