@@ -1,5 +1,7 @@
 #include "gui/dialogs/XBackupIndex.h"
 
+#include "foundation/XUtf8.h"
+
 #include <juce_core/juce_core.h>
 
 #include <climits>
@@ -412,7 +414,7 @@ std::string FolderBody(XString const& base)
 
 juce::String Text(XString const& text)
 {
-    return juce::String::fromUTF8(text.CStr(), text.Length());
+    return juce::String::fromUTF8(XToTrustedUtf8(text.CStr(), static_cast<size_t>(text.Length())).c_str());
 }
 
 } // namespace
@@ -476,35 +478,5 @@ bool XBackupIndex::IsSafeImageBase(XString const& base)
 
 bool XBackupIndex::IsValidUTF8(char const* text, size_t size)
 {
-    auto const* p = reinterpret_cast<unsigned char const*>(text);
-    auto const* const end = p + size;
-    while (p < end)
-    {
-        unsigned char const c = *p++;
-        if (c < 0x80)
-            continue;
-        int more;
-        uint32_t code;
-        if (c >= 0xC2 && c <= 0xDF)
-            more = 1, code = c & 0x1Fu;
-        else if (c >= 0xE0 && c <= 0xEF)
-            more = 2, code = c & 0x0Fu;
-        else if (c >= 0xF0 && c <= 0xF4)
-            more = 3, code = c & 0x07u;
-        else
-            return false;
-        if (end - p < more)
-            return false;
-        for (int i = 0; i < more; ++i, ++p)
-        {
-            if ((*p & 0xC0) != 0x80)
-                return false;
-            code = (code << 6) | (*p & 0x3Fu);
-        }
-        // Overlong forms, surrogates and code points past the last one.
-        if ((more == 2 && code < 0x800) || (more == 3 && code < 0x10000) || code > 0x10FFFF ||
-            (code >= 0xD800 && code <= 0xDFFF))
-            return false;
-    }
-    return true;
+    return XIsStrictUtf8(text, size);
 }
