@@ -145,6 +145,9 @@ public:
     static void RemoveLooper(XLooper* looper);
     static XLooper* FindLooper(char const* name); // exact name
     static XLooper* GetLooperForPort(int32_t port);
+    // The thread of the looper that owns the port, read under the list lock: for senders
+    // on other threads, while that looper may be going away.
+    static OpaqueMPTaskID* GetThreadForPort(int32_t port);
     static XLooper* GetLooperForThread(OpaqueMPTaskID* thread);
     static bool IsLooperValid(XLooper* looper);
 
@@ -163,6 +166,7 @@ private:
     unsigned int waitTime();
     bool isOwnThread() const;
     void stopWorkerFromOutside();
+    void closeAfterLoop(); // the loop on the looper's own thread has ended
     static bool freeTimers(TimerNode*& list, XHandler* handler, int timerId, bool all);
     // The first listed looper that match accepts, searched under the list lock.
     template <class Match>
