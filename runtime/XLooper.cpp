@@ -708,7 +708,8 @@ void XLooper::Loop()
         delete this;
         return;
     }
-    closeAfterLoop();
+    if (m_OwnThreadLoop)
+        closeAfterLoop(); // a host that ran the loop on its own thread keeps its looper
     // The last access: once the flag is down, another thread may delete the looper.
     m_LoopRunning.store(false, std::memory_order_release);
 }
@@ -745,6 +746,7 @@ OpaqueMPTaskID* XLooper::Run()
     if (m_LoopRunning.load(std::memory_order_acquire))
         return GetThread();
     m_LoopRunning.store(true, std::memory_order_release);
+    m_OwnThreadLoop = true;
     XMsgPort::SetPortClosed(m_Port, false); // closed when an earlier run ended
     int32_t const weight = std::min(std::max(m_Priority, int32_t(1)), int32_t(10000));
     OpaqueMPTaskID* task = XCreateThread(ThreadHook, weight, reinterpret_cast<intptr_t>(this), GetName(), 0);

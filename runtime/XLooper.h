@@ -166,7 +166,7 @@ private:
     unsigned int waitTime();
     bool isOwnThread() const;
     void stopWorkerFromOutside();
-    void closeAfterLoop(); // the loop on the looper's own thread has ended
+    void closeAfterLoop(); // the loop on the thread Run started has ended
     static bool freeTimers(TimerNode*& list, XHandler* handler, int timerId, bool all);
     // The first listed looper that match accepts, searched under the list lock.
     template <class Match>
@@ -188,6 +188,7 @@ private:
     std::atomic<int32_t> m_LoopPhase{kXLoopNone};
     std::atomic<bool> m_LoopRunning{false}; // Loop runs (or Run's thread is about to run it)
     bool m_QuitPending = false;
+    bool m_OwnThreadLoop = false; // Loop runs on the thread Run started (set under the gate)
     std::mutex m_StartGate; // held by Run until the new thread is recorded
 };
 
