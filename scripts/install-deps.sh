@@ -11,6 +11,7 @@ packages=(
   libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev
   libfontconfig-dev fontconfig-config fonts-dejavu-core
   xvfb xauth x11-apps netpbm
+  libraw1394-dev libavc1394-dev libudev-dev
 )
 
 missing=()

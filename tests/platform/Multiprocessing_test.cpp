@@ -3,8 +3,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
-#include <mutex>
-#include <set>
 #include <thread>
 
 #include "platform/carbon/Multiprocessing.h"
@@ -108,26 +106,6 @@ TEST(MPSemaphore, SignalFromAnotherTaskWakesAForeverWait)
 
 TEST(MPSemaphore, DeletingWakesEveryWaiterWithAnError)
 {
-    // A waiter reads the clock once it has found the semaphore, just before it waits;
-    // deleting the semaphore any earlier would meet a waiter that never got to wait.
-    struct ReaderTrackingClock : HandClock
-    {
-        uint64_t Now() override
-        {
-            uint64_t const now = HandClock::Now();
-            std::lock_guard<std::mutex> hold(mutex);
-            readers.insert(std::this_thread::get_id());
-            return now;
-        }
-        size_t Readers()
-        {
-            std::lock_guard<std::mutex> hold(mutex);
-            return readers.size();
-        }
-        std::mutex mutex;
-        std::set<std::thread::id> readers;
-    } clock;
-    InstalledClock installed(&clock);
     MPSemaphoreID id = nullptr;
     ASSERT_EQ(noErr, MPCreateSemaphore(1, 0, &id));
     std::atomic<int> deleted{0};
@@ -137,7 +115,8 @@ TEST(MPSemaphore, DeletingWakesEveryWaiterWithAnError)
             if (MPWaitOnSemaphore(id, kDurationForever) == kMPDeletedErr)
                 ++deleted;
         });
-    EXPECT_TRUE(Eventually([&] { return clock.Readers() == 3; }));
+    while (MPSemaphoreWaiterCount(id) < 3)
+        std::this_thread::yield();
     EXPECT_EQ(noErr, MPDeleteSemaphore(id));
     for (auto& w : waiters)
         w.join();
