@@ -63,8 +63,10 @@ class XLooper : public XHandler
 public:
     // The port is "LooperPort" of capacity 255 whatever portCapacity says.
     XLooper(char const* name, int32_t priority = 3, int portCapacity = 255);
-    // A loop still running on another thread is ended first. Handlers still attached are
-    // left detached; senders waiting for unread messages get the empty reply.
+    // A loop still running on another thread is ended first; deleted from inside its own
+    // loop (a handler, a timer pulse, its idle step), the loop unwinds without touching it
+    // and its thread ends. Handlers still attached are left detached; senders waiting for
+    // unread messages get the empty reply.
     ~XLooper() override;
 
     int32_t Lock();
@@ -132,7 +134,9 @@ public:
     // On the looper's own thread: the loop ends and the looper is deleted once it has
     // returned. On another thread: posts the stop message and sleeps 50 ms.
     virtual void Quit();
-    virtual OpaqueMPTaskID* Run(); // starts the looper's own thread
+    // Starts the looper's own thread. When that loop ends (stop message, Quit from another
+    // thread) the port refuses new messages at once until Run starts it again.
+    virtual OpaqueMPTaskID* Run();
     virtual void StartupInit();
     virtual void FatalException();
     virtual bool Idle();
