@@ -181,6 +181,7 @@ public:
 
     // ---- Whole files (implemented with the file stream) ---------------------------------
     bool LoadFile(char const* path);
+    // False for an empty text; a failed save leaves the old file whole.
     bool SaveFile(char const* path) const;
 
     // ---- Reading numbers ----------------------------------------------------------------

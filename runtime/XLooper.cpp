@@ -29,11 +29,81 @@ namespace {
 
 constexpr unsigned int kNoTimerWait = 500000;
 constexpr int32_t kReadBufferSize = 1024;
+// Names the handler a timer removal was asked for, beside its address.
+constexpr char const* kRemovalTokenField = "targetToken";
 
 bool dueBefore(uint32_t a, uint32_t b)
 {
     return static_cast<int32_t>(a - b) < 0;
 }
+
+// The loops running on this thread, innermost first. A looper may be deleted from inside
+// its own loop (by a handler, a timer pulse, its idle step or a Quit of its own); its
+// destructor marks its frames, and each step of the loop looks at its frame before it
+// touches the looper again, so the loop unwinds without reading freed memory.
+struct LoopFrame
+{
+    explicit LoopFrame(XLooper const* runner);
+    ~LoopFrame();
+    LoopFrame(LoopFrame const&) = delete;
+    LoopFrame& operator=(LoopFrame const&) = delete;
+
+    XLooper const* const looper;
+    LoopFrame* const outer;
+    bool deleted = false;
+};
+
+thread_local LoopFrame* t_LoopFrames = nullptr;
+
+LoopFrame::LoopFrame(XLooper const* runner) : looper(runner), outer(t_LoopFrames)
+{
+    t_LoopFrames = this;
+}
+
+LoopFrame::~LoopFrame()
+{
+    t_LoopFrames = outer;
+}
+
+// Only compares addresses: the looper may be gone.
+bool deletedInLoop(XLooper const* looper)
+{
+    for (LoopFrame const* frame = t_LoopFrames; frame; frame = frame->outer)
+        if (frame->looper == looper && frame->deleted)
+            return true;
+    return false;
+}
+
+// True when this thread is inside a loop of the looper.
+bool markLoopDeleted(XLooper const* looper)
+{
+    bool inLoop = false;
+    for (LoopFrame* frame = t_LoopFrames; frame; frame = frame->outer) {
+        if (frame->looper == looper) {
+            frame->deleted = true;
+            inLoop = true;
+        }
+    }
+    return inLoop;
+}
+
+// The looper's lock for one step of its loop. It is not given back when the step deleted
+// the looper: the destructor has released it already.
+class LoopLock
+{
+public:
+    explicit LoopLock(XLooper* looper) : m_Looper(looper) { looper->Lock(); }
+    ~LoopLock()
+    {
+        if (!deletedInLoop(m_Looper))
+            m_Looper->UnLock();
+    }
+    LoopLock(LoopLock const&) = delete;
+    LoopLock& operator=(LoopLock const&) = delete;
+
+private:
+    XLooper* m_Looper;
+};
 
 } // namespace
 
@@ -63,6 +133,8 @@ XLooper::XLooper(char const* name, int32_t priority, int)
 
 XLooper::~XLooper()
 {
+    // Deleted from inside its own loop: the loop is told to unwind without it.
+    bool const deletedInOwnLoop = markLoopDeleted(this);
     // Deleting a looper whose loop still runs on its own thread ends that loop first: the
     // loop must not go on with a looper that is gone.
     stopWorkerFromOutside();
@@ -79,8 +151,11 @@ XLooper::~XLooper()
         }
         m_DefaultHandler = nullptr;
     }
-    // Messages still in the port join the queue, so that their waiting senders are
-    // released with the queue instead of waiting out their time-out.
+    // Closed before the last drain: a later post is refused at once rather than freed with
+    // the port while its sender waits. Messages still in the port join the queue, so that
+    // their waiting senders are released with the queue instead of waiting out their
+    // time-out.
+    XMsgPort::SetPortClosed(m_Port, true);
     while (readPortOnce(0)) {
     }
     XMsgPort::DeletePort(m_Port);
@@ -91,6 +166,11 @@ XLooper::~XLooper()
     while (void* node = m_EchoTargets.GetFirstNode()) {
         delete m_EchoTargets.Get(node);
         m_EchoTargets.Remove(node);
+    }
+    // The steps of the loop that held the lock do not give it back (see LoopLock).
+    if (deletedInOwnLoop) {
+        while (m_Lock.IsHeldByCaller())
+            m_Lock.UnLock();
     }
 }
 
@@ -310,6 +390,7 @@ int XLooper::RemoveTimer(XHandler* handler, int timerId)
     XMessage removal(kXMsgRemoveTimer);
     removal.AddPointer("pTarget", handler);
     removal.AddInt32("timerID", timerId);
+    removal.AddInt32(kRemovalTokenField, handler->GetToken());
     // Addressed to the looper itself: a default handler must not swallow the removal.
     PostMessage(&removal, this, nullptr);
     return 1;
@@ -356,7 +437,7 @@ void XLooper::RemoveAllTimers(XHandler* handler)
 
 void XLooper::fireTimers()
 {
-    XSmartLock hold(&m_Lock);
+    LoopLock hold(this);
     uint32_t const now = XGetTicks();
     while (m_Timers && XTicksReached(now, m_Timers->m_Due)) {
         TimerNode* node = m_Timers;
@@ -381,6 +462,8 @@ void XLooper::fireTimers()
             *tail = node;
         }
         handler->TimerPulse(timerId);
+        if (deletedInLoop(this))
+            return;
     }
     while (TimerNode* node = m_FiredTimers) {
         m_FiredTimers = node->m_Next;
@@ -424,7 +507,7 @@ void XLooper::EchoMessage(XMessage* message)
 {
     if (!message)
         return;
-    XSmartLock hold(&m_Lock);
+    LoopLock hold(this);
     EchoList* list = m_EchoTargets.Get(static_cast<int32_t>(message->GetCode()));
     if (!list || list->entries.empty())
         return;
@@ -440,6 +523,8 @@ void XLooper::EchoMessage(XMessage* message)
         message->ReplaceBool("isEcho", true);
         if (looper == this) {
             handler->ReceiveMessage(message);
+            if (deletedInLoop(this))
+                return;
         } else {
             // A copy, as posting stores routing values: the message keeps its reply
             // address for the sender that may still wait for it.
@@ -456,7 +541,12 @@ void XLooper::ReceiveMessage(XMessage* message)
     if (message && message->GetCode() == kXMsgRemoveTimer) {
         void* target = nullptr;
         message->FindPointer("pTarget", &target);
-        if (target)
+        // The address alone may name a newer handler made where the one that asked has
+        // gone; the removal holds only while its token still names the handler there.
+        int token = 0;
+        bool const sameHandler = message->FindInt32(kRemovalTokenField, &token) != kXNoErr
+                                 || XHandler::FindLiveHandler(token) == target;
+        if (target && sameHandler)
             DeferredRemoveTimer(static_cast<XHandler*>(target), message->GetInt32("timerID"));
         return;
     }
@@ -545,26 +635,31 @@ bool XLooper::dispatchQueued()
         }
         if (code == kXMsgAskQuit) {
             delete message;
-            if (!OkToQuit())
+            bool const ok = OkToQuit();
+            if (deletedInLoop(this))
+                return false;
+            if (!ok)
                 return true;
             Quit();
             return false;
         }
         {
-            XSmartLock hold(&m_Lock);
+            LoopLock hold(this);
             int32_t const token = message->GetTargetToken();
             XHandler* target = token != -1 ? m_Handlers.Get(token) : nullptr;
             DispatchMessage(message, target);
-            EchoMessage(message);
+            if (!deletedInLoop(this))
+                EchoMessage(message);
         }
         delete message;
-        if (m_QuitPending)
+        if (deletedInLoop(this) || m_QuitPending)
             return false;
     }
 }
 
 bool XLooper::LoopIteration(bool wait)
 {
+    LoopFrame frame(this);
     if (m_QuitPending)
         return false;
     m_LoopPhase.store(kXLoopStarting, std::memory_order_relaxed);
@@ -572,7 +667,7 @@ bool XLooper::LoopIteration(bool wait)
 
     m_LoopPhase.store(kXLoopTimers, std::memory_order_relaxed);
     fireTimers();
-    if (m_QuitPending)
+    if (frame.deleted || m_QuitPending)
         return false;
     while (readPortOnce(0)) {
     }
@@ -585,32 +680,56 @@ bool XLooper::LoopIteration(bool wait)
     if (IsExiting())
         return true;
     {
-        XSmartLock hold(&m_Lock);
+        LoopLock hold(this);
         Idle();
     }
-    return !m_QuitPending;
+    return !frame.deleted && !m_QuitPending;
 }
 
 void XLooper::Loop()
 {
+    LoopFrame frame(this);
     m_LoopRunning.store(true, std::memory_order_release);
     XSleep(1);
-    bool wait;
+    bool wait = false;
     {
-        XSmartLock hold(&m_Lock);
+        LoopLock hold(this);
         StartupInit();
-        wait = !Idle();
+        if (!frame.deleted)
+            wait = !Idle();
     }
-    while (!IsExiting() && LoopIteration(wait)) {
+    while (!frame.deleted && !IsExiting() && LoopIteration(wait)) {
     }
+    if (frame.deleted)
+        return; // nothing of the looper is left to touch; the thread just ends
     m_LoopPhase.store(kXLoopNone, std::memory_order_relaxed);
     if (m_QuitPending) {
         // Quit ran on this thread: the loop has ended, so the looper can go now.
         delete this;
         return;
     }
+    if (m_OwnThreadLoop)
+        closeAfterLoop(); // a host that ran the loop on its own thread keeps its looper
     // The last access: once the flag is down, another thread may delete the looper.
     m_LoopRunning.store(false, std::memory_order_release);
+}
+
+void XLooper::closeAfterLoop()
+{
+    // Nobody reads the port any more: new messages are refused at once instead of waiting
+    // for an answer that would never come, and senders still waiting for a message left
+    // unread get the empty reply. The messages themselves stay queued for a later run.
+    XMsgPort::SetPortClosed(m_Port, true);
+    while (readPortOnce(0)) {
+    }
+    m_Queue->Lock();
+    for (unsigned int i = 0; XMessage* message = m_Queue->FindMessage(i); ++i) {
+        if (message->IsSourceWaiting())
+            message->SendReply(kXMsgEmptyReply, static_cast<XHandler*>(nullptr));
+    }
+    m_Queue->UnLock();
+    // The thread ends: a later thread with the same identity must not find this looper.
+    m_Thread.store(nullptr, std::memory_order_release);
 }
 
 int32_t XLooper::ThreadHook(void* looper)
@@ -627,6 +746,8 @@ OpaqueMPTaskID* XLooper::Run()
     if (m_LoopRunning.load(std::memory_order_acquire))
         return GetThread();
     m_LoopRunning.store(true, std::memory_order_release);
+    m_OwnThreadLoop = true;
+    XMsgPort::SetPortClosed(m_Port, false); // closed when an earlier run ended
     int32_t const weight = std::min(std::max(m_Priority, int32_t(1)), int32_t(10000));
     OpaqueMPTaskID* task = XCreateThread(ThreadHook, weight, reinterpret_cast<intptr_t>(this), GetName(), 0);
     if (!task) {
@@ -683,6 +804,13 @@ XLooper* XLooper::FindLooper(char const* name)
 XLooper* XLooper::GetLooperForPort(int32_t port)
 {
     return findLooperWhere([port](XLooper* looper) { return looper->m_Port == port; });
+}
+
+OpaqueMPTaskID* XLooper::GetThreadForPort(int32_t port)
+{
+    XSmartLock hold(&myLooperListLock);
+    XLooper* looper = findLooperWhere([port](XLooper* at) { return at->m_Port == port; });
+    return looper ? looper->GetThread() : nullptr;
 }
 
 XLooper* XLooper::GetLooperForThread(OpaqueMPTaskID* thread)

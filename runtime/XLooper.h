@@ -63,8 +63,10 @@ class XLooper : public XHandler
 public:
     // The port is "LooperPort" of capacity 255 whatever portCapacity says.
     XLooper(char const* name, int32_t priority = 3, int portCapacity = 255);
-    // A loop still running on another thread is ended first. Handlers still attached are
-    // left detached; senders waiting for unread messages get the empty reply.
+    // A loop still running on another thread is ended first; deleted from inside its own
+    // loop (a handler, a timer pulse, its idle step), the loop unwinds without touching it
+    // and its thread ends. Handlers still attached are left detached; senders waiting for
+    // unread messages get the empty reply.
     ~XLooper() override;
 
     int32_t Lock();
@@ -132,7 +134,9 @@ public:
     // On the looper's own thread: the loop ends and the looper is deleted once it has
     // returned. On another thread: posts the stop message and sleeps 50 ms.
     virtual void Quit();
-    virtual OpaqueMPTaskID* Run(); // starts the looper's own thread
+    // Starts the looper's own thread. When that loop ends (stop message, Quit from another
+    // thread) the port refuses new messages at once until Run starts it again.
+    virtual OpaqueMPTaskID* Run();
     virtual void StartupInit();
     virtual void FatalException();
     virtual bool Idle();
@@ -145,6 +149,9 @@ public:
     static void RemoveLooper(XLooper* looper);
     static XLooper* FindLooper(char const* name); // exact name
     static XLooper* GetLooperForPort(int32_t port);
+    // The thread of the looper that owns the port, read under the list lock: for senders
+    // on other threads, while that looper may be going away.
+    static OpaqueMPTaskID* GetThreadForPort(int32_t port);
     static XLooper* GetLooperForThread(OpaqueMPTaskID* thread);
     static bool IsLooperValid(XLooper* looper);
 
@@ -163,6 +170,7 @@ private:
     unsigned int waitTime();
     bool isOwnThread() const;
     void stopWorkerFromOutside();
+    void closeAfterLoop(); // the loop on the thread Run started has ended
     static bool freeTimers(TimerNode*& list, XHandler* handler, int timerId, bool all);
     // The first listed looper that match accepts, searched under the list lock.
     template <class Match>
@@ -184,6 +192,7 @@ private:
     std::atomic<int32_t> m_LoopPhase{kXLoopNone};
     std::atomic<bool> m_LoopRunning{false}; // Loop runs (or Run's thread is about to run it)
     bool m_QuitPending = false;
+    bool m_OwnThreadLoop = false; // Loop runs on the thread Run started (set under the gate)
     std::mutex m_StartGate; // held by Run until the new thread is recorded
 };
 

@@ -138,7 +138,8 @@ XStatus XMsgPort::WritePort(int32_t port, unsigned int code, void const* data, i
         return kXErrRefused;
     {
         XSmartLock hold(&gPortListMutex);
-        if (!findPort(port))
+        XMsgPort* target = findPort(port);
+        if (!target || target->m_Closed)
             return kXErrRefused;
     }
 
@@ -159,7 +160,7 @@ XStatus XMsgPort::WritePort(int32_t port, unsigned int code, void const* data, i
 
     XSmartLock hold(&gPortListMutex);
     XMsgPort* target = findPort(port);
-    if (!target) {
+    if (!target || target->m_Closed) {
         DeleteMessageNode(node);
         return kXErrRefused;
     }
@@ -226,6 +227,16 @@ XStatus XMsgPort::DeletePort(int32_t port)
         return kXErrRefused;
     gMsgPorts->Remove(port);
     delete target;
+    return kXNoErr;
+}
+
+XStatus XMsgPort::SetPortClosed(int32_t port, bool closed)
+{
+    XSmartLock hold(&gPortListMutex);
+    XMsgPort* target = findPort(port);
+    if (!target)
+        return kXErrRefused;
+    target->m_Closed = closed;
     return kXNoErr;
 }
 

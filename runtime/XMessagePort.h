@@ -54,6 +54,10 @@ public:
     // Removes the port with every queued block; a blocked reader wakes with a failure.
     // 0, or -1 when there is no such port.
     static XStatus DeletePort(int32_t port);
+    // A closed port refuses every write with -1 at once, while its reader still takes what
+    // was queued before; a looper closes its port when its loop ends, so that nobody waits
+    // for an answer that will not come. 0, or -1 when there is no such port.
+    static XStatus SetPortClosed(int32_t port, bool closed);
     // Deletes every port and forgets the map, so that a later port starts a new one.
     static void ExitDeleteAllPorts();
     // The port object, or null. The object may go as soon as the port lock is released.
@@ -87,6 +91,7 @@ private:
     PortMsgHeader* m_Head;
     PortMsgHeader* m_Tail;
     XSemaphore* m_Semaphore;
+    bool m_Closed = false; // under gPortListMutex
 };
 
 // The map from port number to port (created on first use by EnsureMsgPortMap; it owns
