@@ -37,6 +37,40 @@ int32_t Imbalance(const BTNode* n)
     return d < 0 ? -d : d;
 }
 
+// Weight balance: a subtree's weight is its size plus one. A side may outweigh the
+// other by kDelta times before the node is rotated; a differences up to the tree's
+// threshold is tolerated in any case, so small subtrees are left alone. Because the
+// allowed difference grows with the subtree, a rotation mends a node for a number of
+// later changes proportional to its size: balancing costs an amortised constant number
+// of rotations per change, and the heavier side of a large subtree never holds more
+// than about three quarters of it, so every path stays logarithmic. (A fixed difference
+// alone made ascending keys rebuild the whole tree every few inserts.)
+constexpr int64_t kDelta = 3;
+// On rotation, an inner grandchild at least kGamma times lighter than the outer one
+// allows a single rotation; otherwise a double rotation lifts the inner grandchild.
+constexpr int64_t kGamma = 2;
+
+int64_t Weight(int32_t count)
+{
+    return static_cast<int64_t>(count) + 1;
+}
+
+bool OutOfBalance(const BTNode* n, int32_t threshold)
+{
+    if (Imbalance(n) <= threshold)
+        return false;
+    const int64_t l = Weight(n->leftCount);
+    const int64_t r = Weight(n->rightCount);
+    return l > kDelta * r || r > kDelta * l;
+}
+
+BTNode* Rightmost(BTNode* n)
+{
+    while (n && n->right)
+        n = n->right;
+    return n;
+}
+
 BTNode* Leftmost(BTNode* n)
 {
     while (n && n->left)
@@ -233,30 +267,76 @@ int BinaryTree::set(void* key, void* data)
         parent->right = fresh;
         parent->rightCount = 1;
     }
-    fixCountsUpward(parent);
+    rebalanceUpward(parent);
     return 1;
 }
 
-// Writes each node's size into its parent from `from` up to the root, then
-// rebalances the root when it is out of balance, or else the highest node on the way
-// that is.
-void BinaryTree::fixCountsUpward(BTNode* from)
+// Walks from `from` to the root, writing each node's size into its parent and rotating
+// every node on the way that is out of balance. Each node's counts are exact when it is
+// looked at: the walk comes up from the side that changed.
+void BinaryTree::rebalanceUpward(BTNode* from)
 {
-    BTNode* highest = nullptr;
-    for (BTNode* n = from; n && n != root; n = n->parent)
+    for (BTNode* n = from; n;)
     {
-        if (Imbalance(n) > threshold)
-            highest = n;
+        if (OutOfBalance(n, threshold))
+            n = rotateToBalance(n);
         BTNode* p = n->parent;
+        if (!p)
+            break;
         if (p->left == n)
             p->leftCount = SizeOf(n);
         else
             p->rightCount = SizeOf(n);
+        n = p;
     }
-    if (root && Imbalance(root) > threshold)
-        nodeBalance(root);
-    else if (highest)
-        nodeBalance(highest);
+}
+
+// Lifts n's right child into n's place; returns it.
+BTNode* BinaryTree::rotateLeft(BTNode* n)
+{
+    BTNode* r = n->right;
+    BTNode* parent = n->parent;
+    n->right = r->left;
+    n->rightCount = r->leftCount;
+    if (n->right)
+        n->right->parent = n;
+    r->left = n;
+    r->leftCount = SizeOf(n);
+    n->parent = r;
+    replaceChild(parent, n, r, SizeOf(r));
+    return r;
+}
+
+// Lifts n's left child into n's place; returns it.
+BTNode* BinaryTree::rotateRight(BTNode* n)
+{
+    BTNode* l = n->left;
+    BTNode* parent = n->parent;
+    n->left = l->right;
+    n->leftCount = l->rightCount;
+    if (n->left)
+        n->left->parent = n;
+    l->right = n;
+    l->rightCount = SizeOf(n);
+    n->parent = l;
+    replaceChild(parent, n, l, SizeOf(l));
+    return l;
+}
+
+// Rotates the heavy side of n up; returns the subtree's new root.
+BTNode* BinaryTree::rotateToBalance(BTNode* n)
+{
+    if (n->rightCount > n->leftCount)
+    {
+        BTNode* r = n->right;
+        if (Weight(r->leftCount) >= kGamma * Weight(r->rightCount))
+            rotateRight(r);
+        return rotateLeft(n);
+    }
+    BTNode* l = n->left;
+    if (Weight(l->rightCount) >= kGamma * Weight(l->leftCount))
+        rotateLeft(l);
+    return rotateRight(n);
 }
 
 void BinaryTree::replaceChild(BTNode* parent, BTNode* oldChild, BTNode* newChild, int32_t newCount)
@@ -280,57 +360,64 @@ void BinaryTree::replaceChild(BTNode* parent, BTNode* oldChild, BTNode* newChild
 void BinaryTree::nodeRemove(BTNode* node)
 {
     BTNode* parent = node->parent;
-    BTNode* replacement = nullptr;
-    BTNode* noted = nullptr;
+    BTNode* fixFrom = parent;
 
     if (!node->left || !node->right)
-        replacement = node->left ? node->left : node->right;
-    else if (node->leftCount > node->rightCount)
     {
-        // Hang the right subtree under the rightmost node of the left subtree.
-        BTNode* moved = node->right;
-        const int32_t movedSize = node->rightCount;
-        BTNode* m = node->left;
-        for (;;)
-        {
-            m->rightCount += movedSize;
-            if (!noted && Imbalance(m) > threshold)
-                noted = m;
-            if (!m->right)
-                break;
-            m = m->right;
-        }
-        m->right = moved;
-        moved->parent = m;
-        replacement = node->left;
+        BTNode* child = node->left ? node->left : node->right;
+        replaceChild(parent, node, child, SizeOf(child));
     }
     else
     {
-        BTNode* moved = node->left;
-        const int32_t movedSize = node->leftCount;
-        BTNode* m = node->right;
-        for (;;)
+        // The in-order neighbour on the heavier side takes the node's place: no path gets
+        // longer and each count on the way changes by one. The neighbour node itself
+        // moves, key and data with it, so handles to every other node stay valid.
+        const bool fromLeft = node->leftCount > node->rightCount;
+        BTNode* heir = fromLeft ? Rightmost(node->left) : Leftmost(node->right);
+        BTNode* heirParent = heir->parent;
+        if (heirParent != node)
         {
-            m->leftCount += movedSize;
-            if (!noted && Imbalance(m) > threshold)
-                noted = m;
-            if (!m->left)
-                break;
-            m = m->left;
+            // The heir's one possible child takes the heir's place.
+            BTNode* orphan = fromLeft ? heir->left : heir->right;
+            if (fromLeft)
+            {
+                heirParent->right = orphan;
+                heirParent->rightCount = heir->leftCount;
+            }
+            else
+            {
+                heirParent->left = orphan;
+                heirParent->leftCount = heir->rightCount;
+            }
+            if (orphan)
+                orphan->parent = heirParent;
+            heir->left = node->left;
+            heir->right = node->right;
+            heir->left->parent = heir;
+            heir->right->parent = heir;
+            fixFrom = heirParent;
         }
-        m->left = moved;
-        moved->parent = m;
-        replacement = node->right;
+        else
+        {
+            if (fromLeft)
+                heir->right = node->right;
+            else
+                heir->left = node->left;
+            (fromLeft ? heir->right : heir->left)->parent = heir;
+            fixFrom = heir;
+        }
+        heir->leftCount = node->leftCount - (fromLeft ? 1 : 0);
+        heir->rightCount = node->rightCount - (fromLeft ? 0 : 1);
+        replaceChild(parent, node, heir, SizeOf(heir));
     }
 
-    replaceChild(parent, node, replacement, SizeOf(replacement));
     if (node->key)
         onDeleteKey(node->key);
     if (node->data)
         onDeleteData(node->data);
     nodeFree(node);
 
-    fixCountsUpward(noted ? noted : parent);
+    rebalanceUpward(fixFrom);
 }
 
 // Rebuilds the subtree under n so that every subtree has its in-order median (at

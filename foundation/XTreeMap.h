@@ -94,7 +94,10 @@ private:
     void nodeFree(BTNode* node);
     void nodeRemove(BTNode* node);
     void nodeBalance(BTNode* node);
-    void fixCountsUpward(BTNode* from);
+    void rebalanceUpward(BTNode* from);
+    BTNode* rotateLeft(BTNode* n);
+    BTNode* rotateRight(BTNode* n);
+    BTNode* rotateToBalance(BTNode* n);
     void replaceChild(BTNode* parent, BTNode* oldChild, BTNode* newChild, int32_t newCount);
 
     BTNode* root = nullptr;
