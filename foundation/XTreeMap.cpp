@@ -37,17 +37,17 @@ int32_t Imbalance(const BTNode* n)
     return d < 0 ? -d : d;
 }
 
-// Weight balance: a subtree's weight is its size plus one. A side may outweigh the
-// other by kDelta times before the node is rotated; a differences up to the tree's
-// threshold is tolerated in any case, so small subtrees are left alone. Because the
-// allowed difference grows with the subtree, a rotation mends a node for a number of
-// later changes proportional to its size: balancing costs an amortised constant number
-// of rotations per change, and the heavier side of a large subtree never holds more
-// than about three quarters of it, so every path stays logarithmic. (A fixed difference
-// alone made ascending keys rebuild the whole tree every few inserts.)
+// Weight balance: a subtree's weight is its size plus one, and a node is rotated when
+// one side outweighs the other more than kDelta times. The difference allowed thus
+// grows with the subtree, so a rotation mends a node for a number of later changes in
+// proportion to its size: balancing costs an amortised constant number of rotations per
+// change, and the heavier side never holds more than about three quarters of a subtree,
+// which keeps every path logarithmic. (A fixed allowed difference made ascending keys
+// rebuild the whole tree every few inserts; one that also spared small subtrees let
+// chains as long as the difference grow at the edge that ascending keys walk.)
 constexpr int64_t kDelta = 3;
-// On rotation, an inner grandchild at least kGamma times lighter than the outer one
-// allows a single rotation; otherwise a double rotation lifts the inner grandchild.
+// When rotating, an inner grandchild lighter than kGamma times the outer one lets a
+// single rotation do; otherwise a double rotation lifts the inner grandchild.
 constexpr int64_t kGamma = 2;
 
 int64_t Weight(int32_t count)
@@ -55,10 +55,8 @@ int64_t Weight(int32_t count)
     return static_cast<int64_t>(count) + 1;
 }
 
-bool OutOfBalance(const BTNode* n, int32_t threshold)
+bool OutOfBalance(const BTNode* n)
 {
-    if (Imbalance(n) <= threshold)
-        return false;
     const int64_t l = Weight(n->leftCount);
     const int64_t r = Weight(n->rightCount);
     return l > kDelta * r || r > kDelta * l;
@@ -117,6 +115,13 @@ bool CloneTextKey(BTNode* node, void* key)
 int CompareTextKeys(void* a, void* b)
 {
     return Sign(std::strcmp(static_cast<const char*>(a), static_cast<const char*>(b)));
+}
+
+int CompareLongKeys(void* a, void* b)
+{
+    const int32_t x = LongOf(a);
+    const int32_t y = LongOf(b);
+    return x < y ? -1 : (x > y ? 1 : 0);
 }
 } // namespace
 
@@ -180,17 +185,24 @@ BinaryTree::~BinaryTree()
             *pool = nullptr;
 }
 
-BTNode* BinaryTree::findNode(void* key) const
+template <class Compare>
+BTNode* BinaryTree::findNodeWith(void* key, Compare compare) const
 {
     BTNode* n = root;
     while (n)
     {
-        const int c = const_cast<BinaryTree*>(this)->onCompareKeys(key, n->key);
+        const int c = compare(key, n->key);
         if (c == 0)
             return n;
         n = c < 0 ? n->left : n->right;
     }
     return nullptr;
+}
+
+BTNode* BinaryTree::findNode(void* key) const
+{
+    auto* self = const_cast<BinaryTree*>(this);
+    return findNodeWith(key, [self](void* a, void* b) { return self->onCompareKeys(a, b); });
 }
 
 bool BinaryTree::removeKey(void* key)
@@ -230,6 +242,12 @@ void BinaryTree::nodeFree(BTNode* n)
 
 int BinaryTree::set(void* key, void* data)
 {
+    return setWith(key, data, [this](void* a, void* b) { return onCompareKeys(a, b); });
+}
+
+template <class Compare>
+int BinaryTree::setWith(void* key, void* data, Compare compare)
+{
     if (!root)
     {
         root = nodeCreate(key, data);
@@ -239,7 +257,7 @@ int BinaryTree::set(void* key, void* data)
     int c = 0;
     for (BTNode* n = root; n; n = c < 0 ? n->left : n->right)
     {
-        c = onCompareKeys(key, n->key);
+        c = compare(key, n->key);
         if (c == 0)
         {
             // The new data is stored before the old is released, so that storing a
@@ -271,22 +289,40 @@ int BinaryTree::set(void* key, void* data)
     return 1;
 }
 
-// Walks from `from` to the root, writing each node's size into its parent and rotating
-// every node on the way that is out of balance. Each node's counts are exact when it is
-// looked at: the walk comes up from the side that changed.
+// Walks from `from` to the root, writing each node's size into its parent and, unless
+// balancing is off, rotating every node on the way that is out of balance. Each node's
+// counts are exact when it is looked at: the walk comes up from the side that changed.
 void BinaryTree::rebalanceUpward(BTNode* from)
 {
-    for (BTNode* n = from; n;)
+    // Most nodes on the way need only their count: the size just written is carried
+    // along rather than read back.
+    BTNode* n = from;
+    if (!n)
+        return;
+    const bool balancing = threshold != kBalanceOff;
+    int32_t size = SizeOf(n);
+    for (;;)
     {
-        if (OutOfBalance(n, threshold))
+        if (balancing && OutOfBalance(n))
+        {
             n = rotateToBalance(n);
+            size = SizeOf(n);
+        }
         BTNode* p = n->parent;
         if (!p)
-            break;
+            return;
+        int32_t other;
         if (p->left == n)
-            p->leftCount = SizeOf(n);
+        {
+            p->leftCount = size;
+            other = p->rightCount;
+        }
         else
-            p->rightCount = SizeOf(n);
+        {
+            p->rightCount = size;
+            other = p->leftCount;
+        }
+        size += other + 1;
         n = p;
     }
 }
@@ -611,22 +647,23 @@ StringToPtrMapBase::~StringToPtrMapBase()
 
 bool StringToPtrMapBase::Set(const char* key, void* data)
 {
-    return key && set(const_cast<char*>(key), data) == 1;
+    return key && setWith(const_cast<char*>(key), data, CompareTextKeys) == 1;
 }
 
 void* StringToPtrMapBase::Get(const char* key) const
 {
-    return key ? BinaryTree::Get(findNode(const_cast<char*>(key))) : nullptr;
+    return key ? BinaryTree::Get(findNodeWith(const_cast<char*>(key), CompareTextKeys)) : nullptr;
 }
 
 void* StringToPtrMapBase::Find(const char* key) const
 {
-    return key ? findNode(const_cast<char*>(key)) : nullptr;
+    return key ? findNodeWith(const_cast<char*>(key), CompareTextKeys) : nullptr;
 }
 
 bool StringToPtrMapBase::Remove(const char* key)
 {
-    return key && removeKey(const_cast<char*>(key));
+    void* node = key ? findNodeWith(const_cast<char*>(key), CompareTextKeys) : nullptr;
+    return BinaryTree::Remove(node);
 }
 
 void StringToPtrMapBase::onDeleteKey(void*& key)
@@ -669,22 +706,23 @@ LongToPtrMapBase::~LongToPtrMapBase()
 
 bool LongToPtrMapBase::Set(int32_t key, void* data)
 {
-    return set(LongKey(key), data) == 1;
+    return setWith(LongKey(key), data, CompareLongKeys) == 1;
 }
 
 void* LongToPtrMapBase::Get(int32_t key) const
 {
-    return BinaryTree::Get(findNode(LongKey(key)));
+    return BinaryTree::Get(findNodeWith(LongKey(key), CompareLongKeys));
 }
 
 void* LongToPtrMapBase::Find(int32_t key) const
 {
-    return findNode(LongKey(key));
+    return findNodeWith(LongKey(key), CompareLongKeys);
 }
 
 bool LongToPtrMapBase::Remove(int32_t key)
 {
-    return removeKey(LongKey(key));
+    void* node = findNodeWith(LongKey(key), CompareLongKeys);
+    return BinaryTree::Remove(node);
 }
 
 void LongToPtrMapBase::onDeleteKey(void*& key)
@@ -711,9 +749,7 @@ bool LongToPtrMapBase::onSetData(void*& slot, void* data)
 
 int LongToPtrMapBase::onCompareKeys(void* a, void* b)
 {
-    const int32_t x = LongOf(a);
-    const int32_t y = LongOf(b);
-    return x < y ? -1 : (x > y ? 1 : 0);
+    return CompareLongKeys(a, b);
 }
 
 const char* LongToPtrMapBase::onGetKeyName(void* key)
@@ -732,22 +768,24 @@ StringToStringMap::~StringToStringMap()
 
 bool StringToStringMap::Set(const char* key, const char* value)
 {
-    return key && value && set(const_cast<char*>(key), const_cast<char*>(value)) == 1;
+    return key && value && setWith(const_cast<char*>(key), const_cast<char*>(value), CompareTextKeys) == 1;
 }
 
 const char* StringToStringMap::Get(const char* key) const
 {
-    return key ? static_cast<const char*>(BinaryTree::Get(findNode(const_cast<char*>(key)))) : nullptr;
+    return key ? static_cast<const char*>(BinaryTree::Get(findNodeWith(const_cast<char*>(key), CompareTextKeys)))
+               : nullptr;
 }
 
 void* StringToStringMap::Find(const char* key) const
 {
-    return key ? findNode(const_cast<char*>(key)) : nullptr;
+    return key ? findNodeWith(const_cast<char*>(key), CompareTextKeys) : nullptr;
 }
 
 bool StringToStringMap::Remove(const char* key)
 {
-    return key && removeKey(const_cast<char*>(key));
+    void* node = key ? findNodeWith(const_cast<char*>(key), CompareTextKeys) : nullptr;
+    return BinaryTree::Remove(node);
 }
 
 void StringToStringMap::onDeleteKey(void*& key)

@@ -50,17 +50,20 @@ int32_t RootImbalance(const BinaryTree& t)
     return root ? std::abs(root->leftCount - root->rightCount) : 0;
 }
 
-// The balance the tree keeps at its root: the two sides differ by no more than the
-// threshold, or neither side (counted with one extra node) outweighs the other more than
-// three times, so that the allowed difference grows with the tree.
-bool RootInBalance(const BinaryTree& t, int32_t threshold)
+// The balance the tree keeps at every node: neither side, counted with one extra node,
+// outweighs the other more than three times, so the difference allowed grows with the
+// subtree.
+bool InBalance(const BTNode* n)
+{
+    const int64_t l = n->leftCount + 1;
+    const int64_t r = n->rightCount + 1;
+    return l <= 3 * r && r <= 3 * l;
+}
+
+bool RootInBalance(const BinaryTree& t)
 {
     const BTNode* root = RootOf(t);
-    if (!root || RootImbalance(t) <= threshold)
-        return true;
-    const int64_t l = root->leftCount + 1;
-    const int64_t r = root->rightCount + 1;
-    return l <= 3 * r && r <= 3 * l;
+    return !root || InBalance(root);
 }
 
 std::vector<int32_t> LongKeysInOrder(const LongToPtrMapBase& m)
@@ -84,7 +87,7 @@ TEST(LongToPtrMap, AscendingInsertsStayBalancedAtTheRoot)
     for (int32_t k = 1; k <= 100; ++k)
     {
         ASSERT_TRUE(map.Set(k, &values[static_cast<size_t>(k)]));
-        ASSERT_TRUE(RootInBalance(map, 15)) << "after key " << k;
+        ASSERT_TRUE(RootInBalance(map)) << "after key " << k;
     }
     EXPECT_EQ(StructureFault(map), "");
     EXPECT_EQ(map.GetCount(), 100);
@@ -129,7 +132,7 @@ TEST(LongToPtrMap, RandomEditsMatchAnOrderedModel)
         EXPECT_EQ(LongKeysInOrder(map), expectedKeys) << "seed " << c.seed;
         if (c.threshold > 0)
         {
-            EXPECT_TRUE(RootInBalance(map, c.threshold));
+            EXPECT_TRUE(RootInBalance(map));
         }
     }
 }
@@ -149,16 +152,17 @@ std::vector<std::pair<int32_t, intptr_t>> Contents(const std::map<int32_t, intpt
     return {model.begin(), model.end()};
 }
 
-// Size of the subtree under n, or -1 when a count or a parent link under it is wrong.
-int32_t CheckedSize(const BTNode* n, const BTNode* parent)
+// Size of the subtree under n, or -1 when a count or a parent link under it is wrong
+// or, when the tree balances, a node under it is out of balance.
+int32_t CheckedSize(const BTNode* n, const BTNode* parent, bool balancing)
 {
     if (!n)
         return 0;
     if (n->parent != parent)
         return -1;
-    const int32_t l = CheckedSize(n->left, n);
-    const int32_t r = CheckedSize(n->right, n);
-    if (l < 0 || r < 0 || l != n->leftCount || r != n->rightCount)
+    const int32_t l = CheckedSize(n->left, n, balancing);
+    const int32_t r = CheckedSize(n->right, n, balancing);
+    if (l < 0 || r < 0 || l != n->leftCount || r != n->rightCount || (balancing && !InBalance(n)))
         return -1;
     return l + r + 1;
 }
@@ -181,21 +185,21 @@ TEST(LongToPtrMap, EveryStepOfInsertsErasesAndFindsMatchesStdMap)
         const char* name;
         Order order;
         uint32_t seed;
-        int32_t threshold; // 0 turns balancing off
+        bool balancing;
     };
     const Case cases[] = {
-        {"random keys", kRandomKeys, 11, 15},
-        {"random keys, threshold 1", kRandomKeys, 12, 1},
-        {"random keys, balancing off", kRandomKeys, 13, 0},
-        {"ascending keys", kAscendingKeys, 14, 15},
-        {"ascending keys, threshold 1", kAscendingKeys, 15, 1},
-        {"descending keys", kDescendingKeys, 16, 15},
+        {"random keys", kRandomKeys, 11, true},
+        {"random keys, balancing off", kRandomKeys, 13, false},
+        {"ascending keys", kAscendingKeys, 14, true},
+        {"ascending keys, balancing off", kAscendingKeys, 15, false},
+        {"descending keys", kDescendingKeys, 16, true},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         LongToPtrMapBase map;
-        map.SetAutoBalance(c.threshold);
+        if (!c.balancing)
+            map.SetAutoBalance(0);
         std::map<int32_t, intptr_t> model;
         uint32_t s = c.seed;
         auto next = [&s](uint32_t range) {
@@ -230,17 +234,14 @@ TEST(LongToPtrMap, EveryStepOfInsertsErasesAndFindsMatchesStdMap)
                 ASSERT_EQ(map.Get(key), it == model.end() ? nullptr : Ptr(it->second)) << "step " << step;
             }
             ASSERT_EQ(Contents(map), Contents(model)) << "step " << step;
-            ASSERT_EQ(CheckedSize(RootOf(map), nullptr), map.GetCount()) << "step " << step;
-            if (c.threshold > 0)
-            {
-                ASSERT_TRUE(RootInBalance(map, c.threshold)) << "step " << step;
-            }
+            ASSERT_EQ(CheckedSize(RootOf(map), nullptr, c.balancing), map.GetCount()) << "step " << step;
         }
-        if (c.threshold > 0)
+        if (c.balancing)
         {
-            // Lookups stay logarithmic: no path is much longer than a balanced tree's.
-            const double balanced = std::log2(static_cast<double>(map.GetCount()) + 1);
-            EXPECT_LE(Height(RootOf(map)), 2.5 * balanced + c.threshold) << map.GetCount() << " keys";
+            // Lookups stay logarithmic: with each side at most three quarters of its
+            // subtree's weight, no path is longer than log base 4/3 of half the weight.
+            const double weight = static_cast<double>(map.GetCount()) + 1;
+            EXPECT_LE(Height(RootOf(map)), std::log(weight / 2) / std::log(4.0 / 3.0) + 1) << map.GetCount();
         }
     }
 }
