@@ -81,6 +81,18 @@ void BM_AppendText(benchmark::State& state)
     }
 }
 
+// A text built piece by piece, as log lines and paths are: 64 appends of 5 characters.
+template <typename S>
+void BM_Append64x5(benchmark::State& state)
+{
+    for (auto _ : state) {
+        S s;
+        for (int i = 0; i < 64; ++i)
+            s += "abcde";
+        benchmark::DoNotOptimize(s);
+    }
+}
+
 template <typename S>
 void BM_CompareEqualTexts(benchmark::State& state)
 {
@@ -173,6 +185,7 @@ ORV_STRING_BENCH(BM_CopyEmpty);
 ORV_STRING_BENCH(BM_AssignString);
 ORV_STRING_BENCH(BM_AssignText);
 ORV_STRING_BENCH(BM_AppendText);
+ORV_STRING_BENCH(BM_Append64x5);
 ORV_STRING_BENCH(BM_CompareEqualTexts);
 ORV_STRING_BENCH(BM_CompareCopies);
 ORV_STRING_BENCH(BM_CompareDifferentTexts);
