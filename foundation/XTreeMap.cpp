@@ -327,52 +327,37 @@ void BinaryTree::rebalanceUpward(BTNode* from)
     }
 }
 
-// Lifts n's right child into n's place; returns it.
-BTNode* BinaryTree::rotateLeft(BTNode* n)
+// Lifts n's right child (liftRight) or left child into n's place; returns it. The
+// lifted child's inner subtree moves across to n.
+BTNode* BinaryTree::rotate(BTNode* n, bool liftRight)
 {
-    BTNode* r = n->right;
     BTNode* parent = n->parent;
-    n->right = r->left;
-    n->rightCount = r->leftCount;
-    if (n->right)
-        n->right->parent = n;
-    r->left = n;
-    r->leftCount = SizeOf(n);
-    n->parent = r;
-    replaceChild(parent, n, r, SizeOf(r));
-    return r;
-}
-
-// Lifts n's left child into n's place; returns it.
-BTNode* BinaryTree::rotateRight(BTNode* n)
-{
-    BTNode* l = n->left;
-    BTNode* parent = n->parent;
-    n->left = l->right;
-    n->leftCount = l->rightCount;
-    if (n->left)
-        n->left->parent = n;
-    l->right = n;
-    l->rightCount = SizeOf(n);
-    n->parent = l;
-    replaceChild(parent, n, l, SizeOf(l));
-    return l;
+    BTNode*& toUp = liftRight ? n->right : n->left;
+    int32_t& toUpCount = liftRight ? n->rightCount : n->leftCount;
+    BTNode* up = toUp;
+    BTNode*& inner = liftRight ? up->left : up->right;
+    int32_t& innerCount = liftRight ? up->leftCount : up->rightCount;
+    toUp = inner;
+    toUpCount = innerCount;
+    if (toUp)
+        toUp->parent = n;
+    inner = n;
+    innerCount = SizeOf(n);
+    n->parent = up;
+    replaceChild(parent, n, up, SizeOf(up));
+    return up;
 }
 
 // Rotates the heavy side of n up; returns the subtree's new root.
 BTNode* BinaryTree::rotateToBalance(BTNode* n)
 {
-    if (n->rightCount > n->leftCount)
-    {
-        BTNode* r = n->right;
-        if (Weight(r->leftCount) >= kGamma * Weight(r->rightCount))
-            rotateRight(r);
-        return rotateLeft(n);
-    }
-    BTNode* l = n->left;
-    if (Weight(l->rightCount) >= kGamma * Weight(l->leftCount))
-        rotateLeft(l);
-    return rotateRight(n);
+    const bool rightHeavy = n->rightCount > n->leftCount;
+    BTNode* heavy = rightHeavy ? n->right : n->left;
+    const int32_t inner = rightHeavy ? heavy->leftCount : heavy->rightCount;
+    const int32_t outer = rightHeavy ? heavy->rightCount : heavy->leftCount;
+    if (Weight(inner) >= kGamma * Weight(outer))
+        rotate(heavy, !rightHeavy);
+    return rotate(n, rightHeavy);
 }
 
 void BinaryTree::replaceChild(BTNode* parent, BTNode* oldChild, BTNode* newChild, int32_t newCount)

@@ -104,8 +104,7 @@ private:
     void nodeRemove(BTNode* node);
     void nodeBalance(BTNode* node);
     void rebalanceUpward(BTNode* from);
-    BTNode* rotateLeft(BTNode* n);
-    BTNode* rotateRight(BTNode* n);
+    BTNode* rotate(BTNode* n, bool liftRight);
     BTNode* rotateToBalance(BTNode* n);
     void replaceChild(BTNode* parent, BTNode* oldChild, BTNode* newChild, int32_t newCount);
 

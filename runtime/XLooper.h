@@ -162,7 +162,6 @@ protected:
     virtual uint32_t IdleTicksUntilDue();
 
 public:
-
     // ---- The looper list -----------------------------------------------------------------
     static void AddLooper(XLooper* looper);
     static void RemoveLooper(XLooper* looper);
