@@ -333,6 +333,14 @@ XStatus XLooper::ForwardMessage(XMessage* message, char* looperName, char* handl
 
 void XLooper::PutMessageInQ(XMessage* message)
 {
+    queueMessage(message);
+    // A message queued from another thread bypasses the port the loop waits on.
+    if (!isOwnThread())
+        wakeForEarlierWork();
+}
+
+void XLooper::queueMessage(XMessage* message)
+{
     m_Queue->Lock();
     m_Queue->AddMessage(message);
     m_Queue->UnLock();
@@ -343,7 +351,7 @@ void XLooper::DecodeMessage(unsigned int, XMemory const& payload)
     auto* message = new XMessage;
     message->UnFlatten(static_cast<unsigned char const*>(payload.GetData()),
                        static_cast<unsigned int>(payload.GetSize()));
-    PutMessageInQ(message);
+    queueMessage(message);
 }
 
 void XLooper::DecodeMessage(unsigned int, XMemory const& payload, XMessagePointers const& pointers)
@@ -351,7 +359,7 @@ void XLooper::DecodeMessage(unsigned int, XMemory const& payload, XMessagePointe
     auto* message = new XMessage;
     message->UnFlatten(static_cast<unsigned char const*>(payload.GetData()),
                        static_cast<unsigned int>(payload.GetSize()), pointers);
-    PutMessageInQ(message);
+    queueMessage(message);
 }
 
 // ---- Timers -----------------------------------------------------------------------------
@@ -367,12 +375,19 @@ void XLooper::AddTimer(XHandler* handler, int timerId, unsigned int period, bool
 
 void XLooper::InsertTimer(TimerNode* node)
 {
+    insertTimer(node, true);
+}
+
+void XLooper::insertTimer(TimerNode* node, bool wakeWhenFirst)
+{
     if (!node)
         return;
     XSmartLock hold(&m_Lock);
     if (!m_Timers || dueBefore(node->m_Due, m_Timers->m_Due)) {
         node->m_Next = m_Timers;
         m_Timers = node;
+        if (wakeWhenFirst)
+            wakeForEarlierWork();
         return;
     }
     // Behind the last node due no later, so timers due together fire in the order added.
@@ -465,10 +480,12 @@ void XLooper::fireTimers()
         if (deletedInLoop(this))
             return;
     }
+    // Re-armed timers fall due later than now: the loop looks at the list after this turn
+    // anyway, so they wake nobody.
     while (TimerNode* node = m_FiredTimers) {
         m_FiredTimers = node->m_Next;
         node->m_Next = nullptr;
-        InsertTimer(node);
+        insertTimer(node, false);
     }
 }
 
@@ -603,11 +620,57 @@ void XLooper::StartupInit()
 
 unsigned int XLooper::waitTime()
 {
+    uint32_t const ticks = TicksUntilNextWork();
+    return ticks == kNoWorkScheduled ? kNoTimerWait : XMillisecondsUntilTicks(ticks);
+}
+
+uint32_t XLooper::TicksUntilNextWork()
+{
+    m_Queue->Lock();
+    bool const queued = !m_Queue->IsEmpty();
+    m_Queue->UnLock();
+    if (queued || XMsgPort::HasMessages(m_Port))
+        return 0;
     XSmartLock hold(&m_Lock);
-    if (!m_Timers)
-        return kNoTimerWait;
-    uint32_t const now = XGetTicks();
-    return XTicksReached(now, m_Timers->m_Due) ? 0 : m_Timers->m_Due - now;
+    uint32_t next = IdleTicksUntilDue();
+    if (m_Timers) {
+        uint32_t const now = XGetTicks();
+        uint32_t const timer = XTicksReached(now, m_Timers->m_Due) ? 0 : m_Timers->m_Due - now;
+        if (timer < next)
+            next = timer;
+    }
+    return next;
+}
+
+uint32_t XLooper::IdleTicksUntilDue()
+{
+    return kNoWorkScheduled;
+}
+
+void XLooper::SetWakeHook(std::function<void()> hook)
+{
+    std::shared_ptr<std::function<void()> const> shared;
+    if (hook)
+        shared = std::make_shared<std::function<void()> const>(std::move(hook));
+    {
+        std::lock_guard<std::mutex> hold(m_WakeHookLock);
+        m_WakeHook = shared;
+    }
+    XMsgPort::SetArrivalHook(m_Port, std::move(shared));
+}
+
+void XLooper::wakeForEarlierWork()
+{
+    std::shared_ptr<std::function<void()> const> hook;
+    {
+        std::lock_guard<std::mutex> hold(m_WakeHookLock);
+        hook = m_WakeHook;
+    }
+    if (hook)
+        (*hook)();
+    // The loop's own thread looks at its timers and queue before it next waits.
+    if (!isOwnThread())
+        XMsgPort::Wake(m_Port);
 }
 
 bool XLooper::readPortOnce(unsigned int timeoutMs)

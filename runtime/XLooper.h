@@ -12,6 +12,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
 
 #include "foundation/XMemory.h"
@@ -107,6 +109,7 @@ public:
     void DecodeMessage(unsigned int code, XMemory const& payload, XMessagePointers const& pointers);
 
     // ---- Timers --------------------------------------------------------------------------
+    // A timer that falls due before every other one wakes a wait (see SetWakeHook).
     void AddTimer(XHandler* handler, int timerId, unsigned int period, bool oneShot);
     // Posts 'remT' to the looper, which removes the timer on its own thread. 1, or 0 for a
     // handler of another looper.
@@ -118,6 +121,18 @@ public:
     void AddEchoTarget(XHandler* handler, unsigned int code);
     void RemoveEchoTarget(XHandler* handler);
     void EchoMessage(XMessage* message);
+
+    // ---- Waiting -------------------------------------------------------------------------
+    static constexpr uint32_t kNoWorkScheduled = 0xFFFFFFFFu;
+    // Ticks (XGetTicks units) until this looper next has timed work: its earliest timer, or the idle
+    // step's next periodic work (IdleTicksUntilDue()). 0 when work is due now or messages wait in its
+    // queue or port; kNoWorkScheduled when nothing is scheduled.
+    uint32_t TicksUntilNextWork();
+    // A host loop that waits elsewhere (the toolkit's event loop) is woken through this hook whenever a
+    // message arrives at this looper's port from any thread, and whenever a timer is added or changed so
+    // that work falls due earlier. The hook may run on any thread and must only schedule a wake-up
+    // (never dispatch). An empty function removes it.
+    void SetWakeHook(std::function<void()> hook);
 
     // ---- The loop ------------------------------------------------------------------------
     // Runs turns until the exiting flag is raised or a turn says stop. When Quit ran on
@@ -144,6 +159,13 @@ public:
     virtual bool LoopIteration(bool wait);
     virtual void DeferredRemoveTimer(XHandler* handler, int timerId);
 
+protected:
+    // Ticks until the idle step next has periodic work; the base looper has none (kNoWorkScheduled).
+    // XApplication overrides it (the preference-save throttle while preferences are marked changed);
+    // the GUI application adds its automation refresh while controls are queued.
+    virtual uint32_t IdleTicksUntilDue();
+
+public:
     // ---- The looper list -----------------------------------------------------------------
     static void AddLooper(XLooper* looper);
     static void RemoveLooper(XLooper* looper);
@@ -168,6 +190,11 @@ private:
     void fireTimers();
     bool readPortOnce(unsigned int timeoutMs); // true when a message was read
     unsigned int waitTime();
+    void queueMessage(XMessage* message);
+    void insertTimer(TimerNode* node, bool wakeWhenFirst);
+    // Work fell due earlier: the wake hook runs, and a wait on the port from another thread
+    // ends so that the loop looks again.
+    void wakeForEarlierWork();
     bool isOwnThread() const;
     void stopWorkerFromOutside();
     void closeAfterLoop(); // the loop on the thread Run started has ended
@@ -194,6 +221,8 @@ private:
     bool m_QuitPending = false;
     bool m_OwnThreadLoop = false; // Loop runs on the thread Run started (set under the gate)
     std::mutex m_StartGate; // held by Run until the new thread is recorded
+    std::mutex m_WakeHookLock;
+    std::shared_ptr<std::function<void()> const> m_WakeHook;
 };
 
 // Resolves "looper\handler" (the looper by exact name, the handler by FindHandler) or

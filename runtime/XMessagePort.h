@@ -14,6 +14,8 @@
 // Lock order: a looper's lock may be held when gPortListMutex is taken, never the reverse.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 #include "foundation/XThreadLock.h"
 #include "foundation/XTreeMap.h"
@@ -63,6 +65,17 @@ public:
     // The port object, or null. The object may go as soon as the port lock is released.
     static XMsgPort* GetPortFromHandle(int32_t port);
 
+    // Whether blocks wait in the port; false when it does not exist.
+    static bool HasMessages(int32_t port);
+    // Ends a reader's wait on the port without a block: its ReadPort fails at once (or
+    // the next one does, when nobody waits now). A block read first clears the wake-up,
+    // since the reader looks at everything after reading anyway.
+    static void Wake(int32_t port);
+    // Called after every block written to the port, on the writing thread and outside the
+    // port lock (so a call racing with its removal may still run once); null removes it.
+    using ArrivalHook = std::shared_ptr<std::function<void()> const>;
+    static void SetArrivalHook(int32_t port, ArrivalHook hook);
+
     // Only fills in the fields; CreatePort makes the semaphore and enters the map.
     XMsgPort(char const* name, int capacity);
     XMsgPort(XMsgPort const&) = delete;
@@ -92,6 +105,8 @@ private:
     PortMsgHeader* m_Tail;
     XSemaphore* m_Semaphore;
     bool m_Closed = false; // under gPortListMutex
+    bool m_WakePending = false;
+    ArrivalHook m_ArrivalHook;
 };
 
 // The map from port number to port (created on first use by EnsureMsgPortMap; it owns

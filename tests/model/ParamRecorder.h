@@ -122,12 +122,10 @@ public:
 
     void Changed(XParam* param)
     {
-        {
-            std::lock_guard<std::mutex> hold(m_Mutex);
-            m_Params.push_back(param);
-        }
         if (m_Journal)
             m_Journal->Add(m_Name);
+        std::lock_guard<std::mutex> hold(m_Mutex);
+        m_Params.push_back(param);
     }
     size_t Count()
     {
