@@ -3,6 +3,7 @@
 #include "platform/mfc/CommonControls.h"
 #include "platform/mfc/Dialog.h"
 #include "platform/mfc/FrameWnd.h"
+#include "platform/mfc/WinApp.h"
 
 #include <cmath>
 #include <mutex>
@@ -152,6 +153,7 @@ void Register()
         IDR_MAINFRAME, "ORV Card Control Panel\n\nOB-TK/RZ Control Panel\n\n\nOB-TK/RZ.Document\n"
                        "OB-TK/RZ Document");
     winuser::RegisterStringResource(IDS_PANEL_TITLE, "ORV Card Control Panel");
+    winuser::RegisterStringResource(AFX_IDS_APP_TITLE, "ORV Card Control Panel");
     winuser::RegisterStringResource(IDS_SETTINGS, "Settings");
     winuser::RegisterStringResource(ID_TRAY_HIDE, "Hide the control panel.\nHide");
 

@@ -16,6 +16,8 @@
 #include <dlfcn.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 
@@ -546,10 +548,7 @@ class AfxJuceApplication : public juce::JUCEApplicationBase {
 public:
     explicit AfxJuceApplication(CWinApp& app) : app_(app) {}
 
-    const juce::String getApplicationName() override
-    {
-        return app_.m_pszAppName ? app_.m_pszAppName : "application";
-    }
+    const juce::String getApplicationName() override { return AfxGetAppName(); }
     const juce::String getApplicationVersion() override { return "1.0"; }
     bool moreThanOneInstanceAllowed() override { return true; }  // the program decides
     void anotherInstanceStarted(const juce::String&) override {}
@@ -559,6 +558,18 @@ public:
 
     void initialise(const juce::String&) override
     {
+        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr) {
+            // A window nobody can see is no program: say so and end before the program
+            // takes anything (such as a lock that later starts would defer to).
+            const char* display = std::getenv("DISPLAY");
+            std::fprintf(stderr, "%s: cannot start: no display to show the window on (DISPLAY %s%s%s)\n",
+                         app_.m_pszExeName ? app_.m_pszExeName : AfxGetAppName(),
+                         display ? "is \"" : "is not set", display ? display : "",
+                         display ? "\"" : "");
+            setApplicationReturnValue(1);
+            quit();
+            return;
+        }
         host_ = std::make_unique<Host>();
         started_ = app_.InitInstance() != FALSE;
         if (!started_) {

@@ -102,8 +102,7 @@ bool Enqueue(HWND window, Queued entry)
     return true;
 }
 
-BOOL RemoteRequest(HWND window, uint32_t op, UINT message, WPARAM wParam, LPARAM lParam,
-                   uint32_t* reply)
+BOOL RemoteRequest(HWND window, uint32_t op, UINT message, WPARAM wParam, uint32_t* reply)
 {
     std::string path;
     {
@@ -113,8 +112,7 @@ BOOL RemoteRequest(HWND window, uint32_t op, UINT message, WPARAM wParam, LPARAM
             return FALSE;
         path = it->second;
     }
-    WindowEndpoint::Request request{op, message, static_cast<uint64_t>(wParam),
-                                    static_cast<int64_t>(lParam)};
+    WindowEndpoint::Request request{op, message, static_cast<uint32_t>(wParam)};
     if (!WindowEndpoint::Send(path, request, reply)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
@@ -135,14 +133,26 @@ uint32_t ServeRemote(HWND window, const WindowEndpoint::Request& request)
     switch (request.op) {
     case WindowEndpoint::kPing:
         return IsWindow(window) ? 1 : 0;
-    case WindowEndpoint::kPost:
-        return PostMessageA(window, request.message, static_cast<WPARAM>(request.wParam),
-                            static_cast<LPARAM>(request.lParam))
-                   ? 1
-                   : 0;
+    case WindowEndpoint::kPost: {
+        // Only what the window said it takes from other processes; anything else could
+        // make it act on values it trusts as its own.
+        bool accepted = false;
+        {
+            std::lock_guard<std::mutex> guard(S().lock);
+            if (Window* w = Find(S(), window))
+                accepted = std::find(w->remotePosts.begin(), w->remotePosts.end(),
+                                     std::make_pair(static_cast<UINT>(request.message),
+                                                    static_cast<WPARAM>(request.wParam))) !=
+                           w->remotePosts.end();
+        }
+        return accepted && PostMessageA(window, request.message, request.wParam, 0) ? 1 : 0;
+    }
     case WindowEndpoint::kShow: {
+        // Another process may bring the window up, not hide or otherwise change it.
+        const int command = static_cast<int>(request.wParam);
+        if (command != SW_SHOW && command != SW_RESTORE && command != SW_SHOWNORMAL)
+            return 0;
         Queued entry;
-        int command = static_cast<int>(request.wParam);
         entry.action = [window, command] { ShowWindow(window, command); };
         return Enqueue(window, std::move(entry)) ? 1 : 0;
     }
@@ -437,7 +447,7 @@ int GetWindowTextLengthA(HWND window)
 BOOL ShowWindow(HWND window, int command)
 {
     if (IsRemote(window))
-        return RemoteRequest(window, WindowEndpoint::kShow, 0, static_cast<WPARAM>(command), 0,
+        return RemoteRequest(window, WindowEndpoint::kShow, 0, static_cast<WPARAM>(command),
                              nullptr);
     WNDPROC proc = nullptr;
     bool wasVisible = false, changedVisible = false;
@@ -497,7 +507,7 @@ BOOL IsIconic(HWND window)
 {
     if (IsRemote(window)) {
         uint32_t reply = 0;
-        return RemoteRequest(window, WindowEndpoint::kIsIconic, 0, 0, 0, &reply) && reply;
+        return RemoteRequest(window, WindowEndpoint::kIsIconic, 0, 0, &reply) && reply;
     }
     std::lock_guard<std::mutex> guard(S().lock);
     Window* w = Find(S(), window);
@@ -532,7 +542,7 @@ BOOL IsWindowEnabled(HWND window)
 BOOL SetForegroundWindow(HWND window)
 {
     if (IsRemote(window))
-        return RemoteRequest(window, WindowEndpoint::kForeground, 0, 0, 0, nullptr);
+        return RemoteRequest(window, WindowEndpoint::kForeground, 0, 0, nullptr);
     {
         std::lock_guard<std::mutex> guard(S().lock);
         if (!Find(S(), window))
@@ -655,7 +665,7 @@ HWND FindWindowA(LPCSTR className, LPCSTR windowName)
     // Another process's window: only a live door counts.
     std::string path = WindowEndpoint::PathFor(folder, windowName);
     uint32_t alive = 0;
-    if (!WindowEndpoint::Send(path, WindowEndpoint::Request{WindowEndpoint::kPing, 0, 0, 0},
+    if (!WindowEndpoint::Send(path, WindowEndpoint::Request{WindowEndpoint::kPing, 0, 0},
                               &alive) ||
         !alive)
         return nullptr;
@@ -700,8 +710,21 @@ BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam)
 
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (IsRemote(window))
-        return RemoteRequest(window, WindowEndpoint::kPost, message, wParam, lParam, nullptr);
+    if (IsRemote(window)) {
+        // An address means nothing in another process, so none is sent.
+        if (lParam != 0 || wParam > 0xFFFFFFFFu) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        uint32_t queued = 0;
+        if (!RemoteRequest(window, WindowEndpoint::kPost, message, wParam, &queued))
+            return FALSE;
+        if (!queued) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return FALSE;
+        }
+        return TRUE;
+    }
     Queued entry;
     entry.msg.message = message;
     entry.msg.wParam = wParam;
@@ -1107,20 +1130,18 @@ void SetWindowObserver(WindowObserver* observer)
     S().observer = observer;
 }
 
-
-
-
-
-
-
-
-
+void AcceptRemotePost(HWND window, UINT message, WPARAM wParam)
+{
+    std::lock_guard<std::mutex> guard(S().lock);
+    if (Window* w = Find(S(), window))
+        w->remotePosts.emplace_back(message, wParam);
+}
 
 void SetEndpointFolder(const std::string& folder)
 {
     std::lock_guard<std::mutex> guard(S().lock);
     S().endpointFolder = folder;
-    S().endpointFolderSet = true;
+    S().endpointFolderSet = !folder.empty();
 }
 
 bool IsRemoteWindow(HWND window)

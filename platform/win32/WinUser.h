@@ -289,8 +289,9 @@ BOOL GetClientRect(HWND window, LPRECT rect);
 
 // Finds a top-level window by title (and class, when given). Windows of this process
 // are searched first; then the windows that other processes of this user publish. A
-// window of another process supports PostMessageA, ShowWindow, IsIconic,
-// SetForegroundWindow and GetLastActivePopup (which gives the window itself).
+// window of another process supports PostMessageA (of what it accepts, see
+// winuser::AcceptRemotePost), ShowWindow (to bring it up), IsIconic, SetForegroundWindow
+// and GetLastActivePopup (which gives the window itself).
 HWND FindWindowA(LPCSTR className, LPCSTR windowName);
 
 int GetClassNameA(HWND window, LPSTR buffer, int size);
@@ -439,8 +440,14 @@ struct MenuItemInfo {
 };
 std::vector<MenuItemInfo> MenuItems(HMENU menu);
 
+// Lets other processes of the user post `message` with this `wParam` (and a zero lParam)
+// to `window`. Other processes may only bring a window up (show, restore, foreground) and
+// post what its owner accepted here; everything else they send is refused.
+void AcceptRemotePost(HWND window, UINT message, WPARAM wParam);
+
 // The folder where top-level windows with a title publish their endpoints for other
-// processes (default: the user's runtime folder). Tests point it at a temporary one.
+// processes (default: the user's runtime folder). Tests point it at a temporary one; an
+// empty folder restores the default.
 void SetEndpointFolder(const std::string& folder);
 // True when `window` stands for a window of another process.
 bool IsRemoteWindow(HWND window);
