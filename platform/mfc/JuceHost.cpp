@@ -376,7 +376,6 @@ public:
     {
         mainQueue_ = winuser::CurrentQueueThread();
         display_ = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
-        tray_ = display_ && DesktopHasTray();
         // Called from any thread, possibly while the host goes away: it touches statics only.
         winuser::SetWakeHook([](DWORD thread) {
             if (thread == mainQueue_ && !pumpPending_.exchange(true))
@@ -391,6 +390,7 @@ public:
                 juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
         });
         if (display_) {
+            shell::SetNotificationAreaProbe(&DesktopHasTray);
             winuser::SetWindowObserver(this);
             shell::SetTrayObserver([] {
                 juce::MessageManager::callAsync([] {
@@ -420,6 +420,7 @@ public:
         winuser::SetWakeHook(nullptr);
         winuser::SetWindowObserver(nullptr);
         shell::SetTrayObserver(nullptr);
+        shell::SetNotificationAreaProbe(nullptr);
         winuser::SetPopupMenuHandler(nullptr);
         winuser::SetMessageBoxHandler(nullptr);
         winuser::SetCursorPosSource(nullptr);
@@ -474,8 +475,10 @@ private:
 
     void SyncTray()
     {
-        if (!tray_)
-            return;  // no notification area on this desktop: the icon is simply absent
+        if (!shell::NotificationAreaPresent()) {
+            trays_.clear();  // no notification area on this desktop now: the icon is absent
+            return;
+        }
         auto icons = shell::TrayIcons();
         std::map<std::pair<HWND, UINT>, std::unique_ptr<TrayComponent>> next;
         for (const auto& icon : icons) {
@@ -533,7 +536,6 @@ private:
     static std::atomic<DWORD> mainQueue_;
     static std::atomic<bool> pumpPending_;
     bool display_ = false;
-    bool tray_ = false;
     std::map<HWND, std::unique_ptr<WindowComponent>> windows_;
     std::map<std::pair<HWND, UINT>, std::unique_ptr<TrayComponent>> trays_;
 };

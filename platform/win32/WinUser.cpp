@@ -2,6 +2,7 @@
 
 #include "DeviceNotify.h"
 #include "Kernel32.h"
+#include "Shell.h"
 #include "WindowEndpoint.h"
 #include "WinUserState.h"
 
@@ -49,6 +50,9 @@ uint64_t Now()
     return static_cast<uint64_t>(
         duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
+
+// ShowWindow without the care for a window's way back (see there).
+BOOL ShowWindowNow(HWND window, int command);
 
 Window* Find(State& s, HWND handle)
 {
@@ -272,7 +276,7 @@ BOOL DestroyWindow(HWND window)
             if (entry.second->parent == window)
                 children.push_back(entry.first);
     }
-    ShowWindow(window, SW_HIDE);
+    ShowWindowNow(window, SW_HIDE);
     proc(window, WM_DESTROY, 0, 0);
     for (HWND child : children)
         DestroyWindow(child);
@@ -444,11 +448,33 @@ int GetWindowTextLengthA(HWND window)
     return w ? static_cast<int>(w->title.size()) : 0;
 }
 
+namespace {
+
+// A window whose icon in the notification area is its way back: hidden where the desktop
+// has no such area, it would leave a program nobody can reach.
+bool ReachableOnlyThroughItsIcon(HWND window)
+{
+    if (GetWindowLongA(window, GWL_STYLE) & WS_CHILD)
+        return false;
+    return shell::HasTrayIcon(window) && !shell::NotificationAreaPresent();
+}
+
+}  // namespace
+
 BOOL ShowWindow(HWND window, int command)
 {
     if (IsRemote(window))
         return RemoteRequest(window, WindowEndpoint::kShow, 0, static_cast<WPARAM>(command),
                              nullptr);
+    if (command == SW_HIDE && ReachableOnlyThroughItsIcon(window))
+        command = SW_MINIMIZE;
+    return ShowWindowNow(window, command);
+}
+
+namespace {
+
+BOOL ShowWindowNow(HWND window, int command)
+{
     WNDPROC proc = nullptr;
     bool wasVisible = false, changedVisible = false;
     {
@@ -485,6 +511,8 @@ BOOL ShowWindow(HWND window, int command)
     NotifyChanged(window);
     return wasVisible ? TRUE : FALSE;
 }
+
+}  // namespace
 
 BOOL UpdateWindow(HWND window)
 {

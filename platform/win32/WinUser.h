@@ -269,7 +269,10 @@ BOOL SetWindowTextA(HWND window, LPCSTR text);
 int GetWindowTextA(HWND window, LPSTR buffer, int size);
 int GetWindowTextLengthA(HWND window);
 
-BOOL ShowWindow(HWND window, int command);  // returns whether it was visible before
+// Returns whether it was visible before. Hiding a top-level window that has an icon in
+// the notification area minimises it instead while the desktop shows no such area
+// (shell::NotificationAreaPresent), so that the user keeps a way back to it.
+BOOL ShowWindow(HWND window, int command);
 BOOL UpdateWindow(HWND window);
 BOOL IsWindowVisible(HWND window);
 BOOL IsIconic(HWND window);
