@@ -298,6 +298,9 @@ BOOL DestroyWindow(HWND window)
         }
         if (S().foreground == window)
             S().foreground = nullptr;
+        for (auto& queue : S().queues)
+            if (queue.second.focus == window)
+                queue.second.focus = nullptr;
     }
     dead.reset();  // closes its endpoint outside the lock
     if (auto* observer = Observer())
@@ -380,10 +383,14 @@ LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value)
         case GWL_STYLE:
             old = static_cast<LONG_PTR>(w->style);
             w->style = static_cast<DWORD>(value);
+            if (old == value)
+                return old;
             break;
         case GWL_EXSTYLE:
             old = static_cast<LONG_PTR>(w->exStyle);
             w->exStyle = static_cast<DWORD>(value);
+            if (old == value)
+                return old;
             break;
         case GWLP_USERDATA:
             old = w->userData;
@@ -476,7 +483,7 @@ namespace {
 BOOL ShowWindowNow(HWND window, int command)
 {
     WNDPROC proc = nullptr;
-    bool wasVisible = false, changedVisible = false;
+    bool wasVisible = false, changedVisible = false, changed = false;
     {
         std::lock_guard<std::mutex> guard(S().lock);
         Window* w = Find(S(), window);
@@ -504,11 +511,13 @@ BOOL ShowWindowNow(HWND window, int command)
             break;
         }
         changedVisible = ((style & WS_VISIBLE) != 0) != wasVisible;
+        changed = style != w->style;
         w->style = style;
     }
     if (changedVisible)
         proc(window, WM_SHOWWINDOW, wasVisible ? FALSE : TRUE, 0);
-    NotifyChanged(window);
+    if (changed)
+        NotifyChanged(window);
     return wasVisible ? TRUE : FALSE;
 }
 
@@ -556,6 +565,8 @@ BOOL EnableWindow(HWND window, BOOL enable)
         else
             w->style |= WS_DISABLED;
     }
+    if (wasDisabled == !enable)
+        return wasDisabled ? TRUE : FALSE;  // nothing changed: nothing to draw again
     NotifyChanged(window);
     return wasDisabled ? TRUE : FALSE;
 }
@@ -618,11 +629,13 @@ int GetDlgCtrlID(HWND window)
 
 BOOL SetWindowPos(HWND window, HWND, int x, int y, int cx, int cy, UINT flags)
 {
+    bool moved = false;
     {
         std::lock_guard<std::mutex> guard(S().lock);
         Window* w = Find(S(), window);
         if (!w)
             return FALSE;
+        const RECT before = w->rect;
         RECT& r = w->rect;
         int width = r.right - r.left, height = r.bottom - r.top;
         if (!(flags & SWP_NOMOVE)) {
@@ -635,13 +648,68 @@ BOOL SetWindowPos(HWND window, HWND, int x, int y, int cx, int cy, UINT flags)
         }
         r.right = r.left + width;
         r.bottom = r.top + height;
+        moved = std::memcmp(&before, &r, sizeof r) != 0;
     }
     if (flags & SWP_SHOWWINDOW)
         ShowWindow(window, SW_SHOWNA);
     else if (flags & SWP_HIDEWINDOW)
         ShowWindow(window, SW_HIDE);
+    if (moved)
+        NotifyChanged(window);
+    return TRUE;
+}
+
+BOOL InvalidateRect(HWND window, const RECT*, BOOL)
+{
+    if (!IsWindow(window) || IsRemote(window))
+        return FALSE;
     NotifyChanged(window);
     return TRUE;
+}
+
+HWND SetFocus(HWND window)
+{
+    HWND old = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(S().lock);
+        if (window && !Find(S(), window)) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return nullptr;
+        }
+        Queue& q = S().queues[ThisThread()];
+        old = q.focus;
+        if (old == window)
+            return old;
+        q.focus = window;
+    }
+    if (old && IsWindow(old)) {
+        SendMessageA(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window), 0);
+        NotifyChanged(old);
+    }
+    if (window && GetFocus() == window) {
+        SendMessageA(window, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+        NotifyChanged(window);
+    }
+    return old;
+}
+
+HWND GetFocus()
+{
+    std::lock_guard<std::mutex> guard(S().lock);
+    return S().queues[ThisThread()].focus;
+}
+
+int GetSystemMetrics(int index)
+{
+    std::lock_guard<std::mutex> guard(S().lock);
+    switch (index) {
+    case SM_CXSCREEN:
+        return S().screen.x;
+    case SM_CYSCREEN:
+        return S().screen.y;
+    default:
+        return 0;
+    }
 }
 
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL)
@@ -1117,6 +1185,25 @@ BOOL PostKeyDown(HWND window, UINT virtualKey, UINT modifiers)
         return FALSE;
     }
     return TRUE;
+}
+
+BOOL PostCharacter(HWND window, UINT character)
+{
+    Queued entry;
+    entry.msg.message = WM_CHAR;
+    entry.msg.wParam = character;
+    entry.msg.lParam = 1;  // repeat count
+    if (!Enqueue(window, std::move(entry))) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void SetScreenSize(int width, int height)
+{
+    std::lock_guard<std::mutex> guard(S().lock);
+    S().screen = POINT{width, height};
 }
 
 bool QuitRequested(int* exitCode)
