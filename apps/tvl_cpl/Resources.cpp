@@ -170,12 +170,16 @@ void Register()
     winuser::RegisterIconResource(IDR_MAINFRAME, 32, 32, PanelIcon(32));
     RegisterEditingKeys();
 
+    // The picture, and under it the OK button that an About box's dialog resource has, so
+    // that the box closes from the keyboard and by a click as well as from its close box.
     AfxDialogTemplate about;
     about.caption = "About ORV Card Control Panel";
     about.cx = 187;
-    about.cy = 68;
+    about.cy = 90;
     about.controls.push_back(AfxDialogControl{"Static", "", -1, 0, 0, 187, 68,
                                               WS_CHILD | WS_VISIBLE | SS_BITMAP});
+    about.controls.push_back(AfxDialogControl{"Button", "OK", IDOK, 130, 72, 50, 14,
+                                              WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON});
     AfxRegisterDialogTemplate(IDD_ABOUTBOX, about);
 
     AfxDialogTemplate form;
