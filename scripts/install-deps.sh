@@ -10,7 +10,7 @@ packages=(
   libfreetype-dev libpng-dev libjpeg-dev zlib1g-dev
   libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev
   libfontconfig-dev fontconfig-config fonts-dejavu-core
-  xvfb xauth x11-apps netpbm
+  xvfb xauth x11-apps netpbm libxtst6
 )
 
 missing=()
