@@ -234,7 +234,8 @@ public:
         RECT r = RectOf(window_);
         setName(juce::String::fromUTF8(AfxWindowText(window_).c_str()));
         const juce::ScopedValueSetter<bool> syncing(syncing_, true);
-        setBounds(r.left, r.top, r.right - r.left, r.bottom - r.top + MenuHeight());
+        // The model's rectangle is the client area; the menu bar stands above it.
+        setBounds(r.left, r.top - MenuHeight(), r.right - r.left, r.bottom - r.top + MenuHeight());
         const bool visible = (style & WS_VISIBLE) != 0;
         if (visible && !isOnDesktop()) {
             int flags = juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowAppearsOnTaskbar;
@@ -269,7 +270,7 @@ public:
     {
         // The user (or the desktop) moved the window: the model follows.
         if (!syncing_)
-            SetWindowPos(window_, nullptr, getX(), getY(), 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+            SetWindowPos(window_, nullptr, getX(), getY() + MenuHeight(), 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     }
     void resized() override
     {

@@ -1,6 +1,9 @@
 // The panel on a real (virtual) X display: its frame shows with menu and status bar under
-// the title "ORV Card Control Panel", and a screenshot of the screen is not blank. The
-// test brings its own Xvfb and is skipped only where Xvfb is not installed.
+// the title "ORV Card Control Panel", and a screenshot of the screen is not blank; used
+// with the pointer and the keys, its drop-down list opens under its box and its message
+// box and rename dialog show in the same light look, the box centred on the panel. The
+// screenshots are saved in the build folder. The test brings its own Xvfb and is skipped
+// only where Xvfb (or, for the second part, libXtst) is not installed.
 
 #include "ChildProcess.h"
 #include "VirtualDisplay.h"
@@ -13,6 +16,9 @@
 
 #include <cstdio>
 #include <set>
+#include <vector>
+
+#include "XUser.h"  // last: its X headers define short macro names
 
 namespace {
 
@@ -116,6 +122,124 @@ TEST(Screenshot, PanelShowsItsTitledFrameOnTheDisplay)
     EXPECT_TRUE(exit.Wait(kWaitMs)) << exit.Output();
     EXPECT_TRUE(panel.Wait(kWaitMs)) << panel.Output();
     EXPECT_EQ(panel.ExitCode(), 0) << panel.Output();
+}
+
+// The screen as xwd sees it, for looking at regions of it.
+class Screen {
+public:
+    explicit Screen(const std::string& display, const std::string& savedAs)
+    {
+        const std::string x = "DISPLAY=" + display + " ";
+        Capture(x + "xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > " + savedAs + " 2>/dev/null");
+        const std::string ppm = Capture("pngtopnm " + savedAs + " 2>/dev/null");
+        int maxValue = 0, consumed = 0;
+        if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &width_, &height_, &maxValue, &consumed) != 3 ||
+            maxValue != 255)
+            return;
+        const size_t start = static_cast<size_t>(consumed) + 1;
+        if (ppm.size() >= start + static_cast<size_t>(width_ * height_ * 3))
+            pixels_.assign(ppm.begin() + static_cast<long>(start), ppm.begin() + static_cast<long>(start) + width_ * height_ * 3);
+    }
+    bool Valid() const { return !pixels_.empty(); }
+    uint32_t At(int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= width_ || y >= height_ || pixels_.empty())
+            return 0;
+        const size_t i = static_cast<size_t>((y * width_ + x) * 3);
+        return (uint32_t(uint8_t(pixels_[i])) << 16) | (uint32_t(uint8_t(pixels_[i + 1])) << 8) | uint8_t(pixels_[i + 2]);
+    }
+    // The share of a region's pixels that are light (all three channels at least 0xd8),
+    // or exactly `colour` when one is given.
+    double Share(int x, int y, int width, int height, int64_t colour = -1) const
+    {
+        int hits = 0, all = 0;
+        for (int py = y; py < y + height; ++py)
+            for (int px = x; px < x + width; ++px, ++all) {
+                const uint32_t c = At(px, py);
+                hits += colour >= 0 ? c == static_cast<uint32_t>(colour)
+                                    : ((c >> 16) & 0xff) >= 0xd8 && ((c >> 8) & 0xff) >= 0xd8 && (c & 0xff) >= 0xd8;
+            }
+        return all ? double(hits) / all : 0.0;
+    }
+
+private:
+    int width_ = 0, height_ = 0;
+    std::string pixels_;
+};
+
+TEST(Screenshot, DropDownMessageBoxAndRenameDialogTakeThePanelsLook)
+{
+    if (!VirtualDisplay::Available())
+        GTEST_SKIP() << "Xvfb is not installed";
+    VirtualDisplay display;
+    ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+    XUser user(display.Name());
+    if (!user.Usable())
+        GTEST_SKIP() << "libX11 or libXtst is not installed";
+    TempFolder temp;
+    ASSERT_TRUE(temp.IsValid());
+    const std::string runtime = temp.Path() + "/run";
+    ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+    const std::vector<std::string> environment{"DISPLAY=" + display.Name(), "XDG_RUNTIME_DIR=" + runtime,
+                                               "XDG_STATE_HOME=" + temp.Path() + "/state", "TVL_SIM_CONFIG"};
+    ChildProcess panel(TVL_CPL_PROGRAM, {}, environment, temp.Path() + "/panel.log");
+    const XUser::Found frame = user.WaitForWindow(kTitle, kWaitMs);
+    ASSERT_NE(frame.window, 0u) << panel.Output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // filled and drawn
+    // Client places of the page's controls (pixels; the menu bar is 22 high).
+    const int left = frame.x, top = frame.y + 22;
+    const int comboX = left + 114, comboY = top + 256, comboWidth = 105, comboHeight = 22;
+
+    // The rate list opens under its box, as wide as it, light.
+    user.Click(comboX + comboWidth / 2, comboY + comboHeight / 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    {
+        Screen shot(display.Name(), "tvl_cpl_dropdown.png");
+        ASSERT_TRUE(shot.Valid());
+        EXPECT_GT(shot.Share(comboX + 4, comboY + comboHeight + 3, comboWidth - 8, 40, 0xffffff), 0.6)
+            << "a white list right under the box";
+    }
+    user.Key(XK_Escape);
+    user.Click(left + 500, top + 30);  // on the banner: closes the list if it is still open
+
+    // "Update Firmware" with no card chosen: the box that says so, centred on the panel.
+    user.Click(left + 20, frame.y + 11);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    user.Click(left + 60, frame.y + 22 + 12);
+    const XUser::Found box = user.WaitForWindow(kTitle, kWaitMs, frame.window);
+    ASSERT_NE(box.window, 0u) << panel.Output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    {
+        Screen shot(display.Name(), "tvl_cpl_message_box_screen.png");
+        ASSERT_TRUE(shot.Valid());
+        EXPECT_GT(shot.Share(box.x, box.y, box.width, box.height), 0.85);
+        EXPECT_NEAR(box.x + box.width / 2, frame.x + frame.width / 2, 2);
+        EXPECT_NEAR(box.y + box.height / 2, top + (frame.height - 22) / 2, 2) << "on the panel below its menu";
+    }
+    user.Focus(box.window);
+    user.Key(XK_Return);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    while (user.WaitForWindow(kTitle, 0, frame.window).window && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+    // A double click on a card's name opens the rename dialog; it takes typing in place.
+    user.Click(left + 40, top + 117 + 20 + 9, 2);
+    const XUser::Found rename = user.WaitForWindow("Edit Device Name", kWaitMs);
+    ASSERT_NE(rename.window, 0u) << panel.Output();
+    user.Focus(rename.window);
+    for (KeySym key : {XK_D, XK_e, XK_s, XK_k})
+        user.Key(key, key == XK_D);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    {
+        Screen shot(display.Name(), "tvl_cpl_rename_screen.png");
+        ASSERT_TRUE(shot.Valid());
+        EXPECT_GT(shot.Share(rename.x, rename.y, rename.width, rename.height), 0.85);
+    }
+    user.Key(XK_Escape);
+
+    ChildProcess exit(TVL_CPL_PROGRAM, {"-exit"}, environment, temp.Path() + "/exit.log");
+    EXPECT_TRUE(exit.Wait(kWaitMs)) << exit.Output();
+    EXPECT_TRUE(panel.Wait(kWaitMs)) << panel.Output();
 }
 
 }  // namespace

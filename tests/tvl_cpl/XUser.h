@@ -36,13 +36,13 @@ public:
         int x = 0, y = 0, width = 0, height = 0;  // on the screen
     };
 
-    // The shown window titled `title`, waiting at most `ms` for it.
-    Found WaitForWindow(const std::string& title, int ms)
+    // The shown window titled `title` (other than `besides`), waiting at most `ms` for it.
+    Found WaitForWindow(const std::string& title, int ms, Window besides = 0)
     {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         for (;;) {
             Found found;
-            if (Search(defaultRoot_(display_), title, found))
+            if (Search(defaultRoot_(display_), title, found, besides))
                 return found;
             if (std::chrono::steady_clock::now() >= until)
                 return {};
@@ -54,6 +54,17 @@ public:
     {
         Found found;
         return !Search(defaultRoot_(display_), title, found);
+    }
+
+    // Takes the selection `name` with a window of its own, as a notification area
+    // ("_NET_SYSTEM_TRAY_S0") or another desktop service announces itself; held while
+    // this object lives.
+    void OwnSelection(const std::string& name)
+    {
+        const Window root = defaultRoot_(display_);
+        const Window owner = createSimpleWindow_(display_, root, 0, 0, 1, 1, 0, 0, 0);
+        setSelectionOwner_(display_, internAtom_(display_, name.c_str(), False), owner, CurrentTime);
+        sync_(display_, False);
     }
 
     void Focus(Window window)
@@ -111,11 +122,13 @@ private:
                Get(x11_, "XGetWindowAttributes", attributes_) &&
                Get(x11_, "XTranslateCoordinates", translate_) && Get(x11_, "XSetInputFocus", setInputFocus_) &&
                Get(x11_, "XSync", sync_) && Get(x11_, "XKeysymToKeycode", keysymToKeycode_) &&
+               Get(x11_, "XCreateSimpleWindow", createSimpleWindow_) && Get(x11_, "XInternAtom", internAtom_) &&
+               Get(x11_, "XSetSelectionOwner", setSelectionOwner_) &&
                Get(xtst_, "XTestFakeKeyEvent", fakeKey_) && Get(xtst_, "XTestFakeButtonEvent", fakeButton_) &&
                Get(xtst_, "XTestFakeMotionEvent", fakeMotion_);
     }
 
-    bool Search(Window window, const std::string& title, Found& found)
+    bool Search(Window window, const std::string& title, Found& found, Window besides = 0)
     {
         // The toolkit names its windows in UTF-8, which XFetchName does not read.
         XTextProperty name{};
@@ -123,7 +136,7 @@ private:
             const bool same = title == std::string(reinterpret_cast<const char*>(name.value), name.nitems);
             free_(name.value);
             XWindowAttributes a{};
-            if (same && attributes_(display_, window, &a) && a.map_state == IsViewable) {
+            if (same && window != besides && attributes_(display_, window, &a) && a.map_state == IsViewable) {
                 Window child = 0;
                 translate_(display_, window, defaultRoot_(display_), 0, 0, &found.x, &found.y, &child);
                 found.window = window;
@@ -138,7 +151,7 @@ private:
             return false;
         bool hit = false;
         for (unsigned i = 0; i < count && !hit; ++i)
-            hit = Search(children[i], title, found);
+            hit = Search(children[i], title, found, besides);
         if (children)
             free_(children);
         return hit;
@@ -157,6 +170,10 @@ private:
     Bool (*translate_)(Display*, Window, Window, int, int, int*, int*, Window*) = nullptr;
     int (*setInputFocus_)(Display*, Window, int, Time) = nullptr;
     int (*sync_)(Display*, Bool) = nullptr;
+    Window (*createSimpleWindow_)(Display*, Window, int, int, unsigned, unsigned, unsigned, unsigned long,
+                                  unsigned long) = nullptr;
+    Atom (*internAtom_)(Display*, const char*, Bool) = nullptr;
+    int (*setSelectionOwner_)(Display*, Atom, Window, Time) = nullptr;
     KeyCode (*keysymToKeycode_)(Display*, KeySym) = nullptr;
     int (*fakeKey_)(Display*, unsigned, Bool, unsigned long) = nullptr;
     int (*fakeButton_)(Display*, unsigned, Bool, unsigned long) = nullptr;
