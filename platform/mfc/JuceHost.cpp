@@ -251,8 +251,15 @@ public:
             addToDesktop(flags);
         }
         setVisible(visible);
-        if (!visible && isOnDesktop())
-            removeFromDesktop();  // a hidden window costs nothing
+        if (!visible && isOnDesktop()) {
+            // A hidden window costs nothing off the desktop. Taken off later, not here: the
+            // hiding may come from inside one of this window's own pointer or key events.
+            juce::Component::SafePointer<WindowComponent> self(this);
+            juce::MessageManager::callAsync([self] {
+                if (self && !self->isVisible() && self->isOnDesktop())
+                    self->removeFromDesktop();
+            });
+        }
         if (auto* peer = getPeer())
             if (visible && peer->isMinimised() != ((style & WS_MINIMIZE) != 0))
                 peer->setMinimised((style & WS_MINIMIZE) != 0);
