@@ -43,23 +43,6 @@ juce::String WithoutMarks(const std::string& text)
     return t.replace("&&", "\x01").removeCharacters("&").replace("\x01", "&");
 }
 
-std::vector<HWND> ChildrenOf(HWND parent)
-{
-    std::vector<HWND> all;
-    EnumChildWindows(
-        parent,
-        [](HWND child, LPARAM list) {
-            reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&all));
-    std::vector<HWND> direct;
-    for (HWND child : all)
-        if (GetParent(child) == parent)
-            direct.push_back(child);
-    return direct;
-}
-
 bool HasFocus(HWND window)
 {
     return GetFocus() == window;
@@ -384,7 +367,7 @@ void PaintStatusBar(juce::Graphics& g, HWND window, juce::Rectangle<int> area)
 // The deepest shown child of `window` under `point`, with the point made local to it.
 HWND ChildAt(HWND window, juce::Point<int>& point)
 {
-    for (HWND child : ChildrenOf(window)) {
+    for (HWND child : AfxChildWindows(window)) {
         if (!(StyleOf(child) & WS_VISIBLE) || AfxButtonType(child) == BS_GROUPBOX ||
             !Area(RectOf(child)).contains(point))
             continue;
@@ -505,7 +488,7 @@ void AfxPaintWindow(juce::Graphics& g, HWND window, juce::Rectangle<int> area)
         g.fillRect(area);
     }
 
-    for (HWND child : ChildrenOf(window)) {
+    for (HWND child : AfxChildWindows(window)) {
         if (!(StyleOf(child) & WS_VISIBLE))
             continue;
         const RECT r = RectOf(child);

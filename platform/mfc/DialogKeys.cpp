@@ -34,33 +34,11 @@ bool Usable(HWND window)
     return window && IsWindowVisible(window) && IsWindowEnabled(window);
 }
 
-std::vector<HWND> Descendants(HWND parent)
-{
-    std::vector<HWND> all;
-    EnumChildWindows(
-        parent,
-        [](HWND child, LPARAM list) {
-            reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&all));
-    return all;
-}
-
-std::vector<HWND> DirectChildren(HWND parent)
-{
-    std::vector<HWND> direct;
-    for (HWND child : Descendants(parent))
-        if (GetParent(child) == parent)
-            direct.push_back(child);
-    return direct;
-}
-
 // The radio buttons of `radio`'s group: the run of sibling radio buttons that starts at
 // the last one with WS_GROUP before it.
 std::vector<HWND> RadioGroup(HWND radio)
 {
-    std::vector<HWND> siblings = DirectChildren(GetParent(radio)), group;
+    std::vector<HWND> siblings = AfxChildWindows(GetParent(radio)), group;
     for (HWND sibling : siblings) {
         if (!IsRadio(sibling)) {
             if (std::find(group.begin(), group.end(), radio) != group.end())
@@ -130,7 +108,7 @@ std::vector<HWND> AfxTabStops(HWND dialog)
         return true;
     };
     std::vector<HWND> stops;
-    for (HWND child : Descendants(dialog))
+    for (HWND child : AfxChildWindows(dialog, true))
         if ((StyleOf(child) & WS_TABSTOP) && IsWindowEnabled(child) && shownWithin(child))
             stops.push_back(child);
     return stops;
@@ -146,7 +124,7 @@ void AfxFocusControl(HWND control)
 HWND AfxDefaultButton(HWND dialog)
 {
     HWND ok = nullptr;
-    for (HWND child : Descendants(dialog)) {
+    for (HWND child : AfxChildWindows(dialog, true)) {
         if (!IsPushButton(child) || !Usable(child))
             continue;
         if (AfxButtonType(child) == BS_DEFPUSHBUTTON)

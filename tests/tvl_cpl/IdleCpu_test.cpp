@@ -6,28 +6,18 @@
 // (scripts/measure-idle.sh runs this for the figures in the README, with
 // TVL_IDLE_SECONDS=10). Skipped where Xvfb, libX11 or libXtst is missing.
 
-#include "ChildProcess.h"
-#include "VirtualDisplay.h"
-#include "tests/foundation/ScopedEnv.h"
-#include "tests/runtime/FileTestFolder.h"
-
-#include "platform/win32/WinUser.h"
-
-#include <gtest/gtest.h>
-
 #include <dirent.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
-#include "XUser.h"  // last: its X headers define short macro names
+#include "VirtualDesktop.h"  // last: its X headers define short macro names
 
 namespace {
 
-constexpr const char* kTitle = "ORV Card Control Panel";
-constexpr int kWaitMs = 20000;
+constexpr const char* kTitle = VirtualDisplayTest::kPanelTitle;
+constexpr int kWaitMs = VirtualDisplayTest::kWaitMs;
 
 struct Usage {
     long long wakeUps = 0;      // voluntary context switches of all threads
@@ -93,42 +83,20 @@ void Report(const char* what, const Measured& m)
                 what, m.cpuPercent, m.wakeUpsPerSecond, m.mainWakeUpsPerSecond, m.seconds);
 }
 
-bool PanelAnswers(bool answers)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-    while ((FindWindowA(nullptr, kTitle) != nullptr) != answers) {
-        if (std::chrono::steady_clock::now() >= until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
+using IdleCpu = VirtualDesktopTest;
 
-TEST(IdleCpu, PanelLeftAloneShownOrHiddenWakesSeldom)
+TEST_F(IdleCpu, PanelLeftAloneShownOrHiddenWakesSeldom)
 {
-    if (!VirtualDisplay::Available())
-        GTEST_SKIP() << "Xvfb is not installed";
-    VirtualDisplay display;
-    ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
-    XUser desktop(display.Name());
-    if (!desktop.Usable())
-        GTEST_SKIP() << "libX11 or libXtst is not installed";
+    XUser& desktop = User();
     desktop.OwnSelection("_NET_SYSTEM_TRAY_S0");  // so that "-hide" hides
-
-    TempFolder temp;
-    ASSERT_TRUE(temp.IsValid());
-    const std::string runtime = temp.Path() + "/run";
-    ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
-    ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", runtime.c_str());
     const char* seconds = std::getenv("TVL_IDLE_SECONDS");
     const int measureMs = seconds ? std::max(1, std::atoi(seconds)) * 1000 : 4000;
-    const std::vector<std::string> environment{"DISPLAY=" + display.Name(), "XDG_RUNTIME_DIR=" + runtime,
-                                               "XDG_STATE_HOME=" + temp.Path() + "/state", "TVL_SIM_CONFIG"};
+    const std::vector<std::string> environment = PanelEnvironment();
 
     for (bool shown : {true, false}) {
         SCOPED_TRACE(shown ? "shown" : "hidden");
         ChildProcess panel(TVL_CPL_PROGRAM, shown ? std::vector<std::string>{} : std::vector<std::string>{"-hide"},
-                           environment, temp.Path() + "/panel.log");
+                           environment, m_folder + "/panel.log");
         ASSERT_TRUE(PanelAnswers(true)) << panel.Output();
         if (shown)
             ASSERT_NE(desktop.WaitForWindow(kTitle, kWaitMs).window, 0u) << panel.Output();
@@ -144,13 +112,13 @@ TEST(IdleCpu, PanelLeftAloneShownOrHiddenWakesSeldom)
         EXPECT_LT(m.mainWakeUpsPerSecond, 25.0);
         EXPECT_TRUE(panel.Running());
 
-        ChildProcess exit(TVL_CPL_PROGRAM, {"-exit"}, environment, temp.Path() + "/exit.log");
+        ChildProcess exit(TVL_CPL_PROGRAM, {"-exit"}, environment, m_folder + "/exit.log");
         ASSERT_TRUE(exit.Wait(kWaitMs)) << exit.Output();
         ASSERT_TRUE(panel.Wait(kWaitMs)) << panel.Output();
         ASSERT_TRUE(PanelAnswers(false));
     }
 
-    ChildProcess plain(JUCE_WINDOW_CHILD, {}, {"DISPLAY=" + display.Name()}, temp.Path() + "/plain.log");
+    ChildProcess plain(JUCE_WINDOW_CHILD, {}, {"DISPLAY=" + DisplayName()}, m_folder + "/plain.log");
     ASSERT_NE(desktop.WaitForWindow("Plain window", kWaitMs).window, 0u) << plain.Output();
     Report("plain JUCE window", Measure(plain.Pid(), measureMs));
 }

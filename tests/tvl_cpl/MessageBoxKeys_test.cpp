@@ -3,20 +3,11 @@
 // code is the answer. Above all, Enter on the firmware-downgrade warning (No is its
 // default) must not accept the downgrade. Skipped where Xvfb or XTest is missing.
 
-#include "ChildProcess.h"
-#include "VirtualDisplay.h"
-#include "tests/runtime/FileTestFolder.h"
-
-#include <gtest/gtest.h>
-
-#include <vector>
-
-#include "XUser.h"  // last: its X headers define short macro names
+#include "VirtualDesktop.h"  // last: its X headers define short macro names
 
 namespace {
 
 constexpr const char* kTitle = "Message box test";
-constexpr int kWaitMs = 20000;
 
 // Window-layer values, spelled out here (the window layer's header is kept apart from X's).
 constexpr unsigned kYesNo = 0x4, kOkCancel = 0x1, kYesNoCancel = 0x3, kIconWarning = 0x30,
@@ -30,17 +21,11 @@ struct Case {
     int answer;
 };
 
-TEST(MessageBoxKeys, KeysAnswerTheBoxAsItsTypeSays)
+using MessageBoxKeys = VirtualDesktopTest;
+
+TEST_F(MessageBoxKeys, KeysAnswerTheBoxAsItsTypeSays)
 {
-    if (!VirtualDisplay::Available())
-        GTEST_SKIP() << "Xvfb is not installed";
-    VirtualDisplay display;
-    ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
-    XUser user(display.Name());
-    if (!user.Usable())
-        GTEST_SKIP() << "libX11 or libXtst is not installed";
-    TempFolder temp;
-    ASSERT_TRUE(temp.IsValid());
+    XUser& user = User();
 
     const Case cases[] = {
         {"downgrade warning, Enter", kYesNo | kIconWarning | kDefault2, {{XK_Return, false}}, kNo},
@@ -57,7 +42,7 @@ TEST(MessageBoxKeys, KeysAnswerTheBoxAsItsTypeSays)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ChildProcess box(MESSAGE_BOX_CHILD, {std::to_string(c.type)},
-                         {"DISPLAY=" + display.Name(), "XDG_RUNTIME_DIR=" + temp.Path()}, temp.Path() + "/box.log");
+                         {"DISPLAY=" + DisplayName(), "XDG_RUNTIME_DIR=" + m_runtime}, m_folder + "/box.log");
         ASSERT_TRUE(box.Started());
         const XUser::Found window = user.WaitForWindow(kTitle, kWaitMs);
         ASSERT_NE(window.window, 0u) << box.Output();

@@ -18,7 +18,7 @@
 #include <set>
 #include <vector>
 
-#include "XUser.h"  // last: its X headers define short macro names
+#include "VirtualDesktop.h"  // last: its X headers define short macro names
 
 namespace {
 
@@ -167,22 +167,13 @@ private:
     std::string pixels_;
 };
 
-TEST(Screenshot, DropDownMessageBoxAndRenameDialogTakeThePanelsLook)
+using ScreenshotByHand = VirtualDesktopTest;
+
+TEST_F(ScreenshotByHand, DropDownMessageBoxAndRenameDialogTakeThePanelsLook)
 {
-    if (!VirtualDisplay::Available())
-        GTEST_SKIP() << "Xvfb is not installed";
-    VirtualDisplay display;
-    ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
-    XUser user(display.Name());
-    if (!user.Usable())
-        GTEST_SKIP() << "libX11 or libXtst is not installed";
-    TempFolder temp;
-    ASSERT_TRUE(temp.IsValid());
-    const std::string runtime = temp.Path() + "/run";
-    ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
-    const std::vector<std::string> environment{"DISPLAY=" + display.Name(), "XDG_RUNTIME_DIR=" + runtime,
-                                               "XDG_STATE_HOME=" + temp.Path() + "/state", "TVL_SIM_CONFIG"};
-    ChildProcess panel(TVL_CPL_PROGRAM, {}, environment, temp.Path() + "/panel.log");
+    XUser& user = User();
+    const std::vector<std::string> environment = PanelEnvironment();
+    ChildProcess panel(TVL_CPL_PROGRAM, {}, environment, m_folder + "/panel.log");
     const XUser::Found frame = user.WaitForWindow(kTitle, kWaitMs);
     ASSERT_NE(frame.window, 0u) << panel.Output();
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // filled and drawn
@@ -194,7 +185,7 @@ TEST(Screenshot, DropDownMessageBoxAndRenameDialogTakeThePanelsLook)
     user.Click(comboX + comboWidth / 2, comboY + comboHeight / 2);
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     {
-        Screen shot(display.Name(), "tvl_cpl_dropdown.png");
+        Screen shot(DisplayName(), "tvl_cpl_dropdown.png");
         ASSERT_TRUE(shot.Valid());
         EXPECT_GT(shot.Share(comboX + 4, comboY + comboHeight + 3, comboWidth - 8, 40, 0xffffff), 0.6)
             << "a white list right under the box";
@@ -210,7 +201,7 @@ TEST(Screenshot, DropDownMessageBoxAndRenameDialogTakeThePanelsLook)
     ASSERT_NE(box.window, 0u) << panel.Output();
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     {
-        Screen shot(display.Name(), "tvl_cpl_message_box_screen.png");
+        Screen shot(DisplayName(), "tvl_cpl_message_box_screen.png");
         ASSERT_TRUE(shot.Valid());
         EXPECT_GT(shot.Share(box.x, box.y, box.width, box.height), 0.85);
         EXPECT_NEAR(box.x + box.width / 2, frame.x + frame.width / 2, 2);
@@ -231,13 +222,13 @@ TEST(Screenshot, DropDownMessageBoxAndRenameDialogTakeThePanelsLook)
         user.Key(key, key == XK_D);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     {
-        Screen shot(display.Name(), "tvl_cpl_rename_screen.png");
+        Screen shot(DisplayName(), "tvl_cpl_rename_screen.png");
         ASSERT_TRUE(shot.Valid());
         EXPECT_GT(shot.Share(rename.x, rename.y, rename.width, rename.height), 0.85);
     }
     user.Key(XK_Escape);
 
-    ChildProcess exit(TVL_CPL_PROGRAM, {"-exit"}, environment, temp.Path() + "/exit.log");
+    ChildProcess exit(TVL_CPL_PROGRAM, {"-exit"}, environment, m_folder + "/exit.log");
     EXPECT_TRUE(exit.Wait(kWaitMs)) << exit.Output();
     EXPECT_TRUE(panel.Wait(kWaitMs)) << panel.Output();
 }

@@ -4,16 +4,8 @@
 // sends, and a start that cannot work says why and fails. The panels run on an Xvfb of
 // the test's own (the tests are skipped where there is none). Every wait is bounded.
 
-#include "ChildProcess.h"
-#include "VirtualDisplay.h"
-
 #include "platform/win32/Kernel32.h"
-#include "platform/win32/WinUser.h"
 #include "platform/win32/WindowEndpoint.h"
-#include "tests/foundation/ScopedEnv.h"
-#include "tests/runtime/FileTestFolder.h"
-
-#include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -22,57 +14,33 @@
 
 #include <filesystem>
 #include <mutex>
-#include <optional>
 #include <utility>
+
+#include "VirtualDesktop.h"  // last: its X headers define short macro names
 
 namespace {
 
 constexpr const char* kTitle = "ORV Card Control Panel";
 constexpr int kWaitMs = 15000;
 
-class SingleInstanceTest : public ::testing::Test {
+class SingleInstanceTest : public VirtualDisplayTest {
 protected:
     void SetUp() override
     {
-        if (!VirtualDisplay::Available())
-            GTEST_SKIP() << "Xvfb is not installed";
-        m_display = std::make_unique<VirtualDisplay>();
-        ASSERT_FALSE(m_display->Name().empty()) << "Xvfb did not start";
-        ASSERT_TRUE(m_temp.IsValid());
-        m_folder = m_temp.Path();
-        m_runtime = m_folder + "/run";
-        ASSERT_EQ(mkdir(m_runtime.c_str(), 0700), 0);
-        ASSERT_EQ(mkdir((m_folder + "/state").c_str(), 0700), 0);
-        // This process looks for the panel's window in the same place.
-        m_runtimeEnv.emplace("XDG_RUNTIME_DIR", m_runtime.c_str());
+        VirtualDisplayTest::SetUp();
+        if (!IsSkipped() && !HasFatalFailure()) {
+            ASSERT_EQ(mkdir((m_folder + "/state").c_str(), 0700), 0);
+        }
     }
 
     std::unique_ptr<ChildProcess> Run(std::vector<std::string> args, const std::string& log,
                                       std::vector<std::string> environment = {})
     {
-        // The test's own entries win over these.
-        for (std::string base : {"XDG_RUNTIME_DIR=" + m_runtime, "XDG_STATE_HOME=" + m_folder + "/state",
-                                 "DISPLAY=" + m_display->Name(), std::string("TVL_SIM_CONFIG")}) {
-            const std::string name = base.substr(0, base.find('='));
-            bool overridden = false;
-            for (const auto& own : environment)
-                overridden |= own.substr(0, own.find('=')) == name;
-            if (!overridden)
-                environment.push_back(base);
-        }
-        return std::make_unique<ChildProcess>(TVL_CPL_PROGRAM, args, environment, m_folder + "/" + log);
+        return std::make_unique<ChildProcess>(TVL_CPL_PROGRAM, args, PanelEnvironment(std::move(environment)),
+                                              m_folder + "/" + log);
     }
 
-    static bool PanelWindowAppears(bool appears)
-    {
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-        while ((FindWindowA(nullptr, kTitle) != nullptr) != appears) {
-            if (std::chrono::steady_clock::now() >= until)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return true;
-    }
+    static bool PanelWindowAppears(bool appears) { return PanelAnswers(appears); }
 
     bool InstanceLockIsFree()
     {
@@ -83,11 +51,6 @@ protected:
         return free;
     }
 
-    std::unique_ptr<VirtualDisplay> m_display;
-    TempFolder m_temp;
-    std::string m_folder;
-    std::string m_runtime;
-    std::optional<ScopedEnv> m_runtimeEnv;
 };
 
 TEST_F(SingleInstanceTest, SecondStartHandsOverAndExitEndsTheRunningPanel)
