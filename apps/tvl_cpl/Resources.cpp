@@ -77,7 +77,7 @@ void RegisterPageResources()
          kVisible | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS},
         {"Static", "Sync Mode:", -1, 14, 140, 60, 10, kVisible},
         {"Button", "Internal", static_cast<int>(IDC_SYNC_INTERNAL), 76, 138, 40, 12, kRadio | WS_GROUP},
-        {"Button", "External - Word", static_cast<int>(IDC_SYNC_EXTERNAL), 118, 138, 72, 12, kRadio},
+        {"Button", "External - Word", static_cast<int>(IDC_SYNC_EXTERNAL), 121, 138, 72, 12, kRadio},
         {"Static", "Sample Rate:", -1, 14, 160, 60, 10, kVisible},
         {WC_COMBOBOXA, "", static_cast<int>(IDC_RATE), 76, 158, 70, 14,
          kVisible | WS_TABSTOP | CBS_DROPDOWNLIST},

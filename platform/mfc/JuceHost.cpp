@@ -54,7 +54,7 @@ juce::String MenuText(const std::string& text)
 // Asked afresh each time: a panel may come or go while the program runs.
 bool DesktopHasTray()
 {
-    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
     if (!x11)
         return false;
     using OpenDisplay = void* (*)(const char*);
@@ -75,7 +75,6 @@ bool DesktopHasTray()
             close(display);
         }
     }
-    // libX11 stays loaded (the toolkit uses it too): unloading it strands its caches.
     return found;
 }
 
@@ -379,6 +378,9 @@ class Host : public winuser::WindowObserver, private juce::Timer {
 public:
     Host()
     {
+        // libX11 stays loaded to the end: the toolkit unloads it as it shuts down, which
+        // strands the library's own caches (and leak checkers then report them).
+        dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
         mainQueue_ = winuser::CurrentQueueThread();
         juce::LookAndFeel::setDefaultLookAndFeel(&look_);
         CalmDrawingTimers();

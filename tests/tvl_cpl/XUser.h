@@ -67,10 +67,12 @@ public:
         sync_(display_, False);
     }
 
+    // Gives `window` the keyboard, and the program a moment to take it.
     void Focus(Window window)
     {
         setInputFocus_(display_, window, RevertToParent, CurrentTime);
         sync_(display_, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
 
     // Presses and lets go of a key (an X keysym such as XK_Return), with Shift held when
