@@ -41,6 +41,8 @@ TEST_F(MessageBoxKeys, KeysAnswerTheBoxAsItsTypeSays)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // The last program's box may outlive it a moment on the display: not to be typed at.
+        ASSERT_TRUE(user.WaitUntilGone(kTitle, kWaitMs));
         ChildProcess box(MESSAGE_BOX_CHILD, {std::to_string(c.type)},
                          {"DISPLAY=" + DisplayName(), "XDG_RUNTIME_DIR=" + m_runtime}, m_folder + "/box.log");
         ASSERT_TRUE(box.Started());

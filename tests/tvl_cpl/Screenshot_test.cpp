@@ -212,6 +212,7 @@ TEST_F(ScreenshotByHand, DropDownMessageBoxAndRenameDialogTakeThePanelsLook)
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
     while (user.WaitForWindow(kTitle, 0, frame.window).window && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the panel takes the keys back
 
     // A double click on a card's name opens the rename dialog; it takes typing in place.
     user.Click(left + 40, top + 117 + 20 + 9, 2);

@@ -55,6 +55,17 @@ public:
         Found found;
         return !Search(defaultRoot_(display_), title, found);
     }
+    // Whether none is left within `ms`.
+    bool WaitUntilGone(const std::string& title, int ms)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!Gone(title)) {
+            if (std::chrono::steady_clock::now() >= until)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return true;
+    }
 
     // Takes the selection `name` with a window of its own, as a notification area
     // ("_NET_SYSTEM_TRAY_S0") or another desktop service announces itself; held while
