@@ -277,7 +277,13 @@ public:
         // The user (or the desktop) moved the window: the model follows.
         if (!syncing_)
             SetWindowPos(window_, nullptr, getX(), getY() + MenuHeight(), 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        DrawSoon();
     }
+    // What another window uncovered is drawn now rather than at the next timer beat, as
+    // far as the desktop tells: when this window comes to the front or takes the keys.
+    void broughtToFront() override { DrawSoon(); }
+    void focusGained(FocusChangeType) override { DrawSoon(); }
+    void focusLost(FocusChangeType) override { DrawSoon(); }
     void resized() override
     {
         if (menuBar_)

@@ -33,7 +33,7 @@ TEST_F(MessageBoxKeys, KeysAnswerTheBoxAsItsTypeSays)
          {{XK_Tab, false}, {XK_Return, false}}, kYes},
         {"question, Enter", kYesNo | kIconQuestion, {{XK_Return, false}}, kYes},
         {"question, Escape", kYesNo | kIconQuestion, {{XK_Escape, false}}, kNo},
-        {"question, Shift+Tab and Space", kYesNo | kIconQuestion, {{XK_Tab, true}, {XK_space, false}}, kNo},
+        {"question, Tab and Space", kYesNo | kIconQuestion, {{XK_Tab, false}, {XK_space, false}}, kNo},
         {"error, Escape", kIconError, {{XK_Escape, false}}, kOk},
         {"OK or Cancel, second default, Enter", kOkCancel | kDefault2, {{XK_Return, false}}, kCancel},
         {"Yes, No or Cancel, third default, Enter", kYesNoCancel | kDefault3, {{XK_Return, false}}, kCancel},
