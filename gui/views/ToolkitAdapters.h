@@ -1,0 +1,43 @@
+#pragma once
+// The places where the views' drawing meets a toolkit that differs from the one they were
+// first written for: one function per difference, so each rule lives once.
+//  - Text: the framework's texts are 8-bit; the toolkit wants Unicode. Valid UTF-8 is
+//    read as such, anything else byte for byte (Latin-1), never asserted on.
+//  - Justification: a flags word carries framework bits above the toolkit's seven.
+//  - Lines: the toolkit's lines are anti-aliased and centred on the coordinate; the
+//    framework's one-pixel lines cover whole pixels, end points included.
+//  - Images: the toolkit draws a source part through its 8-number drawImage, and decodes
+//    by content (PNG, JPEG, GIF), so a ".bmp" name holding a PNG still loads.
+
+#include "foundation/XString.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstddef>
+#include <cstdint>
+
+juce::String ToJuceString(char const* text);
+juce::String ToJuceString(char const* text, size_t length);
+XString FromJuceString(juce::String const& text);
+
+// Only the toolkit's own bits (left 1 ... horizontally justified 64) of a flags word.
+juce::Justification ToJustification(int32_t flags);
+
+// A crisp line one pixel wide from (x1, y1) to (x2, y2), both ends included, in the
+// context's current colour.
+void FillPixelLine(juce::Graphics& g, int x1, int y1, int x2, int y2);
+
+// Copies the source part of the image into the destination area, scaled when the sizes
+// differ.
+void DrawImagePart(juce::Graphics& g, juce::Image const& image,
+                   juce::Rectangle<int> const& source, juce::Rectangle<int> const& dest);
+
+// A picture from bytes in any format the toolkit reads, told by content; invalid when
+// none fits.
+juce::Image DecodeImage(void const* data, size_t size);
+juce::Image DecodeImageFile(juce::File const& file);
+
+// Caches that live for the whole program hold toolkit objects (fonts, images, cursors),
+// which must be gone before the toolkit shuts down and checks for leaks. The release
+// function runs once when the toolkit shuts down; registering it again is harmless.
+void ReleaseAtToolkitShutdown(void (*release)());

@@ -1,0 +1,483 @@
+#include "gui/views/XResourceMgr.h"
+
+#include "foundation/XLog.h"
+#include "gui/views/ToolkitAdapters.h"
+#include "gui/views/XImage.h"
+#include "runtime/XFileUtils.h"
+#include "runtime/XMessage.h"
+#include "runtime/XSettings.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+XResourceMgr* s_ResMgr = nullptr;
+
+// A pack file or pack record larger than this is refused.
+constexpr unsigned long kMaxPackSize = 99999999;
+
+// The resources hold toolkit pictures, cursors and the open archive, which must be gone
+// before the toolkit checks for leaks when it shuts down.
+void releaseResources()
+{
+    if (s_ResMgr)
+        s_ResMgr->ResetAll();
+}
+
+template <class T>
+void deleteAllData(StringToPtrMap<T>& map)
+{
+    for (void* node = map.GetFirstNode(); node; node = map.GetNextNode(node))
+        delete map.Get(node);
+    map.RemoveAll();
+}
+
+bool pathExists(XString const& path, bool& isDirectory)
+{
+    struct stat info;
+    if (stat(path.CStr(), &info) != 0)
+        return false;
+    isDirectory = S_ISDIR(info.st_mode);
+    return true;
+}
+
+// The entry of folder whose name matches name without regard to case; empty when none.
+XString findEntryIgnoringCase(XString const& folder, XString const& name)
+{
+    DIR* dir = opendir(folder.Length() ? folder.CStr() : ".");
+    if (!dir)
+        return XString();
+    XString found;
+    while (dirent* entry = readdir(dir)) {
+        if (name.EqualsIgnoreCase(entry->d_name)) {
+            found = entry->d_name;
+            break;
+        }
+    }
+    closedir(dir);
+    return found;
+}
+
+// "a//b\\c" -> "a/b/c": one "/" between folders.
+XString withSingleSlashes(char const* path)
+{
+    XString out;
+    char previous = 0;
+    for (char const* p = path; p && *p; ++p) {
+        char const c = *p == '\\' ? '/' : *p;
+        if (c == '/' && previous == '/')
+            continue;
+        out += c;
+        previous = c;
+    }
+    return out;
+}
+
+} // namespace
+
+// ---- Name rules ---------------------------------------------------------------------------
+
+XString XResourceMgr::NormaliseName(char const* name)
+{
+    XString normalised(name ? name : "");
+    normalised.MakeLowerCase();
+    normalised.ReplaceChar(':', '\\');
+    return normalised;
+}
+
+XString XResourceMgr::ArchiveEntryName(char const* path)
+{
+    // Runs of separators count as one, so "<system>//GlobalFonts.dat" still finds its entry.
+    XString entry = withSingleSlashes(path);
+    entry.MakeLowerCase();
+    XString system = withSingleSlashes(GetSystemFolder());
+    system.MakeLowerCase();
+    if (system.Length() && entry.StartsWith(system.CStr()))
+        entry = entry.SubString(system.Length());
+    if (entry.StartsWith("/"))
+        entry = entry.SubString(1);
+    return entry;
+}
+
+XString XResourceMgr::ResolveDiskPath(char const* path)
+{
+    XString unixPath(path ? path : "");
+    unixPath.ReplaceChar('\\', '/');
+    bool isDirectory = false;
+    if (unixPath.Length() == 0 || pathExists(unixPath, isDirectory))
+        return unixPath;
+
+    // Folder by folder, taking the entry of the same name in any case where the exact one
+    // is missing: resources are named in whatever case their callers wrote.
+    bool const absolute = unixPath.StartsWith("/");
+    XString current = absolute ? XString("/") : XString();
+    unsigned int position = absolute ? 1 : 0;
+    while (position < static_cast<unsigned int>(unixPath.Length())) {
+        XString const part = unixPath.GetNextWord(&position, '/');
+        if (part.Length() == 0 || part == ".")
+            continue;
+        XString candidate = current;
+        if (candidate.Length() && !candidate.EndsWith('/'))
+            candidate += '/';
+        XString const exact = candidate + part;
+        if (pathExists(exact, isDirectory)) {
+            current = exact;
+            continue;
+        }
+        XString const other = findEntryIgnoringCase(current, part);
+        if (other.Length() == 0)
+            return unixPath;
+        current = candidate + other;
+    }
+    return current;
+}
+
+// ---- The manager --------------------------------------------------------------------------
+
+XResourceMgr* XResourceMgr::Instance()
+{
+    if (!s_ResMgr)
+        s_ResMgr = new XResourceMgr();
+    return s_ResMgr;
+}
+
+XResourceMgr::XResourceMgr() = default;
+
+XResourceMgr::~XResourceMgr()
+{
+    DestroyAll();
+    deleteAllData(m_Cursors);
+    if (s_ResMgr == this)
+        s_ResMgr = nullptr;
+}
+
+void XResourceMgr::LoadResources()
+{
+    XSettings settings("Velmoran", nullptr);
+    settings.BeginGroup("Prefs");
+    bool const fromDisk = settings.ReadEntryBool("resFromDisk", false);
+    ReleaseArchive();
+    if (fromDisk)
+        return;
+    XString path(GetSystemFolder());
+    path.EnsureDelimited();
+    path += "System.rsc";
+    juce::File const file(ToJuceString(path.CStr()));
+    if (!file.existsAsFile())
+        return;
+    m_Archive = std::make_unique<juce::ZipFile>(file);
+    ReleaseAtToolkitShutdown(releaseResources);
+}
+
+void XResourceMgr::ReleaseArchive()
+{
+    m_Archive.reset();
+}
+
+void XResourceMgr::AddSkin(char const* name)
+{
+    if (name && *name)
+        m_Skins.add(XString(name));
+}
+
+void XResourceMgr::GetSkinBasePath(int32_t index, XString& path, bool images)
+{
+    if (m_Root.Length() == 0)
+        m_Root = GetSystemFolder();
+    path = m_Root;
+    path += "/";
+    if (index < 0 || index > m_Skins.size())
+        return;
+    XString const skin = index == m_Skins.size() ? XString() : m_Skins[index];
+    if (skin.Length()) {
+        path += "Skins/";
+        path += skin;
+        path += "/";
+    }
+    if (images)
+        path += "Images/";
+}
+
+juce::InputStream* XResourceMgr::CreateResourceFileStream(char const* path)
+{
+    if (!m_Archive || m_Archive->getNumEntries() == 0)
+        return nullptr;
+    XString const wanted = ArchiveEntryName(path);
+    juce::String const name = ToJuceString(wanted.CStr());
+    for (int i = 0; i < m_Archive->getNumEntries(); ++i)
+        if (m_Archive->getEntry(i)->filename.toLowerCase() == name)
+            return m_Archive->createStreamForEntry(i);
+    WriteLog("ERROR: Could not find resource file path : %s", wanted.CStr());
+    return nullptr;
+}
+
+bool XResourceMgr::ReadArchiveEntry(char const* path, juce::MemoryBlock& data)
+{
+    std::unique_ptr<juce::InputStream> stream(CreateResourceFileStream(path));
+    if (!stream)
+        return false;
+    data.reset();
+    stream->readIntoMemoryBlock(data);
+    return true;
+}
+
+void XResourceMgr::GetTextFile(XString& text, char const* path)
+{
+    juce::MemoryBlock data;
+    if (ReadArchiveEntry(path, data)) {
+        text = XString(static_cast<char const*>(data.getData()), static_cast<int>(data.getSize()));
+        return;
+    }
+    text.LoadFile(ResolveDiskPath(path).CStr());
+}
+
+XImage* XResourceMgr::LoadImageResource(char const* path)
+{
+    juce::MemoryBlock data;
+    if (ReadArchiveEntry(path, data)) {
+        auto* image = new XImage();
+        image->Load(data.getData(), data.getSize());
+        ReleaseAtToolkitShutdown(releaseResources);
+        return image;
+    }
+    XString const file = ResolveDiskPath(path);
+    if (XFileExists(file)) {
+        ReleaseAtToolkitShutdown(releaseResources);
+        return new XImage(file.CStr());
+    }
+    std::printf("Image not found : %s\n", path ? path : "");
+    return nullptr;
+}
+
+XImage* XResourceMgr::FindImageInSkins(XString const& normalised)
+{
+    if (XImage* cached = m_Images.Get(normalised.CStr()))
+        return cached;
+    for (int32_t i = 0; i < m_Skins.size(); ++i) {
+        XString path;
+        GetSkinBasePath(i, path, true);
+        path += normalised;
+        path.ReplaceChar('\\', '/');
+        XImage* image = LoadImageResource(path.CStr());
+        if (image && image->IsValid()) {
+            m_Images.Set(normalised.CStr(), image);
+            return image;
+        }
+        delete image;
+    }
+    return nullptr;
+}
+
+XImage* XResourceMgr::GetImage(XString const& name, bool)
+{
+    if (name.Length() == 0)
+        return nullptr;
+    return FindImageInSkins(NormaliseName(name.CStr()));
+}
+
+XImage* XResourceMgr::GetImage(XMessage& desc, unsigned int index, bool)
+{
+    XMessage imageDesc(0);
+    bool const described = desc.FindMessage("imageDesc", imageDesc, static_cast<int>(index)) == kXNoErr;
+    XString const name = described ? XString(imageDesc.GetString("imagePath"))
+                                   : XString(desc.GetString("imagename", static_cast<int>(index)));
+    if (name.Length() == 0)
+        return nullptr;
+    XString const normalised = NormaliseName(name.CStr());
+    bool const cached = m_Images.Get(normalised.CStr()) != nullptr;
+    XImage* image = FindImageInSkins(normalised);
+    bool transparent = false;
+    if (image && !cached && described && imageDesc.FindBool("transparent", &transparent) == kXNoErr && transparent) {
+        XRGB key;
+        if (imageDesc.FindColor("colorKey", key) == kXNoErr)
+            image->SetColorKey(key);
+    }
+    return image;
+}
+
+void XResourceMgr::GetImageArray(char const* base, unsigned int count, ObjectArray<XImage>& images)
+{
+    if (!base || !*base || count == 0)
+        return;
+    images.Clear();
+    XString name;
+    name.Format("%s0.png", base);
+    unsigned int const first = GetImage(name) ? 0 : 1;
+    for (unsigned int n = first; n < first + count; ++n) {
+        XImage* image = nullptr;
+        name.Format("%s%u.png", base, n);
+        image = GetImage(name);
+        if (!image) {
+            name.Format("%s%02u.png", base, n);
+            image = GetImage(name);
+        }
+        if (!image) {
+            name.Format("%s%u.bmp", base, n);
+            image = GetImage(name);
+        }
+        if (image)
+            images.AddItem(image);
+    }
+}
+
+XImage* XResourceMgr::GetImageAbsolutePath(XString const& path, bool flag)
+{
+    if (XImage* image = LoadImageResource(path.CStr()))
+        return image;
+    return GetImage(path, flag);
+}
+
+void XResourceMgr::GetTemplate(XString& text, char const* name)
+{
+    if (!name || !*name)
+        return;
+    XString const normalised = NormaliseName(name);
+    if (XString* cached = m_Templates.Get(normalised.CStr())) {
+        text = *cached;
+        return;
+    }
+    for (int32_t i = 0; i < m_Skins.size(); ++i) {
+        XString path;
+        GetSkinBasePath(i, path, false);
+        path += normalised;
+        if (LoadTemplateResource(path.CStr(), text) == kXNoErr)
+            return;
+    }
+}
+
+XStatus XResourceMgr::LoadTemplateResource(char const* path, XString& text)
+{
+    juce::MemoryBlock data;
+    if (ReadArchiveEntry(path, data)) {
+        text = XString(static_cast<char const*>(data.getData()), static_cast<int>(data.getSize()));
+        return kXNoErr;
+    }
+    return text.LoadFile(ResolveDiskPath(path).CStr()) ? kXNoErr : kXErrFailed;
+}
+
+void XResourceMgr::AddTemplate(char const* name, char* data, int32_t size)
+{
+    XString const normalised = NormaliseName(name);
+    if (m_Templates.Get(normalised.CStr()))
+        return;
+    m_Templates.Set(normalised.CStr(), new XString(data, size));
+}
+
+void XResourceMgr::AddImage(char const* name, char* data, int32_t size)
+{
+    // Pictures are never made from named blocks (such an XImage stays empty), so nothing
+    // is ever cached from a pack.
+    XImage const image(name, data, size);
+    (void)image;
+}
+
+void XResourceMgr::LoadResourceFile(XString& path, bool images)
+{
+    juce::File const file(ToJuceString(ResolveDiskPath(path.CStr()).CStr()));
+    if (!file.existsAsFile())
+        return;
+    juce::int64 const size = file.getSize();
+    if (size <= 0 || size > static_cast<juce::int64>(kMaxPackSize))
+        return;
+    juce::MemoryBlock data;
+    if (!file.loadFileAsData(data) || static_cast<juce::int64>(data.getSize()) != size)
+        return;
+
+    char* const bytes = static_cast<char*>(data.getData());
+    size_t const total = data.getSize();
+    size_t offset = 0;
+    while (offset < total) {
+        // A header: "name\nsize" ended by a NUL, then exactly size bytes.
+        void const* nul = std::memchr(bytes + offset, 0, total - offset);
+        if (!nul)
+            return;
+        size_t const headerEnd = static_cast<size_t>(static_cast<char const*>(nul) - bytes);
+        XString const header(bytes + offset, static_cast<int>(headerEnd - offset));
+        unsigned int position = 0;
+        XString const name = header.GetNextLine(&position);
+        XString const sizeText = header.GetNextLine(&position);
+        if (!sizeText.IsNum())
+            return;
+        long long const recordSize = sizeText.GetLargeIntValue();
+        // A record that claims more bytes than the file holds ends the reading too.
+        if (recordSize < 0 || recordSize > static_cast<long long>(kMaxPackSize) ||
+            static_cast<size_t>(recordSize) > total - headerEnd - 1)
+            return;
+        char* const recordData = bytes + headerEnd + 1;
+        if (images)
+            AddImage(name.CStr(), recordData, static_cast<int32_t>(recordSize));
+        else
+            AddTemplate(name.CStr(), recordData, static_cast<int32_t>(recordSize));
+        offset = headerEnd + 1 + static_cast<size_t>(recordSize);
+    }
+}
+
+void XResourceMgr::LoadMenuResource(char const* name)
+{
+    // Menu blocks of templates are read past, never built: reading the template is all
+    // that is left of this.
+    XString text;
+    GetTemplate(text, name);
+}
+
+XString XResourceMgr::ResolveUIFilePath(XString const& name, bool forSaving)
+{
+    if (name.Length() == 0)
+        return XString();
+    XString const normalised = NormaliseName(name.CStr());
+    XString base;
+    XString path;
+    if (forSaving) {
+        GetSkinBasePath(0, base, false);
+        path.Format("%sui%c%s", base.CStr(), '/', normalised.CStr());
+        return path;
+    }
+    for (int32_t i = 0; i < m_Skins.size(); ++i) {
+        GetSkinBasePath(i, base, false);
+        path.Format("%sui\\%s", base.CStr(), normalised.CStr());
+        XString const file = ResolveDiskPath(path.CStr());
+        if (XFileExists(file))
+            return file;
+    }
+    return XString();
+}
+
+juce::MouseCursor XResourceMgr::LoadCursorFromImage(char const* name, int hotX, int hotY)
+{
+    XString path;
+    path.Format("%s\\Cursors\\%s", GetSystemFolder(), name ? name : "");
+    path.MakeLowerCase();
+    if (juce::MouseCursor* cached = m_Cursors.Get(path.CStr()))
+        return *cached;
+    juce::Image picture;
+    juce::MemoryBlock data;
+    if (ReadArchiveEntry(path.CStr(), data))
+        picture = DecodeImage(data.getData(), data.getSize());
+    else
+        picture = DecodeImageFile(juce::File(ToJuceString(ResolveDiskPath(path.CStr()).CStr())));
+    if (!picture.isValid())
+        return juce::MouseCursor(juce::MouseCursor::NormalCursor);
+    auto* cursor = new juce::MouseCursor(picture, hotX, hotY);
+    m_Cursors.Set(path.CStr(), cursor);
+    ReleaseAtToolkitShutdown(releaseResources);
+    return *cursor;
+}
+
+void XResourceMgr::DestroyAll()
+{
+    deleteAllData(m_Templates);
+    deleteAllData(m_Images);
+}
+
+void XResourceMgr::ResetAll()
+{
+    DestroyAll();
+    deleteAllData(m_Cursors);
+    m_Skins.clear();
+    m_Root = XString();
+    ReleaseArchive();
+}

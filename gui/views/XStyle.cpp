@@ -1,0 +1,254 @@
+#include "gui/views/XStyle.h"
+
+#include "foundation/XLog.h"
+#include "gui/views/ToolkitAdapters.h"
+#include "gui/views/XColorDictionary.h"
+#include "gui/views/XFont.h"
+
+#include <optional>
+
+StringToPtrMap<XStyle> XStyle::s_StyleRegistry;
+XStyle* XStyle::s_GlobalStyle = nullptr;
+
+namespace {
+
+// What the style reads once per process and then keeps: a colour changed in the colour
+// dictionary after its first use is not seen.
+struct StyleCaches
+{
+    bool fontsInitialised = false;
+    std::optional<juce::Colour> titlebar;
+    std::optional<juce::Colour> windowBack;
+    std::optional<XRGB> popupText, popupTextHighlight, popupBackground, popupBackgroundHighlight;
+    std::optional<juce::Font> popupFont;
+};
+
+StyleCaches& caches()
+{
+    static auto* c = new StyleCaches();
+    return *c;
+}
+
+// The cached toolkit font must go before the toolkit checks for leaked fonts.
+void releaseCachedFont()
+{
+    caches().popupFont.reset();
+}
+
+// The tooltip switch of the whole view system; views ask it before showing a tip.
+bool s_AllowTooltips = false;
+unsigned int s_TooltipTimeoutMs = 700;
+
+XRGB dictionaryColourOrBlack(char const* name)
+{
+    XRGB colour;
+    if (XColorDictionary::s_GlobalColorDictionary.GetColor(name, colour) != kXNoErr)
+        return gBlackRGB;
+    return colour;
+}
+
+juce::Colour opaque(XRGB const& c)
+{
+    return juce::Colour(c.r, c.g, c.b);
+}
+
+} // namespace
+
+XStyle::XStyle() = default;
+
+XStyle::~XStyle() = default;
+
+// ---- Registry ----------------------------------------------------------------------------
+
+void XStyle::SetGlobalStyle(XStyle* style)
+{
+    s_GlobalStyle = style;
+    if (style) {
+        style->InitFonts();
+        style->SetupColors();
+    }
+    juce::LookAndFeel::setDefaultLookAndFeel(style);
+}
+
+XStyle* XStyle::GetStyle(char const* name)
+{
+    if (!name || !*name)
+        return nullptr;
+    return s_StyleRegistry.Get(XString(name).ToUpperCase().CStr());
+}
+
+void XStyle::AddStyle(XStyle* style, char const* name)
+{
+    if (!name || !*name)
+        return;
+    s_StyleRegistry.Set(XString(name).ToUpperCase().CStr(), style);
+    if (style) {
+        style->SetupColors();
+        style->InitFonts();
+    }
+}
+
+void XStyle::ResetAll()
+{
+    if (s_GlobalStyle)
+        juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+    s_GlobalStyle = nullptr;
+    s_StyleRegistry.RemoveAll();
+    caches() = StyleCaches();
+    s_AllowTooltips = false;
+    s_TooltipTimeoutMs = 700;
+}
+
+void XStyle::EnableTooltips()
+{
+    s_AllowTooltips = true;
+}
+
+void XStyle::DisableTooltips()
+{
+    s_AllowTooltips = false;
+}
+
+bool XStyle::AllowsTooltips()
+{
+    return s_AllowTooltips;
+}
+
+void XStyle::SetTooltipTimeout(unsigned int ms)
+{
+    s_TooltipTimeoutMs = ms;
+}
+
+unsigned int XStyle::GetTooltipTimeout()
+{
+    return s_TooltipTimeoutMs;
+}
+
+XStatus XStyle::LoadFonts(char const* path)
+{
+    return XFont::LoadDefaults(path);
+}
+
+XFont* XStyle::GetFont(char const* name, bool create)
+{
+    return XFont::GetDefaultFont(name, create);
+}
+
+void XStyle::SetFont(char const* name, XFontDescriptor* descriptor)
+{
+    XFont::SetDefaultFont(name, descriptor);
+}
+
+// ---- Set-up ------------------------------------------------------------------------------
+
+void XStyle::InitFonts()
+{
+    StyleCaches& c = caches();
+    if (c.fontsInitialised)
+        return;
+    c.fontsInitialised = true;
+    XString path;
+    path.Format("%s//GlobalFonts.dat", GetSystemFolder());
+    if (XFont::LoadDefaults(path.CStr()) != kXNoErr) {
+        XFont::SetDefaultFont("small", new XFontDescriptor("arial", 12));
+        XFont::SetDefaultFont("medium", new XFontDescriptor("arial", 13));
+        XFont::SetDefaultFont("large", new XFontDescriptor("arial", 18));
+    }
+}
+
+void XStyle::SetupColors()
+{
+    juce::Colour text, background, highlightText, highlightBackground;
+    getPopupMenuColours(text, background, highlightText, highlightBackground);
+    setColour(juce::PopupMenu::textColourId, text);
+    setColour(juce::PopupMenu::backgroundColourId, background);
+    setColour(juce::PopupMenu::highlightedTextColourId, highlightText);
+    setColour(juce::PopupMenu::highlightedBackgroundColourId, highlightBackground);
+    m_GlyphColor = gBlackRGB;
+}
+
+void XStyle::getPopupMenuColours(juce::Colour& text, juce::Colour& background,
+                                 juce::Colour& highlightText, juce::Colour& highlightBackground)
+{
+    StyleCaches& c = caches();
+    if (!c.popupText) {
+        c.popupText = dictionaryColourOrBlack("popupText");
+        c.popupTextHighlight = dictionaryColourOrBlack("popupTextHighlight");
+        c.popupBackground = dictionaryColourOrBlack("popupBackground");
+        c.popupBackgroundHighlight = dictionaryColourOrBlack("popupBackgroundHighlight");
+    }
+    text = opaque(*c.popupText);
+    background = opaque(*c.popupBackground).withAlpha(static_cast<juce::uint8>(220));
+    highlightText = opaque(*c.popupTextHighlight);
+    highlightBackground = opaque(*c.popupBackgroundHighlight);
+}
+
+void XStyle::Polish(XQView*) {}
+
+void XStyle::DrawTextEdit(XTextEditView*, XRect const&, XCanvas&) {}
+
+juce::Colour XStyle::getWindowTitlebarColour()
+{
+    StyleCaches& c = caches();
+    if (!c.titlebar) {
+        XRGB colour;
+        c.titlebar = XColorDictionary::s_GlobalColorDictionary.GetColor("windowTitlebar", colour) == kXNoErr
+                         ? juce::Colour(colour.r, colour.g, colour.b, colour.a)
+                         : juce::Colours::lightgrey;
+    }
+    return *c.titlebar;
+}
+
+juce::Colour XStyle::getWindowBackColour()
+{
+    StyleCaches& c = caches();
+    if (!c.windowBack) {
+        XRGB colour;
+        c.windowBack = XColorDictionary::s_GlobalColorDictionary.GetColor("windowBackground", colour) == kXNoErr
+                           ? juce::Colour(colour.r, colour.g, colour.b, colour.a)
+                           : juce::Colours::grey.brighter(0.4f);
+    }
+    return *c.windowBack;
+}
+
+// ---- Toolkit look and feel ---------------------------------------------------------------
+
+void XStyle::drawPopupMenuBackground(juce::Graphics& g, int width, int height)
+{
+    juce::Colour const background = findColour(juce::PopupMenu::backgroundColourId);
+    g.fillAll(background);
+    g.setColour(background.contrasting(0.1f));
+    g.drawRect(0, 0, width, height, 1);
+}
+
+juce::Font XStyle::getPopupMenuFont()
+{
+    StyleCaches& c = caches();
+    if (!c.popupFont) {
+        XFont* font = XFont::GetAliasedFont("menuItem", false);
+        if (!font)
+            font = XFont::GetFont("arial", 10, false, false, false);
+        c.popupFont = font->GetJuceFont();
+        ReleaseAtToolkitShutdown(releaseCachedFont);
+    }
+    return *c.popupFont;
+}
+
+void XStyle::drawTooltip(juce::Graphics& g, juce::String const& text, int width, int height)
+{
+    juce::Rectangle<float> const area(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height));
+    g.setColour(juce::Colours::darkgrey.darker(0.4f));
+    g.fillRoundedRectangle(area, 3.0f);
+    g.setColour(juce::Colours::darkgrey);
+    g.drawRoundedRectangle(area, 3.0f, 1.0f);
+
+    juce::AttributedString attributed;
+    attributed.setJustification(juce::Justification::left);
+    attributed.append(text, juce::Font(12.0f), juce::Colours::antiquewhite);
+    juce::TextLayout layout;
+    layout.createLayoutWithBalancedLineLengths(attributed, static_cast<float>(width - 14));
+    float const w = layout.getWidth();
+    float const h = layout.getHeight();
+    layout.draw(g, juce::Rectangle<float>((static_cast<float>(width) - w) / 2.0f,
+                                          (static_cast<float>(height) - h) / 2.0f, w, h));
+}

@@ -1,0 +1,80 @@
+#pragma once
+// XStyle: the look and feel of the view system. It is the toolkit's look and feel, so the
+// toolkit's own widgets (popup menus, tooltips) take their fonts and colours from it, and
+// it supplies the named fonts, the popup and window colours and the drawing of the
+// standard controls. Styles are registered by name; one style is the global style, which
+// every view without a style of its own draws with.
+
+#include "foundation/XString.h"
+#include "foundation/XTreeMap.h"
+#include "foundation/XTypes.h"
+#include "foundation/XValueTypes.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdint>
+
+class XCanvas;
+class XFont;
+struct XFontDescriptor;
+class XQView;
+class XTextEditView;
+
+class XStyle : public juce::LookAndFeel_V2
+{
+public:
+    XStyle();
+    ~XStyle() override;
+
+    // ---- Registry and process-wide switches --------------------------------------------
+    // Makes style the global style (its fonts and colours set up first) and the toolkit's
+    // default look and feel.
+    static void SetGlobalStyle(XStyle* style);
+    static XStyle* GetGlobalStyle() { return s_GlobalStyle; }
+    // Null for an empty or unknown name; names ignore case.
+    static XStyle* GetStyle(char const* name);
+    static void AddStyle(XStyle* style, char const* name);
+
+    static void EnableTooltips();
+    static void DisableTooltips();
+    static bool AllowsTooltips();
+    static void SetTooltipTimeout(unsigned int ms);
+    static unsigned int GetTooltipTimeout();
+
+    static XStatus LoadFonts(char const* path);
+    // The named font ("small", "medium", "large", "button", ...); may be null.
+    static XFont* GetFont(char const* name, bool create);
+    static void SetFont(char const* name, XFontDescriptor* descriptor);
+
+    // Forgets the registry, the global style and every first-use cache, and uninstalls the
+    // toolkit look and feel it installed (tests).
+    static void ResetAll();
+
+    // ---- Toolkit look and feel ---------------------------------------------------------
+    void drawPopupMenuBackground(juce::Graphics& g, int width, int height) override;
+    juce::Font getPopupMenuFont() override;
+    void drawTooltip(juce::Graphics& g, juce::String const& text, int width, int height) override;
+
+    // ---- The framework's own operations ------------------------------------------------
+    virtual void SetupColors();
+    virtual void Polish(XQView* view);
+    virtual void DrawTextEdit(XTextEditView* view, XRect const& r, XCanvas& canvas);
+    virtual int32_t GetPanelViewHeaderHeight() { return 20; }
+    virtual int32_t GetPanelViewFrameWidth() { return 2; }
+    virtual int32_t getWindowTitlebarHeight() { return 24; }
+    virtual int32_t getWindowFrameWidth() { return 1; }
+    virtual juce::Colour getWindowBackColour();
+    virtual juce::Colour getWindowTitlebarColour();
+    virtual void getPopupMenuColours(juce::Colour& text, juce::Colour& background,
+                                     juce::Colour& highlightText, juce::Colour& highlightBackground);
+    // Reads "GlobalFonts.dat" once per process, whichever style asks first.
+    virtual void InitFonts();
+
+    XRGB GetGlyphColor() const { return m_GlyphColor; }
+
+    static StringToPtrMap<XStyle> s_StyleRegistry;
+    static XStyle* s_GlobalStyle;
+
+private:
+    XRGB m_GlyphColor{0, 0, 0, 255};
+};
