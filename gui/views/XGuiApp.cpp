@@ -47,6 +47,9 @@ XGuiApp::XGuiApp(char const* name) : XApplication(name)
 XGuiApp::~XGuiApp()
 {
     SetMainWindow(nullptr);
+    // Normally gone with shutdown; an application that never ran its loop still owns it.
+    delete sTooltipWindow;
+    sTooltipWindow = nullptr;
     if (gGUIApp == this)
         gGUIApp = nullptr;
     if (sDefBaseStyle != nullptr) {

@@ -773,7 +773,9 @@ int32_t XQView::GetPartCursor(XPoint const&) { return 0; }
 
 void XQView::MakeFocus(bool focus)
 {
-    if (focus)
+    // The toolkit can focus only what is on the screen, and complains otherwise; the
+    // framework's own focus child is kept either way.
+    if (focus && (isShowing() || isOnDesktop()))
         grabKeyboardFocus();
     XQView* top = GetTopLevelView();
     if (focus)
