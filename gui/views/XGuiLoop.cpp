@@ -155,12 +155,14 @@ int XRunModalLoop(juce::Component& component)
         int result = 0;
     };
     auto outcome = std::make_shared<Outcome>();
-    component.enterModalState(true, juce::ModalCallbackFunction::create([outcome](int result) {
+    // Only a window on the screen can take the keyboard focus.
+    bool const takeFocus = component.isOnDesktop();
+    component.enterModalState(takeFocus, juce::ModalCallbackFunction::create([outcome](int result) {
                                   outcome->done = true;
                                   outcome->result = result;
                               }),
                               false);
-    component.toFront(true);
+    component.toFront(takeFocus);
     while (!outcome->done && XGuiModalStep()) {
     }
     return outcome->result;
