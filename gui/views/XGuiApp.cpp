@@ -174,6 +174,17 @@ void XGuiApp::RemoveWindow(XQView* window)
     UnLock();
 }
 
+void XGuiApp::ForgetView(XQView* view)
+{
+    if (view == nullptr)
+        return;
+    if (view == m_MainWindow)
+        SetMainWindow(nullptr);
+    Lock();
+    m_Windows.RemoveItem(view);
+    UnLock();
+}
+
 XQView* XGuiApp::GetWindow(unsigned int index)
 {
     return m_Windows.GetItem(index);

@@ -70,6 +70,9 @@ public:
     XQView* GetWindow(unsigned int index);
     int32_t CountWindows();
     void SaveAllWindowPos();
+    // A view that goes away stops being the main window and leaves the window list, so the
+    // application never reaches it afterwards.
+    void ForgetView(XQView* view);
     virtual void SetupDefaultMenuBar();
     // 0, 0, 600, 800.
     virtual XStatus GetPreferredDesktopRect(XRect& rect);

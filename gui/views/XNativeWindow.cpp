@@ -1,6 +1,10 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "gui/views/XNativeWindow.h"
 
+// The window property is set through libX11 itself, which the view layer links. Linked,
+// the library also stays loaded when the toolkit lets go of its own handle at shut-down:
+// unloaded, it would strand the caches it keeps for the process.
+
 namespace {
 
 ::Display* openDisplay()
@@ -48,12 +52,10 @@ void XAddToDesktop(juce::Component& window, int styleFlags, juce::Component* own
     ::Window const parent = nativeWindowOf(*owner);
     if (child == 0 || parent == 0)
         return;
-    auto* x11 = juce::X11Symbols::getInstance();
     juce::XWindowSystemUtilities::ScopedXLock lock;
-    Atom const transientFor = x11->xInternAtom(display, "WM_TRANSIENT_FOR", False);
-    x11->xChangeProperty(display, child, transientFor, XA_WINDOW, 32, PropModeReplace,
-                         reinterpret_cast<unsigned char const*>(&parent), 1);
-    x11->xFlush(display);
+    XChangeProperty(display, child, XA_WM_TRANSIENT_FOR, XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char const*>(&parent), 1);
+    XFlush(display);
 }
 
 uintptr_t XGetTransientFor(juce::Component& window)
@@ -62,13 +64,18 @@ uintptr_t XGetTransientFor(juce::Component& window)
     ::Window const child = nativeWindowOf(window);
     if (display == nullptr || child == 0)
         return 0;
-    Atom transientFor;
-    {
-        juce::XWindowSystemUtilities::ScopedXLock lock;
-        transientFor = juce::X11Symbols::getInstance()->xInternAtom(display, "WM_TRANSIENT_FOR", False);
-    }
-    juce::XWindowSystemUtilities::GetXProperty property(display, child, transientFor, 0, 1, false, XA_WINDOW);
-    if (!property.success || property.data == nullptr || property.numItems != 1 || property.actualFormat != 32)
-        return 0;
-    return static_cast<uintptr_t>(*reinterpret_cast<::Window const*>(property.data));
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    uintptr_t owner = 0;
+    if (XGetWindowProperty(display, child, XA_WM_TRANSIENT_FOR, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                           &remaining, &data) == Success
+        && type == XA_WINDOW && format == 32 && count == 1 && data != nullptr)
+        owner = static_cast<uintptr_t>(*reinterpret_cast<::Window const*>(data));
+    if (data != nullptr)
+        XFree(data);
+    return owner;
 }

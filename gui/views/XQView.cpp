@@ -116,6 +116,9 @@ void XQView::forgetReferencesToThis()
         m_ShowParam->RemoveWatcher(this);
     m_ShowParam = nullptr;
 
+    if (XGuiApp* guiApp = XGuiApp::Instance())
+        guiApp->ForgetView(this);
+
     XApplication* app = XApplication::GetInstance();
     for (XQView* view : viewList()) {
         if (view == this)

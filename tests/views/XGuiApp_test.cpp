@@ -169,6 +169,16 @@ TEST_F(GuiApplication, WindowListKeepsWindowsOnTheApplicationsLooper)
     EXPECT_EQ(nullptr, window.GetLooper());
 }
 
+TEST_F(GuiApplication, DestroyedWindowIsNeitherMainWindowNorListed)
+{
+    auto* window = new XQView;
+    TestApp().SetMainWindow(window);
+    TestApp().AddWindow(window);
+    delete window;
+    EXPECT_EQ(nullptr, TestApp().GetMainWindow());
+    EXPECT_EQ(0, TestApp().CountWindows());
+}
+
 TEST_F(GuiApplication, AutomationRefreshRunsAtMostOnceEvery100TicksAcrossAWrap)
 {
     static int refreshes = 0;
