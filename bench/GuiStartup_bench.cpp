@@ -68,8 +68,9 @@ std::vector<std::string> childEnvironment()
 Run runProgram(char const* program, std::vector<std::string> args)
 {
     Run run;
+    // Close-on-exec, so that only the copy on the report descriptor reaches the program.
     int fds[2];
-    if (pipe(fds) != 0)
+    if (pipe2(fds, O_CLOEXEC) != 0)
         return run;
     args.insert(args.begin(), program);
     std::vector<char*> argv;
@@ -85,7 +86,6 @@ Run runProgram(char const* program, std::vector<std::string> args)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], kReportFd);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     auto const start = std::chrono::steady_clock::now();

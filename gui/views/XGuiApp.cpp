@@ -314,7 +314,11 @@ uint32_t XGuiApp::IdleTicksUntilDue()
 
 bool XGuiApp::LoopIteration(bool wait)
 {
-    XApplication::LoopIteration(wait);
+    // One looper turn without the application's trailing 1 ms sleep: the toolkit's loop
+    // waits for the next event itself, and a sleep after every batch of toolkit messages
+    // (a window's display-refresh timer alone brings a hundred a second) would only add
+    // wake-ups and delay the next event.
+    XLooper::LoopIteration(wait);
     return true;
 }
 

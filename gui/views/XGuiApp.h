@@ -89,6 +89,7 @@ public:
     OpaqueMPTaskID* Run() override;
     // The application's idle work, then the automation refresh (at most every 100 ticks).
     bool Idle() override;
+    // One looper turn; unlike the base application's, no sleep follows it.
     bool LoopIteration(bool wait) override;
     bool IsGUIApp() override;
     // The core module, then VelGui_Init; the latter's result.
