@@ -283,10 +283,16 @@ bool readIntoString(IDataIO& io, XString& out, unsigned int count)
 
 void IDataIO::WriteString(char const* text)
 {
-    uint16_t length = text ? uint16_t(std::strlen(text)) : 0;
-    WriteLE16(length);
+    size_t length = text ? std::strlen(text) : 0;
+    // Stored files keep a 16-bit length; a longer text cannot be written truthfully.
+    if (length > UINT16_MAX)
+    {
+        m_status = kXErrBadArg;
+        return;
+    }
+    WriteLE16(uint16_t(length));
     if (length != 0)
-        Write(text, length);
+        Write(text, unsigned(length));
 }
 
 void IDataIO::ReadString(XString& out)

@@ -102,7 +102,8 @@ public:
     double ReadDoubleBE();
 
     // ---- Short texts: a little-endian 16-bit length, then the bytes without a NUL -------
-    // The length is the text's length modulo 65536.
+    // A text of 65536 bytes or more is refused: nothing is written and the status
+    // becomes kXErrBadArg.
     void WriteString(char const* text);
     void ReadString(XString& out);
 

@@ -49,20 +49,21 @@ void createParentFolders(std::string const& path)
         mkdir(path.substr(0, slash).c_str(), 0755);
 }
 
-bool writeAll(int fd, char const* bytes, size_t count, int64_t offset)
+// Writes what it can of count bytes at offset and returns how many landed; fewer than
+// count means the file refused the rest (a full disk, a size limit).
+size_t writeSome(int fd, char const* bytes, size_t count, int64_t offset)
 {
-    while (count > 0)
+    size_t total = 0;
+    while (total < count)
     {
-        ssize_t done = pwrite(fd, bytes, count, off_t(offset));
+        ssize_t done = pwrite(fd, bytes + total, count - total, off_t(offset + int64_t(total)));
         if (done < 0 && errno == EINTR)
             continue;
         if (done <= 0)
-            return false;
-        bytes += done;
-        count -= size_t(done);
-        offset += done;
+            break;
+        total += size_t(done);
     }
-    return true;
+    return total;
 }
 
 size_t readAll(int fd, char* bytes, size_t count, int64_t offset)
@@ -89,6 +90,9 @@ int64_t sizeOfPath(std::string const& path)
 
 // The file and its two streams. The output stream collects small writes in a buffer
 // and writes them out at its position when the buffer fills, on flush, seek or close.
+// Once the file refuses a byte the output stream stays failed until it is closed: every
+// later write is refused too, so the file holds exactly the bytes before the failure and
+// nothing can land behind a stretch that never arrived.
 struct XFile::FileWrapper
 {
     std::string path;
@@ -97,7 +101,7 @@ struct XFile::FileWrapper
     int outFd = -1;
     int64_t outPos = 0;                  // file offset of the buffer's first byte
     std::vector<char> outBuffer;
-    bool outFailed = false;              // a buffered write was refused since the last flush
+    bool outFailed = false;              // the file refused bytes since the output was opened
 
     ~FileWrapper() { closeStreams(); }
 
@@ -109,29 +113,34 @@ struct XFile::FileWrapper
         return outFd >= 0 && outEnd() > onDisk ? outEnd() : onDisk;
     }
 
+    // Writes bytes at outPos and moves outPos past those that landed; false, and failed
+    // for good, when any were refused.
+    bool writeOut(char const* bytes, size_t count)
+    {
+        size_t landed = writeSome(outFd, bytes, count, outPos);
+        outPos += int64_t(landed);
+        if (landed != count)
+            outFailed = true;
+        return !outFailed;
+    }
+
     bool flushOutput()
     {
         if (outFd < 0)
             return true;
-        bool ok = outBuffer.empty() || writeAll(outFd, outBuffer.data(), outBuffer.size(), outPos);
-        outPos += int64_t(outBuffer.size());
+        bool ok = !outFailed && (outBuffer.empty() || writeOut(outBuffer.data(), outBuffer.size()));
         outBuffer.clear();
-        ok = ok && !outFailed;
-        outFailed = false;
         return ok;
     }
 
     bool write(void const* bytes, size_t count)
     {
+        if (outFailed)
+            return false;
         if (outBuffer.size() + count > kOutputBufferSize && !flushOutput())
             return false;
         if (count >= kOutputBufferSize)
-        {
-            if (!writeAll(outFd, static_cast<char const*>(bytes), count, outPos))
-                return false;
-            outPos += int64_t(count);
-            return true;
-        }
+            return writeOut(static_cast<char const*>(bytes), count);
         char const* p = static_cast<char const*>(bytes);
         outBuffer.insert(outBuffer.end(), p, p + count);
         return true;
@@ -139,9 +148,10 @@ struct XFile::FileWrapper
 
     bool setOutputPosition(int64_t pos)
     {
-        bool ok = flushOutput();
+        if (!flushOutput())
+            return false;
         outPos = pos;
-        return ok;
+        return true;
     }
 
     bool closeStreams()
@@ -155,6 +165,7 @@ struct XFile::FileWrapper
         inPos = outPos = 0;
         outBuffer.clear();
         outBuffer.shrink_to_fit();
+        outFailed = false;
         return ok;
     }
 };
@@ -249,7 +260,7 @@ XStatus XFile::Close()
 {
     if (!isOpen())
         return kXErrFailed;
-    return m_file->closeStreams() ? kXNoErr : kXErrShortWrite;
+    return report(m_file->closeStreams() ? kXNoErr : kXErrShortWrite);
 }
 
 XStatus XFile::Flush()
@@ -257,8 +268,15 @@ XStatus XFile::Flush()
     if (!isOpen())
         return kXErrFailed;
     if (IsWriting() && !m_file->flushOutput())
-        return kXErrShortWrite;
+        return report(kXErrShortWrite);
     return kXNoErr;
+}
+
+XStatus XFile::report(XStatus status)
+{
+    if (status != kXNoErr)
+        SetStatus(status);
+    return status;
 }
 
 unsigned int XFile::Read(void* buffer, unsigned int count)
@@ -282,36 +300,35 @@ unsigned int XFile::ReadAt(unsigned long long pos, void* buffer, unsigned int co
 
 unsigned int XFile::Write(void const* buffer, unsigned int count)
 {
-    if (!isOpen() || buffer == nullptr || !IsWriting() || m_file->outFd < 0)
-        return 0;
-    if (!m_file->write(buffer, count))
-        return 0;
-    if (m_flushOnWrite && !m_file->flushOutput())
-        return 0;
-    return count;
+    bool ok = isOpen() && buffer != nullptr && IsWriting() && m_file->outFd >= 0 && m_file->write(buffer, count);
+    if (ok && m_flushOnWrite)
+        ok = m_file->flushOutput();
+    if (ok)
+        return count;
+    // The stream operators ignore what Write returns; the status is how they tell.
+    if (count != 0)
+        SetStatus(kXErrShortWrite);
+    return 0;
 }
 
 XStatus XFile::WriteAt(unsigned long long pos, void const* buffer, unsigned int count)
 {
     if (!isOpen())
-        return kXErrSeek;
+        return report(kXErrSeek);
     if (buffer == nullptr || !IsWriting() || m_file->outFd < 0)
-        return kXErrShortWrite;
+        return report(kXErrShortWrite);
     if (pos > (unsigned long long)m_file->size())
-        return kXErrSeek;
+        return report(kXErrSeek);
     if (!m_file->setOutputPosition(int64_t(pos)) || !m_file->write(buffer, count))
-        return kXErrShortWrite;
+        return report(kXErrShortWrite);
     if (m_flushOnWrite && !m_file->flushOutput())
-        return kXErrShortWrite;
+        return report(kXErrShortWrite);
     return kXNoErr;
 }
 
 int32_t XFile::Seek(unsigned long long offset, SeekType how)
 {
-    XStatus result = seekTo(offset, how);
-    if (result != kXNoErr)
-        SetStatus(result);
-    return result;
+    return report(seekTo(offset, how));
 }
 
 XStatus XFile::seekTo(unsigned long long offset, SeekType how)

@@ -43,20 +43,25 @@ public:
     int32_t Seek(unsigned long long offset, SeekType how) override;
     // The bytes read; 0 when not open for reading or buffer is null.
     unsigned int Read(void* buffer, unsigned int count) override;
-    // count, or 0 when not open for writing, buffer is null or the bytes were refused.
+    // count, or 0 when not open for writing, buffer is null or the bytes were refused;
+    // then the status becomes kXErrShortWrite. Once the file has refused bytes, every
+    // later write is refused until Close, so the file never holds a gap.
     unsigned int Write(void const* buffer, unsigned int count) override;
-    // kXErrFailed when not open; kXErrShortWrite when buffered bytes could not be written.
+    // kXErrFailed when not open; kXErrShortWrite (also left in the status) when the file
+    // refused any byte written since Open.
     XStatus Close() override;
     bool IsValid() override { return true; }
 
     virtual unsigned int ReadAt(unsigned long long pos, void* buffer, unsigned int count);
     // 0 when all bytes were written at pos; kXErrSeek when not open or pos lies beyond the
-    // end; kXErrShortWrite when not open for writing or the bytes were refused.
+    // end; kXErrShortWrite when not open for writing or the bytes were refused. A failure
+    // is also left in the status.
     virtual XStatus WriteAt(unsigned long long pos, void const* buffer, unsigned int count);
     // 0; kXErrFailed when already open or the file cannot be opened as asked;
     // kXErrFileMissing for a missing file without the create bit. Clears the status.
     virtual XStatus Open(unsigned int mode, bool flushOnWrite = false);
-    // kXErrFailed when not open; kXErrShortWrite when buffered bytes could not be written.
+    // kXErrFailed when not open; kXErrShortWrite (also left in the status) when the file
+    // refused any byte written since Open.
     virtual XStatus Flush();
 
     bool HasFileRef() const;
@@ -78,6 +83,8 @@ private:
 
     bool isOpen() const;
     XStatus seekTo(unsigned long long offset, SeekType how);
+    // Leaves a failure in the status; returns status either way.
+    XStatus report(XStatus status);
 
     unsigned int m_mode = kXFileRead;
     bool m_flushOnWrite = false;

@@ -344,9 +344,9 @@ XStatus GenericKeyDLinkedList::Copy(const GenericKeyDLinkedList* other)
     if (other == this)
         return kXNoErr;
     FreeAllNodes();
-    // Walked from the tail: an insertion goes ahead of older items with the same key,
-    // so inserting in reverse keeps the other's order among equal keys.
-    for (DKListNode* n = other->tail; n; n = n->prev)
+    // Each item is inserted as a caller would, head to tail; an insertion goes ahead of
+    // items with the same key, so the copy holds equal keys in the reverse order.
+    for (DKListNode* n = other->head; n; n = n->next)
         if (Insert(n->item, n->key, nullptr, nullptr) != kXNoErr)
             return kXErrFailed;
     return kXNoErr;

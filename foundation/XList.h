@@ -158,6 +158,7 @@ public:
     // the last node whose key is not above key (or the head).
     DKListNode* GetClosestNodeToKey(uint32_t key, bool atOrAfter) const;
     void Clear();
+    // Clears, then inserts the other's items head to tail: equal keys come out reversed.
     XStatus Copy(const GenericKeyDLinkedList* other);
 
     uint32_t GetCount() const { return count; }

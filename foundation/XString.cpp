@@ -3,6 +3,7 @@
 #include "platform/carbon/OSAtomic.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -327,13 +328,16 @@ XString XString::CharToString(char c)
 
 XString XString::RepeatedString(char const* text, int times)
 {
-    int const length = text == nullptr ? 0 : static_cast<int>(std::strlen(text));
-    if (times < 0)
-        times = 0;
-    TextBlock* block = allocBlock(length * times);
-    for (int i = 0; i < times; ++i)
-        std::memcpy(block->text + i * length, text, static_cast<size_t>(length));
-    block->text[length * times] = 0;
+    size_t const length = text == nullptr ? 0 : std::strlen(text);
+    size_t const count = times < 0 ? 0 : static_cast<size_t>(times);
+    // The text type counts its length in an int; a longer result cannot be held.
+    if (length != 0 && count > static_cast<size_t>(INT_MAX) / length)
+        return emptyResult();
+    size_t const total = length * count;
+    TextBlock* block = allocBlock(static_cast<int>(total));
+    for (size_t i = 0; i < count; ++i)
+        std::memcpy(block->text + i * length, text, length);
+    block->text[total] = 0;
     return XString(block);
 }
 

@@ -27,7 +27,7 @@ public:
     XString(long long value);                 // decimal
     XString(long value) : XString(static_cast<long long>(value)) {}
     XString(double value, int places);        // see doubleToStringWithDecPlaces
-    XString(float value, int places);
+    XString(float value, int places);         // widened to double first
     ~XString() { deleteInternal(); }
 
     static XString const Empty;
@@ -74,6 +74,7 @@ public:
     XString operator+(char const* text) const;
     XString operator+(char c) const;
     static XString CharToString(char c);
+    // Empty when the result would be longer than a text can be (INT_MAX characters).
     static XString RepeatedString(char const* text, int times);
 
     // ---- Access -------------------------------------------------------------------------
@@ -200,6 +201,7 @@ public:
     static XString ToHexString(short value);
     static XString ToHexString(int value);
     static XString ToHexString(long long value);
+    // Empty for a count below 1, or when the text would be longer than a text can be.
     static XString ToHexString(unsigned char const* bytes, int count, int groupSize = 0);
 
     // ---- Case and character classes -----------------------------------------------------
@@ -281,7 +283,6 @@ private:
     static void widen(char const* text, int count, wchar_t* out);
     static XString fromChars(char const* text, int count);
     static XString emptyResult();
-    template <typename Real> static XString placesText(Real value, int places);
     static XString concat(char const* a, int aLength, char const* b, int bLength);
     int lastIndexOf(char const* text, bool ignoreCase) const;
     bool containsWholeWord(char const* word, bool ignoreCase) const;

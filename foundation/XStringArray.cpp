@@ -3,6 +3,7 @@
 #include "foundation/IDataIO.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -347,26 +348,29 @@ XString XStringArray::joinIntoString(XString const& separator, int start, int co
     if (end - start == 1)
         return (*this)[start];
 
-    const int separatorLength = separator.Length();
-    int total = separatorLength * (end - start - 1);
+    const size_t separatorLength = static_cast<size_t>(separator.Length());
+    size_t total = separatorLength * static_cast<size_t>(end - start - 1);
     for (int i = start; i < end; ++i)
-        total += (*this)[i].Length();
+        total += static_cast<size_t>((*this)[i].Length());
     if (total == 0)
         return XString();
+    // The text type counts its length in an int; a longer result cannot be held.
+    if (total > static_cast<size_t>(INT_MAX))
+        return XString::Empty;
 
     XString result;
-    result.PreAllocateStorage(total);
+    result.PreAllocateStorage(static_cast<int>(total));
     char* out = &result[0];
     for (int i = start; i < end; ++i)
     {
         if (i > start && separatorLength > 0)
         {
-            std::memcpy(out, separator.CStr(), static_cast<size_t>(separatorLength));
+            std::memcpy(out, separator.CStr(), separatorLength);
             out += separatorLength;
         }
         XString const& s = (*this)[i];
-        const int length = s.Length();
-        std::memcpy(out, s.CStr(), static_cast<size_t>(length));
+        const size_t length = static_cast<size_t>(s.Length());
+        std::memcpy(out, s.CStr(), length);
         out += length;
     }
     *out = 0;

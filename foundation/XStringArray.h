@@ -76,6 +76,7 @@ public:
     int addLines(char const* text);
     // Clears, then "Root" first when withRoot, then every non-empty '/'-separated component.
     void splitPathIntoStrings(XString const& path, bool withRoot);
+    // Empty when the joined text would be longer than a text can be (INT_MAX characters).
     XString joinIntoString(XString const& separator, int start = 0, int count = -1) const;
 
 private:

@@ -87,11 +87,10 @@ XString::XString(double value, int places) : m_block(&emptyString)
     std::swap(m_block, text.m_block);
 }
 
-// A float keeps the digits of its own shortest form (0.29f gives "0.29" with 2 places).
-XString::XString(float value, int places) : m_block(&emptyString)
+// A float is widened first, so its places show the double it becomes: 0.1f with 9 places
+// gives "0.100000001", as its assignment and append do.
+XString::XString(float value, int places) : XString(static_cast<double>(value), places)
 {
-    XString text = placesText(value, places);
-    std::swap(m_block, text.m_block);
 }
 
 XString& XString::operator=(int value) { return *this = static_cast<long long>(value); }
@@ -134,12 +133,11 @@ XString& XString::operator<<(double value) { return *this += doubleToStringWithD
 
 namespace
 {
-// Digits are taken from the shortest decimal text that reads back as the same value (of
-// the value's own type), then cut, not rounded, after the requested places: 0.29 stays
-// 0.29 although its binary value lies just below it, and 2.999 still gives 2.99.
+// Digits are taken from the shortest decimal text that reads back as the same double,
+// then cut, not rounded, after the requested places: 0.29 stays 0.29 although its binary
+// value lies just below it, and 2.999 still gives 2.99.
 // Returns the length written to out (80 bytes), or 0 when the text would not fit.
-template <typename Real>
-int cutDecimalPlaces(Real value, int places, char (&out)[80])
+int cutDecimalPlaces(double value, int places, char (&out)[80])
 {
     char digits[400];
     auto const result = std::to_chars(digits, digits + sizeof digits, std::fabs(value), std::chars_format::fixed);
@@ -164,8 +162,7 @@ int cutDecimalPlaces(Real value, int places, char (&out)[80])
 }
 } // namespace
 
-template <typename Real>
-XString XString::placesText(Real value, int places)
+XString XString::doubleToStringWithDecPlaces(double value, int places)
 {
     char buf[80];
     int n = 0;
@@ -173,15 +170,10 @@ XString XString::placesText(Real value, int places)
         n = cutDecimalPlaces(value, places, buf);
     if (n == 0) {
         // No places asked, not finite, or too long for the text buffer: the short form.
-        n = std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(value));
+        n = std::snprintf(buf, sizeof buf, "%.9g", value);
         n = std::min(n, static_cast<int>(sizeof buf) - 1);
     }
     return n <= 0 ? emptyResult() : fromChars(buf, n);
-}
-
-XString XString::doubleToStringWithDecPlaces(double value, int places)
-{
-    return placesText(value, places);
 }
 
 // ---- Reading numbers ---------------------------------------------------------------------
@@ -287,8 +279,12 @@ XString XString::ToHexString(unsigned char const* bytes, int count, int groupSiz
     if (bytes == nullptr || count < 1)
         return Empty;
     static char const digits[] = "0123456789abcdef";
-    int const spaces = groupSize > 0 ? (count - 1) / groupSize : 0;
-    TextBlock* block = allocBlock(count * 2 + spaces);
+    size_t const spaces = groupSize > 0 ? static_cast<size_t>(count - 1) / static_cast<size_t>(groupSize) : 0;
+    size_t const total = static_cast<size_t>(count) * 2 + spaces;
+    // The text type counts its length in an int; a longer result cannot be held.
+    if (total > static_cast<size_t>(INT_MAX))
+        return Empty;
+    TextBlock* block = allocBlock(static_cast<int>(total));
     char* out = block->text;
     for (int i = 0; i < count; ++i) {
         *out++ = digits[bytes[i] >> 4];

@@ -87,6 +87,10 @@ bool Intersect(XRect const& a, XRect const& b, XRect& out)
 
 uint32_t XMulDiv(uint32_t a, uint32_t b, uint32_t c)
 {
+    // Controls and time conversions pass sizes and rates that can be 0; that must not
+    // end the process.
+    if (c == 0)
+        return 0;
     return uint32_t(uint64_t(a) * uint64_t(b) / uint64_t(c));
 }
 

@@ -85,7 +85,7 @@ struct XDoublePoint
 // an edge overlap on it.
 bool Intersect(XRect const& a, XRect const& b, XRect& out);
 
-// a * b in 64 bits, divided by c, truncated. c must not be 0. The two "round" names are
+// a * b in 64 bits, divided by c, truncated; 0 when c is 0. The two "round" names are
 // kept for their callers and truncate as well.
 uint32_t XMulDiv(uint32_t a, uint32_t b, uint32_t c);
 uint32_t MulDivRound(uint32_t a, uint32_t b, uint32_t c);

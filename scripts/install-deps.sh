@@ -9,8 +9,9 @@ packages=(
   juce-modules-source
   libfreetype-dev libpng-dev libjpeg-dev zlib1g-dev
   libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev
-  libfontconfig-dev fontconfig-config fonts-dejavu-core
+  libfontconfig-dev fontconfig-config fonts-dejavu-core fonts-liberation
   xvfb xauth x11-apps netpbm
+  libraw1394-dev libavc1394-dev libudev-dev
 )
 
 missing=()

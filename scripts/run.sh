@@ -12,7 +12,8 @@ launch() {
 
 program="${1:-ORVPanel}"
 case "$program" in
-  ORVPanel) exe="$here/build/apps/orvpanel/ORVPanel" ;;
+  # The simulated FireWire bus unless the caller chose one (ORV_FW_BUS=real for the cards).
+  ORVPanel) exe="$here/build/apps/orvpanel/ORVPanel"; export ORV_FW_BUS="${ORV_FW_BUS:-sim}" ;;
   tvl_cpl)  exe="$here/build/apps/tvl_cpl/tvl_cpl" ;;
   *) echo "unknown program: $program (ORVPanel or tvl_cpl)" >&2; exit 2 ;;
 esac

@@ -191,14 +191,19 @@ void JUCECanvas::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool, 
                         static_cast<float>(y2 + oy), static_cast<float>(m_PenWidth));
 }
 
+void JUCECanvas::PieSegment(juce::Path& path, int32_t x, int32_t y, int32_t w, int32_t h, float from, float to)
+{
+    path.clear();
+    path.addPieSegment(static_cast<float>(x + m_Origin.x), static_cast<float>(y + m_Origin.y), static_cast<float>(w),
+                       static_cast<float>(h), from, to, 0.0f);
+    m_Context->setColour(toJUCEColour(m_ForeColor));
+}
+
 void JUCECanvas::FillPie(int32_t x, int32_t y, int32_t w, int32_t h, float from, float to, bool)
 {
     if (!m_Context)
         return;
-    m_PiePath.clear();
-    m_PiePath.addPieSegment(static_cast<float>(x + m_Origin.x), static_cast<float>(y + m_Origin.y),
-                            static_cast<float>(w), static_cast<float>(h), from, to, 0.0f);
-    m_Context->setColour(toJUCEColour(m_ForeColor));
+    PieSegment(m_PiePath, x, y, w, h, from, to);
     m_Context->fillPath(m_PiePath);
 }
 
@@ -206,10 +211,7 @@ void JUCECanvas::DrawPie(int32_t x, int32_t y, int32_t w, int32_t h, float from,
 {
     if (!m_Context)
         return;
-    m_PieOutlinePath.clear();
-    m_PieOutlinePath.addPieSegment(static_cast<float>(x + m_Origin.x), static_cast<float>(y + m_Origin.y),
-                                   static_cast<float>(w), static_cast<float>(h), from, to, 0.0f);
-    m_Context->setColour(toJUCEColour(m_ForeColor));
+    PieSegment(m_PieOutlinePath, x, y, w, h, from, to);
     m_Context->strokePath(m_PieOutlinePath,
                           juce::PathStrokeType(1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 }

@@ -74,6 +74,8 @@ private:
     // The toolkit's rectangle of r, moved by the origin: left, top, |w|, |h|.
     juce::Rectangle<int> Area(XRect const& r) const;
     void MakeImage(int32_t width, int32_t height);
+    // Refills path with the pie segment, moved by the origin, and takes the fore colour.
+    void PieSegment(juce::Path& path, int32_t x, int32_t y, int32_t w, int32_t h, float from, float to);
 
     juce::Image m_Image;
     std::unique_ptr<juce::Graphics> m_OwnContext;

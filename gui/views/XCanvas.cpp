@@ -287,34 +287,19 @@ void XCanvas::DrawGradient(XRect const& r, XRGB& from, XRGB& to, bool vertical, 
     int32_t const n = vertical ? absDiff(r.top, r.bottom) : absDiff(r.left, r.right);
     if (n == 0)
         return;
-    if (vertical) {
-        int32_t x1 = shape == 1 ? r.left + n : r.left;
-        int32_t x2 = shape == 1 ? r.right - n : r.right;
-        for (int32_t i = 0, y = r.top; i < n; ++i, ++y) {
-            m_ForeColor = gradientStep(from, to, i, n, 255);
-            FillRect(XRect(x1, y, x2 + 1, y + 1));
-            if (shape == 2) {
-                ++x1;
-                --x2;
-            } else if (shape == 1) {
-                --x1;
-                ++x2;
-            }
-        }
-    } else {
-        int32_t y1 = shape == 3 ? r.top + n : r.top;
-        int32_t y2 = shape == 3 ? r.bottom - n : r.bottom;
-        for (int32_t i = 0, x = r.left; i < n; ++i, ++x) {
-            m_ForeColor = gradientStep(from, to, i, n, 255);
-            FillRect(XRect(x, y1, x + 1, y2 + 1));
-            if (shape == 4) {
-                ++y1;
-                --y2;
-            } else if (shape == 3) {
-                --y1;
-                ++y2;
-            }
-        }
+    // Rows (vertical) or columns, each spanning first..last across; shapes 2 and 4 narrow
+    // the span by one pixel a side per step, 1 and 3 start narrow by n and widen.
+    bool const widens = shape == (vertical ? 1 : 3);
+    bool const narrows = shape == (vertical ? 2 : 4);
+    int32_t first = (vertical ? r.left : r.top) + (widens ? n : 0);
+    int32_t last = (vertical ? r.right : r.bottom) - (widens ? n : 0);
+    int32_t at = vertical ? r.top : r.left;
+    for (int32_t i = 0; i < n; ++i, ++at) {
+        m_ForeColor = gradientStep(from, to, i, n, 255);
+        FillRect(vertical ? XRect(first, at, last + 1, at + 1) : XRect(at, first, at + 1, last + 1));
+        int32_t const step = narrows ? 1 : widens ? -1 : 0;
+        first += step;
+        last -= step;
     }
 }
 

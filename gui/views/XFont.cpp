@@ -13,7 +13,8 @@ namespace {
 // The one alias table of font faces. Skins and descriptions name the original's faces;
 // the first column is the face as asked (lower-cased), the second the face the original
 // toolkit was given for it, the third the installed faces that stand in for it here, best
-// first. Liberation Sans has Arial's metrics, so texts sized for Arial still fit.
+// first. Liberation Sans has Arial's metrics, so texts sized for Arial still fit. Faces
+// not in the table are used as they stand when installed, else the default sans-serif.
 struct FontAlias
 {
     char const* asked;
@@ -39,10 +40,15 @@ FontAlias const* findAlias(char const* face)
     return nullptr;
 }
 
-bool isInstalled(char const* family)
+juce::StringArray const& installedFamilies()
 {
     static juce::StringArray const families = juce::Font::findAllTypefaceNames();
-    return families.contains(family, true);
+    return families;
+}
+
+bool isInstalled(char const* family)
+{
+    return installedFamilies().contains(family, true);
 }
 
 // The caches outlive every view; they are made once and emptied only by ResetAll.
@@ -103,7 +109,11 @@ juce::String XFont::InstalledFace(char const* face)
                 return family;
         return juce::Font::getDefaultSansSerifFontName();
     }
-    return ToJuceString(face);
+    // The toolkit draws no text at all in a face it cannot find, so a face that is not
+    // installed is drawn in the default sans-serif face.
+    juce::String const asked = ToJuceString(face);
+    int const index = installedFamilies().indexOf(asked, true);
+    return index >= 0 ? installedFamilies()[index] : juce::Font::getDefaultSansSerifFontName();
 }
 
 int XFont::GetTextWidth(XUString const& text, bool) const

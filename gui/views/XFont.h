@@ -60,7 +60,8 @@ public:
     static XStatus LoadDefaultsFromText(char const* text, size_t size);
 
     // The face the toolkit is asked for when a face is requested: an alias table maps the
-    // faces the skins name to installed ones; any other face is used as it stands.
+    // faces the skins name to installed ones; any other installed face is used as it
+    // stands, and one that is not installed becomes the default sans-serif face.
     static juce::String InstalledFace(char const* face);
 
     // Forgets every shared font and named font (tests, toolkit shut-down). Fonts handed

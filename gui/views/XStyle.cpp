@@ -2,6 +2,7 @@
 
 #include "foundation/XLog.h"
 #include "gui/views/ToolkitAdapters.h"
+#include "gui/views/XCanvas.h"
 #include "gui/views/XColorDictionary.h"
 #include "gui/views/XFont.h"
 #include "gui/views/XQView.h"
@@ -42,6 +43,15 @@ XRGB dictionaryColourOrBlack(char const* name)
     if (XColorDictionary::s_GlobalColorDictionary.GetColor(name, colour) != kXNoErr)
         return gBlackRGB;
     return colour;
+}
+
+// The dictionary's colour as stored, alpha included, or the fallback.
+juce::Colour dictionaryColourOr(char const* name, juce::Colour fallback)
+{
+    XRGB colour;
+    if (XColorDictionary::s_GlobalColorDictionary.GetColor(name, colour) != kXNoErr)
+        return fallback;
+    return toJUCEColour(colour);
 }
 
 juce::Colour opaque(XRGB const& c)
@@ -188,24 +198,16 @@ void XStyle::DrawTextEdit(XTextEditView*, XRect const&, XCanvas&) {}
 juce::Colour XStyle::getWindowTitlebarColour()
 {
     StyleCaches& c = caches();
-    if (!c.titlebar) {
-        XRGB colour;
-        c.titlebar = XColorDictionary::s_GlobalColorDictionary.GetColor("windowTitlebar", colour) == kXNoErr
-                         ? juce::Colour(colour.r, colour.g, colour.b, colour.a)
-                         : juce::Colours::lightgrey;
-    }
+    if (!c.titlebar)
+        c.titlebar = dictionaryColourOr("windowTitlebar", juce::Colours::lightgrey);
     return *c.titlebar;
 }
 
 juce::Colour XStyle::getWindowBackColour()
 {
     StyleCaches& c = caches();
-    if (!c.windowBack) {
-        XRGB colour;
-        c.windowBack = XColorDictionary::s_GlobalColorDictionary.GetColor("windowBackground", colour) == kXNoErr
-                           ? juce::Colour(colour.r, colour.g, colour.b, colour.a)
-                           : juce::Colours::grey.brighter(0.4f);
-    }
+    if (!c.windowBack)
+        c.windowBack = dictionaryColourOr("windowBackground", juce::Colours::grey.brighter(0.4f));
     return *c.windowBack;
 }
 

@@ -119,6 +119,7 @@ struct SemaphoreRecord
     pthread_cond_t cond;
     MPSemaphoreCount count = 0;
     MPSemaphoreCount maximum = 0;
+    int waiting = 0; // tasks blocked in MPWaitOnSemaphore, for tests that must not race a wait
     bool deleted = false;
 
     SemaphoreRecord()
@@ -292,8 +293,19 @@ OSStatus MPWaitOnSemaphore(MPSemaphoreID semaphore, Duration timeout)
         }
         if (timedOut)
             return kMPTimeoutErr;
+        ++record->waiting;
         timedOut = WaitConditionUntil(&record->cond, &record->mutex, deadline);
+        --record->waiting;
     }
+}
+
+int MPSemaphoreWaiterCount(MPSemaphoreID semaphore)
+{
+    auto record = FindSemaphore(semaphore);
+    if (!record)
+        return -1;
+    Holding hold(&record->mutex);
+    return record->waiting;
 }
 
 OSStatus MPDeleteSemaphore(MPSemaphoreID semaphore)

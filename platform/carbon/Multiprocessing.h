@@ -71,6 +71,9 @@ OSStatus MPCreateSemaphore(MPSemaphoreCount maximum, MPSemaphoreCount initial, M
 OSStatus MPSignalSemaphore(MPSemaphoreID semaphore);
 OSStatus MPWaitOnSemaphore(MPSemaphoreID semaphore, Duration timeout);
 OSStatus MPDeleteSemaphore(MPSemaphoreID semaphore);
+// How many tasks are blocked on the semaphore right now (-1 for a stale id): lets a test
+// know its waiters are waiting before it acts, instead of guessing with a sleep.
+int MPSemaphoreWaiterCount(MPSemaphoreID semaphore);
 
 // Blocks the calling task until the (possibly replaced) clock reaches the time.
 OSStatus MPDelayUntil(AbsoluteTime time);

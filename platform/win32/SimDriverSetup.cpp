@@ -1,132 +1,30 @@
 #include "SimDriverSetup.h"
 
+#include "platform/common/ConfigText.h"
+
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
 #include <set>
 
 namespace {
 
-struct Line {
-    int number = 0;
-    bool cardSection = false;  // the "[card]" line itself
-    std::string key;
-    std::string value;
-};
-
-std::string Trim(const std::string& s)
-{
-    const size_t first = s.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return {};
-    const size_t last = s.find_last_not_of(" \t");
-    return s.substr(first, last - first + 1);
-}
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-bool Unescape(const std::string& in, std::string& out)
-{
-    out.clear();
-    for (size_t i = 0; i < in.size(); ++i) {
-        if (in[i] != '\\') {
-            out += in[i];
-            continue;
-        }
-        if (i + 1 < in.size() && in[i + 1] == '\\') {
-            out += '\\';
-            ++i;
-        } else if (i + 3 < in.size() && in[i + 1] == 'x' && HexDigit(in[i + 2]) >= 0 &&
-                   HexDigit(in[i + 3]) >= 0) {
-            out += static_cast<char>(HexDigit(in[i + 2]) * 16 + HexDigit(in[i + 3]));
-            i += 3;
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
-
-// Control bytes, the backslash and spaces at either end would not survive a re-read.
-std::string Escape(const std::string& in)
-{
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (size_t i = 0; i < in.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(in[i]);
-        const bool edgeSpace = (c == ' ' || c == '\t') && (i == 0 || i + 1 == in.size());
-        if (c == '\\') {
-            out += "\\\\";
-        } else if (c < 0x20 || c == 0x7F || edgeSpace) {
-            out += "\\x";
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
-
-bool SplitLines(const std::string& text, std::vector<Line>& lines, std::string& error)
-{
-    size_t start = 0;
-    int number = 0;
-    while (start <= text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string raw = text.substr(start, end - start);
-        start = end + 1;
-        ++number;
-        if (!raw.empty() && raw.back() == '\r')
-            raw.pop_back();
-        const std::string line = Trim(raw);
-        if (line.empty() || line[0] == '#')
-            continue;
-        Line parsed;
-        parsed.number = number;
-        if (line == "[card]") {
-            parsed.cardSection = true;
-            lines.push_back(parsed);
-            continue;
-        }
-        const size_t eq = line.find('=');
-        parsed.key = eq == std::string::npos ? std::string() : Trim(line.substr(0, eq));
-        if (parsed.key.empty()) {
-            error = "line " + std::to_string(number) + ": expected \"key = value\"";
-            return false;
-        }
-        if (!Unescape(Trim(line.substr(eq + 1)), parsed.value)) {
-            error = "line " + std::to_string(number) + ": bad escape in value";
-            return false;
-        }
-        lines.push_back(parsed);
-    }
-    return true;
-}
+using Line = ConfigLine;
 
 bool ParseNumber(const std::string& text, uint32_t& value)
 {
-    if (text.empty() || !(text[0] >= '0' && text[0] <= '9'))
+    return ParseConfigNumber(text, value);
+}
+
+// Only "[card]" starts a section in these files.
+bool SplitLines(const std::string& text, std::vector<Line>& lines, std::string& error)
+{
+    if (!SplitConfigLines(text, lines, error))
         return false;
-    // Decimal, or hexadecimal after "0x"; a leading zero does not mean octal.
-    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-    const char* digits = text.c_str() + (hex ? 2 : 0);
-    if (HexDigit(digits[0]) < 0 || (!hex && HexDigit(digits[0]) > 9))
-        return false;
-    errno = 0;
-    char* end = nullptr;
-    const unsigned long long v = std::strtoull(digits, &end, hex ? 16 : 10);
-    if (errno != 0 || *end != '\0' || v > 0xFFFFFFFFull)
-        return false;
-    value = static_cast<uint32_t>(v);
+    for (const Line& line : lines) {
+        if (!line.section.empty() && line.section != "card") {
+            error = ConfigLineError(line, "expected \"key = value\"");
+            return false;
+        }
+    }
     return true;
 }
 
@@ -227,19 +125,15 @@ bool ParseCardKey(const Line& line, SimCardSetup& card)
     return true;
 }
 
-std::string LineError(const Line& line, const std::string& what)
-{
-    return "line " + std::to_string(line.number) + ": " + what;
-}
 
 // Ends the reading of one line: false, with the problem in error, for an unknown key or a
 // value that did not read.
 bool LineAccepted(const Line& line, bool known, bool ok, std::string& error)
 {
     if (!known)
-        error = LineError(line, "unknown key \"" + line.key + "\"");
+        error = ConfigLineError(line, "unknown key \"" + line.key + "\"");
     else if (!ok)
-        error = LineError(line, "bad value for \"" + line.key + "\"");
+        error = ConfigLineError(line, "bad value for \"" + line.key + "\"");
     return known && ok;
 }
 
@@ -301,9 +195,9 @@ bool SimDriverSetup::ParseConfig(const std::string& text, std::string& error)
         return false;
     SimCardSetup* card = nullptr;
     for (const Line& line : lines) {
-        if (line.cardSection) {
+        if (!line.section.empty()) {
             if (cards.size() >= kSimMaxCards) {
-                error = LineError(line, "more than 64 cards");
+                error = ConfigLineError(line, "more than 64 cards");
                 return false;
             }
             cards.emplace_back();
@@ -365,7 +259,7 @@ bool SimDriverSetup::ApplyState(const std::string& text, std::string& error)
     // Card sections are gathered whole first: the serial may come after the values.
     std::vector<std::vector<const Line*>> sections;
     for (const Line& line : lines) {
-        if (line.cardSection) {
+        if (!line.section.empty()) {
             sections.emplace_back();
             continue;
         }
@@ -404,7 +298,7 @@ bool SimDriverSetup::ApplyState(const std::string& text, std::string& error)
         for (const Line* line : section) {
             const bool known = line->key == "serial" || line->key == "name" || line->key == "sync";
             if (!known || !ParseCardKey(*line, values) || values.name.size() > kSimMaxNameLength) {
-                error = LineError(*line, "bad card value \"" + line->key + "\"");
+                error = ConfigLineError(*line, "bad card value \"" + line->key + "\"");
                 return false;
             }
         }
@@ -432,11 +326,11 @@ std::string SimDriverSetup::FormatState() const
     out += "wdm = " + std::to_string(wdm.depth) + "\n";
     out += "syncparam = " + std::to_string(syncParam) + "\n";
     if (!masterSerial.empty())
-        out += "master = " + Escape(masterSerial) + "\n";
+        out += "master = " + EscapeConfigValue(masterSerial) + "\n";
     for (const SimCardSetup& card : cards) {
         out += "[card]\n";
-        out += "serial = " + Escape(card.serial) + "\n";
-        out += "name = " + Escape(card.name) + "\n";
+        out += "serial = " + EscapeConfigValue(card.serial) + "\n";
+        out += "name = " + EscapeConfigValue(card.name) + "\n";
         out += std::string("sync = ") + kSyncWords[card.syncEntry < kSimSyncEntryCount
                                                        ? card.syncEntry
                                                        : kSimSyncInternal] + "\n";

@@ -129,11 +129,35 @@ TEST(StreamEncoding, FixedOrderHelpersIgnoreTheFlag)
     }
 }
 
-TEST(StreamEncoding, ShortTextLengthIsTakenModulo65536)
+TEST(StreamEncoding, ShortTextsThatTheirSixteenBitLengthCannotCountAreRefused)
 {
-    std::string text(65537, 'x');
-    Bytes out = written(1, [&](IDataIO& s) { s.WriteString(text.c_str()); });
-    EXPECT_EQ(out, (Bytes{1, 0, 'x'}));
+    struct Case { size_t length; XStatus status; };
+    Case const cases[] = {
+        {65535, kXNoErr},
+        {65536, kXErrBadArg},
+        {65537, kXErrBadArg},
+        {200000, kXErrBadArg},
+    };
+    for (Case const& c : cases)
+    {
+        std::string const text(c.length, 'x');
+        XMemory block;
+        XMemoryIO out(block, kAccessWrite);
+        out.WriteString(text.c_str());
+        EXPECT_EQ(out.GetStatus(), c.status) << c.length;
+        if (c.status != kXNoErr)
+        {
+            EXPECT_EQ(block.GetSize(), 0) << c.length << ": nothing of a refused text is written";
+            continue;
+        }
+        Bytes const bytes = contents(block);
+        ASSERT_EQ(bytes.size(), c.length + 2);
+        EXPECT_EQ(bytes[0] | bytes[1] << 8, int(c.length));
+        XMemoryIO in(block, kAccessRead);
+        XString back;
+        in.ReadString(back);
+        EXPECT_EQ(std::string(back.CStr()), text);
+    }
 }
 
 TEST(StreamRoundTrip, EveryValueReadsBackInBothByteOrders)

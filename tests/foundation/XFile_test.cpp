@@ -5,17 +5,21 @@
 #include "foundation/XString.h"
 #include "tests/foundation/ScopedEnv.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <type_traits>
+#include <vector>
 
+#include <sys/resource.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -223,22 +227,132 @@ TEST_F(FileTest, FlushWritesOutHeldBytes)
     EXPECT_EQ(get("f.txt"), "held");
 }
 
-TEST_F(FileTest, RefusedBytesAreReportedByAFlushingWriteOrByClose)
+TEST_F(FileTest, BytesTheDeviceRefusesReachTheStatusAndClose)
 {
-    // A device that refuses every byte, as a full disk does.
+    // A device that refuses every byte, as a full disk does. It is opened without the
+    // replace bit, which would remove it.
     if (!fs::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full";
-    XFile flushing("/dev/full");
-    ASSERT_EQ(flushing.Open(kXFileWrite, true), kXNoErr);
-    EXPECT_EQ(flushing.Write("abc", 3), 0u);
-    EXPECT_EQ(flushing.Close(), kXNoErr);
+    XString const longText = XString::RepeatedString("x", 40000);
+    struct Case
+    {
+        char const* what;
+        bool flushOnWrite;
+        bool failsAtOnce;   // before Close
+        std::function<void(XFile&)> write;
+    };
+    Case const cases[] = {
+        {"a long text streamed", false, true, [&](XFile& f) { f << longText; }},
+        {"a short text held in the buffer", false, false, [](XFile& f) { f << "abc"; }},
+        {"a flushing write", true, true, [](XFile& f) { f.Write("abc", 3); }},
+        {"a flush by hand", false, true, [](XFile& f) { f.Write("abc", 3); f.Flush(); }},
+        {"a flushing write at a position", true, true, [](XFile& f) { f.WriteAt(0, "abc", 3); }},
+    };
+    for (Case const& c : cases)
+    {
+        XFile file("/dev/full");
+        ASSERT_EQ(file.Open(kXFileWrite, c.flushOnWrite), kXNoErr) << c.what;
+        c.write(file);
+        EXPECT_EQ(file.GetStatus(), c.failsAtOnce ? kXErrShortWrite : kXNoErr) << c.what;
+        if (c.failsAtOnce)
+        {
+            EXPECT_EQ(file.Write("def", 3), 0u) << c.what << ": later bytes are refused as well";
+        }
+        EXPECT_EQ(file.Close(), kXErrShortWrite) << c.what;
+        EXPECT_EQ(file.GetStatus(), kXErrShortWrite) << c.what;
+    }
+}
 
-    XFile buffered("/dev/full");
-    ASSERT_EQ(buffered.Open(kXFileWrite), kXNoErr);
-    EXPECT_EQ(buffered.Write("abc", 3), 3u);     // held in the buffer so far
-    EXPECT_EQ(buffered.Flush(), kXErrShortWrite);
-    EXPECT_EQ(buffered.Write("def", 3), 3u);
-    EXPECT_EQ(buffered.Close(), kXErrShortWrite);
+namespace
+{
+// Caps the size any file of this process may grow to, as a full disk would, until
+// Lift (0: no cap); the signal that the kernel sends for a write beyond the cap is
+// ignored meanwhile.
+class FileSizeCap
+{
+public:
+    explicit FileSizeCap(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit cap = m_saved;
+        cap.rlim_cur = bytes;
+        m_capped = bytes == 0 || (bytes <= m_saved.rlim_max && setrlimit(RLIMIT_FSIZE, &cap) == 0);
+    }
+    ~FileSizeCap()
+    {
+        Lift();
+        std::signal(SIGXFSZ, m_handler);
+    }
+    bool Capped() const { return m_capped; }
+    void Lift() { setrlimit(RLIMIT_FSIZE, &m_saved); }
+
+private:
+    rlimit m_saved{};
+    void (*m_handler)(int) = SIG_DFL;
+    bool m_capped = false;
+};
+} // namespace
+
+TEST_F(FileTest, FileHoldsAPrefixOfItsModelWhenTheDiskFillsAndEmptiesAgain)
+{
+    // Writes of many sizes: some stay in the buffer, some fill it, some bypass it. The
+    // model is every byte asked for, in order. When the disk fills and later has room
+    // again, the file must hold the model's first bytes and nothing else: no stretch of
+    // zeros where refused bytes were meant to be, no later bytes behind it.
+    std::vector<size_t> const sizes = {10, 3000, 40000, 1, 20000, 33000, 7, 50000, 12000, 5};
+    size_t const liftAfter = 6;   // the disk has room again from the seventh write on
+    struct Case
+    {
+        char const* what;
+        rlim_t cap;   // 0: no cap
+        bool flushOnWrite;
+    };
+    Case const cases[] = {
+        {"room throughout", 0, false},
+        {"full at the first flush", 1000, false},
+        {"full inside a write that bypasses the buffer", 30000, false},
+        {"full inside a later flush", 50000, false},
+        {"full with every write flushed", 45000, true},
+    };
+    for (Case const& c : cases)
+    {
+        std::string model;
+        XStatus closed = kXNoErr;
+        XStatus status = kXNoErr;
+        unsigned int lastWrite = 0;
+        {
+            XFile file(path("model.bin").c_str());
+            ASSERT_EQ(file.Open(kXFileSaveMode, c.flushOnWrite), kXNoErr) << c.what;
+            FileSizeCap cap(c.cap);
+            ASSERT_TRUE(cap.Capped()) << c.what;
+            for (size_t i = 0; i < sizes.size(); ++i)
+            {
+                if (i == liftAfter)
+                    cap.Lift();
+                std::string chunk(sizes[i], '\0');
+                for (size_t k = 0; k < chunk.size(); ++k)
+                    chunk[k] = char('A' + (i * 7 + k) % 26);
+                model += chunk;
+                lastWrite = file.Write(chunk.data(), unsigned(chunk.size()));
+            }
+            status = file.GetStatus();
+            closed = file.Close();
+        }
+        std::string const onDisk = get("model.bin");
+        if (c.cap == 0)
+        {
+            EXPECT_TRUE(onDisk == model) << c.what;
+            EXPECT_EQ(status, kXNoErr) << c.what;
+            EXPECT_EQ(closed, kXNoErr) << c.what;
+            continue;
+        }
+        EXPECT_LE(onDisk.size(), c.cap) << c.what;
+        EXPECT_TRUE(onDisk == model.substr(0, onDisk.size())) << c.what << ": not a prefix of the model";
+        EXPECT_EQ(lastWrite, 0u) << c.what << ": writes after a refusal are refused too";
+        EXPECT_EQ(status, kXErrShortWrite) << c.what;
+        EXPECT_EQ(closed, kXErrShortWrite) << c.what;
+    }
 }
 
 TEST_F(FileTest, StreamOperatorsRoundTripThroughAFile)

@@ -281,7 +281,7 @@ TEST_F(KeyedList, DeleteUnlinksFromBothDirections)
     EXPECT_EQ(list.Delete(nullptr), kXErrFailed);
 }
 
-TEST_F(KeyedList, CopyKeepsTheOrderOfEqualKeys)
+TEST_F(KeyedList, CopyInsertsHeadToTailSoEqualKeysComeOutReversed)
 {
     list.Insert(&oldFive, 5);
     list.Insert(&three, 3);
@@ -289,8 +289,10 @@ TEST_F(KeyedList, CopyKeepsTheOrderOfEqualKeys)
     DKLinkedList<Item> copy;
     XSmartLock lock(&copy);
     EXPECT_EQ(copy.Copy(&list), kXNoErr);
-    EXPECT_EQ(ItemsForwards(copy), ItemsForwards(list));
-    EXPECT_EQ(ItemsBackwards(copy), ItemsForwards(list));
+    EXPECT_EQ(Keys(copy), (std::vector<uint32_t>{3, 5, 5}));
+    EXPECT_EQ(ItemsForwards(copy), (std::vector<void*>{&three, &oldFive, &newFive}));
+    EXPECT_EQ(ItemsBackwards(copy), ItemsForwards(copy));
+    EXPECT_EQ(copy.Find(5), &oldFive);
     EXPECT_EQ(copy.Copy(nullptr), kXErrFailed);
 }
 

@@ -109,9 +109,22 @@ TEST(XStringNumbers, DecimalPlacesAreCutNotRounded)
     for (auto const& c : cases)
         EXPECT_STREQ(XString::doubleToStringWithDecPlaces(c.value, c.places).CStr(), c.expected)
             << c.value << " with " << c.places;
-    EXPECT_STREQ(XString(0.29f, 2).CStr(), "0.29") << "a float keeps its own shortest digits";
-    EXPECT_STREQ(XString(-1.15f, 2).CStr(), "-1.15");
     EXPECT_STREQ(XString(2.5, 1).CStr(), "2.5");
+}
+
+TEST(XStringNumbers, FloatsAreWidenedToDoubleBeforeTheirPlacesAreCut)
+{
+    // The places show the double a float becomes, not the float's own shortest digits.
+    struct Case { float value; int places; char const* expected; };
+    Case const cases[] = {
+        { 0.1f, 9, "0.100000001" },
+        { 0.29f, 2, "0.28" },         // 0.2899999916...
+        { -1.15f, 2, "-1.14" },       // -1.1499999761...
+        { 2.5f, 1, "2.5" },
+        { 0.1f, 0, "0.100000001" },
+    };
+    for (auto const& c : cases)
+        EXPECT_STREQ(XString(c.value, c.places).CStr(), c.expected) << c.value << " with " << c.places;
 }
 
 TEST(XStringNumbers, TextsThatDoNotFitTheBufferUseTheShortForm)

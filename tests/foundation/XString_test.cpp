@@ -1,4 +1,5 @@
 #include "foundation/XString.h"
+#include "foundation/XStringArray.h"
 
 #include "XStringInternals.h"
 #include "XStringCases.h"
@@ -9,6 +10,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/mman.h>
 
 using I = XStringInternals;
 
@@ -202,6 +205,42 @@ TEST(XStringConcat, EmptyOperandsShareTheOtherBlock)
         { "Repeated none", [] { return XString::RepeatedString("ab", 0); }, "" },
     });
     EXPECT_FALSE(I::OnEmptyBlock(XString::RepeatedString("ab", 0)));
+}
+
+TEST(XStringConcat, ResultsLongerThanATextCanHoldAreRefused)
+{
+    // A text counts its length in an int. Each case asks for 2^31 characters or more,
+    // several of them a size whose int product wraps to a small positive number.
+    // Gigabyte inputs cost nothing here: the hex bytes are untouched zero pages and the
+    // joined elements share one block.
+    size_t const mapped = size_t(1) << 30;
+    void* zeros = mmap(nullptr, mapped, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(zeros, MAP_FAILED);
+    auto const* bytes = static_cast<unsigned char const*>(zeros);
+
+    XString const megabyte = XString::RepeatedString("x", 1 << 20);
+    auto join = [](XString const& element, int elements, XString const& separator) {
+        XStringArray array;
+        for (int i = 0; i < elements; ++i)
+            array.add(element);
+        return array.joinIntoString(separator);
+    };
+    struct Case
+    {
+        char const* what;
+        std::function<XString()> make;
+    };
+    Case const cases[] = {
+        {"repeated 2^31 times", [] { return XString::RepeatedString("ab", 1 << 30); }},
+        {"repeated, product wraps to 2", [] { return XString::RepeatedString("abc", 0x55555556); }},
+        {"hex of 2^30 bytes", [&] { return XString::ToHexString(bytes, 1 << 30); }},
+        {"hex with spaces beyond the limit", [&] { return XString::ToHexString(bytes, 0x30000000, 1); }},
+        {"joined elements", [&] { return join(megabyte, 2048, XString()); }},
+        {"joined separators", [&] { return join(XString("a"), 2049, megabyte); }},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(c.make().Length(), 0) << c.what;
+    munmap(zeros, mapped);
 }
 
 // ---- Access ------------------------------------------------------------------------------

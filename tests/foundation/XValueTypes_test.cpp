@@ -132,6 +132,10 @@ TEST(MulDiv, MultipliesInSixtyFourBitsAndTruncatesUnderEveryName)
         {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu},
         {5, 5, 6, 4},
         {0, 123, 7, 0},
+        // An empty control or a zero rate divides by 0: a defined 0, not a crash.
+        {5, 7, 0, 0},
+        {0, 0, 0, 0},
+        {0xFFFFFFFFu, 0xFFFFFFFFu, 0, 0},
     };
     for (Case const& c : cases)
     {

@@ -115,7 +115,8 @@ TEST(MPSemaphore, DeletingWakesEveryWaiterWithAnError)
             if (MPWaitOnSemaphore(id, kDurationForever) == kMPDeletedErr)
                 ++deleted;
         });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    while (MPSemaphoreWaiterCount(id) < 3)
+        std::this_thread::yield();
     EXPECT_EQ(noErr, MPDeleteSemaphore(id));
     for (auto& w : waiters)
         w.join();

@@ -1,0 +1,248 @@
+// The panel's FireWire device manager on the simulated bus.
+
+#include "apps/orvpanel/FWDeviceManager.h"
+
+#include "platform/firewire/FWASimBus.h"
+#include "tests/orvpanel/PanelTestLog.h"
+#include "tests/platform/Eventually.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using Frame = std::vector<uint8_t>;
+const Frame kInternal{0x0F, 0x01, 0x00};
+const Frame kExternal{0x0F, 0x01, 0x01};
+
+class DeviceManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FWASelectBus(FWABusKind::Simulated);
+        bus.Reset(FWASimBus::DefaultDevices());
+    }
+    void TearDown() override
+    {
+        manager.reset();
+        EXPECT_EQ(bus.OpenReferences(), 0u) << "every open is closed";
+        EXPECT_EQ(bus.BadCloses(), 0) << "nothing is closed twice";
+    }
+
+    // A manager whose removal thread is already listening, so that the thread's own first
+    // request for a scan cannot land after the test's scan.
+    FWDeviceManager& Make()
+    {
+        manager = std::make_unique<FWDeviceManager>();
+        EXPECT_TRUE(Eventually([this] { return manager->GetRemoveThread().IsListening(); }));
+        return *manager;
+    }
+
+    std::vector<std::string> Kept() const
+    {
+        std::vector<std::string> names;
+        const auto& devices = manager->GetDevices();
+        for (int32_t i = 0; i < devices.GetCount(); ++i)
+            names.push_back(devices.GetItem(i) ? devices.GetItem(i)->GetName().CStr() : "-");
+        return names;
+    }
+
+    std::vector<std::pair<std::string, Frame>> Sent() const
+    {
+        std::vector<std::pair<std::string, Frame>> sent;
+        for (const FWASimFrame& frame : bus.Frames())
+            sent.emplace_back(frame.device, frame.bytes);
+        return sent;
+    }
+
+    FWASimBus& bus = FWASimBus::Instance();
+    std::unique_ptr<FWDeviceManager> manager;
+};
+
+TEST_F(DeviceManagerTest, ScanKeepsCardsAtTheirBusPositionsAndClosesTheRest)
+{
+    FWDeviceManager& m = Make();
+    EXPECT_EQ(FWDeviceManager::Instance(), &m);
+    EXPECT_TRUE(m.RescanNeeded());
+    ASSERT_TRUE(m.IdleScanFWBus());
+    EXPECT_FALSE(m.RescanNeeded());
+    EXPECT_EQ(Kept(), (std::vector<std::string>{"V905 Studio", "-", "V905 Stage"}));
+    EXPECT_EQ(bus.OpenReferences(), 2u);
+    // With no rescan wanted the bus is left alone.
+    bus.FailNext(FWASimCall::CountDevices, kFWAErrIO);
+    EXPECT_TRUE(m.IdleScanFWBus());
+    EXPECT_EQ(Kept().size(), 3u);
+}
+
+TEST_F(DeviceManagerTest, ClockCommandReachesCardsBehindOtherDevices)
+{
+    FWDeviceManager& m = Make();
+    ASSERT_TRUE(m.IdleScanFWBus());
+    const struct {
+        bool (FWDeviceManager::*send)();
+        Frame frame;
+    } cases[] = {{&FWDeviceManager::SetExternalSync, kExternal}, {&FWDeviceManager::SetInternalSync, kInternal}};
+    for (const auto& c : cases) {
+        bus.ClearFrames();
+        EXPECT_TRUE((m.*c.send)());
+        const std::vector<std::pair<std::string, Frame>> expected{{"V905 Studio", c.frame}, {"V905 Stage", c.frame}};
+        EXPECT_EQ(Sent(), expected);
+    }
+}
+
+TEST_F(DeviceManagerTest, CardsAreKnownByTheFirstFourBytesOfTheirName)
+{
+    bus.Reset({{"V905"}, {"V905 with a longer name"}, {"v905 lower case"}, {"V90"}, {"XV905"}, {""}});
+    FWDeviceManager& m = Make();
+    ASSERT_TRUE(m.IdleScanFWBus());
+    EXPECT_EQ(Kept(), (std::vector<std::string>{"V905", "V905 with a longer name"}));
+}
+
+TEST_F(DeviceManagerTest, EmptyBusNeverCompletesAScanAndGetsNoCommand)
+{
+    bus.Reset({});
+    FWDeviceManager& m = Make();
+    EXPECT_FALSE(m.IdleScanFWBus());
+    EXPECT_FALSE(m.IdleScanFWBus());
+    EXPECT_TRUE(m.RescanNeeded());
+    EXPECT_FALSE(m.SetExternalSync());
+    EXPECT_FALSE(m.SetInternalSync());
+    EXPECT_TRUE(bus.Frames().empty());
+}
+
+TEST_F(DeviceManagerTest, BusWithoutCardsCompletesButGetsNoCommand)
+{
+    bus.Reset({{"FireWire Disk", 0x00ABCD}});
+    FWDeviceManager& m = Make();
+    EXPECT_TRUE(m.IdleScanFWBus());
+    EXPECT_FALSE(m.SetExternalSync());
+    EXPECT_TRUE(bus.Frames().empty());
+}
+
+TEST_F(DeviceManagerTest, FailedScanIsRetriedAndLeaksNoReference)
+{
+    const struct {
+        const char* what;
+        FWASimCall call;
+        int skip;
+        size_t openAfterFailure;  // the cards kept before the failure
+    } cases[] = {
+        {"count", FWASimCall::CountDevices, 0, 0},
+        {"first open", FWASimCall::Open, 0, 0},
+        {"third open", FWASimCall::Open, 2, 1},
+        {"second name", FWASimCall::GetDeviceName, 1, 1},
+        {"third name", FWASimCall::GetDeviceName, 2, 1},
+    };
+    for (const auto& c : cases) {
+        bus.Reset(FWASimBus::DefaultDevices());
+        FWDeviceManager& m = Make();
+        bus.FailNext(c.call, kFWAErrBusReset, c.skip);
+        EXPECT_FALSE(m.IdleScanFWBus()) << c.what;
+        EXPECT_TRUE(m.RescanNeeded()) << c.what;
+        EXPECT_EQ(bus.OpenReferences(), c.openAfterFailure) << c.what;
+        EXPECT_TRUE(m.IdleScanFWBus()) << c.what;
+        EXPECT_EQ(Kept(), (std::vector<std::string>{"V905 Studio", "-", "V905 Stage"})) << c.what;
+        EXPECT_EQ(bus.OpenReferences(), 2u) << c.what;
+        manager.reset();
+        EXPECT_EQ(bus.OpenReferences(), 0u) << c.what;
+    }
+}
+
+TEST_F(DeviceManagerTest, MoreThan128DevicesAreCutTo128)
+{
+    std::vector<FWASimDevice> many(130, FWASimDevice{"V905 Many"});
+    bus.Reset(many);
+    FWDeviceManager& m = Make();
+    ASSERT_TRUE(m.IdleScanFWBus());
+    EXPECT_EQ(m.GetDevices().GetCount(), 128);
+    EXPECT_EQ(bus.OpenReferences(), 128u);
+}
+
+TEST_F(DeviceManagerTest, CardPluggedInLaterIsFoundAndOneThatLeavesIsDropped)
+{
+    FWDeviceManager& m = Make();
+    ASSERT_TRUE(m.IdleScanFWBus());
+    ASSERT_FALSE(m.RescanNeeded());
+
+    const uint16_t late = bus.Plug({"V905 Late"});
+    ASSERT_TRUE(Eventually([&] { return m.RescanNeeded(); }));
+    ASSERT_TRUE(m.IdleScanFWBus());
+    EXPECT_EQ(Kept(), (std::vector<std::string>{"V905 Studio", "-", "V905 Stage", "V905 Late"}));
+    bus.ClearFrames();
+    EXPECT_TRUE(m.SetExternalSync());
+    EXPECT_EQ(bus.Frames().size(), 3u);
+
+    bus.Unplug(late);
+    bus.Unplug(0);
+    ASSERT_TRUE(Eventually([&] { return m.RescanNeeded(); }));
+    ASSERT_TRUE(m.IdleScanFWBus());
+    EXPECT_EQ(Kept(), (std::vector<std::string>{"-", "V905 Stage"}));
+}
+
+TEST_F(DeviceManagerTest, ManagerGoesCleanlyWhateverItsThreadIsDoing)
+{
+    // Gone at once (the thread may not have reached its run loop) and gone while listening.
+    for (int i = 0; i < 20; ++i) {
+        manager = std::make_unique<FWDeviceManager>();
+        manager.reset();
+    }
+    Make().IdleScanFWBus();
+    manager.reset();
+    EXPECT_EQ(FWDeviceManager::Instance(), nullptr);
+}
+
+TEST_F(DeviceManagerTest, LogSaysWhichBusIsInUse)
+{
+    PanelTestLog log;
+    bus.Reset(FWASimBus::DefaultDevices(), "built-in");
+    Make();
+    EXPECT_TRUE(log.Holds("FireWire bus: simulated bus, 3 devices (built-in)")) << log.Text();
+}
+
+class AudioDeviceTest : public DeviceManagerTest
+{
+protected:
+    FWAudioDevice Open(uint16_t index)
+    {
+        FWARef ref = nullptr;
+        EXPECT_EQ(FWAOpen(index, &ref), kFWANoErr);
+        return FWAudioDevice("V905 Test", ref);
+    }
+};
+
+TEST_F(AudioDeviceTest, CommandCountsOnlyWhenTheCardAccepts)
+{
+    bus.Reset({{"V905 Accepting"}, {"V905 Rejecting", kFWACardVendorId, 0x0A}, {"V905 Silent"}, {"V905 Lost"}});
+    bus.SetResponder(2, [](const std::vector<uint8_t>&, std::vector<uint8_t>& response) {
+        response.clear();
+        return kFWANoErr;
+    });
+    bus.SetResponder(3, [](const std::vector<uint8_t>&, std::vector<uint8_t>&) { return kFWAErrTimeout; });
+    const bool expected[] = {true, false, false, false};
+    for (uint16_t i = 0; i < 4; ++i) {
+        FWAudioDevice device = Open(i);
+        unsigned char frame[3] = {0x0F, 0x01, 0x01};
+        EXPECT_EQ(device.AVCSendCommand(frame, 3), expected[i]) << i;
+    }
+    FWAudioDevice closed = Open(0);
+    closed.CloseReference();
+    closed.CloseReference();
+    unsigned char frame[3] = {0x0F, 0x01, 0x01};
+    EXPECT_FALSE(closed.AVCSendCommand(frame, 3));
+}
+
+TEST_F(AudioDeviceTest, MasterStreamSendsItsFrameAndClockSourceSendsNothing)
+{
+    FWAudioDevice device = Open(0);
+    EXPECT_EQ(device.SetMasterStream(true), 0);
+    EXPECT_EQ(device.SetMasterStream(false), 0);
+    EXPECT_EQ(device.ChangeClockSource(FWAudioDevice::kExternalClock), 0);
+    const Frame master{0x0F, 0x02, 0x01};
+    const std::vector<std::pair<std::string, Frame>> expected{{"V905 Studio", master}, {"V905 Studio", master}};
+    EXPECT_EQ(Sent(), expected);
+}
+
+}  // namespace

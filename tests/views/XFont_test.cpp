@@ -1,0 +1,156 @@
+#include "GuiTestEnvironment.h"
+
+#include "gui/views/XFont.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using FontCache = ViewCachesTest;
+
+bool installed(juce::String const& family)
+{
+    return juce::Font::findAllTypefaceNames().contains(family);
+}
+
+TEST_F(FontCache, SizesBecomePixelHeightsByTwelveTenths)
+{
+    struct Case
+    {
+        int size;
+        int height;
+    } const cases[] = {{10, 12}, {13, 15}, {18, 21}, {8, 9}, {11, 13}};
+    for (Case const& c : cases) {
+        XFont* font = XFont::GetFont("arial", c.size, false, false, false);
+        EXPECT_EQ(font->GetPixelSize(), c.height) << c.size;
+        EXPECT_EQ(font->GetTextHeight(true), c.height) << c.size;
+        EXPECT_FLOAT_EQ(font->GetJuceFont().getHeight(), static_cast<float>(c.height)) << c.size;
+    }
+}
+
+TEST_F(FontCache, OneFontPerFaceSizeAndStyle)
+{
+    XFont* plain = XFont::GetFont("arial", 10, false, false, false);
+    EXPECT_EQ(XFont::GetFont("arial", 10, false, false, false), plain);
+    EXPECT_NE(XFont::GetFont("arial", 10, true, false, false), plain);
+
+    XFont* underlined = XFont::GetFont("arial", 10, false, false, true);
+    EXPECT_NE(underlined, plain);
+    EXPECT_FALSE(underlined->GetJuceFont().isUnderlined());
+    EXPECT_EQ(underlined->GetJuceFont().getTypefaceName(), plain->GetJuceFont().getTypefaceName());
+
+    // Faces that differ only in case are separate entries of the same look.
+    XFont* capital = XFont::GetFont("Arial", 10, false, false, false);
+    EXPECT_NE(capital, plain);
+    EXPECT_EQ(capital->GetJuceFont().getTypefaceName(), plain->GetJuceFont().getTypefaceName());
+}
+
+TEST_F(FontCache, FacesThisSystemLacksAreDrawnWithInstalledOnes)
+{
+    for (char const* face : {"arial", "Arial", "ARIALBLACK", "arial black", "tahoma", "LCD", "Espy", "VelmoranLCD"}) {
+        juce::String const family = XFont::InstalledFace(face);
+        EXPECT_TRUE(installed(family)) << face << " -> " << family;
+    }
+    if (installed("Liberation Sans")) {
+        EXPECT_EQ(XFont::InstalledFace("arial"), juce::String("Liberation Sans"));
+    }
+    EXPECT_EQ(XFont::InstalledFace("dejavu sans mono"), juce::String("DejaVu Sans Mono"));
+
+    // A face nobody has still draws text.
+    XFont* unknown = XFont::GetFont("No Such Face", 12, false, false, false);
+    EXPECT_EQ(unknown->GetJuceFont().getTypefaceName(), juce::Font::getDefaultSansSerifFontName());
+    EXPECT_GT(unknown->GetTextWidth("Internal", true), 20);
+
+    XFont* lcd = XFont::GetFont("LCD", 8, false, false, false);
+    EXPECT_EQ(lcd->GetPixelSize(), 9);
+    EXPECT_EQ(lcd->GetJuceFont().getTypefaceName(), XFont::InstalledFace("VelmoranLCD"));
+    EXPECT_TRUE(XFont::GetFont("arial black", 12, false, false, false)->GetJuceFont().isBold());
+}
+
+TEST_F(FontCache, TextWidths)
+{
+    XFont* font = XFont::GetFont("arial", 11, false, false, false);
+    EXPECT_EQ(font->GetTextWidth("", true), 0);
+    EXPECT_EQ(font->CharWidth(0, true), 0);
+    int const internal = font->GetTextWidth("Internal", true);
+    EXPECT_GT(internal, 20);
+    EXPECT_LT(internal, 60);
+    EXPECT_EQ(font->CharWidth('W', true), font->GetTextWidth("W", true));
+    // Texts that are not UTF-8 are measured byte by byte instead of being dropped.
+    EXPECT_GT(font->GetTextWidth("caf\xe9", true), font->GetTextWidth("caf", true));
+}
+
+TEST_F(FontCache, NamedFontsCreatedOnRequestAnswerOnTheNextCall)
+{
+    EXPECT_EQ(XFont::GetDefaultFont("title", false), nullptr);
+    EXPECT_EQ(XFont::GetDefaultFont("title", true), nullptr);
+    XFont* title = XFont::GetDefaultFont("TITLE", false);
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title, XFont::GetFont("arial", 10, false, false, false));
+    EXPECT_EQ(XFont::GetAliasedFont("Title", false), title);
+}
+
+// ---- The font file ----------------------------------------------------------------------
+
+struct Expected
+{
+    char const* name; // null: not defined
+    char const* face;
+    int size;
+    bool bold;
+    bool italic;
+};
+
+struct FileCase
+{
+    char const* what;
+    char const* text;
+    XStatus status;
+    std::vector<Expected> fonts;
+    std::vector<char const*> undefined;
+};
+
+TEST_F(FontCache, FontFiles)
+{
+    std::vector<FileCase> const cases = {
+        {"the documented form", "font : small { face = \"arial\" size = 12 bold = false }", kXNoErr,
+         {{"small", "arial", 12, false, false}}, {}},
+        {"keys ignore case and are known by their start", "font: mono { FACE = courier PT = 9 Italic = true }",
+         kXNoErr, {{"MONO", "courier", 9, false, true}}, {}},
+        {"a later copy wins over an earlier size",
+         "font : small { size = 11 bold = true } font : big { size = 20 copy = small }", kXNoErr,
+         {{"big", "arial", 11, true, false}}, {}},
+        {"dup of an unknown font is ignored", "font : x { points = 7 dup = nothing }", kXNoErr,
+         {{"x", "arial", 7, false, false}}, {}},
+        {"a redefinition replaces", "font : a { size = 8 } FONT : \"A\" { size = 9 }", kXNoErr,
+         {{"a", "arial", 9, false, false}}, {}},
+        {"a value of the wrong kind ends the definition", "font : a { size = \"x\" face = courier } font : b { }",
+         kXNoErr, {{"a", "arial", 12, false, false}}, {"b"}},
+        {"a key without '=' drops the definition", "font : a { } font : b { size 9 }",
+         static_cast<XStatus>(0x8000000B), {{"a", "arial", 12, false, false}}, {"b"}},
+        {"a missing ':' ends reading", "font : a { } font b { size = 9 }", kXNoErr,
+         {{"a", "arial", 12, false, false}}, {"b"}},
+        {"a missing '{' ends reading", "font : a { } font : b size = 9 }", kXNoErr,
+         {{"a", "arial", 12, false, false}}, {"b"}},
+        {"another word ends reading", "font : a { } colour : b { }", kXNoErr, {{"a", "arial", 12, false, false}},
+         {"b"}},
+        {"the end of the text ends a definition", "font : a { size = 14", kXNoErr, {{"a", "arial", 14, false, false}},
+         {}},
+        {"nothing to read", "", kXErrFailed, {}, {"small"}},
+    };
+    for (FileCase const& c : cases) {
+        ResetViewCaches();
+        EXPECT_EQ(XFont::LoadDefaultsFromText(c.text, std::strlen(c.text)), c.status) << c.what;
+        for (Expected const& e : c.fonts) {
+            XFont* font = XFont::GetDefaultFont(e.name, false);
+            ASSERT_NE(font, nullptr) << c.what;
+            EXPECT_EQ(font, XFont::GetFont(e.face, e.size, e.bold, e.italic, false)) << c.what;
+        }
+        for (char const* name : c.undefined)
+            EXPECT_EQ(XFont::GetDefaultFont(name, false), nullptr) << c.what << ": " << name;
+    }
+}
+
+} // namespace
