@@ -5,6 +5,7 @@
 #include "gui/views/XCanvas.h"
 #include "gui/views/XColorDictionary.h"
 #include "gui/views/XFont.h"
+#include "gui/views/XQView.h"
 
 #include <optional>
 
@@ -35,10 +36,6 @@ void releaseCachedFont()
 {
     caches().popupFont.reset();
 }
-
-// The tooltip switch of the whole view system; views ask it before showing a tip.
-bool s_AllowTooltips = false;
-unsigned int s_TooltipTimeoutMs = 700;
 
 XRGB dictionaryColourOrBlack(char const* name)
 {
@@ -105,33 +102,34 @@ void XStyle::ResetAll()
     s_GlobalStyle = nullptr;
     s_StyleRegistry.RemoveAll();
     caches() = StyleCaches();
-    s_AllowTooltips = false;
-    s_TooltipTimeoutMs = 700;
+    XQView::DisableTooltips();
+    XQView::SetTooltipTimeout(700);
 }
 
+// The tooltip switch belongs to the views, which ask it before showing a tip.
 void XStyle::EnableTooltips()
 {
-    s_AllowTooltips = true;
+    XQView::EnableTooltips();
 }
 
 void XStyle::DisableTooltips()
 {
-    s_AllowTooltips = false;
+    XQView::DisableTooltips();
 }
 
 bool XStyle::AllowsTooltips()
 {
-    return s_AllowTooltips;
+    return XQView::AllowsTooltips();
 }
 
 void XStyle::SetTooltipTimeout(unsigned int ms)
 {
-    s_TooltipTimeoutMs = ms;
+    XQView::SetTooltipTimeout(ms);
 }
 
 unsigned int XStyle::GetTooltipTimeout()
 {
-    return s_TooltipTimeoutMs;
+    return XQView::GetTooltipTimeout();
 }
 
 XStatus XStyle::LoadFonts(char const* path)

@@ -1,0 +1,84 @@
+#pragma once
+// XGuiHooks: the places where the view system reaches up into the layers built on it
+// (controls, lists and menus, dialogs). The view layer never includes those layers; each
+// fills its entries here at start-up, before VelGui_Init, and until it does the defaults
+// do nothing, so a program or test of the view layer alone runs unchanged.
+//
+// The factory rows are the view types that VelGui_Init registers, in their fixed order;
+// a layer gives each of its types a create procedure with SetViewRow. Rows without one
+// are not registered, and their type names make plain views.
+
+#include <cstddef>
+
+#include "foundation/XValueTypes.h"
+
+class IViewContainer;
+class XFont;
+class XMessage;
+class XParam;
+class XQMenu;
+class XQView;
+class XViewPropertiesDialog;
+namespace juce { class Graphics; }
+
+using XQViewCreateProc = XQView* (*)();
+
+struct XViewRow
+{
+    char const* name;      // as registered; the factory matches it in lower case
+    XQViewCreateProc proc; // null until the layer that owns the type fills it
+};
+
+struct XGuiHooks
+{
+    // ---- Lists, menus and panels ----------------------------------------------------------
+    // Register the panel container and panel types, and the two panner types.
+    void (*registerPanelViews)();
+    void (*registerXYPanner)();
+    // Opens the menu as a popup at the screen point for its owner; message and font may be
+    // null.
+    void (*openMenu)(XQMenu* menu, XPoint const& screenPoint, IViewContainer* owner, XMessage* message, XFont* font);
+
+    // ---- The text template language -------------------------------------------------------
+    // Fills the template keyword lexicon and the answer table's names.
+    void (*registerTemplateCommandLex)();
+    // Makes a message code usable by name in descriptions; a known name keeps its code.
+    void (*registerMsgCode)(char const* name, unsigned int code);
+
+    // ---- Dialogs and the view properties editor -------------------------------------------
+    // The on-screen text entry's start-up: its log line, the "keyboard\caps" and
+    // "keyboard\shift" parameters and its message-code names. Its result is the module's.
+    bool (*textEntryDialogInit)();
+    // The caps-lock parameter of the on-screen keyboard, or null while there is none.
+    XParam* (*capsLockParam)();
+    void (*propertiesSetActiveView)(XQView* view);
+    void (*propertiesOpenForGlobalEditing)();
+    // (editor, attribute type, group, key, label): one row of the open editor.
+    void (*propertiesPublishAttribute)(XViewPropertiesDialog* editor, int type, char const* group,
+                                       char const* key, char const* label);
+    // Draws the editor's marks over a window while the editor is open.
+    void (*propertiesPaintFocusForWindow)(XQView* window, juce::Graphics& g);
+    void (*propertiesReloadUI)();
+    void (*propertiesSaveUI)();
+
+    // ---- Controls -------------------------------------------------------------------------
+    // Refreshes the controls whose parameters changed on other threads; whether any wait.
+    void (*idleAutomationUpdates)();
+    bool (*automationPending)();
+
+    // ---- Windows --------------------------------------------------------------------------
+    // Saves the position of every open window (null entries skipped).
+    void (*saveAllWindowPositions)();
+};
+
+// The one table of the process. Entries are never null: clearing one is done with
+// ResetGuiHooks, which puts every default back (tests use it).
+XGuiHooks& GetGuiHooks();
+void ResetGuiHooks();
+
+// The factory rows in registration order, and their count.
+XViewRow const* GetViewRows();
+size_t CountViewRows();
+// Gives the row of that type name (exact case, as in the table) its create procedure;
+// false when no row has that name.
+bool SetViewRow(char const* name, XQViewCreateProc proc);
