@@ -438,17 +438,12 @@ void XControl::ParamMessage(unsigned int code, XParam* param, int32_t userData)
         SetParam(param);
         return;
     case kParamGoingAway:
-        if (param == m_Param) {
-            // It unregisters its watchers itself; only the reference goes.
-            m_Param = nullptr;
-            m_ParamToken = 0;
+        if (param == m_Param)
             SetParam(nullptr);
-        } else if (param == m_DisableParam) {
-            m_DisableParam = nullptr;
-            m_DisableParamToken = 0;
-        } else {
+        else if (param == m_DisableParam)
+            forgetDisableParam();
+        else
             XQView::ParamMessage(code, param, userData);
-        }
         return;
     case kParamChanged:
     case kParamInputChanged:
