@@ -33,6 +33,9 @@ struct Run
     long long idleCpuMicros = 0;
     long long voluntarySwitches = 0;
     long long involuntarySwitches = 0;
+    bool haveLoopCounts = false;
+    long long idleSteps = 0;  // the framework's loop: idle steps run in the five seconds
+    long long loopWakes = 0;  // and wake-ups it asked of the toolkit
 };
 
 // Reads one line from the descriptor, waiting at most kWaitMs; empty on failure.
@@ -102,6 +105,12 @@ Run runProgram(char const* program, std::vector<std::string> args)
                 std::string word;
                 run.ok = static_cast<bool>(idle >> word >> run.idleCpuMicros >> run.voluntarySwitches
                                            >> run.involuntarySwitches) && word == "idle";
+                long long steps0, wakes0, steps1, wakes1;
+                if (run.ok && idle >> steps0 >> wakes0 >> steps1 >> wakes1) {
+                    run.haveLoopCounts = true;
+                    run.idleSteps = steps1 - steps0;
+                    run.loopWakes = wakes1 - wakes0;
+                }
             }
         }
         int status = 0;
@@ -153,21 +162,26 @@ void idle(benchmark::State& state, char const* program, std::vector<std::string>
     state.counters["cpu_%"] = static_cast<double>(run.idleCpuMicros) / 5e6 * 100.0;
     state.counters["wakeups_per_s"] = static_cast<double>(run.voluntarySwitches) / 5.0;
     state.counters["preempted_per_s"] = static_cast<double>(run.involuntarySwitches) / 5.0;
+    if (run.haveLoopCounts) {
+        state.counters["idle_steps_per_s"] = static_cast<double>(run.idleSteps) / 5.0;
+        state.counters["loop_wakes_per_s"] = static_cast<double>(run.loopWakes) / 5.0;
+    }
 }
 
 void BM_FirstFrame_Framework(benchmark::State& state) { firstFrame(state, ORV_FRAMEWORK_WINDOW_APP, {}); }
 void BM_FirstFrame_BareToolkit(benchmark::State& state) { firstFrame(state, ORV_BARE_WINDOW_APP, {}); }
+void BM_FirstFrame_BareToolkitWithText(benchmark::State& state) { firstFrame(state, ORV_BARE_WINDOW_APP, {"text"}); }
 void BM_Idle5s_Framework(benchmark::State& state) { idle(state, ORV_FRAMEWORK_WINDOW_APP, {}); }
 void BM_Idle5s_BareToolkit(benchmark::State& state) { idle(state, ORV_BARE_WINDOW_APP, {}); }
 void BM_Idle5s_BareToolkitWithTooltips(benchmark::State& state) { idle(state, ORV_BARE_WINDOW_APP, {"tooltips"}); }
 
 } // namespace
 
-// Interleaved, so that both sides see the same machine load.
-BENCHMARK(BM_FirstFrame_BareToolkit)->UseManualTime()->Iterations(10)->Repetitions(3)->Unit(benchmark::kMillisecond)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_FirstFrame_Framework)->UseManualTime()->Iterations(10)->Repetitions(3)->Unit(benchmark::kMillisecond)
-    ->ReportAggregatesOnly(true);
+// Run with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true, so that
+// all sides see the same machine load.
+BENCHMARK(BM_FirstFrame_BareToolkit)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstFrame_BareToolkitWithText)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstFrame_Framework)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Idle5s_BareToolkit)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_Idle5s_BareToolkitWithTooltips)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_Idle5s_Framework)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);

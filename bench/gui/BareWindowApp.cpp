@@ -1,13 +1,17 @@
 // The toolkit's side of the start-up benchmark: a bare application with one window of the
-// same size, on the toolkit's own main and loop. "tooltips" as a third argument adds the
+// same size, on the toolkit's own main and loop. Further arguments: "tooltips" adds the
 // tooltip window the framework's application keeps, so that both run the same toolkit
-// timers.
+// timers; "text" draws a line of text, so that the window pays for the toolkit's first
+// font look-up as a framework window does when its canvas takes its font.
 
 #include "BenchReport.h"
 
 #include <memory>
 
 namespace {
+
+bool gTooltips = false;
+bool gText = false;
 
 class BenchWindow : public juce::Component
 {
@@ -16,11 +20,14 @@ public:
     void paint(juce::Graphics& g) override
     {
         g.fillAll(juce::Colour(40, 44, 52));
+        if (gText) {
+            g.setColour(juce::Colours::white);
+            g.setFont(juce::Font("Liberation Sans", 15.0f, juce::Font::plain));
+            g.drawText("ORV", getLocalBounds(), juce::Justification::centred);
+        }
         gui_bench::FramePainted();
     }
 };
-
-bool gTooltips = false;
 
 class BareApp : public juce::JUCEApplication
 {
@@ -52,7 +59,10 @@ private:
 int main(int argc, char* argv[])
 {
     gui_bench::ReadArguments(argc, argv);
-    gTooltips = argc > 3 && std::strcmp(argv[3], "tooltips") == 0;
+    for (int i = 3; i < argc; ++i) {
+        gTooltips = gTooltips || std::strcmp(argv[i], "tooltips") == 0;
+        gText = gText || std::strcmp(argv[i], "text") == 0;
+    }
     juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return new BareApp; };
     return juce::JUCEApplicationBase::main(argc, const_cast<char const**>(argv));
 }

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace gui_bench {
@@ -43,6 +44,14 @@ inline void Report(std::string const& line)
         std::perror("report");
 }
 
+// Counts of the program's own loop, as "<name> <value> ..." after the idle figures; the
+// framework's program reports its idle steps and wake-ups here.
+inline std::function<std::string()>& loopCounts()
+{
+    static std::function<std::string()> counts;
+    return counts;
+}
+
 // Measures the process's CPU time and context switches over five idle seconds; one toolkit
 // timer is all it adds.
 class IdleMeter : public juce::Timer
@@ -51,6 +60,7 @@ public:
     void Start()
     {
         getrusage(RUSAGE_SELF, &m_Start);
+        m_StartCounts = loopCounts() ? loopCounts()() : std::string();
         startTimer(5000);
     }
     void timerCallback() override
@@ -60,14 +70,18 @@ public:
         getrusage(RUSAGE_SELF, &end);
         long long const cpu = micros(end.ru_utime) + micros(end.ru_stime) - micros(m_Start.ru_utime)
                               - micros(m_Start.ru_stime);
-        Report("idle " + std::to_string(cpu) + " " + std::to_string(end.ru_nvcsw - m_Start.ru_nvcsw) + " "
-               + std::to_string(end.ru_nivcsw - m_Start.ru_nivcsw));
+        std::string line = "idle " + std::to_string(cpu) + " " + std::to_string(end.ru_nvcsw - m_Start.ru_nvcsw) + " "
+                           + std::to_string(end.ru_nivcsw - m_Start.ru_nivcsw);
+        if (loopCounts())
+            line += " " + m_StartCounts + " " + loopCounts()();
+        Report(line);
         juce::JUCEApplicationBase::quit();
     }
 
 private:
     static long long micros(timeval const& t) { return t.tv_sec * 1000000LL + t.tv_usec; }
     rusage m_Start{};
+    std::string m_StartCounts;
 };
 
 // Called at the end of every paint of the measured window: the first one is reported.

@@ -8,6 +8,7 @@
 #include "gui/views/XQView.h"
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -55,5 +56,10 @@ private:
 int main(int argc, char* argv[])
 {
     gui_bench::ReadArguments(argc, argv);
+    gui_bench::loopCounts() = [] {
+        XGuiHost* host = XGuiHost::Current();
+        return host == nullptr ? std::string("0 0")
+                               : std::to_string(host->CountIdleSteps()) + " " + std::to_string(host->CountWakeRequests());
+    };
     return XGuiMain(argc, argv, []() -> juce::JUCEApplicationBase* { return new BenchApp; });
 }

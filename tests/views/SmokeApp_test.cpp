@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,10 @@ TEST(SmokeApp, StartsThroughOurMainFiresALooperTimerAndQuitsInOrder)
     std::string const root = folder / "root";
     ASSERT_EQ(0, mkdir(root.c_str(), 0700));
     ASSERT_EQ(0, mkdir((root + "/System").c_str(), 0700));
+    // The framework's resources, as the build puts them beside every framework program.
+    std::string const program(ORV_SMOKE_APP);
+    std::filesystem::copy_file(program.substr(0, program.rfind('/')) + "/System/System.rsc",
+                               root + "/System/System.rsc");
 
     ChildProcess app("/usr/bin/xvfb-run",
                      {"-a", "-s", "-screen 0 1024x768x24 -nolisten tcp", ORV_SMOKE_APP, root},
