@@ -5,6 +5,7 @@
 #include "foundation/XClock.h"
 #include "foundation/XLog.h"
 #include "foundation/XThreadLock.h"
+#include "gui/views/TemplateParser.h"
 #include "gui/views/XColorDictionary.h"
 #include "gui/views/XDesktop.h"
 #include "gui/views/XGuiHooks.h"
@@ -338,8 +339,8 @@ bool XGuiApp::InitInstance()
     XApplication::InitInstance();
     XResourceMgr::Instance()->LoadResources();
     SetupDefaultMenuBar();
-    GetGuiHooks().registerMsgCode("X_TOGGLE_FULLSCREEN", kMsgCodeToggleFullScreen);
-    GetGuiHooks().registerMsgCode("X_CLOSE_REQUESTED", kMsgCodeCloseRequested);
+    RegisterMsgCode("X_TOGGLE_FULLSCREEN", kMsgCodeToggleFullScreen);
+    RegisterMsgCode("X_CLOSE_REQUESTED", kMsgCodeCloseRequested);
     InitAppColors();
     if (sDefBaseStyle == nullptr)
         sDefBaseStyle = new XStyle;

@@ -11,7 +11,6 @@ void doNothing() {}
 void openNoMenu(XQMenu*, XPoint const&, IViewContainer*, XMessage*, XFont*) {}
 bool noTextEntry() { return true; }
 XParam* capsLockByPath() { return FindParam("keyboard\\caps"); }
-void noMsgCode(char const*, unsigned int) {}
 void noActiveView(XQView*) {}
 void noAttribute(XViewPropertiesDialog*, int, char const*, char const*, char const*) {}
 void noFocusMarks(XQView*, juce::Graphics&) {}
@@ -26,8 +25,6 @@ XGuiHooks defaults()
     hooks.registerPanelViews = doNothing;
     hooks.registerXYPanner = doNothing;
     hooks.openMenu = openNoMenu;
-    hooks.registerTemplateCommandLex = doNothing;
-    hooks.registerMsgCode = noMsgCode;
     hooks.textEntryDialogInit = noTextEntry;
     // Looked up on every use rather than kept: the keyboard's dialog owns the parameter and
     // may destroy it.

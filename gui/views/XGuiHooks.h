@@ -46,12 +46,6 @@ struct XGuiHooks
     // null.
     void (*openMenu)(XQMenu* menu, XPoint const& screenPoint, IViewContainer* owner, XMessage* message, XFont* font);
 
-    // ---- The text template language -------------------------------------------------------
-    // Fills the template keyword lexicon and the answer table's names.
-    void (*registerTemplateCommandLex)();
-    // Makes a message code usable by name in descriptions; a known name keeps its code.
-    void (*registerMsgCode)(char const* name, unsigned int code);
-
     // ---- Dialogs and the view properties editor -------------------------------------------
     // The on-screen text entry's start-up: its log line, the "keyboard\caps" and
     // "keyboard\shift" parameters and its message-code names. Its result is the module's.
