@@ -15,6 +15,9 @@ void noActiveView(XQView*) {}
 void noAttribute(XViewPropertiesDialog*, int, char const*, char const*, char const*) {}
 void noFocusMarks(XQView*, juce::Graphics&) {}
 bool nothingPending() { return false; }
+template <class Control>
+void paintNothing(XStyle&, Control*, XRect const&, XCanvas&, bool, bool) {}
+void paintNoLabel(XStyle&, XButton*, XRect const&, XCanvas&, bool) {}
 
 XGuiHooks defaults()
 {
@@ -34,6 +37,14 @@ XGuiHooks defaults()
     hooks.propertiesSaveUI = doNothing;
     hooks.idleAutomationUpdates = doNothing;
     hooks.automationPending = nothingPending;
+    hooks.drawButton = paintNothing<XButton>;
+    hooks.drawButtonImages = paintNothing<XButton>;
+    hooks.drawButtonRendered = paintNothing<XButton>;
+    hooks.drawButtonLabel = paintNoLabel;
+    hooks.drawCheckBox = paintNothing<XCheckBox>;
+    hooks.drawCloseBox = paintNothing<XCloseBox>;
+    hooks.drawMinimizeButton = paintNothing<XMinimizeButton>;
+    hooks.drawMaximizeButton = paintNothing<XMaximizeButton>;
     hooks.saveAllWindowPositions = doNothing;
     return hooks;
 }

@@ -13,11 +13,18 @@
 #include "foundation/XValueTypes.h"
 
 class IViewContainer;
+class XButton;
+class XCanvas;
+class XCheckBox;
+class XCloseBox;
 class XFont;
 class XMessage;
 class XParam;
 class XQMenu;
+class XMaximizeButton;
+class XMinimizeButton;
 class XQView;
+class XStyle;
 class XViewPropertiesDialog;
 namespace juce { class Graphics; }
 
@@ -59,6 +66,24 @@ struct XGuiHooks
     // Refreshes the controls whose parameters changed on other threads; whether any wait.
     void (*idleAutomationUpdates)();
     bool (*automationPending)();
+
+    // ---- The style's painting of buttons and boxes ----------------------------------------
+    // XStyle's drawing operations for the controls run these; the controls layer paints.
+    // The style passes itself, so the painting reaches the style's other operations (which
+    // a style of its own may have replaced). Each does nothing for a null control.
+    void (*drawButton)(XStyle& style, XButton* button, XRect const& rect, XCanvas& canvas, bool lit, bool pressed);
+    void (*drawButtonImages)(XStyle& style, XButton* button, XRect const& rect, XCanvas& canvas, bool lit,
+                             bool pressed);
+    void (*drawButtonRendered)(XStyle& style, XButton* button, XRect const& rect, XCanvas& canvas, bool lit,
+                               bool pressed);
+    void (*drawButtonLabel)(XStyle& style, XButton* button, XRect const& labelRect, XCanvas& canvas,
+                            bool litOrPressed);
+    void (*drawCheckBox)(XStyle& style, XCheckBox* box, XRect const& rect, XCanvas& canvas, bool lit, bool pressed);
+    void (*drawCloseBox)(XStyle& style, XCloseBox* box, XRect const& rect, XCanvas& canvas, bool lit, bool pressed);
+    void (*drawMinimizeButton)(XStyle& style, XMinimizeButton* button, XRect const& rect, XCanvas& canvas, bool lit,
+                               bool pressed);
+    void (*drawMaximizeButton)(XStyle& style, XMaximizeButton* button, XRect const& rect, XCanvas& canvas, bool lit,
+                               bool pressed);
 
     // ---- Windows --------------------------------------------------------------------------
     // Saves the position of every open window (null entries skipped).

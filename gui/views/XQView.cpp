@@ -233,6 +233,10 @@ void XQView::showFromParam(XParam* param)
         Hide();
 }
 
+// ---- Descriptions ---------------------------------------------------------------------------
+
+void XQView::ParseDesc(XMessage&) {}
+
 // ---- Geometry -------------------------------------------------------------------------------
 
 XRect XQView::GetFrame() const
