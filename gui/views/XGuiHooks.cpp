@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "gui/views/XQPopupWindow.h"
 #include "gui/views/XQView.h"
 #include "model/XParamRegistry.h"
 
@@ -15,6 +16,7 @@ void noActiveView(XQView*) {}
 void noAttribute(XViewPropertiesDialog*, int, char const*, char const*, char const*) {}
 void noFocusMarks(XQView*, juce::Graphics&) {}
 bool nothingPending() { return false; }
+XQView* noWindowButton(XWindowButtonKind, XQPopupWindow*) { return nullptr; }
 
 XGuiHooks defaults()
 {
@@ -34,7 +36,7 @@ XGuiHooks defaults()
     hooks.propertiesSaveUI = doNothing;
     hooks.idleAutomationUpdates = doNothing;
     hooks.automationPending = nothingPending;
-    hooks.saveAllWindowPositions = doNothing;
+    hooks.makeWindowButton = noWindowButton;
     return hooks;
 }
 
@@ -45,11 +47,16 @@ XQView* makeBasicView()
     return new XQView;
 }
 
+XQView* makePopupWindow()
+{
+    return new XQPopupWindow;
+}
+
 // Every view type of the system, in the order VelGui_Init registers them.
 XViewRow gRows[] = {
     {"checkbox", nullptr},     {"button", nullptr},     {"switch", nullptr},
     {"colorpicker", nullptr},  {"text", nullptr},       {"closebox", nullptr},
-    {"list", nullptr},         {"popupmenu", nullptr},  {"popupwindow", nullptr},
+    {"list", nullptr},         {"popupmenu", nullptr},  {"popupwindow", makePopupWindow},
     {"pot", nullptr},          {"scrollbar", nullptr},  {"sizer", nullptr},
     {"slider", nullptr},       {"faderbar", nullptr},   {"meterstick", nullptr},
     {"frame", nullptr},        {"fill", nullptr},       {"line", nullptr},
