@@ -233,10 +233,6 @@ void XQView::showFromParam(XParam* param)
         Hide();
 }
 
-// ---- Descriptions ---------------------------------------------------------------------------
-
-void XQView::ParseDesc(XMessage&) {}
-
 // ---- Geometry -------------------------------------------------------------------------------
 
 XRect XQView::GetFrame() const

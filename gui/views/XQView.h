@@ -124,10 +124,6 @@ public:
     // The show parameter's notices show and hide the view; others go to the handler base.
     void ParamMessage(unsigned int code, XParam* param, int32_t userData) override;
 
-    // ---- Descriptions --------------------------------------------------------------------
-    // Applies a view description; subclasses read their own keys and call the base's.
-    virtual void ParseDesc(XMessage& desc);
-
     // ---- Geometry (a frame is in the parent's coordinates, right and bottom exclusive) ---
     virtual void SetPosition(XPoint const& topLeft);
     // The frame moved to the origin; the flag is not used.
