@@ -42,12 +42,11 @@ void ResetButtonFont()
 
 XString FormatArrayImageName(XMessage& desc, char const* name)
 {
-    XString text(name != nullptr ? name : "");
+    XString const text(name != nullptr ? name : "");
     int index = -1;
-    int const at = text.IndexOf("%d");
-    if (at < 0 || desc.FindInt32("currentArrayIndex", &index) != kXNoErr || index < 0)
+    if (text.IndexOf("%d") < 0 || desc.FindInt32("currentArrayIndex", &index) != kXNoErr || index < 0)
         return text;
-    return text.ReplaceSection(at, 2, XString(index).CStr());
+    return ReplaceIndexMarkers(text, index, false);
 }
 
 // ---- Construction ---------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "foundation/XClock.h"
 #include "foundation/XList.h"
 #include "foundation/XThreadLock.h"
+#include "gui/views/TemplateParser.h"
 #include "gui/views/XColorDictionary.h"
 #include "gui/views/XInputQueries.h"
 #include "model/XParam.h"
@@ -409,6 +410,9 @@ void XControl::readInvokeMessage(XMessage& desc)
         if (handler == nullptr)
             handler = looper != nullptr ? static_cast<XHandler*>(looper) : XApplication::GetInstance();
         auto* message = new XMessage(static_cast<unsigned int>(code));
+        char const* args = desc.GetString("messageArgs");
+        if (*args != 0)
+            TemplateParser::ParseArgs(XString(args), message);
         SetMessage(message);
         SetTarget(handler, looper);
     }

@@ -310,9 +310,12 @@ TEST_F(ControlBase, DescribedMessageTargetAndCommand)
     XMessage desc;
     desc.AddInt32("message", 1234);
     desc.AddString("target", target.CStr());
+    desc.AddString("messageArgs", "channel=3,mode=fast");
     byMessage.ParseDesc(desc);
     ASSERT_NE(nullptr, byMessage.GetMessage());
     EXPECT_EQ(1234u, byMessage.GetMessage()->GetCode());
+    EXPECT_EQ(3, byMessage.GetMessage()->GetInt32("channel"));
+    EXPECT_STREQ("fast", byMessage.GetMessage()->GetString("mode"));
     EXPECT_EQ(kXNoErr, byMessage.Invoke(nullptr));
     Turn();
     ASSERT_EQ(1u, catcher.messages.size());
