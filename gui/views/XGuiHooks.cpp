@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "gui/views/XPict.h"
+#include "gui/views/XQPopupWindow.h"
 #include "gui/views/XQView.h"
 #include "model/XParamRegistry.h"
 
@@ -11,11 +13,14 @@ void doNothing() {}
 void openNoMenu(XQMenu*, XPoint const&, IViewContainer*, XMessage*, XFont*) {}
 bool noTextEntry() { return true; }
 XParam* capsLockByPath() { return FindParam("keyboard\\caps"); }
-void noMsgCode(char const*, unsigned int) {}
 void noActiveView(XQView*) {}
 void noAttribute(XViewPropertiesDialog*, int, char const*, char const*, char const*) {}
 void noFocusMarks(XQView*, juce::Graphics&) {}
 bool nothingPending() { return false; }
+template <class Control>
+void paintNothing(XStyle&, Control*, XRect const&, XCanvas&, bool, bool) {}
+void paintNoLabel(XStyle&, XButton*, XRect const&, XCanvas&, bool) {}
+XQView* noWindowButton(XWindowButtonKind, XQPopupWindow*) { return nullptr; }
 
 XGuiHooks defaults()
 {
@@ -23,8 +28,6 @@ XGuiHooks defaults()
     hooks.registerPanelViews = doNothing;
     hooks.registerXYPanner = doNothing;
     hooks.openMenu = openNoMenu;
-    hooks.registerTemplateCommandLex = doNothing;
-    hooks.registerMsgCode = noMsgCode;
     hooks.textEntryDialogInit = noTextEntry;
     // Looked up on every use rather than kept: the keyboard's dialog owns the parameter and
     // may destroy it.
@@ -37,7 +40,15 @@ XGuiHooks defaults()
     hooks.propertiesSaveUI = doNothing;
     hooks.idleAutomationUpdates = doNothing;
     hooks.automationPending = nothingPending;
-    hooks.saveAllWindowPositions = doNothing;
+    hooks.drawButton = paintNothing<XButton>;
+    hooks.drawButtonImages = paintNothing<XButton>;
+    hooks.drawButtonRendered = paintNothing<XButton>;
+    hooks.drawButtonLabel = paintNoLabel;
+    hooks.drawCheckBox = paintNothing<XCheckBox>;
+    hooks.drawCloseBox = paintNothing<XCloseBox>;
+    hooks.drawMinimizeButton = paintNothing<XMinimizeButton>;
+    hooks.drawMaximizeButton = paintNothing<XMaximizeButton>;
+    hooks.makeWindowButton = noWindowButton;
     return hooks;
 }
 
@@ -48,15 +59,20 @@ XQView* makeBasicView()
     return new XQView;
 }
 
+XQView* makePopupWindow()
+{
+    return new XQPopupWindow;
+}
+
 // Every view type of the system, in the order VelGui_Init registers them.
 XViewRow gRows[] = {
     {"checkbox", nullptr},     {"button", nullptr},     {"switch", nullptr},
     {"colorpicker", nullptr},  {"text", nullptr},       {"closebox", nullptr},
-    {"list", nullptr},         {"popupmenu", nullptr},  {"popupwindow", nullptr},
+    {"list", nullptr},         {"popupmenu", nullptr},  {"popupwindow", makePopupWindow},
     {"pot", nullptr},          {"scrollbar", nullptr},  {"sizer", nullptr},
     {"slider", nullptr},       {"faderbar", nullptr},   {"meterstick", nullptr},
     {"frame", nullptr},        {"fill", nullptr},       {"line", nullptr},
-    {"pict", nullptr},         {"circle", nullptr},     {"edittext", nullptr},
+    {"pict", CreatePictView},  {"circle", nullptr},     {"edittext", nullptr},
     {"basic", makeBasicView},  {"spinner", nullptr},    {"windowframe", nullptr},
     {"titlebar", nullptr},     {"lcdview", nullptr},    {"timeedit", nullptr},
     {"mastertimeedit", nullptr}, {"touchkey", nullptr}, {"scrollpane", nullptr},

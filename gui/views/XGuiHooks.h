@@ -13,15 +13,31 @@
 #include "foundation/XValueTypes.h"
 
 class IViewContainer;
+class XButton;
+class XCanvas;
+class XCheckBox;
+class XCloseBox;
 class XFont;
 class XMessage;
 class XParam;
 class XQMenu;
+class XMaximizeButton;
+class XMinimizeButton;
 class XQView;
+class XStyle;
 class XViewPropertiesDialog;
 namespace juce { class Graphics; }
 
 using XQViewCreateProc = XQView* (*)();
+
+class XQPopupWindow;
+// The buttons a window with a drawn frame puts at its top right, right to left.
+enum class XWindowButtonKind
+{
+    Close,
+    Maximize,
+    Minimize,
+};
 
 struct XViewRow
 {
@@ -38,12 +54,6 @@ struct XGuiHooks
     // Opens the menu as a popup at the screen point for its owner; message and font may be
     // null.
     void (*openMenu)(XQMenu* menu, XPoint const& screenPoint, IViewContainer* owner, XMessage* message, XFont* font);
-
-    // ---- The text template language -------------------------------------------------------
-    // Fills the template keyword lexicon and the answer table's names.
-    void (*registerTemplateCommandLex)();
-    // Makes a message code usable by name in descriptions; a known name keeps its code.
-    void (*registerMsgCode)(char const* name, unsigned int code);
 
     // ---- Dialogs and the view properties editor -------------------------------------------
     // The on-screen text entry's start-up: its log line, the "keyboard\caps" and
@@ -66,9 +76,30 @@ struct XGuiHooks
     void (*idleAutomationUpdates)();
     bool (*automationPending)();
 
+    // ---- The style's painting of buttons and boxes ----------------------------------------
+    // XStyle's drawing operations for the controls run these; the controls layer paints.
+    // The style passes itself, so the painting reaches the style's other operations (which
+    // a style of its own may have replaced). Each does nothing for a null control.
+    void (*drawButton)(XStyle& style, XButton* button, XRect const& rect, XCanvas& canvas, bool lit, bool pressed);
+    void (*drawButtonImages)(XStyle& style, XButton* button, XRect const& rect, XCanvas& canvas, bool lit,
+                             bool pressed);
+    void (*drawButtonRendered)(XStyle& style, XButton* button, XRect const& rect, XCanvas& canvas, bool lit,
+                               bool pressed);
+    void (*drawButtonLabel)(XStyle& style, XButton* button, XRect const& labelRect, XCanvas& canvas,
+                            bool litOrPressed);
+    void (*drawCheckBox)(XStyle& style, XCheckBox* box, XRect const& rect, XCanvas& canvas, bool lit, bool pressed);
+    void (*drawCloseBox)(XStyle& style, XCloseBox* box, XRect const& rect, XCanvas& canvas, bool lit, bool pressed);
+    void (*drawMinimizeButton)(XStyle& style, XMinimizeButton* button, XRect const& rect, XCanvas& canvas, bool lit,
+                               bool pressed);
+    void (*drawMaximizeButton)(XStyle& style, XMaximizeButton* button, XRect const& rect, XCanvas& canvas, bool lit,
+                               bool pressed);
+
     // ---- Windows --------------------------------------------------------------------------
-    // Saves the position of every open window (null entries skipped).
-    void (*saveAllWindowPositions)();
+    // Makes a title-bar button for a window that draws its own frame: the close box (which
+    // asks its window to close), or the maximise or minimise button with its click
+    // connected to the window's Maximize or Minimize. The window adds, places and owns
+    // it. Null makes no button; until the controls layer fills this, windows have none.
+    XQView* (*makeWindowButton)(XWindowButtonKind kind, XQPopupWindow* window);
 };
 
 // The one table of the process. Entries are never null: clearing one is done with

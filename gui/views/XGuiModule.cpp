@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "gui/views/TemplateParser.h"
 #include "gui/views/XGuiHooks.h"
 #include "gui/views/XQViewFactory.h"
 #include "gui/views/XResourceMgr.h"
@@ -16,13 +17,14 @@ bool VelGui_Init()
     XGuiHooks const& hooks = GetGuiHooks();
     hooks.registerPanelViews();
     hooks.registerXYPanner();
-    hooks.registerTemplateCommandLex();
+    RegisterTemplateCommandLex();
     return hooks.textEntryDialogInit();
 }
 
 void VelGui_Exit()
 {
     XResourceMgr::Instance()->DestroyAll();
+    DeleteTemplateParams();
 }
 
 void CenterRectOverRect(XRect& r, XRect const& over)

@@ -10,7 +10,7 @@
 // panner types, the template lexicon, then the text entry's start-up, whose result it
 // returns.
 bool VelGui_Init();
-// Releases every resource the resource manager holds.
+// Releases every resource the resource manager holds, and the parameters templates made.
 void VelGui_Exit();
 
 // Centres r over another rectangle, keeping its size; a rectangle larger than the other

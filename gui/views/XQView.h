@@ -31,6 +31,7 @@
 class XCanvas;
 class XCustomRegion;
 class XFont;
+class XMessage;
 class XParam;
 class XQMenu;
 class XStyle;
@@ -100,6 +101,21 @@ public:
     virtual void Activated(bool active);
     virtual void Show();
     virtual void Hide();
+
+    // ---- Descriptions (XQViewDescription.cpp) --------------------------------------------
+    // Applies a description: justification, font, frame, resize mask, name, label, the
+    // three colours, style words, the show parameter and its values, the named style.
+    // Subclasses read their own fields and then call this. Settings a description leaves
+    // out carry over from the previous description the program read.
+    virtual void ParseDesc(XMessage& desc);
+    // Builds the named text template into this view.
+    virtual void ParseTemplate(char const* name);
+    // Writes name, label, flags, resize mask, frame, fore and back colours, and one "View"
+    // element per child view; Load reads that back into this view and its named children.
+    // An element whose "name" matches neither this view's name nor its label is another
+    // view's and changes nothing.
+    virtual void Save(juce::XmlElement& element);
+    virtual void Load(juce::XmlElement const& element);
 
     // ---- Messages ------------------------------------------------------------------------
     // Close requests hide the view, 'invl' repaints it; parameter notices go to
@@ -328,6 +344,9 @@ public:
     static XRGB s_LastForeColor;
     static XRGB s_LastBackColor;
     static XRGB s_LastTextColor;
+    // The font of the last description that named one by text; later descriptions without
+    // a font take it.
+    static XFont* s_LastTemplateFont;
 
 protected:
     // The rectangles the callbacks keep: the frame when the view joined its parent (and
@@ -382,6 +401,29 @@ XRect getNonFrameBounds(XQView const& view);
 // The parent component's bounds in that form; a view without a parent gives its own
 // bounds at the origin.
 XRect getParentBounds(XQView const& view);
+
+// ---- Description helpers (XQViewDescription.cpp) -----------------------------------------
+// The justification of the last description that gave one; descriptions without it take it.
+extern unsigned char gLastTextJustify;
+
+// A new element with that tag and the colour as attributes "a", "r", "g", "b"; the caller
+// owns it (usually by adding it to a parent element).
+juce::XmlElement* ColorElement(char const* tag, XRGB const& colour);
+// Reads the first child element with that tag into the colour ("a" 255, "r", "g", "b" 0
+// when missing, each cut to 8 bits); false, colour unchanged, when there is none.
+bool LookupColor(juce::XmlElement const& element, char const* tag, XRGB& colour);
+
+// Resize masks as descriptions write them. Text descriptions: comma-separated words
+// "left", "right", "top", "bottom", "all", "middle", "special" in any case, an empty word
+// ending the list. XML: the words "left", "right", "top", "bottom", "all", "hMiddle",
+// "vMiddle", "special"; a mask is written as the words of its bits, and reads back exactly.
+int32_t ParseResizeMaskText(char const* text);
+XString ResizeMaskToXmlWords(int32_t mask);
+int32_t ParseResizeMaskXmlWords(char const* text);
+
+// The text with every "%d" marker (with ignoreCase, "%D" too) replaced by the number in
+// decimal. Descriptions number repeated views this way; their texts are never formats.
+XString ReplaceIndexMarkers(XString const& text, int32_t number, bool ignoreCase);
 
 // True while a double click is being delivered.
 extern bool gIsDoubleClick;

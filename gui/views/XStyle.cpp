@@ -5,6 +5,7 @@
 #include "gui/views/XCanvas.h"
 #include "gui/views/XColorDictionary.h"
 #include "gui/views/XFont.h"
+#include "gui/views/XGuiHooks.h"
 #include "gui/views/XQView.h"
 
 #include <optional>
@@ -194,6 +195,48 @@ void XStyle::getPopupMenuColours(juce::Colour& text, juce::Colour& background,
 void XStyle::Polish(XQView*) {}
 
 void XStyle::DrawTextEdit(XTextEditView*, XRect const&, XCanvas&) {}
+
+// ---- Drawing of buttons and boxes ----------------------------------------------------------
+
+void XStyle::DrawButton(XButton* button, XRect const& rect, XCanvas& canvas, bool lit, bool pressed)
+{
+    GetGuiHooks().drawButton(*this, button, rect, canvas, lit, pressed);
+}
+
+void XStyle::DrawButtonImages(XButton* button, XRect const& rect, XCanvas& canvas, bool lit, bool pressed)
+{
+    GetGuiHooks().drawButtonImages(*this, button, rect, canvas, lit, pressed);
+}
+
+void XStyle::DrawButtonRendered(XButton* button, XRect const& rect, XCanvas& canvas, bool lit, bool pressed)
+{
+    GetGuiHooks().drawButtonRendered(*this, button, rect, canvas, lit, pressed);
+}
+
+void XStyle::DrawButtonLabel(XButton* button, XRect const& labelRect, XCanvas& canvas, bool litOrPressed)
+{
+    GetGuiHooks().drawButtonLabel(*this, button, labelRect, canvas, litOrPressed);
+}
+
+void XStyle::DrawCheckBox(XCheckBox* box, XRect const& rect, XCanvas& canvas, bool lit, bool pressed)
+{
+    GetGuiHooks().drawCheckBox(*this, box, rect, canvas, lit, pressed);
+}
+
+void XStyle::DrawCloseBox(XCloseBox* box, XRect const& rect, XCanvas& canvas, bool lit, bool pressed)
+{
+    GetGuiHooks().drawCloseBox(*this, box, rect, canvas, lit, pressed);
+}
+
+void XStyle::DrawMinimizeButton(XMinimizeButton* button, XRect const& rect, XCanvas& canvas, bool lit, bool pressed)
+{
+    GetGuiHooks().drawMinimizeButton(*this, button, rect, canvas, lit, pressed);
+}
+
+void XStyle::DrawMaximizeButton(XMaximizeButton* button, XRect const& rect, XCanvas& canvas, bool lit, bool pressed)
+{
+    GetGuiHooks().drawMaximizeButton(*this, button, rect, canvas, lit, pressed);
+}
 
 juce::Colour XStyle::getWindowTitlebarColour()
 {

@@ -14,9 +14,14 @@
 
 #include <cstdint>
 
+class XButton;
 class XCanvas;
+class XCheckBox;
+class XCloseBox;
 class XFont;
 struct XFontDescriptor;
+class XMaximizeButton;
+class XMinimizeButton;
 class XQView;
 class XTextEditView;
 
@@ -65,10 +70,30 @@ public:
     virtual int32_t getWindowFrameWidth() { return 1; }
     virtual juce::Colour getWindowBackColour();
     virtual juce::Colour getWindowTitlebarColour();
+    // A window that draws its own frame: background, black border and a shaded title bar
+    // with the title upper-cased in its middle (XStyleFrames.cpp).
+    virtual void drawWindow(juce::Graphics& g, juce::Component* window, juce::String const& title);
     virtual void getPopupMenuColours(juce::Colour& text, juce::Colour& background,
                                      juce::Colour& highlightText, juce::Colour& highlightBackground);
     // Reads "GlobalFonts.dat" once per process, whichever style asks first.
     virtual void InitFonts();
+
+    // ---- Drawing of buttons and boxes --------------------------------------------------
+    // Controls never paint themselves: their Draw asks their style. lit is the control's
+    // lit state for its value, pressed its pressed state. The painting itself belongs to
+    // the controls layer (XGuiHooks); a style of its own overrides any of these, and
+    // DrawButton goes through DrawButtonImages or DrawButtonRendered so either can be
+    // replaced alone.
+    virtual void DrawButton(XButton* button, XRect const& rect, XCanvas& canvas, bool lit, bool pressed);
+    virtual void DrawButtonImages(XButton* button, XRect const& rect, XCanvas& canvas, bool lit, bool pressed);
+    virtual void DrawButtonRendered(XButton* button, XRect const& rect, XCanvas& canvas, bool lit, bool pressed);
+    virtual void DrawButtonLabel(XButton* button, XRect const& labelRect, XCanvas& canvas, bool litOrPressed);
+    virtual void DrawCheckBox(XCheckBox* box, XRect const& rect, XCanvas& canvas, bool lit, bool pressed);
+    virtual void DrawCloseBox(XCloseBox* box, XRect const& rect, XCanvas& canvas, bool lit, bool pressed);
+    virtual void DrawMinimizeButton(XMinimizeButton* button, XRect const& rect, XCanvas& canvas, bool lit,
+                                    bool pressed);
+    virtual void DrawMaximizeButton(XMaximizeButton* button, XRect const& rect, XCanvas& canvas, bool lit,
+                                    bool pressed);
 
     XRGB GetGlyphColor() const { return m_GlyphColor; }
 

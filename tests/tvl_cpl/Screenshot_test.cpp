@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -25,19 +24,6 @@ namespace {
 
 constexpr const char* kTitle = "ORV Card Control Panel";
 constexpr int kWaitMs = 20000;
-
-std::string Capture(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
 
 // Distinct colours of a binary PPM (P6, 8 or 16 bits a sample); 0 when it cannot be read.
 size_t DistinctColours(const std::string& ppm)

@@ -1,5 +1,6 @@
 #pragma once
-// An Xvfb of the test's own, for tests that run the panel on a real (virtual) X display.
+// An Xvfb of the test's own, for tests that run a program on a real (virtual) X display,
+// and a helper that runs a command line and returns its standard output.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -8,9 +9,24 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 extern char** environ;
+
+// The standard output of the shell command line.
+inline std::string Capture(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
 
 // An Xvfb of its own, gone with the object. Display numbers start well above 0: a program
 // whose DISPLAY is unset falls back to ":0", and another test's panel must not land on

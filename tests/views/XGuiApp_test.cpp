@@ -3,6 +3,8 @@
 
 #include "gui/views/XGuiApp.h"
 
+#include "gui/views/TemplateParser.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -12,6 +14,7 @@
 #include "ViewTestApp.h"
 #include "foundation/XClock.h"
 #include "foundation/XLog.h"
+#include "gui/views/TemplateParser.h"
 #include "gui/views/XGuiHooks.h"
 #include "gui/views/XQView.h"
 #include "gui/views/XStyle.h"
@@ -223,27 +226,8 @@ TEST_F(GuiApplication, WaitingControlsScheduleTheNextRefresh)
     pending = false;
 }
 
-TEST_F(GuiApplication, PreferenceSaveStoresWindowPositionsOnlyWhenSomethingChanged)
-{
-    static int windowSaves = 0;
-    windowSaves = 0;
-    GetGuiHooks().saveAllWindowPositions = [] { ++windowSaves; };
-    TestApp().SetPrefsChanged(false);
-    TestApp().SaveSystemPrefs();
-    EXPECT_EQ(0, windowSaves);
-    TestApp().WritePrefLong("windowTest", 1);
-    TestApp().SaveSystemPrefs();
-    EXPECT_EQ(1, windowSaves);
-    TestApp().SetPrefsChanged(false);
-}
-
 TEST_F(GuiApplication, StartUpInstallsTheBaseStyleTooltipsAndMessageNames)
 {
-    static std::vector<std::string> names;
-    names.clear();
-    GetGuiHooks().registerMsgCode = [](char const* name, unsigned int code) {
-        names.push_back(std::string(name) + "=" + std::to_string(code));
-    };
     EXPECT_TRUE(TestApp().InitInstance());
     XStyle* base = XGuiApp::GetDefaultBaseStyle();
     ASSERT_NE(nullptr, base);
@@ -251,7 +235,11 @@ TEST_F(GuiApplication, StartUpInstallsTheBaseStyleTooltipsAndMessageNames)
     EXPECT_EQ(static_cast<juce::LookAndFeel*>(base), &juce::LookAndFeel::getDefaultLookAndFeel());
     ASSERT_NE(nullptr, XGuiApp::GetTooltipWindow());
     EXPECT_FALSE(XGuiApp::GetTooltipWindow()->isOpaque());
-    EXPECT_EQ((std::vector<std::string>{"X_TOGGLE_FULLSCREEN=10000025", "X_CLOSE_REQUESTED=10000006"}), names);
+    int32_t code = 0;
+    EXPECT_TRUE(FindAnswerLexValue("X_TOGGLE_FULLSCREEN", code));
+    EXPECT_EQ(10000025, code);
+    EXPECT_TRUE(FindAnswerLexValue("X_CLOSE_REQUESTED", code));
+    EXPECT_EQ(10000006, code);
 }
 
 TEST_F(GuiApplication, DiagnosticsNameLoopPhasesAndLogExceptionsByFileName)

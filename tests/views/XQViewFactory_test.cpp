@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "GuiTestEnvironment.h"
+#include "gui/views/TemplateParser.h"
 #include "gui/views/XGuiHooks.h"
 #include "gui/views/XGuiModule.h"
 #include "gui/views/XQView.h"
@@ -84,7 +85,6 @@ TEST_F(ViewFactory, ModuleStartRegistersFilledRowsThenRunsTheUpperLayersStepsInO
     XGuiHooks& hooks = GetGuiHooks();
     hooks.registerPanelViews = [] { gSteps.push_back("panels"); };
     hooks.registerXYPanner = [] { gSteps.push_back("panners"); };
-    hooks.registerTemplateCommandLex = [] { gSteps.push_back("lexicon"); };
     hooks.textEntryDialogInit = [] {
         gSteps.push_back("text entry");
         return false;
@@ -93,7 +93,10 @@ TEST_F(ViewFactory, ModuleStartRegistersFilledRowsThenRunsTheUpperLayersStepsInO
     ASSERT_TRUE(SetViewRow("meterstick", make<SliderView>));
 
     EXPECT_FALSE(VelGui_Init()); // the text entry's answer
-    EXPECT_EQ((std::vector<std::string>{"panels", "panners", "lexicon", "text entry"}), gSteps);
+    EXPECT_EQ((std::vector<std::string>{"panels", "panners", "text entry"}), gSteps);
+    int32_t value = 0;
+    EXPECT_TRUE(FindAnswerLexValue("THREAD_CTSW", value)); // the template lexicon's names
+    EXPECT_EQ(5, value);
     std::unique_ptr<XQView> meter(XQViewFactory::CreateView("MeterStick"));
     EXPECT_NE(nullptr, dynamic_cast<SliderView*>(meter.get()));
     std::unique_ptr<XQView> basic(XQViewFactory::CreateView("basic"));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "RecordingCanvas.h"
+#include "RepaintRecorder.h"
 #include "ViewTestApp.h"
 #include "foundation/XClock.h"
 #include "gui/views/XCursor.h"
@@ -70,34 +71,6 @@ public:
     bool handlesKeys = false;
     int32_t partCursor = 0;
 };
-
-// Records what the view asks the toolkit to repaint.
-class RepaintRecorder : public juce::CachedComponentImage
-{
-public:
-    void paint(juce::Graphics&) override {}
-    bool invalidateAll() override
-    {
-        areas.push_back({});
-        return false;
-    }
-    bool invalidate(juce::Rectangle<int> const& area) override
-    {
-        areas.push_back(area);
-        return false;
-    }
-    void releaseResources() override {}
-
-    std::vector<juce::Rectangle<int>> areas;
-};
-
-RepaintRecorder* recordRepaints(XQView& view)
-{
-    auto* recorder = new RepaintRecorder; // the component owns it
-    view.setCachedComponentImage(recorder);
-    recorder->areas.clear();
-    return recorder;
-}
 
 class ViewBase : public ViewCachesTest
 {
