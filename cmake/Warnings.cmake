@@ -1,9 +1,15 @@
 # Warnings for our own code only: JUCE comes in as a SYSTEM include.
 add_library(orv_warnings INTERFACE)
 target_compile_options(orv_warnings INTERFACE
-  -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wcast-align
+  -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Wcast-align
   -Wno-unused-parameter -Wno-missing-field-initializers)
-if(DEFINED ENV{CI})
+# Only GCC knows the local-only form of the shadowing warning (the fuzz build uses clang).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(orv_warnings INTERFACE -Wshadow=local)
+endif()
+# The fuzz build is compiled by another compiler, whose warnings are shown but do not stop
+# the run that looks for faults.
+if(DEFINED ENV{CI} AND NOT ORV_FUZZ)
   target_compile_options(orv_warnings INTERFACE -Werror)
 endif()
 

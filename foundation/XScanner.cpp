@@ -2,7 +2,9 @@
 
 #include "foundation/IDataIO.h"
 
+#include <cfloat>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -57,11 +59,14 @@ XToken Made(XToken::TokenType type, std::string const& text)
     return t;
 }
 
-// The value of a run of digits as a 32-bit long reads it: past the range it saturates.
-int32_t SaturatedInt(std::string const& digits)
+// The value of a run of digits and its sign as a 32-bit long holds it: past the range it
+// saturates, at either end, so that every 32-bit value written reads back as itself.
+int32_t SaturatedInt(std::string const& digits, bool negative)
 {
-    const long long v = std::strtoll(digits.c_str(), nullptr, 10);
-    return v > INT32_MAX ? INT32_MAX : static_cast<int32_t>(v);
+    long long v = std::strtoll(digits.c_str(), nullptr, 10);   // LLONG_MAX past its range
+    if (negative)
+        v = -v;
+    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
 }
 
 XToken::TokenType NextTupleType(XToken::TokenType type)
@@ -282,12 +287,16 @@ XToken XScanner::ScanNumber(int c, bool negative)
     switch (type)
     {
         case XToken::kIntConst:
-            t.intValue = negative ? -SaturatedInt(text) : SaturatedInt(text);
+            t.intValue = SaturatedInt(text, negative);
             break;
         case XToken::kReal:
         {
-            const float value = static_cast<float>(std::atof(text.c_str()));
-            t.realValue = negative ? -value : value;
+            // A real is held as a float: one past its range has no value to give (the
+            // narrowing itself would be undefined), so the number is refused as a whole.
+            const double value = std::strtod(text.c_str(), nullptr);
+            if (!XScannerReadsReal(value))
+                return Made(XToken::kInvalid, text);
+            t.realValue = static_cast<float>(negative ? -value : value);
             break;
         }
         case XToken::kPoint:
@@ -347,7 +356,9 @@ XToken XScanner::ScanString()
     for (;;)
     {
         const int c = Next();
-        if (c == -1)
+        // Only the end of the input cuts a string short: a byte 0xFF inside it is the
+        // 8-bit character of that code, which writers of these formats may well put there.
+        if (AtEnd())
             return Made(XToken::kInvalid, text);
         if (c == '"')
             return Made(XToken::kStringConst, text);
@@ -396,6 +407,11 @@ bool XScanner::LookUp(ParseTableEntry const* table, char const* word, int32_t& i
         }
     }
     return false;
+}
+
+bool XScannerReadsReal(double value)
+{
+    return std::isfinite(value) && std::fabs(value) <= FLT_MAX;
 }
 
 char const* TypeToText(XToken::TokenType type)

@@ -105,6 +105,11 @@ private:
     ParseTableEntry* fProperties;
 };
 
+// True when the scanner reads a real of this value back as a real: finite and within the
+// range of the token's 32-bit float. Past it the number is an invalid token, so writers
+// of the scanned formats check here before they write one.
+bool XScannerReadsReal(double value);
+
 // The display text of a token type ("int constant", "identifier", ...).
 char const* TypeToText(XToken::TokenType type);
 

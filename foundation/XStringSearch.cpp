@@ -235,38 +235,56 @@ bool XString::Find(char const* text, unsigned int& pos, bool ignoreCase) const
 
 namespace
 {
-bool wildcardWalk(char const* pattern, char const* text, bool ignoreCase);
-
-// First start position in text from which the pattern matches to the end of both; the
-// text's end itself is never tried.
-int indexOfMatch(char const* pattern, char const* text, bool ignoreCase)
+bool sameWildcardChar(char p, char c, bool ignoreCase)
 {
-    for (int i = 0; text[i] != 0; ++i)
-        if (wildcardWalk(pattern, text + i, ignoreCase))
-            return i;
-    return -1;
-}
-
-bool wildcardWalk(char const* pattern, char const* text, bool ignoreCase)
-{
-    for (;;) {
-        char const p = *pattern;
-        if (p == '*')
-            return pattern[1] == 0 || indexOfMatch(pattern + 1, text, ignoreCase) >= 0;
-        if (p == 0 || *text == 0)
-            return p == 0 && *text == 0;
-        bool const same = p == '?' || p == *text || (ignoreCase && XString::ToLowerCase(p) == XString::ToLowerCase(*text));
-        if (!same)
-            return false;
-        ++pattern;
-        ++text;
-    }
+    return p == '?' || p == c || (ignoreCase && XString::ToLowerCase(p) == XString::ToLowerCase(c));
 }
 } // namespace
 
+// One pass with a single saved position: on a mismatch only the latest star takes one more
+// character, which finds every match that trying all splits would find, in time
+// proportional to name length times pattern length (names come from the disk, and a
+// pattern of a few stars against a long name must not take minutes).
+//
+// The matching rules: '?' is any one character, never the end; a star that ends the
+// pattern takes the whole rest. A star followed by more pattern hands that rest over only
+// at a character of the name, never at its end; this matters only for a run of two or
+// more stars that ends the pattern, which therefore needs at least one character left. A
+// run of stars inside the pattern matches as one star does.
 bool XString::MatchesWildcard(char const* pattern, bool ignoreCase) const
 {
-    return pattern != nullptr && wildcardWalk(pattern, m_block->text, ignoreCase);
+    if (pattern == nullptr)
+        return false;
+    char const* p = pattern;
+    char const* t = m_block->text;
+    char const* afterStar = nullptr;   // the pattern after the latest run of stars
+    char const* taken = nullptr;       // where the name stood when that run was reached
+    for (;;) {
+        if (*p == '*') {
+            char const* run = p;
+            while (*run == '*')
+                ++run;
+            if (*run == 0 && (run - p == 1 || *t != 0))
+                return true;
+            if (*run != 0) {
+                afterStar = run;
+                taken = t;
+                p = run;
+                continue;
+            }
+            // A final run of stars with nothing left of the name: as a mismatch.
+        } else if (*t != 0 && *p != 0 && sameWildcardChar(*p, *t, ignoreCase)) {
+            ++p;
+            ++t;
+            continue;
+        } else if (*p == 0 && *t == 0) {
+            return true;
+        }
+        if (afterStar == nullptr || *taken == 0)
+            return false;
+        p = afterStar;
+        t = ++taken;
+    }
 }
 
 // ---- Sub-strings -------------------------------------------------------------------------

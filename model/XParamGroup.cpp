@@ -3,10 +3,12 @@
 #include <juce_core/juce_core.h>
 
 #include <set>
+#include <string>
 #include <vector>
 
 #include "foundation/IDataIO.h"
 #include "foundation/XMemory.h"
+#include "foundation/XUtf8.h"
 #include "model/XParam.h"
 #include "model/XParamInfo.h"
 #include "model/XParamRegistry.h"
@@ -427,6 +429,18 @@ void XParamGroup::ReadData(XMessage& message, int32_t flags)
 
 // ---- XML form -------------------------------------------------------------------------------
 
+namespace {
+
+// A text value may have come from a stored form, a message or a preference file, so it is
+// never handed to the toolkit as UTF-8 unchecked.
+juce::String toolkitText(char const* text)
+{
+    std::string const utf8 = XToTrustedUtf8(text);
+    return juce::String::fromUTF8(utf8.data(), static_cast<int>(utf8.size()));
+}
+
+} // namespace
+
 void XParamGroup::Store(juce::XmlElement& element)
 {
     const int32_t count = m_Records.GetCount();
@@ -440,11 +454,11 @@ void XParamGroup::Store(juce::XmlElement& element)
         if (info == nullptr)
             continue;
         juce::XmlElement* child = element.createNewChildElement("param");
-        child->setAttribute("name", juce::String::fromUTF8(info->name));
+        child->setAttribute("name", toolkitText(info->name));
         child->setAttribute("pid", static_cast<int>(record->pid));
         if (param.GetUnits() == kUnitsString)
         {
-            child->setAttribute("valstr", juce::String::fromUTF8(XString(param.GetStr()).CStr()));
+            child->setAttribute("valstr", toolkitText(XString(param.GetStr()).CStr()));
         }
         else
         {

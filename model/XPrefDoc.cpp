@@ -62,13 +62,11 @@ XString quoted(char const* text)
 
 // "%f", with as many more decimals as it takes for the text to read back as the same
 // value (at float precision when asFloat): six decimals lose everything below 1e-6. The
-// tokenizer reads no exponent, so the plain decimal form is kept. Not-a-number and the
-// infinities cannot be written in a form that reads back; they keep the "%f" text.
+// tokenizer reads no exponent, so the plain decimal form is kept. Only values the
+// tokenizer reads back as reals come here (XScannerReadsReal).
 XString realText(double value, bool asFloat)
 {
     XString text = XString::Formatted("%f", value);
-    if (!std::isfinite(value))
-        return text;
     for (int decimals = 7; decimals <= 400; ++decimals)
     {
         double const back = std::strtod(text.CStr(), nullptr);
@@ -92,7 +90,14 @@ XString paramLine(XParam* param)
     switch (param->GetParamClass())
     {
     case kParamClassFloat:
-        return name + "=" + realText(param->GetValue(), false) + "\r\n";
+    {
+        // A value the reader would refuse is not written: the line would be lost anyway,
+        // and its word ("inf", or a number past the float range) would be a stray token.
+        double const value = param->GetValue();
+        if (!XScannerReadsReal(value))
+            return XString();
+        return name + "=" + realText(value, false) + "\r\n";
+    }
     case kParamClassTime:
     case kParamClassString:
         return name + "=" + quoted(param->GetStr()) + "\r\n";
@@ -160,15 +165,20 @@ public:
     }
 
     // The real value of the next token at the full precision of its text; an integer or
-    // any other token gives the token's own real value (0.0).
-    double NextReal()
+    // any other token gives the token's own real value (0.0). False, with no value, for
+    // an invalid token (among them a real past the float range): nothing is to be set.
+    bool NextReal(double& value)
     {
         Next();
+        if (m_Token.type == XToken::kInvalid)
+            return false;
+        value = m_Token.realValue;
         if (m_Token.type != XToken::kReal)
-            return m_Token.realValue;
+            return true;
         // The text holds the digits without the sign, which only the value carries.
         double const magnitude = std::strtod(m_Token.text.CStr(), nullptr);
-        return std::signbit(m_Token.realValue) ? -magnitude : magnitude;
+        value = std::signbit(m_Token.realValue) ? -magnitude : magnitude;
+        return true;
     }
 
     // Moves to the token after the next "[" keyword "]" whose keyword has the id; false at
@@ -325,7 +335,11 @@ bool applyValue(PrefReader& reader, XParam* param)
     else if (units == kUnitsWhole)
         param->ReadValue(static_cast<double>(reader.Next().intValue), true);
     else if (kind == kParamClassFloat)
-        param->ReadValue(reader.NextReal(), true);
+    {
+        double value = 0.0;
+        if (reader.NextReal(value))
+            param->ReadValue(value, true);
+    }
     else if (kind == kParamClassTime || kind == kParamClassString)
         param->ReadValue(reader.NextString().CStr(), true);
     else
@@ -449,6 +463,9 @@ CustomPrefNode* XPrefDoc::findCustomPref(char const* name) const
 XStatus XPrefDoc::SaveNonParamPref(char const* name, XToken::TokenType type, void const* value)
 {
     if (!isSupportedType(type) || value == nullptr || name == nullptr)
+        return kXErrFailed;
+    // The file could not hold it: the reader would refuse the word and the value be lost.
+    if (type == XToken::kReal && !XScannerReadsReal(*static_cast<float const*>(value)))
         return kXErrFailed;
     CustomPrefNode* pref = findCustomPref(name);
     if (pref == nullptr)

@@ -69,7 +69,8 @@ public:
 
     // Custom preferences. value points at an XString (kStringConst), int32_t (kIntConst),
     // bool (kBool), XRect (kRect), XPoint (kPoint), XRGB (kColor) or float (kReal); any
-    // other type is refused with kXErrFailed. A name (exact case) is stored once.
+    // other type, and a real that is not a finite number (no file could hold it), is
+    // refused with kXErrFailed. A name (exact case) is stored once.
     XStatus SaveNonParamPref(char const* name, XToken::TokenType type, void const* value);
     // Copies the stored value into value by the record's type; kXErrFailed for no record.
     XStatus LoadNonParamPref(char const* name, void* value) const;

@@ -9,11 +9,23 @@
 #include "foundation/XTypes.h"
 #include "model/XServer.h"
 #include "runtime/XFileEntry.h"
+#include "runtime/XMountTable.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // Posted to every client when the volume list changed.
 constexpr unsigned int kXMsgVolumesChanged = 10000049;
+
+// What unmounting runs and where it looks: the folders searched for the system's programs
+// (udisks2's "udisksctl", else "umount") and the mount table that names what is mounted at
+// a volume's path. Tests stand in programs and a table of their own.
+struct XUnmountSystem
+{
+    std::string toolFolders;                        // ':'-separated absolute folders
+    std::vector<XMountedVolume> (*readMounts)();    // the mounted volumes with their devices
+};
 
 // A disk shared on the network; nothing on this system makes one.
 struct XSharedDisk
@@ -47,8 +59,21 @@ public:
 
     XList<XSharedDisk> const& GetAvailableSharedDisks() const { return m_SharedDisks; }
 
-    // Not supported: kXErrFailed.
+    // Unmounts the volume mounted at the entry's path, on the calling thread: udisksctl
+    // unmounts its device when udisksctl is installed and the device is a block device,
+    // else umount unmounts the mount point. The device and the mount point come from the
+    // mount table, never from the entry's text; a path that is no mount point is refused.
+    // progress hears 0 before and 1 after a successful unmount. 0 only when the program
+    // reported success; kXErrFailed otherwise.
     XStatus Unmount(XFileEntry const& volume, ProgressProc progress, intptr_t userData) const;
+    // The program and arguments that unmount the mount, or nothing when neither program
+    // is found in the folders.
+    static std::vector<std::string> UnmountCommand(XMountedVolume const& mount, std::string const& toolFolders);
+    // Replaces what Unmount runs and reads, for the whole process; returns what it replaced.
+    static XUnmountSystem SetUnmountSystem(XUnmountSystem const& system);
+    static XUnmountSystem DefaultUnmountSystem();
+
+    // Not supported: kXErrFailed.
     XStatus ConnectToSharedDisk(XSharedDisk const& disk, XFileEntry const& mountPoint,
                                 XString const& user, XString const& password) const;
     XStatus DisconnectFromSharedDisk(XFileEntry const& volume) const;

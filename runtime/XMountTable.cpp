@@ -134,7 +134,8 @@ std::vector<XMountedVolume> XMountTable::Parse(char const* text, Probes const& p
         std::string path = unescapeField(mountPoint);
         while (path.size() > 1 && path.back() == '/')
             path.pop_back();
-        XDriveType const type = Classify(unescapeField(device).c_str(), path.c_str(), fsType, probes);
+        std::string const source = unescapeField(device);
+        XDriveType const type = Classify(source.c_str(), path.c_str(), fsType, probes);
         if (type == kXDriveNone)
             continue;
         if (path != "/" && probes.isFolder != nullptr && !probes.isFolder(path.c_str()))
@@ -145,7 +146,7 @@ std::vector<XMountedVolume> XMountTable::Parse(char const* text, Probes const& p
                 volumes.erase(it);   // mounted over: the last mount is the one seen
                 break;
             }
-        volumes.push_back(XMountedVolume{XString(path.c_str()), type});
+        volumes.push_back(XMountedVolume{XString(path.c_str()), type, XString(source.c_str())});
     }
     return volumes;
 }

@@ -13,6 +13,7 @@ struct XMountedVolume
 {
     XString path;       // the mount point, without a trailing '/' (except "/")
     XDriveType type;
+    XString device;     // what is mounted there, as the table names it ("/dev/sdb1", "overlay")
 };
 
 class XMountTable

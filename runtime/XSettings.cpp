@@ -1,12 +1,13 @@
 #include "runtime/XSettings.h"
 
+#include "foundation/XUtf8.h"
 #include "runtime/XApplication.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <cstdlib>
 #include <memory>
-#include <vector>
+#include <string>
 
 namespace {
 
@@ -29,7 +30,11 @@ juce::File configFolder()
 {
     char const* configHome = std::getenv("XDG_CONFIG_HOME");
     if (configHome != nullptr && configHome[0] == '/')
-        return juce::File(juce::String(configHome));
+    {
+        // The variable's bytes name a real folder: strict UTF-8 keeps them as they are.
+        std::string const folder = XToTrustedUtf8(configHome);
+        return juce::File(juce::String::fromUTF8(folder.data(), static_cast<int>(folder.size())));
+    }
     return juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile(".config");
 }
 
@@ -69,22 +74,13 @@ void createSharedFile(XString const& maker, XString const& product)
 // so that every byte comes back unchanged.
 juce::String fromEightBit(char const* text)
 {
-    std::vector<juce::juce_wchar> wide;
-    for (char const* c = text != nullptr ? text : ""; *c != '\0'; ++c)
-        wide.push_back(static_cast<unsigned char>(*c));
-    wide.push_back(0);
-    return juce::String(juce::CharPointer_UTF32(wide.data()));
+    std::string const utf8 = XEightBitToUtf8(text);
+    return juce::String::fromUTF8(utf8.data(), static_cast<int>(utf8.size()));
 }
 
 XString toEightBit(juce::String const& text)
 {
-    XString out;
-    for (auto c = text.getCharPointer(); !c.isEmpty();)
-    {
-        juce::juce_wchar const code = c.getAndAdvance();
-        out += static_cast<char>(code < 256 ? code : '?');
-    }
-    return out;
+    return XString(XUtf8ToEightBit(text.toRawUTF8(), text.getNumBytesAsUTF8()).c_str());
 }
 
 // The texts GetFullPath and ReadEntryStr hand out, each valid until its next call.

@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ make cmake ninja-build pkgconf
+  clang libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   juce-modules-source
   libfreetype-dev libpng-dev libjpeg-dev zlib1g-dev

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test three ways: the normal
-# build, AddressSanitizer+UndefinedBehaviorSanitizer, and ThreadSanitizer.
-# Exits non-zero when any build or test fails; the output ends with ctest's summary.
+# build, AddressSanitizer+UndefinedBehaviorSanitizer, and ThreadSanitizer; then builds the
+# fuzz programs with clang and runs each briefly on its seeds and the stored reproducers.
+# Exits non-zero when any build, test or fuzz run fails; the output ends with ctest's summary.
 set -uo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 "$here/scripts/install-deps.sh" || exit 1
@@ -38,6 +39,19 @@ run_flavour() {
 run_flavour address "$here/build-asan"
 run_flavour thread  "$here/build-tsan"
 run_flavour normal  "$here/build"
+
+echo "=== fuzz programs ==="
+start=$SECONDS
+if command -v clang++ >/dev/null 2>&1; then
+  if "$here/scripts/fuzz.sh" ci; then
+    summary+="fuzz: every program passed ($((SECONDS - start)) s)"$'\n'
+  else
+    failed+=("fuzz")
+  fi
+else
+  echo "clang++ is missing: the fuzz programs were not built"
+  failed+=("fuzz")
+fi
 
 printf '%s' "$summary"
 if [ ${#failed[@]} -ne 0 ]; then

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <set>
 
+#include "foundation/XUtf8.h"
+
 juce::String ToJuceString(char const* text)
 {
     return text ? ToJuceString(text, std::strlen(text)) : juce::String();
@@ -14,7 +16,9 @@ juce::String ToJuceString(char const* text, size_t length)
 {
     if (!text || length == 0)
         return {};
-    if (juce::CharPointer_UTF8::isValidString(text, static_cast<int>(length)))
+    // The toolkit's own validity test lets overlong forms through, and those overrun its
+    // buffer: only strict UTF-8 goes to it as UTF-8.
+    if (XIsStrictUtf8(text, length))
         return juce::String::fromUTF8(text, static_cast<int>(length));
     // Not UTF-8: each byte is its own character, as the 8-bit original showed it.
     juce::String result;

@@ -1,6 +1,7 @@
 #include "ControlPaint.h"
 
 #include "CommonControls.h"
+#include "foundation/XUtf8.h"
 
 #include <algorithm>
 
@@ -25,7 +26,7 @@ void PaintList(juce::Graphics& g, const AfxListViewModel& list, juce::Rectangle<
     int x = area.getX();
     for (const auto& column : list.columns) {
         g.setColour(juce::Colours::black);
-        g.drawText(juce::String(column.title), x + 6, header.getY(), column.width - 8, header.getHeight(),
+        g.drawText(AfxToolkitText(column.title), x + 6, header.getY(), column.width - 8, header.getHeight(),
                    juce::Justification::centredLeft, true);
         g.setColour(kGrid.darker(0.2f));
         g.drawVerticalLine(x + column.width - 1, static_cast<float>(header.getY()),
@@ -49,7 +50,7 @@ void PaintList(juce::Graphics& g, const AfxListViewModel& list, juce::Rectangle<
             if (c < list.items[i].texts.size()) {
                 g.setColour(selected && enabled ? juce::Colours::white
                                                 : enabled ? juce::Colours::black : juce::Colours::grey);
-                g.drawText(juce::String(list.items[i].texts[c]), cx + 6, row.getY(), width - 8, row.getHeight(),
+                g.drawText(AfxToolkitText(list.items[i].texts[c]), cx + 6, row.getY(), width - 8, row.getHeight(),
                            juce::Justification::centredLeft, true);
             }
             cx += width;
@@ -94,7 +95,7 @@ void PaintCombo(juce::Graphics& g, const AfxComboBoxModel& combo, juce::Rectangl
     g.setColour(enabled ? juce::Colours::black : juce::Colours::grey);
     g.fillPath(p);
     if (combo.selection >= 0 && combo.selection < static_cast<int>(combo.items.size()))
-        g.drawText(juce::String(combo.items[static_cast<size_t>(combo.selection)].text), area.reduced(4, 0),
+        g.drawText(AfxToolkitText(combo.items[static_cast<size_t>(combo.selection)].text), area.reduced(4, 0),
                    juce::Justification::centredLeft, true);
 }
 
@@ -130,7 +131,7 @@ void PaintButton(juce::Graphics& g, HWND button, juce::Rectangle<int> area, UINT
     if (AfxButtonCheck(button) == BST_CHECKED)
         g.fillEllipse(mark.reduced(3.5f));
     g.setColour(text);
-    g.drawText(juce::String(AfxWindowText(button)), area.withTrimmedLeft(static_cast<int>(d) + 5),
+    g.drawText(AfxToolkitText(AfxWindowText(button)), area.withTrimmedLeft(static_cast<int>(d) + 5),
                juce::Justification::centredLeft, true);
 }
 
@@ -172,7 +173,7 @@ HWND ChildAt(HWND window, juce::Point<int>& point)
 void EditText(HWND edit)
 {
     juce::AlertWindow window("", "", juce::MessageBoxIconType::NoIcon);
-    window.addTextEditor("text", juce::String(AfxWindowText(edit)));
+    window.addTextEditor("text", AfxToolkitText(AfxWindowText(edit)));
     window.addButton("OK", 1, juce::KeyPress(juce::KeyPress::returnKey));
     window.addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
     if (window.runModalLoop() == 1)
@@ -180,6 +181,12 @@ void EditText(HWND edit)
 }
 
 }  // namespace
+
+juce::String AfxToolkitText(const std::string& text)
+{
+    const std::string utf8 = XToTrustedUtf8(text.data(), text.size());
+    return juce::String::fromUTF8(utf8.data(), static_cast<int>(utf8.size()));
+}
 
 bool AfxPaintCommonControl(juce::Graphics& g, HWND window, juce::Rectangle<int> area)
 {
@@ -199,7 +206,7 @@ bool AfxPaintCommonControl(juce::Graphics& g, HWND window, juce::Rectangle<int> 
         g.drawRect(area);
         g.setColour(juce::Colours::black);
         g.setFont(13.0f);
-        g.drawText(juce::String(AfxWindowText(window)), area.reduced(4, 0),
+        g.drawText(AfxToolkitText(AfxWindowText(window)), area.reduced(4, 0),
                    juce::Justification::centredLeft, true);
     } else if (AfxWindowClassName(window) == "Static" && AfxWindowText(window).empty() &&
                (static_cast<UINT>(GetWindowLongA(window, GWL_STYLE)) & 0x1Fu) != SS_BITMAP) {
@@ -241,7 +248,7 @@ bool AfxCommonControlPointer(HWND window, juce::Point<int> point, AfxPointerActi
             return true;
         juce::PopupMenu menu;
         for (size_t i = 0; i < combo->items.size(); ++i)
-            menu.addItem(static_cast<int>(i) + 1, juce::String(combo->items[i].text), true,
+            menu.addItem(static_cast<int>(i) + 1, AfxToolkitText(combo->items[i].text), true,
                          static_cast<int>(i) == combo->selection);
         const int chosen = menu.show();
         if (chosen > 0)

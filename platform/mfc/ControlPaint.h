@@ -8,6 +8,13 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <string>
+
+// Window texts, list items and messages may carry bytes from the driver, a file or the
+// user: the toolkit gets them as they are when they are strict UTF-8 and as 8-bit
+// characters otherwise, never as UTF-8 it would decode wrongly.
+juce::String AfxToolkitText(const std::string& text);
+
 // Draws `window` into `area` when it is one of the common controls; false otherwise.
 bool AfxPaintCommonControl(juce::Graphics& g, HWND window, juce::Rectangle<int> area);
 

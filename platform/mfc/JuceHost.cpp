@@ -32,7 +32,7 @@ RECT RectOf(HWND window)
 
 juce::String MenuText(const std::string& text)
 {
-    juce::String t(text);
+    juce::String t = AfxToolkitText(text);
     return t.replace("&&", "\x01").removeCharacters("&").replace("\x01", "&");
 }
 
@@ -103,7 +103,7 @@ void PaintWindow(juce::Graphics& g, HWND window, juce::Rectangle<int> area)
                 g.setColour(juce::Colour(0xffa0a0a0));
                 g.drawRect(pane);
                 g.setColour(juce::Colours::black);
-                g.drawText(juce::String(bar->GetPaneText(i).GetString()), pane.reduced(4, 0),
+                g.drawText(AfxToolkitText(bar->GetPaneText(i).GetString()), pane.reduced(4, 0),
                            juce::Justification::centredLeft, true);
             }
         }
@@ -130,7 +130,7 @@ void PaintWindow(juce::Graphics& g, HWND window, juce::Rectangle<int> area)
             g.drawText("ORV", area, juce::Justification::centred, false);
         } else {
             g.setColour(text);
-            g.drawFittedText(juce::String(label), area, juce::Justification::topLeft, 4);
+            g.drawFittedText(AfxToolkitText(label), area, juce::Justification::topLeft, 4);
         }
     } else if (cls == "SysTreeView32") {
         g.setColour(juce::Colours::white);
@@ -142,7 +142,7 @@ void PaintWindow(juce::Graphics& g, HWND window, juce::Rectangle<int> area)
         g.fillRect(area);
     } else {
         g.setColour(text);
-        g.drawText(juce::String(AfxWindowText(window)), area, juce::Justification::centredLeft,
+        g.drawText(AfxToolkitText(AfxWindowText(window)), area, juce::Justification::centredLeft,
                    true);
     }
 
@@ -273,7 +273,7 @@ public:
                 }
         DWORD style = static_cast<DWORD>(GetWindowLongA(window_, GWL_STYLE));
         RECT r = RectOf(window_);
-        setName(juce::String(AfxWindowText(window_)));
+        setName(AfxToolkitText(AfxWindowText(window_)));
         const juce::ScopedValueSetter<bool> syncing(syncing_, true);
         setBounds(r.left, r.top, r.right - r.left, r.bottom - r.top + MenuHeight());
         bool visible = (style & WS_VISIBLE) != 0;
@@ -493,7 +493,7 @@ private:
                         image.setPixelAt(x, y, juce::Colour(argb[static_cast<size_t>(y * w + x)]));
                 component->setIconImage(image, image);
             }
-            component->setIconTooltip(juce::String(icon.tip));
+            component->setIconTooltip(AfxToolkitText(icon.tip));
             next[key] = std::move(component);
         }
         trays_ = std::move(next);
@@ -506,7 +506,7 @@ private:
             icon = juce::MessageBoxIconType::WarningIcon;
         else if ((type & 0xF0u) == MB_ICONQUESTION)
             icon = juce::MessageBoxIconType::QuestionIcon;
-        juce::String title(caption), body(text);
+        const juce::String title = AfxToolkitText(caption), body = AfxToolkitText(text);
         switch (type & 0xFu) {
         case MB_YESNO:
             return juce::AlertWindow::showOkCancelBox(icon, title, body, "Yes", "No", nullptr, nullptr)

@@ -3,6 +3,7 @@
 #include "foundation/IDataIO.h"
 #include "foundation/XScanner.h"
 
+#include <cfloat>
 #include <climits>
 #include <string>
 #include <vector>
@@ -103,6 +104,8 @@ TEST(XScanner, SingleTokensGetTheirTypeAndText)
         {"\"two\nlines\"", XToken::kStringConst, "two\nlines"},
         {"\"\"", XToken::kStringConst, ""},
         {"\"abc", XToken::kInvalid, "abc"},
+        // a byte 0xFF inside a string is a character of it, not the end of the input
+        {"\"a\xFF" "b\"", XToken::kStringConst, "a\xFF" "b"},
         {"foo_1", XToken::kIdentifier, "foo_1"},
         {"_x9", XToken::kIdentifier, "_x9"},
         {"true", XToken::kBool, "true"},
@@ -170,16 +173,18 @@ TEST(XScanner, ReadingGoesOnBehindAByteFF)
 
 TEST(XScanner, NumbersCarryTheirValues)
 {
-    Scanned ints("12 -12 0 99999999999 -99999999999");
+    Scanned ints("12 -12 0 99999999999 -99999999999 2147483647 -2147483648");
     EXPECT_EQ(ints.Get().intValue, 12);
     XToken negative = ints.Get();
     EXPECT_EQ(negative.type, XToken::kIntConst);
     EXPECT_EQ(negative.intValue, -12);
     EXPECT_STREQ(negative.text.CStr(), "12");
     EXPECT_EQ(ints.Get().intValue, 0);
-    // out-of-range values saturate at the 32-bit limits, as a 32-bit long reads them
+    // out-of-range values saturate at the 32-bit limits; both limits read as themselves
     EXPECT_EQ(ints.Get().intValue, INT32_MAX);
-    EXPECT_EQ(ints.Get().intValue, -INT32_MAX);
+    EXPECT_EQ(ints.Get().intValue, INT32_MIN);
+    EXPECT_EQ(ints.Get().intValue, INT32_MAX);
+    EXPECT_EQ(ints.Get().intValue, INT32_MIN);
 
     Scanned reals("1.5 -1.5 2.");
     EXPECT_FLOAT_EQ(reals.Get().realValue, 1.5f);
@@ -188,6 +193,36 @@ TEST(XScanner, NumbersCarryTheirValues)
     EXPECT_FLOAT_EQ(negReal.realValue, -1.5f);
     EXPECT_STREQ(negReal.text.CStr(), "1.5");
     EXPECT_FLOAT_EQ(reals.Get().realValue, 2.0f);
+}
+
+// A real is held as a float. A number past the float's range has no value to give (the
+// narrowing would give infinity, undefined in the language), so it is an invalid token,
+// and the scanner goes on behind it.
+TEST(XScanner, RealsPastTheFloatRangeAreInvalid)
+{
+    std::string const forty = std::string(40, '9') + ".5";
+    // FLT_MAX exactly, and the next double above it.
+    std::string const largest = "340282346638528859811704183484516925440.0";
+    std::string const beyond = "340282346638528897590636046441678635008.0";
+    struct Case { std::string input; int32_t type; std::string text; float value; };
+    Case const cases[] = {
+        {forty, XToken::kInvalid, forty, 0.0f},
+        {"-" + forty, XToken::kInvalid, forty, 0.0f},
+        {beyond, XToken::kInvalid, beyond, 0.0f},
+        {"-" + beyond, XToken::kInvalid, beyond, 0.0f},
+        {largest, XToken::kReal, largest, FLT_MAX},
+        {"-" + largest, XToken::kReal, largest, -FLT_MAX},
+        // far below the smallest float is still a number: it narrows to zero
+        {"0." + std::string(60, '0') + "1", XToken::kReal, "0." + std::string(60, '0') + "1", 0.0f},
+    };
+    for (auto const& c : cases)
+    {
+        Scanned s(c.input + " 7");
+        XToken t = s.Get();
+        EXPECT_EQ((Tok{t.type, t.text.CStr()}), (Tok{c.type, c.text})) << c.input;
+        EXPECT_EQ(t.realValue, c.value) << c.input;
+        EXPECT_EQ(s.Get().intValue, 7) << c.input;
+    }
 }
 
 TEST(XScanner, TuplesCarryPointColourAndRectangle)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <string>
 #include <thread>
@@ -433,6 +434,84 @@ TEST(XStringSearch, WildcardsMatchRunsAndSingleCharacters)
     };
     for (auto const& c : cases)
         EXPECT_EQ(XString(c.text).MatchesWildcard(c.pattern, c.ignoreCase), c.expected) << c.text << " ~ " << c.pattern;
+}
+
+namespace
+{
+// The matching rules written as directly as they read: at a star that does not end the
+// pattern, try the rest of the pattern at every later character of the name. Exponential,
+// so only for short inputs.
+bool matchBySplits(char const* pattern, char const* text, bool ignoreCase)
+{
+    for (;; ++pattern, ++text) {
+        if (*pattern == '*') {
+            if (pattern[1] == 0)
+                return true;
+            for (char const* from = text; *from != 0; ++from)
+                if (matchBySplits(pattern + 1, from, ignoreCase))
+                    return true;
+            return false;
+        }
+        if (*pattern == 0 || *text == 0)
+            return *pattern == 0 && *text == 0;
+        bool const same = *pattern == '?' || *pattern == *text ||
+                          (ignoreCase && std::tolower(*pattern) == std::tolower(*text));
+        if (!same)
+            return false;
+    }
+}
+
+// Every text of up to maxLength characters drawn from the alphabet.
+std::vector<std::string> allTexts(std::string const& alphabet, size_t maxLength)
+{
+    std::vector<std::string> texts{""};
+    for (size_t from = 0; texts[from].size() < maxLength; ++from)
+        for (char c : alphabet)
+            texts.push_back(texts[from] + c);
+    return texts;
+}
+} // namespace
+
+TEST(XStringSearch, WildcardsMatchExactlyWhatTryingEverySplitMatches)
+{
+    // Runs of stars, a final run of stars (which needs a character left), '?' against the
+    // end and case folding are all in reach of these.
+    std::vector<std::string> const patterns = allTexts("a*?B", 5);
+    std::vector<std::string> const names = allTexts("abA", 4);
+    for (bool ignoreCase : {false, true})
+        for (std::string const& pattern : patterns)
+            for (std::string const& name : names)
+                ASSERT_EQ(XString(name.c_str()).MatchesWildcard(pattern.c_str(), ignoreCase),
+                          matchBySplits(pattern.c_str(), name.c_str(), ignoreCase))
+                    << '"' << name << "\" ~ \"" << pattern << "\" ignoreCase " << ignoreCase;
+}
+
+// A folder listing matches names from the disk: a few stars against a long name must not
+// take minutes. The time per match is measured in bench/XString_bench; here the cases only
+// have to end within the test's time-out.
+TEST(XStringSearch, WildcardsWithManyStarsAgainstLongNamesEndQuickly)
+{
+    auto repeated = [](std::string const& part, size_t count) {
+        std::string out;
+        while (count-- > 0)
+            out += part;
+        return out;
+    };
+    std::string const name(255, 'a');
+    struct Case { std::string pattern; bool expected; };
+    Case const cases[] = {
+        {"****x", false},
+        {repeated("*a", 16) + "*b", false},
+        {repeated("*a", 16) + "*", true},
+        {repeated("*?", 255) + "*", true},
+        {repeated("*?", 256) + "*", false},
+        {repeated("*?", 255) + "**", false},   // a final run of stars needs one more character
+        {std::string(300, '*') + "a", true},
+    };
+    for (auto const& c : cases)
+        for (bool ignoreCase : {false, true})
+            EXPECT_EQ(XString(name.c_str()).MatchesWildcard(c.pattern.c_str(), ignoreCase), c.expected)
+                << c.pattern.substr(0, 40) << " ignoreCase " << ignoreCase;
 }
 
 // ---- Sub-strings -------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "foundation/IDataIO.h"
@@ -478,6 +479,46 @@ TEST(XParamGroup, XmlRoundTripSetsParamsByIdAndSkipsTheRest)
     EXPECT_STREQ(target.GetParamFromID(2)->GetStr(), "studio");
     ASSERT_EQ(log.Count(), 1u);
     EXPECT_EQ(log.Notices()[0].code, kParamChanged);
+}
+
+// A text value comes from outside (a stored form, a message, a preference file). The
+// toolkit takes UTF-8 on trust, and an overlong form such as F0 80 80 81 made it write past
+// its buffer; strict UTF-8 now goes in as it is and anything else as 8-bit characters.
+TEST(XParamGroup, StoreHandsTextValuesToTheToolkitOnlyAsStrictUtf8)
+{
+    struct Case { char const* what; char const* value; juce::String stored; };
+    // Long enough to run past the slack of the toolkit's text block, so that the old
+    // fault shows under AddressSanitizer as well as in the stored text.
+    std::string overlongBytes;
+    std::vector<juce::juce_wchar> overlong;
+    for (int i = 0; i < 16; ++i)
+    {
+        overlongBytes += "\xF0\x80\x80\x81";
+        overlong.insert(overlong.end(), {0xF0, 0x80, 0x80, 0x81});
+    }
+    overlong.push_back(0);
+    juce::juce_wchar const cut[] = {'a', 0xE2, 0x9C, 0};
+    juce::juce_wchar const latin[] = {'c', 'a', 'f', 0xE9, 0};
+    Case const cases[] = {
+        {"strict UTF-8", "Gr\xC3\xBC\xC3\x9F" "e \xE2\x9C\x93", juce::String::fromUTF8("Gr\xC3\xBC\xC3\x9F" "e \xE2\x9C\x93")},
+        {"overlong form", overlongBytes.c_str(), juce::String(juce::CharPointer_UTF32(overlong.data()))},
+        {"cut sequence", "a\xE2\x9C", juce::String(juce::CharPointer_UTF32(cut))},
+        {"8-bit text", "caf\xE9", juce::String(juce::CharPointer_UTF32(latin))},
+    };
+    XParamInfo table[] = {Record(1, "Name", kUnitsString, 0.0, 1.0), End()};
+    for (Case const& c : cases)
+    {
+        XParamGroup group("");
+        group.AddGroup(table, nullptr);
+        group.GetParamFromID(1)->SetValue(c.value, false);
+        juce::XmlElement xml("prefs");
+        group.Store(xml);
+        ASSERT_EQ(xml.getNumChildElements(), 1) << c.what;
+        juce::String const stored = xml.getChildElement(0)->getStringAttribute("valstr");
+        EXPECT_EQ(stored, c.stored) << c.what;
+        EXPECT_TRUE(juce::CharPointer_UTF8::isValidString(stored.toRawUTF8(), static_cast<int>(stored.getNumBytesAsUTF8())))
+            << c.what;
+    }
 }
 
 TEST(XParamGroup, SubgroupsNeedAPathText)

@@ -14,8 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -259,6 +262,136 @@ TEST_F(PrefDocTest, RectanglesAndPointsWithNegativeNumbersReadBackTheSame)
     int32_t afterBack = 0;
     EXPECT_EQ(reader->LoadNonParamPref("after", &afterBack), kXNoErr);
     EXPECT_EQ(afterBack, after);
+}
+
+// The limits of every kind of value the file holds, parameters and custom preferences
+// alike, come back as they went out: the document writes no word its reader cannot read.
+TEST_F(PrefDocTest, ExtremesOfEveryValueReadBackTheSame)
+{
+    XParamInfo wideTable[] = {Record(1, "Whole", kUnitsWhole, INT32_MIN, INT32_MAX, kSaved),
+                              Record(2, "Real", kUnitsPlain, -FLT_MAX, FLT_MAX, kSaved),
+                              Record(0, "", 0, 0.0, 1.0, 0)};
+    XParamGroup wide("wide");
+    wide.AddGroup(wideTable, "wide");
+    doc->AddSaveParams(&wide);
+    std::string everyByte;
+    for (int c = 1; c < 256; ++c)
+        everyByte += static_cast<char>(c);
+
+    struct Extreme { double whole; double real; char const* title; };
+    Extreme const params[] = {
+        {INT32_MIN, -FLT_MAX, everyByte.c_str()},
+        {INT32_MAX, FLT_MAX, "\xFF"},
+        {-1.0, std::numeric_limits<double>::denorm_min(), "\"\xFF\""},
+        {0.0, -std::numeric_limits<double>::denorm_min(), ""},
+    };
+    UsePath();
+    for (Extreme const& e : params)
+    {
+        ASSERT_TRUE(wide.GetParamFromID(1)->SetValue(e.whole, false) || wide.GetParamValue(1) == e.whole);
+        ASSERT_TRUE(wide.GetParamFromID(2)->SetValue(e.real, false) || wide.GetParamValue(2) == e.real);
+        Param(4)->SetValue(e.title, false);
+        ASSERT_EQ(doc->Save(), kXNoErr);
+        wide.GetParamFromID(1)->SetValue(5.0, false);
+        wide.GetParamFromID(2)->SetValue(5.0, false);
+        Param(4)->SetValue("changed", false);
+        ASSERT_EQ(doc->Load(), kXNoErr);
+        EXPECT_EQ(wide.GetParamFromID(1)->GetValue(), e.whole);
+        EXPECT_EQ(wide.GetParamFromID(2)->GetValue(), e.real);
+        EXPECT_EQ(std::string(Param(4)->GetStr()), e.title);
+    }
+
+    int32_t const ints[] = {INT32_MIN, INT32_MAX};
+    float const reals[] = {FLT_MAX, -FLT_MAX, std::numeric_limits<float>::denorm_min(), FLT_MIN, -0.0f};
+    XRect const rect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+    XPoint const points[] = {XPoint(INT32_MIN, INT32_MAX), XPoint(INT32_MAX, INT32_MIN)};
+    XRGB const colors[] = {XRGB(0, 0, 0, 0), XRGB(255, 255, 255, 255)};
+    XString const text(everyByte.c_str());
+    doc->SaveNonParamPref("int0", XToken::kIntConst, &ints[0]);
+    doc->SaveNonParamPref("int1", XToken::kIntConst, &ints[1]);
+    for (size_t i = 0; i < std::size(reals); ++i)
+        doc->SaveNonParamPref(("real" + std::to_string(i)).c_str(), XToken::kReal, &reals[i]);
+    doc->SaveNonParamPref("rect", XToken::kRect, &rect);
+    doc->SaveNonParamPref("point0", XToken::kPoint, &points[0]);
+    doc->SaveNonParamPref("point1", XToken::kPoint, &points[1]);
+    doc->SaveNonParamPref("color0", XToken::kColor, &colors[0]);
+    doc->SaveNonParamPref("color1", XToken::kColor, &colors[1]);
+    doc->SaveNonParamPref(everyByte.c_str(), XToken::kStringConst, &text);
+    ASSERT_EQ(doc->Save(), kXNoErr);
+
+    std::unique_ptr<XPrefDoc> reader = Reopened();
+    EXPECT_EQ(reader->CountNonParamPrefs(), doc->CountNonParamPrefs());
+    for (size_t i = 0; i < 2; ++i)
+    {
+        int32_t back = 0;
+        EXPECT_EQ(reader->LoadNonParamPref(("int" + std::to_string(i)).c_str(), &back), kXNoErr);
+        EXPECT_EQ(back, ints[i]);
+    }
+    for (size_t i = 0; i < std::size(reals); ++i)
+    {
+        float back = 1.0f;
+        EXPECT_EQ(reader->LoadNonParamPref(("real" + std::to_string(i)).c_str(), &back), kXNoErr);
+        EXPECT_EQ(back, reals[i]) << i;
+        EXPECT_EQ(std::signbit(back), std::signbit(reals[i])) << i;
+    }
+    XRect rectBack;
+    EXPECT_EQ(reader->LoadNonParamPref("rect", &rectBack), kXNoErr);
+    EXPECT_EQ(rectBack, rect);
+    for (size_t i = 0; i < 2; ++i)
+    {
+        XPoint pointBack;
+        XRGB colorBack;
+        EXPECT_EQ(reader->LoadNonParamPref(("point" + std::to_string(i)).c_str(), &pointBack), kXNoErr);
+        EXPECT_EQ(reader->LoadNonParamPref(("color" + std::to_string(i)).c_str(), &colorBack), kXNoErr);
+        EXPECT_EQ(pointBack, points[i]);
+        EXPECT_EQ(colorBack, colors[i]);
+    }
+    XString textBack;
+    EXPECT_EQ(reader->LoadNonParamPref(everyByte.c_str(), &textBack), kXNoErr);
+    EXPECT_EQ(std::string(textBack.CStr()), everyByte);
+}
+
+// A number past the float range has no float value. It used to become infinity, was saved
+// as the word inf, and the next load dropped that word as unknown: the setting was gone.
+TEST_F(PrefDocTest, RealPastTheFloatRangeIsRefusedAndNeverSavedAsInfinity)
+{
+    std::string const huge = std::string(40, '9') + ".5";
+    WriteFile("[VERSION]=2\r\n[PARAMS]\r\n"
+              "\"prefs\\Level\"=" + huge + "\r\n"
+              "\"prefs\\Count\"=7\r\n"
+              "[OTHER]\r\n"
+              "\"big\"=" + huge + "\r\n"
+              "\"small\"=-" + huge + "\r\n"
+              "\"after\"=5\r\n");
+    Param(3)->SetValue(0.25, false);
+    ASSERT_EQ(doc->Load(FilePath().c_str()), kXNoErr);
+    EXPECT_EQ(Param(3)->GetValue(), 0.25);   // refused, not read as 0.0
+    EXPECT_EQ(Param(2)->GetValue(), 7.0);    // the entries behind it are still read
+    float real = 1.0f;
+    EXPECT_EQ(doc->LoadNonParamPref("big", &real), kXErrFailed);
+    EXPECT_EQ(doc->LoadNonParamPref("small", &real), kXErrFailed);
+    int32_t after = 0;
+    EXPECT_EQ(doc->LoadNonParamPref("after", &after), kXNoErr);
+    EXPECT_EQ(after, 5);
+
+    // Values held in memory that no file could hold are refused or left out, never
+    // written as a word the reader drops.
+    float const infinite = std::numeric_limits<float>::infinity();
+    float const notANumber = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(doc->SaveNonParamPref("inf", XToken::kReal, &infinite), kXErrFailed);
+    EXPECT_EQ(doc->SaveNonParamPref("nan", XToken::kReal, &notANumber), kXErrFailed);
+    XParamInfo wideTable[] = {Record(1, "Real", kUnitsPlain, -1.0e300, 1.0e300, kSaved),
+                              Record(0, "", 0, 0.0, 1.0, 0)};
+    XParamGroup wide("wide");
+    wide.AddGroup(wideTable, "wide");
+    doc->AddSaveParams(&wide);
+    ASSERT_TRUE(wide.GetParamFromID(1)->SetValue(1.0e39, false));
+    ASSERT_EQ(doc->Save(), kXNoErr);
+    std::string const saved = TempFolder::Read(FilePath());
+    EXPECT_EQ(saved.find("inf"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("nan"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("wide\\Real"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\"after\"=5\r\n"), std::string::npos) << saved;
 }
 
 TEST_F(PrefDocTest, ThreeNumberColourIsReadAsAnOpaqueColour)

@@ -94,14 +94,13 @@ TEST(VolumeManager, VolumeChangeRereadsTheListAndPostsOneNoticeToEachClient)
     looper.RemoveHandler(&first);
 }
 
-TEST(VolumeManager, SharedDisksAndUnmountingAreNotOffered)
+TEST(VolumeManager, SharedDisksAreNotOffered)
 {
     LocalVolumeManager manager;
     XFileEntry const volume(XString("/"));
     XSharedDisk const disk{XString("music"), XString("//nas/music")};
     XString name, user, password;
     bool readOnly = false;
-    EXPECT_EQ(manager.Unmount(volume, nullptr, 0), kXErrFailed);
     EXPECT_EQ(manager.ConnectToSharedDisk(disk, volume, user, password), kXErrFailed);
     EXPECT_EQ(manager.DisconnectFromSharedDisk(volume), kXErrFailed);
     EXPECT_EQ(manager.ShareFile(volume, name, user, password, true), kXErrFailed);

@@ -233,6 +233,7 @@ TEST(MountTable, LaterMountOverTheSamePointWinsAndFileMountsAreNoVolumes)
     EXPECT_STREQ(volumes[0].path.CStr(), "/");
     EXPECT_STREQ(volumes[1].path.CStr(), "/data");
     EXPECT_EQ(volumes[1].type, kXDriveNetwork);
+    EXPECT_STREQ(volumes[1].device.CStr(), "server:/d");   // what is mounted there now
 
     // The root needs no folder test: it is always there.
     EXPECT_EQ(XMountTable::Parse("/dev/sda1 / ext4 rw 0 0", {NoFolder, nullptr}).size(), 1u);

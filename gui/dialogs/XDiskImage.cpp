@@ -1,0 +1,494 @@
+#include "gui/dialogs/XDiskImage.h"
+
+#include "gui/dialogs/XBackupIndex.h"
+#include "runtime/XFileUtils.h"
+#include "runtime/XSystemInfo.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// An index names every file of one disc; far below this even for a disc of tiny files.
+constexpr off_t kMaxIndexBytes = 64 << 20;
+
+std::string Str(XString const& text)
+{
+    return text.CStr();
+}
+
+// folder and rest joined by exactly one '/'.
+std::string JoinPath(std::string folder, std::string const& rest)
+{
+    size_t skip = 0;
+    while (skip < rest.size() && rest[skip] == '/')
+        ++skip;
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    return folder + rest.substr(skip);
+}
+
+std::string ParentOf(std::string const& path)
+{
+    size_t const slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return {};
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string RealPath(std::string const& path)
+{
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (resolved == nullptr)
+        return {};
+    std::string result = resolved;
+    std::free(resolved);
+    return result;
+}
+
+// Both paths resolved already.
+bool Inside(std::string const& root, std::string const& path)
+{
+    if (root == "/")
+        return !path.empty() && path[0] == '/';
+    return path == root || path.compare(0, root.size() + 1, root + "/") == 0;
+}
+
+enum class FolderCheck { Ready, Outside, Failed };
+
+// Makes root/relative a folder without leaving root: every component that exists must
+// resolve to a folder inside root (so a link to elsewhere is refused before anything is
+// made under it), and missing components are made one by one.
+FolderCheck EnsureFolderInside(std::string const& root, std::string const& relative)
+{
+    if (XCreateDirectory(root.c_str()) != kXNoErr)
+        return FolderCheck::Failed;
+    std::string const realRoot = RealPath(root);
+    if (realRoot.empty())
+        return FolderCheck::Failed;
+    std::string current = root;
+    size_t start = 0;
+    while (start < relative.size())
+    {
+        size_t slash = relative.find('/', start);
+        if (slash == std::string::npos)
+            slash = relative.size();
+        current = JoinPath(current, relative.substr(start, slash - start));
+        start = slash + 1;
+        struct stat info;
+        if (lstat(current.c_str(), &info) != 0)
+        {
+            if (errno != ENOENT || (mkdir(current.c_str(), 0777) != 0 && errno != EEXIST))
+                return FolderCheck::Failed;
+        }
+        std::string const real = RealPath(current);
+        if (real.empty() || stat(real.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+            return FolderCheck::Failed;
+        if (!Inside(realRoot, real))
+            return FolderCheck::Outside;
+    }
+    return FolderCheck::Ready;
+}
+
+// The whole of a regular file, opened so that a pipe or device in its place cannot block.
+bool ReadIndexBytes(std::string const& path, std::string& out)
+{
+    int const fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info;
+    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxIndexBytes;
+    if (ok)
+    {
+        out.resize(static_cast<size_t>(info.st_size));
+        size_t done = 0;
+        while (ok && done < out.size())
+        {
+            ssize_t const got = read(fd, &out[done], out.size() - done);
+            if (got < 0 && errno == EINTR)
+                continue;
+            ok = got > 0;
+            if (ok)
+                done += static_cast<size_t>(got);
+        }
+    }
+    close(fd);
+    return ok;
+}
+
+bool IsRegularFile(std::string const& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+XString FileNameOf(XString const& path)
+{
+    int const slash = path.LastIndexOfChar('/');
+    return slash < 0 ? path : path.SubString(slash + 1);
+}
+
+} // namespace
+
+XDiskImage::XDiskImage(MediaType type, XString const& name, int indexInSet)
+    : m_Name(name), m_MediaType(type), m_IndexInSet(indexInSet)
+{
+}
+
+XDiskImage::XDiskImage() : m_Name("unknown"), m_MediaType(kMediaUnknown), m_IndexInSet(-1)
+{
+}
+
+XDiskImage::~XDiskImage()
+{
+    m_Files.DeleteAllMembers();
+    if (m_IndexFolder.Length() > 0)
+        XDeleteDirectoryRecursive(m_IndexFolder.CStr());
+}
+
+double XDiskImage::GetBytesForMediaType(MediaType type)
+{
+    switch (type)
+    {
+    case kMediaCD80Min: return 700.0 * 1048576.0;
+    case kMediaCD74Min: return 650.0 * 1048576.0;
+    case kMediaDVD: return 4707000000.0;
+    default: return 0.0;
+    }
+}
+
+XStatus XDiskImage::AddFile(XFileEntry const& file)
+{
+    XString path = file.GetFullPath();
+    m_Bytes += static_cast<double>(XGetFileSize(path));
+    return m_Files.AddTail(new XFileEntry(file));
+}
+
+XString XDiskImage::GetVolumeName() const
+{
+    return XString::Formatted("%s", m_Name.CStr());
+}
+
+XString XDiskImage::GetImageFolderName() const
+{
+    return XString::Formatted("%s_%02d", m_Name.CStr(), m_IndexInSet);
+}
+
+void XDiskImage::NormalizePaths()
+{
+    m_RelativePaths.clear();
+    m_OriginBase = "";
+    m_ImageBase = "";
+    if (m_Files.IsEmpty())
+        return;
+    std::vector<XString> paths;
+    for (XFileEntry const* file : m_Files)
+    {
+        XString path = file->GetFullPath();
+        path.ReplaceChar('\\', '/');
+        paths.push_back(path);
+    }
+    int const lastSlash = paths[0].LastIndexOfChar('/');
+    XString const folder = lastSlash < 0 ? XString() : paths[0].Left(static_cast<unsigned int>(lastSlash));
+    XString candidate = paths[0].StartsWith('/') ? "/" : "";
+    XStringArray components;
+    components.splitPathIntoStrings(folder, false);
+    for (int i = 0; i < components.size(); ++i)
+    {
+        XString const extended = candidate + components[i] + "/";
+        bool shared = true;
+        for (size_t j = 1; j < paths.size() && shared; ++j)
+            shared = paths[j].StartsWith(extended.CStr());
+        if (!shared)
+            break;
+        candidate = extended;
+    }
+    if (!candidate.EndsWith('/'))
+        candidate += '/';
+    m_OriginBase = candidate;
+    for (XString const& path : paths)
+        m_RelativePaths.add(path.SubString(m_OriginBase.Length()));
+    m_ImageBase = m_OriginBase;
+    m_ImageBase.MakePathRelative();
+    m_ImageBase.ReplaceChar('\\', '/');
+}
+
+XStatus XDiskImage::PrepareIndexFile(int discCount, XString* error)
+{
+    XString ignored;
+    XString& reason = error != nullptr ? *error : ignored;
+    NormalizePaths();
+    if (IsValidFileName(m_Name.CStr()) != 0 || m_Name == "." || m_Name == "..")
+    {
+        reason.Format("The backup name '%s' can't name a file.", m_Name.CStr());
+        return kXErrBadArg;
+    }
+    // Every file must be named exactly by origin base and relative path, or the restore
+    // would bring back another file than the one backed up.
+    XBackupIndex index;
+    index.name = m_Name;
+    index.indexInSet = m_IndexInSet;
+    index.discCount = discCount;
+    index.origBase = m_OriginBase;
+    index.imageBase = m_ImageBase;
+    index.relPaths = m_RelativePaths;
+    uint32_t i = 0;
+    for (XFileEntry const* file : m_Files)
+    {
+        XString const path = file->GetFullPath();
+        XString const relative = m_RelativePaths[static_cast<int>(i++)];
+        if (path != m_OriginBase + relative || !XBackupIndex::IsSafeRelativePath(relative))
+        {
+            reason.Format("Can't back up %s: its path can't be stored in a backup index.", path.CStr());
+            return kXErrBadArg;
+        }
+    }
+    if (!index.IsValid())
+    {
+        reason.Format("Can't back up %s: its path can't be stored in a backup index.", m_OriginBase.CStr());
+        return kXErrBadArg;
+    }
+    if (m_IndexFolder.Length() == 0)
+    {
+        // A folder of our own, readable by us only: another user can neither predict nor
+        // plant the index file's name.
+        std::string pattern = JoinPath(Str(XSystemStats::GetTempPath()), "orv-backup-XXXXXX");
+        if (mkdtemp(&pattern[0]) == nullptr)
+        {
+            reason = "Couldn't create a private folder for the backup index.";
+            return kXErrFailed;
+        }
+        m_IndexFolder = pattern.c_str();
+    }
+    XString folder = m_IndexFolder;
+    folder.EnsureDelimited();
+    m_IndexFilePath.Format("%s%s_%02d.dat", folder.CStr(), m_Name.CStr(), m_IndexInSet);
+    XStatus const written = index.Write(m_IndexFilePath);
+    if (written != kXNoErr)
+        reason.Format("Couldn't write the backup index %s.", m_IndexFilePath.CStr());
+    return written;
+}
+
+XStatus XDiskImage::WriteImage(XString const& folder, XString const& infoFile, XString& error,
+                               WriteProgress const& progress) const
+{
+    if (m_IndexFilePath.Length() == 0 || m_Files.GetCount() != static_cast<uint32_t>(m_RelativePaths.size()))
+    {
+        error.Format("The disk image %s has no index.", GetImageFolderName().CStr());
+        return kXErrFailed;
+    }
+    std::string const finalPath = JoinPath(Str(folder), Str(GetImageFolderName()));
+    struct stat info;
+    if (lstat(finalPath.c_str(), &info) == 0)
+    {
+        error.Format("%s already exists.", finalPath.c_str());
+        return kXErrFailed;
+    }
+    std::string temp = JoinPath(Str(folder), "." + Str(GetImageFolderName()) + ".XXXXXX");
+    if (mkdtemp(&temp[0]) == nullptr)
+    {
+        error.Format("Couldn't create a folder in %s.", folder.CStr());
+        return kXErrFailed;
+    }
+    // Until the image has its name, everything goes into the temporary folder, and any
+    // failure takes that folder away again: no half image ever looks like a disc.
+    auto const fail = [&temp](XStatus status) {
+        XDeleteDirectoryRecursive(temp.c_str());
+        return status;
+    };
+    std::string const indexCopy = JoinPath(temp, Str(infoFile));
+    if (XMoveFile(m_IndexFilePath.CStr(), indexCopy.c_str(), true, false) != kXNoErr)
+    {
+        error.Format("Couldn't copy the backup index to %s.", indexCopy.c_str());
+        return fail(kXErrShortWrite);
+    }
+    std::string const root = JoinPath(temp, Str(m_ImageBase));
+    double done = 0.0;
+    int i = 0;
+    for (XFileEntry const* file : m_Files)
+    {
+        XString source = file->GetFullPath();
+        std::string const target = JoinPath(root, Str(m_RelativePaths[i++]));
+        if (progress && !progress(done))
+        {
+            error = "The backup was aborted.";
+            return fail(kXErrFailed);
+        }
+        if (target == indexCopy)
+        {
+            // A file of that name at the image root would take the index's place.
+            error.Format("Can't back up %s: the disk's index file has that name.", source.CStr());
+            return fail(kXErrBadArg);
+        }
+        if (!IsRegularFile(Str(source)))
+        {
+            error.Format("Couldn't read %s.", source.CStr());
+            return fail(kXErrFailed);
+        }
+        if (XCreateDirectory(ParentOf(target).c_str()) != kXNoErr ||
+            XMoveFile(source.CStr(), target.c_str(), true, false) != kXNoErr)
+        {
+            error.Format("Couldn't copy %s to %s.", source.CStr(), target.c_str());
+            return fail(kXErrShortWrite);
+        }
+        done += static_cast<double>(XGetFileSize(source));
+    }
+    if (progress && !progress(done))
+    {
+        error = "The backup was aborted.";
+        return fail(kXErrFailed);
+    }
+    if (XRenameFile(temp.c_str(), finalPath.c_str(), false) != kXNoErr)
+    {
+        error.Format("Couldn't name the disk image %s.", finalPath.c_str());
+        return fail(kXErrFailed);
+    }
+    return kXNoErr;
+}
+
+void XDiskImage::ResetForReading()
+{
+    m_Name = "unknown";
+    m_MediaType = kMediaUnknown;
+    m_IndexInSet = -1;
+    m_DiscCount = 0;
+    m_OriginBase = "";
+    m_ImageBase = "";
+    m_RelativePaths.clear();
+    m_DiscRoot = "";
+}
+
+XStatus XDiskImage::ParseIndexFile(XString const& path)
+{
+    ResetForReading();
+    std::string const indexPath = Str(path);
+    std::string bytes;
+    XBackupIndex index;
+    if (indexPath.empty() || indexPath[0] != '/' || !ReadIndexBytes(indexPath, bytes) ||
+        XBackupIndex::Read(bytes.data(), bytes.size(), index) != kXNoErr)
+        return kXErrFailed;
+    m_Name = index.name;
+    m_IndexInSet = index.indexInSet;
+    m_DiscCount = index.discCount;
+    m_OriginBase = index.origBase;
+    m_RelativePaths = index.relPaths;
+    std::string const disc = ParentOf(indexPath);
+    m_DiscRoot = disc.c_str();
+    std::string imageBase = JoinPath(disc, Str(index.imageBase));
+    if (imageBase.back() != '/')
+        imageBase += '/';
+    m_ImageBase = imageBase.c_str();
+    return kXNoErr;
+}
+
+void XDiskImage::Prepare()
+{
+    ClearAborted();
+}
+
+void XDiskImage::Cleanup()
+{
+}
+
+unsigned int XDiskImage::CountStages()
+{
+    return 1;
+}
+
+XStatus XDiskImage::ExecuteStage(unsigned int stage, XString& error)
+{
+    if (stage != 0)
+    {
+        error.Format("The stage %u is unavailable.", stage);
+        return kXErrFailed;
+    }
+    try
+    {
+        return RestoreFiles(error);
+    }
+    catch (...)
+    {
+        error = "An exception was encountered.";
+        return kXErrFailed;
+    }
+}
+
+XStatus XDiskImage::RestoreFiles(XString& error)
+{
+    XString base = m_OriginBase;
+    base.EnsureDelimited();
+    int const count = m_RelativePaths.size();
+    if (count == 0)
+        return kXNoErr;
+    if (IsAborted())
+    {
+        error = "The user aborted the task.";
+        return kXErrFailed;
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        XString const& relative = m_RelativePaths[i];
+        XString const target = base + relative;
+        XString const source = m_ImageBase + relative;
+        if (target == source)
+            continue;
+        TextSignal(XString::Formatted("Copying %s...", FileNameOf(source).CStr()).CStr());
+        ProgressSignal(static_cast<float>(i + 1) / static_cast<float>(count));
+        if (RestoreFile(source, target, relative, error) != kXNoErr)
+            return kXErrFailed;
+        if (i + 1 < count && IsAborted())
+        {
+            error = "The user aborted the task.";
+            return kXErrFailed;
+        }
+    }
+    return kXNoErr;
+}
+
+// Checks made at copy time: the index only says where things should be; the disc and the
+// folders on this machine say where they really are.
+XStatus XDiskImage::RestoreFile(XString const& source, XString const& target, XString const& relative,
+                                XString& error)
+{
+    if (!XBackupIndex::IsSafeRelativePath(relative) || !XBackupIndex::IsSafeOriginBase(m_OriginBase))
+    {
+        error.Format("Refusing to restore %s: the backup index names a path outside its folder.", relative.CStr());
+        return kXErrFailed;
+    }
+    struct stat info;
+    if (lstat(source.CStr(), &info) != 0)
+    {
+        error.Format("Couldn't find file: %s", source.CStr());
+        return kXErrFailed;
+    }
+    std::string const realDisc = RealPath(Str(m_DiscRoot));
+    if (!S_ISREG(info.st_mode) || realDisc.empty() || !Inside(realDisc, RealPath(Str(source))))
+    {
+        error.Format("Refusing to restore %s: it is not a plain file on the backup disk.", source.CStr());
+        return kXErrFailed;
+    }
+    switch (EnsureFolderInside(Str(m_OriginBase), ParentOf(Str(relative))))
+    {
+    case FolderCheck::Ready:
+        break;
+    case FolderCheck::Outside:
+        error.Format("Refusing to restore %s: it would be written outside %s.", relative.CStr(), m_OriginBase.CStr());
+        return kXErrFailed;
+    case FolderCheck::Failed:
+        error.Format("Couldn't copy %s to %s", FileNameOf(source).CStr(), target.CStr());
+        return kXErrFailed;
+    }
+    if (XMoveFile(source.CStr(), target.CStr(), true, false) != kXNoErr)
+    {
+        error.Format("Couldn't copy %s to %s", FileNameOf(source).CStr(), target.CStr());
+        return kXErrFailed;
+    }
+    return kXNoErr;
+}
