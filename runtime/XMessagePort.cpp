@@ -282,6 +282,13 @@ bool XMsgPort::HasMessages(int32_t port)
     return source && source->m_Head;
 }
 
+int32_t XMsgPort::CountWaiting(int32_t port)
+{
+    XSmartLock hold(&gPortListMutex);
+    XMsgPort* source = findPort(port);
+    return source ? source->m_Count : 0;
+}
+
 void XMsgPort::Wake(int32_t port)
 {
     XSmartLock hold(&gPortListMutex);

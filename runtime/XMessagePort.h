@@ -67,6 +67,8 @@ public:
 
     // Whether blocks wait in the port; false when it does not exist.
     static bool HasMessages(int32_t port);
+    // The number of blocks waiting in the port; 0 when it does not exist.
+    static int32_t CountWaiting(int32_t port);
     // Ends a reader's wait on the port without a block: its ReadPort fails at once (or
     // the next one does, when nobody waits now). A block read first clears the wake-up,
     // since the reader looks at everything after reading anyway.
