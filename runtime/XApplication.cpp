@@ -372,6 +372,17 @@ bool XApplication::Idle()
     return true;
 }
 
+uint32_t XApplication::IdleTicksUntilDue()
+{
+    if (!ArePrefsChanged())
+        return kNoWorkScheduled;
+    if (!m_IdleChecked)
+        return 0;
+    // Idle saves once strictly more than the period has passed since its last check.
+    uint32_t const elapsed = XTicksSince(XGetTicks(), m_LastIdleCheck);
+    return elapsed > kIdleSystemPeriod ? 0 : kIdleSystemPeriod + 1 - elapsed;
+}
+
 OpaqueMPTaskID* XApplication::Run()
 {
     Loop();

@@ -233,6 +233,11 @@ public:
     virtual XDocument* GetDocument();       // GetDocument(GetDefaultDocumentTypeStr())
     virtual XString GetDefaultDocumentTypeStr(); // empty
 
+protected:
+    // While the preferences are marked changed: the ticks until the idle step's next save
+    // check; otherwise nothing is scheduled.
+    uint32_t IdleTicksUntilDue() override;
+
 private:
     void becomeInstance();
     void answerDocumentRequest(XMessage* message);

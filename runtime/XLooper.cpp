@@ -278,11 +278,20 @@ void XLooper::DecodeMessage(unsigned int, XMemory const& payload, XMessagePointe
 
 void XLooper::AddTimer(XHandler* handler, int timerId, unsigned int period, bool oneShot)
 {
-    XSmartLock hold(&m_Lock);
-    if (!handler || handler->GetLooper() != this)
-        return;
-    DeferredRemoveTimer(handler, timerId);
-    InsertTimer(new TimerNode(handler, timerId, period, oneShot));
+    XPortWakeHook wake;
+    {
+        XSmartLock hold(&m_Lock);
+        if (!handler || handler->GetLooper() != this)
+            return;
+        DeferredRemoveTimer(handler, timerId);
+        auto* node = new TimerNode(handler, timerId, period, oneShot);
+        InsertTimer(node);
+        // Only a timer that is now the earliest moves the host's next wake-up.
+        if (m_Timers == node)
+            wake = m_WakeHook;
+    }
+    if (wake && *wake)
+        (*wake)();
 }
 
 void XLooper::InsertTimer(TimerNode* node)
@@ -507,6 +516,39 @@ void XLooper::StartupInit()
 {
     m_ReadBuffer.SetSize(kReadBufferSize);
     m_Thread.store(XThreadSelf(), std::memory_order_release);
+}
+
+// ---- Hosts that wait elsewhere ----------------------------------------------------------
+
+uint32_t XLooper::TicksUntilNextWork()
+{
+    XSmartLock hold(&m_Lock);
+    m_Queue->Lock();
+    bool const queued = !m_Queue->IsEmpty();
+    m_Queue->UnLock();
+    if (queued || XMsgPort::CountWaiting(m_Port) > 0)
+        return 0;
+    uint32_t next = kNoWorkScheduled;
+    if (m_Timers) {
+        uint32_t const now = XGetTicks();
+        next = XTicksReached(now, m_Timers->m_Due) ? 0 : m_Timers->m_Due - now;
+    }
+    return std::min(next, IdleTicksUntilDue());
+}
+
+void XLooper::SetWakeHook(std::function<void()> hook)
+{
+    XPortWakeHook shared;
+    if (hook)
+        shared = std::make_shared<std::function<void()> const>(std::move(hook));
+    XSmartLock hold(&m_Lock);
+    m_WakeHook = shared;
+    XMsgPort::SetWakeHook(m_Port, std::move(shared));
+}
+
+uint32_t XLooper::IdleTicksUntilDue()
+{
+    return kNoWorkScheduled;
 }
 
 // ---- The loop ---------------------------------------------------------------------------

@@ -12,6 +12,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
 
 #include "foundation/XMemory.h"
@@ -20,6 +22,7 @@
 #include "foundation/XTypes.h"
 #include "runtime/XHandler.h"
 #include "runtime/XMessage.h"
+#include "runtime/XMessagePort.h"
 
 struct OpaqueMPTaskID;
 class XMessageQue;
@@ -61,6 +64,8 @@ public:
 class XLooper : public XHandler
 {
 public:
+    static constexpr uint32_t kNoWorkScheduled = 0xFFFFFFFFu;
+
     // The port is "LooperPort" of capacity 255 whatever portCapacity says.
     XLooper(char const* name, int32_t priority = 3, int portCapacity = 255);
     // A loop still running on another thread is ended first. Handlers still attached are
@@ -117,6 +122,17 @@ public:
     void RemoveEchoTarget(XHandler* handler);
     void EchoMessage(XMessage* message);
 
+    // ---- Hosts that wait elsewhere ---------------------------------------------------------
+    // Ticks (XGetTicks units) until this looper next has timed work: its earliest timer, or
+    // the idle step's next periodic work (IdleTicksUntilDue()). 0 when work is due now or
+    // messages wait in its queue or port; kNoWorkScheduled when nothing is scheduled.
+    uint32_t TicksUntilNextWork();
+    // A host loop that waits elsewhere (the toolkit's event loop) is woken through this hook
+    // whenever a message arrives at this looper's port from any thread, and whenever a timer
+    // is added or changed so that work falls due earlier. The hook may run on any thread and
+    // must only schedule a wake-up (never dispatch). An empty function removes it.
+    void SetWakeHook(std::function<void()> hook);
+
     // ---- The loop ------------------------------------------------------------------------
     // Runs turns until the exiting flag is raised or a turn says stop. When Quit ran on
     // the looper's thread, the looper is deleted once its turns have ended.
@@ -150,6 +166,11 @@ public:
 
     static XLooper* myFirstLooper;
     static XMutex myLooperListLock;
+
+protected:
+    // Ticks until the idle step next has periodic work; the base looper has none
+    // (kNoWorkScheduled).
+    virtual uint32_t IdleTicksUntilDue();
 
 private:
     struct EchoList;
@@ -185,6 +206,7 @@ private:
     std::atomic<bool> m_LoopRunning{false}; // Loop runs (or Run's thread is about to run it)
     bool m_QuitPending = false;
     std::mutex m_StartGate; // held by Run until the new thread is recorded
+    XPortWakeHook m_WakeHook; // under m_Lock; the port keeps its own copy
 };
 
 // Resolves "looper\handler" (the looper by exact name, the handler by FindHandler) or

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "foundation/XMemory.h"
 #include "runtime/XMessenger.h"
@@ -157,17 +158,38 @@ XStatus XMsgPort::WritePort(int32_t port, unsigned int code, void const* data, i
         }
     }
 
+    XPortWakeHook wake;
+    {
+        XSmartLock hold(&gPortListMutex);
+        XMsgPort* target = findPort(port);
+        if (!target) {
+            DeleteMessageNode(node);
+            return kXErrRefused;
+        }
+        target->append(node);
+        // At its maximum the semaphore refuses the signal; the reader still finds the block,
+        // since it always looks at the queue first.
+        target->m_Semaphore->Signal();
+        wake = target->m_WakeHook;
+    }
+    // Outside the lock: the hook reaches into another loop, which may post to ports itself.
+    if (wake && *wake)
+        (*wake)();
+    return kXNoErr;
+}
+
+void XMsgPort::SetWakeHook(int32_t port, XPortWakeHook hook)
+{
+    XSmartLock hold(&gPortListMutex);
+    if (XMsgPort* target = findPort(port))
+        target->m_WakeHook = std::move(hook);
+}
+
+int32_t XMsgPort::CountWaiting(int32_t port)
+{
     XSmartLock hold(&gPortListMutex);
     XMsgPort* target = findPort(port);
-    if (!target) {
-        DeleteMessageNode(node);
-        return kXErrRefused;
-    }
-    target->append(node);
-    // At its maximum the semaphore refuses the signal; the reader still finds the block,
-    // since it always looks at the queue first.
-    target->m_Semaphore->Signal();
-    return kXNoErr;
+    return target ? target->m_Count : 0;
 }
 
 XStatus XMsgPort::ReadPort(int32_t port, unsigned int* code, XMemory& data, unsigned int timeoutMs)

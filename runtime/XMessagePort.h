@@ -14,6 +14,8 @@
 // Lock order: a looper's lock may be held when gPortListMutex is taken, never the reverse.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 #include "foundation/XThreadLock.h"
 #include "foundation/XTreeMap.h"
@@ -31,6 +33,10 @@ struct PortMsgHeader
     uint32_t code;
     XMessagePointers* pointers;  // addresses the payload refers to; null when none
 };
+
+// Called after a block was written to a port, on the writing thread and outside the port
+// lock: a host loop that waits elsewhere learns that its looper has work.
+using XPortWakeHook = std::shared_ptr<std::function<void()> const>;
 
 class XMsgPort
 {
@@ -58,6 +64,10 @@ public:
     static void ExitDeleteAllPorts();
     // The port object, or null. The object may go as soon as the port lock is released.
     static XMsgPort* GetPortFromHandle(int32_t port);
+    // Sets (or with null removes) the hook that every later write to the port calls.
+    static void SetWakeHook(int32_t port, XPortWakeHook hook);
+    // The number of blocks waiting in the port; 0 when it does not exist.
+    static int32_t CountWaiting(int32_t port);
 
     // Only fills in the fields; CreatePort makes the semaphore and enters the map.
     XMsgPort(char const* name, int capacity);
@@ -87,6 +97,7 @@ private:
     PortMsgHeader* m_Head;
     PortMsgHeader* m_Tail;
     XSemaphore* m_Semaphore;
+    XPortWakeHook m_WakeHook; // under gPortListMutex
 };
 
 // The map from port number to port (created on first use by EnsureMsgPortMap; it owns

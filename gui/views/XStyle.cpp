@@ -5,6 +5,8 @@
 #include "gui/views/XCanvas.h"
 #include "gui/views/XColorDictionary.h"
 #include "gui/views/XFont.h"
+#include "gui/views/XGuiHooks.h"
+#include "gui/views/XQView.h"
 
 #include <optional>
 
@@ -35,10 +37,6 @@ void releaseCachedFont()
 {
     caches().popupFont.reset();
 }
-
-// The tooltip switch of the whole view system; views ask it before showing a tip.
-bool s_AllowTooltips = false;
-unsigned int s_TooltipTimeoutMs = 700;
 
 XRGB dictionaryColourOrBlack(char const* name)
 {
@@ -105,33 +103,34 @@ void XStyle::ResetAll()
     s_GlobalStyle = nullptr;
     s_StyleRegistry.RemoveAll();
     caches() = StyleCaches();
-    s_AllowTooltips = false;
-    s_TooltipTimeoutMs = 700;
+    XQView::DisableTooltips();
+    XQView::SetTooltipTimeout(700);
 }
 
+// The tooltip switch belongs to the views, which ask it before showing a tip.
 void XStyle::EnableTooltips()
 {
-    s_AllowTooltips = true;
+    XQView::EnableTooltips();
 }
 
 void XStyle::DisableTooltips()
 {
-    s_AllowTooltips = false;
+    XQView::DisableTooltips();
 }
 
 bool XStyle::AllowsTooltips()
 {
-    return s_AllowTooltips;
+    return XQView::AllowsTooltips();
 }
 
 void XStyle::SetTooltipTimeout(unsigned int ms)
 {
-    s_TooltipTimeoutMs = ms;
+    XQView::SetTooltipTimeout(ms);
 }
 
 unsigned int XStyle::GetTooltipTimeout()
 {
-    return s_TooltipTimeoutMs;
+    return XQView::GetTooltipTimeout();
 }
 
 XStatus XStyle::LoadFonts(char const* path)
@@ -196,6 +195,48 @@ void XStyle::getPopupMenuColours(juce::Colour& text, juce::Colour& background,
 void XStyle::Polish(XQView*) {}
 
 void XStyle::DrawTextEdit(XTextEditView*, XRect const&, XCanvas&) {}
+
+// ---- Drawing of buttons and boxes ----------------------------------------------------------
+
+void XStyle::DrawButton(XButton* button, XRect const& rect, XCanvas& canvas, bool lit, bool pressed)
+{
+    GetGuiHooks().drawButton(*this, button, rect, canvas, lit, pressed);
+}
+
+void XStyle::DrawButtonImages(XButton* button, XRect const& rect, XCanvas& canvas, bool lit, bool pressed)
+{
+    GetGuiHooks().drawButtonImages(*this, button, rect, canvas, lit, pressed);
+}
+
+void XStyle::DrawButtonRendered(XButton* button, XRect const& rect, XCanvas& canvas, bool lit, bool pressed)
+{
+    GetGuiHooks().drawButtonRendered(*this, button, rect, canvas, lit, pressed);
+}
+
+void XStyle::DrawButtonLabel(XButton* button, XRect const& labelRect, XCanvas& canvas, bool litOrPressed)
+{
+    GetGuiHooks().drawButtonLabel(*this, button, labelRect, canvas, litOrPressed);
+}
+
+void XStyle::DrawCheckBox(XCheckBox* box, XRect const& rect, XCanvas& canvas, bool lit, bool pressed)
+{
+    GetGuiHooks().drawCheckBox(*this, box, rect, canvas, lit, pressed);
+}
+
+void XStyle::DrawCloseBox(XCloseBox* box, XRect const& rect, XCanvas& canvas, bool lit, bool pressed)
+{
+    GetGuiHooks().drawCloseBox(*this, box, rect, canvas, lit, pressed);
+}
+
+void XStyle::DrawMinimizeButton(XMinimizeButton* button, XRect const& rect, XCanvas& canvas, bool lit, bool pressed)
+{
+    GetGuiHooks().drawMinimizeButton(*this, button, rect, canvas, lit, pressed);
+}
+
+void XStyle::DrawMaximizeButton(XMaximizeButton* button, XRect const& rect, XCanvas& canvas, bool lit, bool pressed)
+{
+    GetGuiHooks().drawMaximizeButton(*this, button, rect, canvas, lit, pressed);
+}
 
 juce::Colour XStyle::getWindowTitlebarColour()
 {

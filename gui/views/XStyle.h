@@ -14,9 +14,14 @@
 
 #include <cstdint>
 
+class XButton;
 class XCanvas;
+class XCheckBox;
+class XCloseBox;
 class XFont;
 struct XFontDescriptor;
+class XMaximizeButton;
+class XMinimizeButton;
 class XQView;
 class XTextEditView;
 
@@ -69,6 +74,23 @@ public:
                                      juce::Colour& highlightText, juce::Colour& highlightBackground);
     // Reads "GlobalFonts.dat" once per process, whichever style asks first.
     virtual void InitFonts();
+
+    // ---- Drawing of buttons and boxes --------------------------------------------------
+    // Controls never paint themselves: their Draw asks their style. lit is the control's
+    // lit state for its value, pressed its pressed state. The painting itself belongs to
+    // the controls layer (XGuiHooks); a style of its own overrides any of these, and
+    // DrawButton goes through DrawButtonImages or DrawButtonRendered so either can be
+    // replaced alone.
+    virtual void DrawButton(XButton* button, XRect const& rect, XCanvas& canvas, bool lit, bool pressed);
+    virtual void DrawButtonImages(XButton* button, XRect const& rect, XCanvas& canvas, bool lit, bool pressed);
+    virtual void DrawButtonRendered(XButton* button, XRect const& rect, XCanvas& canvas, bool lit, bool pressed);
+    virtual void DrawButtonLabel(XButton* button, XRect const& labelRect, XCanvas& canvas, bool litOrPressed);
+    virtual void DrawCheckBox(XCheckBox* box, XRect const& rect, XCanvas& canvas, bool lit, bool pressed);
+    virtual void DrawCloseBox(XCloseBox* box, XRect const& rect, XCanvas& canvas, bool lit, bool pressed);
+    virtual void DrawMinimizeButton(XMinimizeButton* button, XRect const& rect, XCanvas& canvas, bool lit,
+                                    bool pressed);
+    virtual void DrawMaximizeButton(XMaximizeButton* button, XRect const& rect, XCanvas& canvas, bool lit,
+                                    bool pressed);
 
     XRGB GetGlyphColor() const { return m_GlyphColor; }
 

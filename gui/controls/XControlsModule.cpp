@@ -1,0 +1,48 @@
+#include "gui/controls/XControlsModule.h"
+
+#include "gui/controls/ButtonPainter.h"
+#include "gui/controls/XButton.h"
+#include "gui/controls/XCheckBox.h"
+#include "gui/controls/XControl.h"
+#include "gui/controls/XText.h"
+#include "gui/controls/XWindowButtons.h"
+#include "gui/views/XGuiHooks.h"
+
+namespace {
+
+template <class View>
+XQView* make()
+{
+    return new View;
+}
+
+} // namespace
+
+void VelControls_Register()
+{
+    SetViewRow("checkbox", make<XCheckBox>);
+    SetViewRow("button", make<XButton>);
+    SetViewRow("switch", make<XButton>);
+    SetViewRow("text", make<XText>);
+    SetViewRow("closebox", make<XCloseBox>);
+    SetViewRow("toggleSwitch", make<XToggleSwitch>);
+
+    XGuiHooks& hooks = GetGuiHooks();
+    hooks.idleAutomationUpdates = XControl::IdleAutomationUpdates;
+    hooks.automationPending = XControl::AutomationUpdatesPending;
+    hooks.drawButton = PaintButton;
+    hooks.drawButtonImages = PaintButtonImages;
+    hooks.drawButtonRendered = PaintButtonRendered;
+    hooks.drawButtonLabel = PaintButtonLabel;
+    hooks.drawCheckBox = PaintCheckBox;
+    hooks.drawCloseBox = PaintCloseBox;
+    hooks.drawMinimizeButton = PaintMinimizeButton;
+    hooks.drawMaximizeButton = PaintMaximizeButton;
+}
+
+void ResetControlFonts()
+{
+    ResetButtonFont();
+    ResetCheckboxFont();
+    ResetTextFont();
+}

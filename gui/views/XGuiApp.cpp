@@ -1,0 +1,412 @@
+#include "gui/views/XGuiApp.h"
+
+#include <algorithm>
+
+#include "foundation/XClock.h"
+#include "foundation/XLog.h"
+#include "foundation/XThreadLock.h"
+#include "gui/views/TemplateParser.h"
+#include "gui/views/XColorDictionary.h"
+#include "gui/views/XDesktop.h"
+#include "gui/views/XGuiHooks.h"
+#include "gui/views/XGuiModule.h"
+#include "gui/views/XInputQueries.h"
+#include "gui/views/XQView.h"
+#include "gui/views/XResourceMgr.h"
+#include "gui/views/XStyle.h"
+#include "model/XCommand.h"
+#include "model/XCoreModule.h"
+#include "model/XVolumeManager.h"
+#include "platform/carbon/QuickDraw.h"
+#include "runtime/XMessage.h"
+#include "runtime/XMessenger.h"
+
+XGuiApp* gGUIApp = nullptr;
+
+namespace {
+
+juce::TooltipWindow* sTooltipWindow = nullptr;
+XStyle* sDefBaseStyle = nullptr;
+uint32_t sLastIdleWinTicks = 0;
+
+constexpr int kTooltipDelayMs = 700;
+constexpr uint32_t kWindowIdlePeriod = 40;
+constexpr uint32_t kAutomationPeriod = 100; // refreshed once strictly more has passed
+constexpr unsigned int kMsgCodeToggleFullScreen = 10000025;
+constexpr unsigned int kMsgCodeCloseRequested = 10000006;
+
+} // namespace
+
+XGuiApp::XGuiApp(char const* name) : XApplication(name)
+{
+    // The core module's share of the application (commands, parameter groups) is reached
+    // through the factory this registers.
+    VelCore_Register();
+    gGUIApp = this;
+}
+
+XGuiApp::~XGuiApp()
+{
+    SetMainWindow(nullptr);
+    // Normally gone with shutdown; an application that never ran its loop still owns it.
+    delete sTooltipWindow;
+    sTooltipWindow = nullptr;
+    if (gGUIApp == this)
+        gGUIApp = nullptr;
+    if (sDefBaseStyle != nullptr) {
+        if (XStyle::GetGlobalStyle() == sDefBaseStyle)
+            XStyle::SetGlobalStyle(nullptr);
+        delete sDefBaseStyle;
+        sDefBaseStyle = nullptr;
+    }
+}
+
+XGuiApp* XGuiApp::Instance()
+{
+    return gGUIApp;
+}
+
+// ---- The toolkit's application callbacks ----------------------------------------------------
+
+void XGuiApp::initialise(juce::String const& commandLine)
+{
+    m_CommandLine = XString(commandLine.toRawUTF8());
+    LaunchApp();
+}
+
+void XGuiApp::shutdown()
+{
+    for (int32_t i = 0; i < m_Commands.GetCount(); ++i) {
+        delete m_Commands.GetItem(i);
+        m_Commands.Replace(i, nullptr);
+    }
+    m_Commands.Clear();
+    delete sTooltipWindow;
+    sTooltipWindow = nullptr;
+    SetExiting();
+    DestroyAllModules();
+    WriteLog("All Modules Exited.");
+}
+
+juce::String const XGuiApp::getApplicationName()
+{
+    return juce::String::fromUTF8(GetProductName().CStr());
+}
+
+juce::String const XGuiApp::getApplicationVersion()
+{
+    return juce::String::fromUTF8(GetVersionStr().CStr());
+}
+
+void XGuiApp::unhandledException(std::exception const*, juce::String const& sourceFile, int line)
+{
+    XString fileName;
+    XString(sourceFile.toRawUTF8()).GetFileName(fileName);
+    WriteLog("Exception in file: %s, line: %d", fileName.CStr(), line);
+}
+
+bool XGuiApp::idleMessageLoop()
+{
+    IdleLoop();
+    return false;
+}
+
+// ---- Keys -----------------------------------------------------------------------------------
+
+bool XGuiApp::keyPressed(juce::KeyPress const& key, juce::Component*)
+{
+    KeyModifier modifiers;
+    GetKeyModifiers(modifiers, key);
+    return KeyDown(GetXKeyFromJUCE(key), modifiers);
+}
+
+bool XGuiApp::KeyDown(unsigned char key, KeyModifier const& modifiers)
+{
+    XString const hotKey = BuildHotKeyStr(key, modifiers);
+    XCommand* command = FindCommandFromHotKey(hotKey.CStr());
+    if (command == nullptr)
+        return false;
+    XMessage run(kXMsgRunCommand);
+    run.AddString("commandname", command->GetCommandName().CStr());
+    XMessenger(this, nullptr).SendMessage(&run, static_cast<XHandler*>(nullptr));
+    return true;
+}
+
+void XGuiApp::AddCommand(char const* name, char const* group, XCommand* command, char const* hotKey)
+{
+    if (command == nullptr)
+        return;
+    command->Register(XString(name), XString(group), XString(hotKey));
+    m_Commands.AddItem(command);
+}
+
+// ---- Windows --------------------------------------------------------------------------------
+
+void XGuiApp::SetMainWindow(XQView* window)
+{
+    if (m_MainWindow != nullptr)
+        m_MainWindow->removeKeyListener(this);
+    m_MainWindow = window;
+    if (window != nullptr)
+        window->addKeyListener(this);
+}
+
+XQView* XGuiApp::GetMainWindow()
+{
+    return m_MainWindow;
+}
+
+void XGuiApp::AddWindow(XQView* window)
+{
+    if (window == nullptr)
+        return;
+    Lock();
+    m_Windows.AddTail(window);
+    if (window->GetLooper() == nullptr)
+        AddHandler(window);
+    UnLock();
+}
+
+void XGuiApp::RemoveWindow(XQView* window)
+{
+    Lock();
+    m_Windows.RemoveItem(window);
+    RemoveHandler(window);
+    UnLock();
+}
+
+void XGuiApp::ForgetView(XQView* view)
+{
+    if (view == nullptr)
+        return;
+    if (view == m_MainWindow)
+        SetMainWindow(nullptr);
+    Lock();
+    m_Windows.RemoveItem(view);
+    UnLock();
+}
+
+XQView* XGuiApp::GetWindow(unsigned int index)
+{
+    return m_Windows.GetItem(index);
+}
+
+int32_t XGuiApp::CountWindows()
+{
+    return static_cast<int32_t>(m_Windows.GetCount());
+}
+
+void XGuiApp::SaveAllWindowPos()
+{
+    GetGuiHooks().saveAllWindowPositions();
+}
+
+void XGuiApp::SetupDefaultMenuBar() {}
+
+XStatus XGuiApp::GetPreferredDesktopRect(XRect& rect)
+{
+    rect = XRect{0, 0, 600, 800};
+    return kXNoErr;
+}
+
+XStatus XGuiApp::GetDesktopRect(XRect& rect)
+{
+    Rect screen;
+    screen.left = 0;
+    screen.top = 60;
+    screen.right = 1024;
+    screen.bottom = 768;
+    GetXRect(rect, screen);
+    return kXNoErr;
+}
+
+void GetDesktopRect(XRect& rect)
+{
+    if (XGuiApp* app = XGuiApp::Instance())
+        app->GetDesktopRect(rect);
+}
+
+// ---- The application looper -----------------------------------------------------------------
+
+void XGuiApp::ReceiveMessage(XMessage* message)
+{
+    if (message == nullptr)
+        return;
+    switch (message->GetCode()) {
+    case kXMsgQuitRequest:
+    case kXMsgQuitRequestAlt:
+        if (!OkToQuit())
+            return;
+        if (m_MainWindow != nullptr)
+            m_MainWindow->setVisible(false);
+        Quit();
+        juce::JUCEApplication::quit();
+        return;
+    case kXMsgToggleFullScreen:
+        ToggleFullScreen();
+        return;
+    case kXMsgDeleteWindow: {
+        void* window = nullptr;
+        if (message->FindPointer("_window", &window) == kXNoErr && window != nullptr) {
+            auto* view = static_cast<XQView*>(window);
+            view->Hide();
+            delete view;
+        }
+        return;
+    }
+    case kXMsgVolumeAdded:
+        XVolumeManager::Instance()->VolumeAdded();
+        return;
+    case kXMsgVolumeRemoved:
+        XVolumeManager::Instance()->VolumeRemoved();
+        return;
+    case kXMsgRunCommand: {
+        void* view = nullptr;
+        if (message->FindPointer("pView", &view) != kXNoErr)
+            message->AddPointer("pView", GetMainWindow());
+        XApplication::ReceiveMessage(message);
+        return;
+    }
+    default:
+        XApplication::ReceiveMessage(message);
+    }
+}
+
+void XGuiApp::Quit()
+{
+    // Documents would be closed here; this system has none (GetActiveDocument is null).
+    SaveAllWindowPos();
+    if (m_MainWindow != nullptr)
+        m_MainWindow->Hide();
+    XApplication::Quit();
+}
+
+OpaqueMPTaskID* XGuiApp::Run()
+{
+    Lock();
+    XLooper::StartupInit();
+    UnLock();
+    return GetThread();
+}
+
+bool XGuiApp::Idle()
+{
+    XApplication::Idle();
+    IdleWindows();
+    uint32_t const now = XGetTicks();
+    if (XTicksSince(now, m_LastAutomationUpdate) > kAutomationPeriod) {
+        m_LastAutomationUpdate = now;
+        GetGuiHooks().idleAutomationUpdates();
+    }
+    XQView::IdleUpdates();
+    return true;
+}
+
+uint32_t XGuiApp::IdleTicksUntilDue()
+{
+    uint32_t next = XApplication::IdleTicksUntilDue();
+    if (GetGuiHooks().automationPending()) {
+        uint32_t const elapsed = XTicksSince(XGetTicks(), m_LastAutomationUpdate);
+        uint32_t const automation = elapsed > kAutomationPeriod ? 0 : kAutomationPeriod + 1 - elapsed;
+        next = std::min(next, automation);
+    }
+    return next;
+}
+
+bool XGuiApp::LoopIteration(bool wait)
+{
+    // One looper turn without the application's trailing 1 ms sleep: the toolkit's loop
+    // waits for the next event itself, and a sleep after every batch of toolkit messages
+    // (a window's display-refresh timer alone brings a hundred a second) would only add
+    // wake-ups and delay the next event.
+    XLooper::LoopIteration(wait);
+    return true;
+}
+
+bool XGuiApp::IsGUIApp()
+{
+    return true;
+}
+
+bool XGuiApp::InitAllModules()
+{
+    XApplication::InitAllModules();
+    return VelGui_Init();
+}
+
+bool XGuiApp::InitInstance()
+{
+    XApplication::InitInstance();
+    XResourceMgr::Instance()->LoadResources();
+    SetupDefaultMenuBar();
+    RegisterMsgCode("X_TOGGLE_FULLSCREEN", kMsgCodeToggleFullScreen);
+    RegisterMsgCode("X_CLOSE_REQUESTED", kMsgCodeCloseRequested);
+    InitAppColors();
+    if (sDefBaseStyle == nullptr)
+        sDefBaseStyle = new XStyle;
+    XStyle::SetGlobalStyle(sDefBaseStyle);
+    InitMACInputSystem();
+    if (sTooltipWindow == nullptr) {
+        sTooltipWindow = new juce::TooltipWindow(nullptr, kTooltipDelayMs);
+        sTooltipWindow->setOpaque(false);
+    }
+    return true;
+}
+
+void XGuiApp::DestroyAllModules()
+{
+    WriteLog("Exiting VelGui...");
+    VelGui_Exit();
+    XApplication::DestroyAllModules();
+}
+
+void XGuiApp::InitAppColors()
+{
+    XString path;
+    path.Format("%s\\GlobalColors.dat", GetSystemFolder());
+    XColorDictionary::s_GlobalColorDictionary.Load(path.CStr());
+}
+
+XStatus XGuiApp::SaveSystemPrefs()
+{
+    if (!ArePrefsChanged())
+        return kXNoErr;
+    SaveAllWindowPos();
+    return XApplication::SaveSystemPrefs();
+}
+
+void XGuiApp::GetRootFolder(XString& folder)
+{
+    juce::File const program = juce::File::getSpecialLocation(juce::File::currentExecutableFile);
+    folder = XString(program.getFullPathName().toRawUTF8());
+    folder.ShrinkPathName();
+    WriteLog("Root Folder: %s", folder.CStr());
+}
+
+juce::TooltipWindow* XGuiApp::GetTooltipWindow()
+{
+    return sTooltipWindow;
+}
+
+XStyle* XGuiApp::GetDefaultBaseStyle()
+{
+    return sDefBaseStyle;
+}
+
+char const* XGuiApp::GetLoopStateStr(int32_t phase)
+{
+    switch (phase) {
+    case kXLoopStarting: return "Starting";
+    case kXLoopTimers: return "Timers";
+    case kXLoopMessages: return "Msgs";
+    case kXLoopIdle: return "Idle";
+    default: return "None";
+    }
+}
+
+void IdleWindows()
+{
+    uint32_t const now = XGetTicks();
+    if (sLastIdleWinTicks + kWindowIdlePeriod < now)
+        sLastIdleWinTicks = now;
+}

@@ -1,0 +1,107 @@
+#include "gui/views/XGuiHooks.h"
+
+#include <cstring>
+
+#include "gui/views/XQView.h"
+#include "model/XParamRegistry.h"
+
+namespace {
+
+void doNothing() {}
+void openNoMenu(XQMenu*, XPoint const&, IViewContainer*, XMessage*, XFont*) {}
+bool noTextEntry() { return true; }
+XParam* capsLockByPath() { return FindParam("keyboard\\caps"); }
+void noActiveView(XQView*) {}
+void noAttribute(XViewPropertiesDialog*, int, char const*, char const*, char const*) {}
+void noFocusMarks(XQView*, juce::Graphics&) {}
+bool nothingPending() { return false; }
+template <class Control>
+void paintNothing(XStyle&, Control*, XRect const&, XCanvas&, bool, bool) {}
+void paintNoLabel(XStyle&, XButton*, XRect const&, XCanvas&, bool) {}
+
+XGuiHooks defaults()
+{
+    XGuiHooks hooks;
+    hooks.registerPanelViews = doNothing;
+    hooks.registerXYPanner = doNothing;
+    hooks.openMenu = openNoMenu;
+    hooks.textEntryDialogInit = noTextEntry;
+    // Looked up on every use rather than kept: the keyboard's dialog owns the parameter and
+    // may destroy it.
+    hooks.capsLockParam = capsLockByPath;
+    hooks.propertiesSetActiveView = noActiveView;
+    hooks.propertiesOpenForGlobalEditing = doNothing;
+    hooks.propertiesPublishAttribute = noAttribute;
+    hooks.propertiesPaintFocusForWindow = noFocusMarks;
+    hooks.propertiesReloadUI = doNothing;
+    hooks.propertiesSaveUI = doNothing;
+    hooks.idleAutomationUpdates = doNothing;
+    hooks.automationPending = nothingPending;
+    hooks.drawButton = paintNothing<XButton>;
+    hooks.drawButtonImages = paintNothing<XButton>;
+    hooks.drawButtonRendered = paintNothing<XButton>;
+    hooks.drawButtonLabel = paintNoLabel;
+    hooks.drawCheckBox = paintNothing<XCheckBox>;
+    hooks.drawCloseBox = paintNothing<XCloseBox>;
+    hooks.drawMinimizeButton = paintNothing<XMinimizeButton>;
+    hooks.drawMaximizeButton = paintNothing<XMaximizeButton>;
+    hooks.saveAllWindowPositions = doNothing;
+    return hooks;
+}
+
+XGuiHooks gHooks = defaults();
+
+XQView* makeBasicView()
+{
+    return new XQView;
+}
+
+// Every view type of the system, in the order VelGui_Init registers them.
+XViewRow gRows[] = {
+    {"checkbox", nullptr},     {"button", nullptr},     {"switch", nullptr},
+    {"colorpicker", nullptr},  {"text", nullptr},       {"closebox", nullptr},
+    {"list", nullptr},         {"popupmenu", nullptr},  {"popupwindow", nullptr},
+    {"pot", nullptr},          {"scrollbar", nullptr},  {"sizer", nullptr},
+    {"slider", nullptr},       {"faderbar", nullptr},   {"meterstick", nullptr},
+    {"frame", nullptr},        {"fill", nullptr},       {"line", nullptr},
+    {"pict", nullptr},         {"circle", nullptr},     {"edittext", nullptr},
+    {"basic", makeBasicView},  {"spinner", nullptr},    {"windowframe", nullptr},
+    {"titlebar", nullptr},     {"lcdview", nullptr},    {"timeedit", nullptr},
+    {"mastertimeedit", nullptr}, {"touchkey", nullptr}, {"scrollpane", nullptr},
+    {"matrix", nullptr},       {"toggleSwitch", nullptr}, {"filemanager", nullptr},
+};
+
+} // namespace
+
+XGuiHooks& GetGuiHooks()
+{
+    return gHooks;
+}
+
+void ResetGuiHooks()
+{
+    gHooks = defaults();
+}
+
+XViewRow const* GetViewRows()
+{
+    return gRows;
+}
+
+size_t CountViewRows()
+{
+    return sizeof gRows / sizeof gRows[0];
+}
+
+bool SetViewRow(char const* name, XQViewCreateProc proc)
+{
+    if (!name)
+        return false;
+    for (XViewRow& row : gRows) {
+        if (std::strcmp(row.name, name) == 0) {
+            row.proc = proc;
+            return true;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,103 @@
+#pragma once
+// XGuiHooks: the places where the view system reaches up into the layers built on it
+// (controls, lists and menus, dialogs). The view layer never includes those layers; each
+// fills its entries here at start-up, before VelGui_Init, and until it does the defaults
+// do nothing, so a program or test of the view layer alone runs unchanged.
+//
+// The factory rows are the view types that VelGui_Init registers, in their fixed order;
+// a layer gives each of its types a create procedure with SetViewRow. Rows without one
+// are not registered, and their type names make plain views.
+
+#include <cstddef>
+
+#include "foundation/XValueTypes.h"
+
+class IViewContainer;
+class XButton;
+class XCanvas;
+class XCheckBox;
+class XCloseBox;
+class XFont;
+class XMessage;
+class XParam;
+class XQMenu;
+class XMaximizeButton;
+class XMinimizeButton;
+class XQView;
+class XStyle;
+class XViewPropertiesDialog;
+namespace juce { class Graphics; }
+
+using XQViewCreateProc = XQView* (*)();
+
+struct XViewRow
+{
+    char const* name;      // as registered; the factory matches it in lower case
+    XQViewCreateProc proc; // null until the layer that owns the type fills it
+};
+
+struct XGuiHooks
+{
+    // ---- Lists, menus and panels ----------------------------------------------------------
+    // Register the panel container and panel types, and the two panner types.
+    void (*registerPanelViews)();
+    void (*registerXYPanner)();
+    // Opens the menu as a popup at the screen point for its owner; message and font may be
+    // null.
+    void (*openMenu)(XQMenu* menu, XPoint const& screenPoint, IViewContainer* owner, XMessage* message, XFont* font);
+
+    // ---- Dialogs and the view properties editor -------------------------------------------
+    // The on-screen text entry's start-up: its log line, the "keyboard\caps" and
+    // "keyboard\shift" parameters and its message-code names. Its result is the module's.
+    bool (*textEntryDialogInit)();
+    // The caps-lock parameter of the on-screen keyboard, or null while there is none.
+    XParam* (*capsLockParam)();
+    void (*propertiesSetActiveView)(XQView* view);
+    void (*propertiesOpenForGlobalEditing)();
+    // (editor, attribute type, group, key, label): one row of the open editor.
+    void (*propertiesPublishAttribute)(XViewPropertiesDialog* editor, int type, char const* group,
+                                       char const* key, char const* label);
+    // Draws the editor's marks over a window while the editor is open.
+    void (*propertiesPaintFocusForWindow)(XQView* window, juce::Graphics& g);
+    void (*propertiesReloadUI)();
+    void (*propertiesSaveUI)();
+
+    // ---- Controls -------------------------------------------------------------------------
+    // Refreshes the controls whose parameters changed on other threads; whether any wait.
+    void (*idleAutomationUpdates)();
+    bool (*automationPending)();
+
+    // ---- The style's painting of buttons and boxes ----------------------------------------
+    // XStyle's drawing operations for the controls run these; the controls layer paints.
+    // The style passes itself, so the painting reaches the style's other operations (which
+    // a style of its own may have replaced). Each does nothing for a null control.
+    void (*drawButton)(XStyle& style, XButton* button, XRect const& rect, XCanvas& canvas, bool lit, bool pressed);
+    void (*drawButtonImages)(XStyle& style, XButton* button, XRect const& rect, XCanvas& canvas, bool lit,
+                             bool pressed);
+    void (*drawButtonRendered)(XStyle& style, XButton* button, XRect const& rect, XCanvas& canvas, bool lit,
+                               bool pressed);
+    void (*drawButtonLabel)(XStyle& style, XButton* button, XRect const& labelRect, XCanvas& canvas,
+                            bool litOrPressed);
+    void (*drawCheckBox)(XStyle& style, XCheckBox* box, XRect const& rect, XCanvas& canvas, bool lit, bool pressed);
+    void (*drawCloseBox)(XStyle& style, XCloseBox* box, XRect const& rect, XCanvas& canvas, bool lit, bool pressed);
+    void (*drawMinimizeButton)(XStyle& style, XMinimizeButton* button, XRect const& rect, XCanvas& canvas, bool lit,
+                               bool pressed);
+    void (*drawMaximizeButton)(XStyle& style, XMaximizeButton* button, XRect const& rect, XCanvas& canvas, bool lit,
+                               bool pressed);
+
+    // ---- Windows --------------------------------------------------------------------------
+    // Saves the position of every open window (null entries skipped).
+    void (*saveAllWindowPositions)();
+};
+
+// The one table of the process. Entries are never null: clearing one is done with
+// ResetGuiHooks, which puts every default back (tests use it).
+XGuiHooks& GetGuiHooks();
+void ResetGuiHooks();
+
+// The factory rows in registration order, and their count.
+XViewRow const* GetViewRows();
+size_t CountViewRows();
+// Gives the row of that type name (exact case, as in the table) its create procedure;
+// false when no row has that name.
+bool SetViewRow(char const* name, XQViewCreateProc proc);

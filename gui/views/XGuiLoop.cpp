@@ -1,0 +1,206 @@
+#include "gui/views/XGuiLoop.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <exception>
+
+#include "foundation/XThreadLock.h"
+#include "gui/views/XGuiApp.h"
+#include "runtime/XApplication.h"
+
+namespace juce {
+// Both live in the toolkit's modules without a public declaration.
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+extern const char* const* juce_argv;
+extern int juce_argc;
+} // namespace juce
+
+namespace {
+
+XGuiHost* sCurrentHost = nullptr;
+
+// Looper ticks are a 60 Hz count times 17: work due in n ticks is due after at most
+// ceil(n / 17) sixtieths of a second.
+int millisecondsForTicks(uint32_t ticks)
+{
+    uint64_t const steps = (static_cast<uint64_t>(ticks) + 16u) / 17u;
+    uint64_t const ms = (steps * 1000u + 59u) / 60u + 1u;
+    return static_cast<int>(std::min<uint64_t>(ms, INT_MAX));
+}
+
+} // namespace
+
+// Shared with the wake-up messages in flight, which may outlive the host.
+struct XGuiHost::WakeState
+{
+    std::atomic<bool> pending{false};
+    std::atomic<uint64_t> requests{0};
+
+    // Any thread. At most one wake-up waits in the toolkit's queue; it does nothing but end
+    // the loop's wait, so that the idle step after it runs.
+    static void post(std::shared_ptr<WakeState> const& state)
+    {
+        if (state->pending.exchange(true))
+            return;
+        state->requests.fetch_add(1, std::memory_order_relaxed);
+        juce::MessageManager::callAsync([state] { state->pending.store(false); });
+    }
+};
+
+// A toolkit timer whose only work is to make the loop dispatch when the looper's next
+// timed work falls due.
+class XGuiHost::NextWorkTimer : public juce::Timer
+{
+public:
+    void timerCallback() override { stopTimer(); }
+};
+
+XGuiHost::XGuiHost(XApplication& app)
+    : m_App(app),
+      m_GuiApp(dynamic_cast<XGuiApp*>(&app)),
+      m_Wake(std::make_shared<WakeState>()),
+      m_Timer(std::make_unique<NextWorkTimer>()),
+      m_Previous(sCurrentHost)
+{
+    std::weak_ptr<WakeState> wake = m_Wake;
+    m_App.SetWakeHook([wake] {
+        if (std::shared_ptr<WakeState> state = wake.lock())
+            WakeState::post(state);
+    });
+    sCurrentHost = this;
+}
+
+XGuiHost::~XGuiHost()
+{
+    m_App.SetWakeHook({});
+    m_Timer->stopTimer();
+    sCurrentHost = m_Previous;
+}
+
+XGuiHost* XGuiHost::Current()
+{
+    return sCurrentHost;
+}
+
+uint64_t XGuiHost::CountWakeRequests() const
+{
+    return m_Wake->requests.load(std::memory_order_relaxed);
+}
+
+bool XGuiHost::Step(bool mayWait)
+{
+    bool const dispatched = juce::dispatchNextMessageOnSystemQueue(!mayWait);
+    if (dispatched)
+        IdleStep();
+    return dispatched;
+}
+
+void XGuiHost::Run()
+{
+    juce::MessageManager* toolkit = juce::MessageManager::getInstance();
+    while (!toolkit->hasStopMessageBeenSent())
+        Step(true);
+}
+
+void XGuiHost::IdleStep()
+{
+    ++m_IdleSteps;
+    if (m_GuiApp != nullptr)
+        m_GuiApp->idleMessageLoop();
+    else
+        m_App.IdleLoop();
+    scheduleNextWork();
+}
+
+void XGuiHost::scheduleNextWork()
+{
+    // An exiting looper does no more turns: waking for its work would only spin.
+    if (IsExiting()) {
+        m_Timer->stopTimer();
+        return;
+    }
+    uint32_t const ticks = m_App.TicksUntilNextWork();
+    if (ticks == XLooper::kNoWorkScheduled) {
+        m_Timer->stopTimer();
+    } else if (ticks == 0) {
+        m_Timer->stopTimer();
+        WakeState::post(m_Wake);
+    } else {
+        m_Timer->startTimer(millisecondsForTicks(ticks));
+    }
+}
+
+bool XGuiModalStep()
+{
+    juce::MessageManager* toolkit = juce::MessageManager::getInstanceWithoutCreating();
+    if (toolkit == nullptr || toolkit->hasStopMessageBeenSent())
+        return false;
+    if (XGuiHost* host = XGuiHost::Current()) {
+        host->Step(true);
+    } else if (juce::dispatchNextMessageOnSystemQueue(false)) {
+        if (XGuiApp* app = XGuiApp::Instance())
+            app->idleMessageLoop();
+    }
+    return !toolkit->hasStopMessageBeenSent();
+}
+
+int XRunModalLoop(juce::Component& component)
+{
+    struct Outcome
+    {
+        bool done = false;
+        int result = 0;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    // Only a window on the screen can take the keyboard focus.
+    bool const takeFocus = component.isOnDesktop();
+    component.enterModalState(takeFocus, juce::ModalCallbackFunction::create([outcome](int result) {
+                                  outcome->done = true;
+                                  outcome->result = result;
+                              }),
+                              false);
+    component.toFront(takeFocus);
+    while (!outcome->done && XGuiModalStep()) {
+    }
+    return outcome->result;
+}
+
+int XGuiMain(int argc, char* argv[], XGuiAppFactory createApp)
+{
+    // Set before the toolkit starts: it marks a stand-alone program, which gets the
+    // toolkit's Ctrl-C handling.
+    juce::JUCEApplicationBase::createInstance = createApp;
+    juce::juce_argc = argc;
+    juce::juce_argv = const_cast<char const* const*>(argv);
+    juce::ScopedJuceInitialiser_GUI toolkit;
+
+    std::unique_ptr<juce::JUCEApplicationBase> app(createApp());
+    if (app == nullptr)
+        return 1;
+    std::unique_ptr<XGuiHost> host;
+    if (auto* framework = dynamic_cast<XApplication*>(app.get()))
+        host = std::make_unique<XGuiHost>(*framework);
+    if (!app->initialiseApp()) {
+        int const code = app->shutdownApp();
+        host.reset();
+        return code;
+    }
+    try {
+        if (host != nullptr) {
+            host->Run();
+        } else {
+            while (!juce::MessageManager::getInstance()->hasStopMessageBeenSent())
+                juce::dispatchNextMessageOnSystemQueue(false);
+        }
+    } catch (std::exception const& e) {
+        juce::JUCEApplicationBase::sendUnhandledException(&e, __FILE__, __LINE__);
+    } catch (...) {
+        juce::JUCEApplicationBase::sendUnhandledException(nullptr, __FILE__, __LINE__);
+    }
+    int const code = app->shutdownApp();
+    host.reset();
+    return code;
+}

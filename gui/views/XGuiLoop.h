@@ -1,0 +1,75 @@
+#pragma once
+// The process's loop for programs with windows. The toolkit's message loop is the only
+// loop; after every batch of toolkit messages (one dispatch call takes every queued message
+// and window-system event) the application's idle hook runs one non-waiting turn of the
+// application looper. Nothing polls: a message posted to the application's port from any
+// thread wakes the toolkit's loop, and so does a toolkit timer armed for the looper's next
+// due work (its earliest timer, or its idle step's next periodic work). An idle program
+// wakes only for the toolkit's own timers.
+//
+// Every modal loop of the framework (dialogs, popup menus, file choosers) runs through
+// XGuiModalStep, never through the toolkit's own modal loops, which would starve the
+// application looper.
+
+#include <cstdint>
+#include <memory>
+
+class XApplication;
+class XGuiApp;
+namespace juce { class Component; class JUCEApplicationBase; }
+
+using XGuiAppFactory = juce::JUCEApplicationBase* (*)();
+
+// The program's main: sets the toolkit's application entry to createApp (first, as the
+// toolkit expects), starts the toolkit, makes the application, runs its start-up, the loop
+// until the toolkit is asked to quit, and its shut-down. The application's exit code.
+int XGuiMain(int argc, char* argv[], XGuiAppFactory createApp);
+
+// Joins the toolkit's loop to an application looper for as long as it exists: installs the
+// looper's wake hook and runs the idle step after each toolkit dispatch. XGuiMain makes one;
+// tests make their own. Main thread only; one at a time.
+class XGuiHost
+{
+public:
+    explicit XGuiHost(XApplication& app);
+    XGuiHost(XGuiHost const&) = delete;
+    XGuiHost& operator=(XGuiHost const&) = delete;
+    ~XGuiHost();
+
+    // The host of the running loop, or null.
+    static XGuiHost* Current();
+
+    // One toolkit dispatch (a whole batch; waiting for it when mayWait), then, when
+    // something was dispatched, the idle step. True when something was dispatched.
+    bool Step(bool mayWait);
+    // Steps until the toolkit has been asked to quit.
+    void Run();
+    // The application's idle hook, then the toolkit wake-up for the looper's next work.
+    void IdleStep();
+
+    // For measurement: idle steps run and wake-ups requested so far.
+    uint64_t CountIdleSteps() const { return m_IdleSteps; }
+    uint64_t CountWakeRequests() const;
+
+private:
+    class NextWorkTimer;
+    struct WakeState;
+
+    void scheduleNextWork();
+
+    XApplication& m_App;
+    XGuiApp* m_GuiApp;
+    std::shared_ptr<WakeState> m_Wake;
+    std::unique_ptr<NextWorkTimer> m_Timer;
+    XGuiHost* m_Previous;
+    uint64_t m_IdleSteps = 0;
+};
+
+// The modal step: waits for and dispatches the next batch of toolkit messages, then runs
+// the idle step. A modal loop is `while (!done && XGuiModalStep()) {}`. False once the
+// toolkit has been asked to quit (the loop should end then).
+bool XGuiModalStep();
+
+// Makes the component modal (shown, in front, with focus) and runs modal steps until it
+// leaves the modal state; the value it left with (0 when the program quits first).
+int XRunModalLoop(juce::Component& component);

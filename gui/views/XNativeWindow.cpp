@@ -1,0 +1,81 @@
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include "gui/views/XNativeWindow.h"
+
+// The window property is set through libX11 itself, which the view layer links. Linked,
+// the library also stays loaded when the toolkit lets go of its own handle at shut-down:
+// unloaded, it would strand the caches it keeps for the process.
+
+namespace {
+
+::Display* openDisplay()
+{
+    auto* windowing = juce::XWindowSystem::getInstanceWithoutCreating();
+    return windowing != nullptr ? windowing->getDisplay() : nullptr;
+}
+
+::Window nativeWindowOf(juce::Component& component)
+{
+    juce::ComponentPeer* peer = component.getPeer();
+    return peer != nullptr ? reinterpret_cast<::Window>(peer->getNativeHandle()) : 0;
+}
+
+} // namespace
+
+bool XHaveDisplay()
+{
+    return openDisplay() != nullptr;
+}
+
+juce::ModifierKeys XRealtimeModifiers()
+{
+    // The toolkit's query reads the pointer from the server and would use a null
+    // connection headless.
+    if (!XHaveDisplay())
+        return juce::ModifierKeys::currentModifiers;
+    return juce::ComponentPeer::getCurrentModifiersRealtime();
+}
+
+juce::Point<int> XRealtimeMousePosition()
+{
+    if (!XHaveDisplay())
+        return {};
+    return juce::Desktop::getMousePosition();
+}
+
+void XAddToDesktop(juce::Component& window, int styleFlags, juce::Component* owner)
+{
+    window.addToDesktop(styleFlags);
+    ::Display* display = openDisplay();
+    if (owner == nullptr || display == nullptr)
+        return;
+    ::Window const child = nativeWindowOf(window);
+    ::Window const parent = nativeWindowOf(*owner);
+    if (child == 0 || parent == 0)
+        return;
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    XChangeProperty(display, child, XA_WM_TRANSIENT_FOR, XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char const*>(&parent), 1);
+    XFlush(display);
+}
+
+uintptr_t XGetTransientFor(juce::Component& window)
+{
+    ::Display* display = openDisplay();
+    ::Window const child = nativeWindowOf(window);
+    if (display == nullptr || child == 0)
+        return 0;
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    uintptr_t owner = 0;
+    if (XGetWindowProperty(display, child, XA_WM_TRANSIENT_FOR, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                           &remaining, &data) == Success
+        && type == XA_WINDOW && format == 32 && count == 1 && data != nullptr)
+        owner = static_cast<uintptr_t>(*reinterpret_cast<::Window const*>(data));
+    if (data != nullptr)
+        XFree(data);
+    return owner;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The one place that talks to the X server beneath the toolkit: whether there is a display
+// at all, the real-time modifier and mouse queries that need one, and keeping a window
+// above its owner. The toolkit's old add-to-desktop call took a parent window for that;
+// today's takes a native window to embed into instead, so stacking is asked of the window
+// manager through the window's WM_TRANSIENT_FOR property.
+
+#include <cstdint>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// True when the toolkit has an open connection to an X display.
+bool XHaveDisplay();
+
+// The toolkit's real-time modifiers and mouse position; without a display, the modifiers
+// of the last event and the origin.
+juce::ModifierKeys XRealtimeModifiers();
+juce::Point<int> XRealtimeMousePosition();
+
+// Puts the window on the desktop with the toolkit's style flags and, when an owner is given
+// and both have native windows, keeps it above the owner (WM_TRANSIENT_FOR). Every window
+// other than the main one is added this way, with the main window as owner.
+void XAddToDesktop(juce::Component& window, int styleFlags, juce::Component* owner);
+
+// The native window the window is kept above, 0 when none (or no display).
+uintptr_t XGetTransientFor(juce::Component& window);
