@@ -66,6 +66,9 @@ public:
     // The off-screen image (invalid for a canvas over a toolkit context); what Blit
     // copies from and what tests inspect.
     juce::Image const& GetImage() const { return m_Image; }
+    // The toolkit context the canvas draws through, for drawing the toolkit's way (the
+    // style's window frames); null for a canvas without one.
+    juce::Graphics* GetGraphics() const { return m_Context; }
 
 protected:
     juce::Graphics* Context() const { return m_Context; }

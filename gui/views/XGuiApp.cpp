@@ -11,6 +11,8 @@
 #include "gui/views/XGuiHooks.h"
 #include "gui/views/XGuiModule.h"
 #include "gui/views/XInputQueries.h"
+#include "gui/views/XQMonitorWindow.h"
+#include "gui/views/XQPopupWindow.h"
 #include "gui/views/XQView.h"
 #include "gui/views/XResourceMgr.h"
 #include "gui/views/XStyle.h"
@@ -48,7 +50,9 @@ XGuiApp::XGuiApp(char const* name) : XApplication(name)
 XGuiApp::~XGuiApp()
 {
     SetMainWindow(nullptr);
-    // Normally gone with shutdown; an application that never ran its loop still owns it.
+    // Normally gone with shutdown; an application that never ran its loop still owns them.
+    delete m_MonitorWindow;
+    m_MonitorWindow = nullptr;
     delete sTooltipWindow;
     sTooltipWindow = nullptr;
     if (gGUIApp == this)
@@ -83,6 +87,8 @@ void XGuiApp::shutdown()
     m_Commands.Clear();
     delete sTooltipWindow;
     sTooltipWindow = nullptr;
+    delete m_MonitorWindow;
+    m_MonitorWindow = nullptr;
     SetExiting();
     DestroyAllModules();
     WriteLog("All Modules Exited.");
@@ -198,7 +204,14 @@ int32_t XGuiApp::CountWindows()
 
 void XGuiApp::SaveAllWindowPos()
 {
-    GetGuiHooks().saveAllWindowPositions();
+    XQPopupWindow::SaveAllWindowPositions();
+}
+
+XQMonitorWindow* XGuiApp::MonitorWnd()
+{
+    if (m_MonitorWindow == nullptr)
+        m_MonitorWindow = new XQMonitorWindow(nullptr);
+    return m_MonitorWindow;
 }
 
 void XGuiApp::SetupDefaultMenuBar() {}

@@ -19,6 +19,7 @@
 #include "runtime/XApplication.h"
 
 class XCommand;
+class XQMonitorWindow;
 class XQView;
 class XStyle;
 
@@ -70,6 +71,8 @@ public:
     XQView* GetWindow(unsigned int index);
     int32_t CountWindows();
     void SaveAllWindowPos();
+    // The window of diagnostic text, made on first use and kept until shut-down.
+    XQMonitorWindow* MonitorWnd();
     // A view that goes away stops being the main window and leaves the window list, so the
     // application never reaches it afterwards.
     void ForgetView(XQView* view);
@@ -117,6 +120,7 @@ private:
     XList<XQView> m_Windows;
     ObjectArray<XCommand> m_Commands;
     XQView* m_MainWindow = nullptr;
+    XQMonitorWindow* m_MonitorWindow = nullptr;
     XString m_CommandLine;
     uint32_t m_LastAutomationUpdate = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "gui/views/XQPopupWindow.h"
 #include "gui/views/XQView.h"
 #include "model/XParamRegistry.h"
 
@@ -18,6 +19,7 @@ bool nothingPending() { return false; }
 template <class Control>
 void paintNothing(XStyle&, Control*, XRect const&, XCanvas&, bool, bool) {}
 void paintNoLabel(XStyle&, XButton*, XRect const&, XCanvas&, bool) {}
+XQView* noWindowButton(XWindowButtonKind, XQPopupWindow*) { return nullptr; }
 
 XGuiHooks defaults()
 {
@@ -46,6 +48,7 @@ XGuiHooks defaults()
     hooks.drawMinimizeButton = paintNothing<XMinimizeButton>;
     hooks.drawMaximizeButton = paintNothing<XMaximizeButton>;
     hooks.saveAllWindowPositions = doNothing;
+    hooks.makeWindowButton = noWindowButton;
     return hooks;
 }
 
@@ -56,11 +59,16 @@ XQView* makeBasicView()
     return new XQView;
 }
 
+XQView* makePopupWindow()
+{
+    return new XQPopupWindow;
+}
+
 // Every view type of the system, in the order VelGui_Init registers them.
 XViewRow gRows[] = {
     {"checkbox", nullptr},     {"button", nullptr},     {"switch", nullptr},
     {"colorpicker", nullptr},  {"text", nullptr},       {"closebox", nullptr},
-    {"list", nullptr},         {"popupmenu", nullptr},  {"popupwindow", nullptr},
+    {"list", nullptr},         {"popupmenu", nullptr},  {"popupwindow", makePopupWindow},
     {"pot", nullptr},          {"scrollbar", nullptr},  {"sizer", nullptr},
     {"slider", nullptr},       {"faderbar", nullptr},   {"meterstick", nullptr},
     {"frame", nullptr},        {"fill", nullptr},       {"line", nullptr},

@@ -30,6 +30,15 @@ namespace juce { class Graphics; }
 
 using XQViewCreateProc = XQView* (*)();
 
+class XQPopupWindow;
+// The buttons a window with a drawn frame puts at its top right, right to left.
+enum class XWindowButtonKind
+{
+    Close,
+    Maximize,
+    Minimize,
+};
+
 struct XViewRow
 {
     char const* name;      // as registered; the factory matches it in lower case
@@ -86,8 +95,11 @@ struct XGuiHooks
                                bool pressed);
 
     // ---- Windows --------------------------------------------------------------------------
-    // Saves the position of every open window (null entries skipped).
-    void (*saveAllWindowPositions)();
+    // Makes a title-bar button for a window that draws its own frame: the close box (which
+    // asks its window to close), or the maximise or minimise button with its click
+    // connected to the window's Maximize or Minimize. The window adds, places and owns
+    // it. Null makes no button; until the controls layer fills this, windows have none.
+    XQView* (*makeWindowButton)(XWindowButtonKind kind, XQPopupWindow* window);
 };
 
 // The one table of the process. Entries are never null: clearing one is done with

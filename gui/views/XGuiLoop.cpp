@@ -168,6 +168,23 @@ int XRunModalLoop(juce::Component& component)
     return outcome->result;
 }
 
+juce::File XRunFileChooser(juce::FileChooser& chooser, int flags)
+{
+    struct Outcome
+    {
+        bool done = false;
+        juce::File file;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    chooser.launchAsync(flags, [outcome](juce::FileChooser const& finished) {
+        outcome->file = finished.getResult();
+        outcome->done = true;
+    });
+    while (!outcome->done && XGuiModalStep()) {
+    }
+    return outcome->file;
+}
+
 int XGuiMain(int argc, char* argv[], XGuiAppFactory createApp)
 {
     // Set before the toolkit starts: it marks a stand-alone program, which gets the

@@ -16,7 +16,7 @@
 
 class XApplication;
 class XGuiApp;
-namespace juce { class Component; class JUCEApplicationBase; }
+namespace juce { class Component; class File; class FileChooser; class JUCEApplicationBase; }
 
 using XGuiAppFactory = juce::JUCEApplicationBase* (*)();
 
@@ -73,3 +73,7 @@ bool XGuiModalStep();
 // Makes the component modal (shown, in front, with focus) and runs modal steps until it
 // leaves the modal state; the value it left with (0 when the program quits first).
 int XRunModalLoop(juce::Component& component);
+
+// Shows the toolkit's file chooser with the browser flags and runs modal steps until it is
+// answered: the chosen file, or an empty one when it was cancelled (or the program quits).
+juce::File XRunFileChooser(juce::FileChooser& chooser, int flags);

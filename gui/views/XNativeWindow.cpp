@@ -26,6 +26,15 @@ bool XHaveDisplay()
     return openDisplay() != nullptr;
 }
 
+bool XDesktopAvailable()
+{
+    if (XHaveDisplay())
+        return true;
+    // Made on first use; without a display it stays without a connection.
+    auto* windowing = juce::XWindowSystem::getInstance();
+    return windowing != nullptr && windowing->getDisplay() != nullptr;
+}
+
 juce::ModifierKeys XRealtimeModifiers()
 {
     // The toolkit's query reads the pointer from the server and would use a null

@@ -11,6 +11,9 @@
 
 // True when the toolkit has an open connection to an X display.
 bool XHaveDisplay();
+// True when windows can be put on the desktop: the toolkit's connection to the display is
+// made (when it is not yet) and succeeds.
+bool XDesktopAvailable();
 
 // The toolkit's real-time modifiers and mouse position; without a display, the modifiers
 // of the last event and the origin.

@@ -70,6 +70,9 @@ public:
     virtual int32_t getWindowFrameWidth() { return 1; }
     virtual juce::Colour getWindowBackColour();
     virtual juce::Colour getWindowTitlebarColour();
+    // A window that draws its own frame: background, black border and a shaded title bar
+    // with the title upper-cased in its middle (XStyleFrames.cpp).
+    virtual void drawWindow(juce::Graphics& g, juce::Component* window, juce::String const& title);
     virtual void getPopupMenuColours(juce::Colour& text, juce::Colour& background,
                                      juce::Colour& highlightText, juce::Colour& highlightBackground);
     // Reads "GlobalFonts.dat" once per process, whichever style asks first.

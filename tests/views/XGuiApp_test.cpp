@@ -226,20 +226,6 @@ TEST_F(GuiApplication, WaitingControlsScheduleTheNextRefresh)
     pending = false;
 }
 
-TEST_F(GuiApplication, PreferenceSaveStoresWindowPositionsOnlyWhenSomethingChanged)
-{
-    static int windowSaves = 0;
-    windowSaves = 0;
-    GetGuiHooks().saveAllWindowPositions = [] { ++windowSaves; };
-    TestApp().SetPrefsChanged(false);
-    TestApp().SaveSystemPrefs();
-    EXPECT_EQ(0, windowSaves);
-    TestApp().WritePrefLong("windowTest", 1);
-    TestApp().SaveSystemPrefs();
-    EXPECT_EQ(1, windowSaves);
-    TestApp().SetPrefsChanged(false);
-}
-
 TEST_F(GuiApplication, StartUpInstallsTheBaseStyleTooltipsAndMessageNames)
 {
     EXPECT_TRUE(TestApp().InitInstance());
