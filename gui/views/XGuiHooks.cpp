@@ -47,7 +47,6 @@ XGuiHooks defaults()
     hooks.drawCloseBox = paintNothing<XCloseBox>;
     hooks.drawMinimizeButton = paintNothing<XMinimizeButton>;
     hooks.drawMaximizeButton = paintNothing<XMaximizeButton>;
-    hooks.saveAllWindowPositions = doNothing;
     hooks.makeWindowButton = noWindowButton;
     return hooks;
 }
