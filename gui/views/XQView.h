@@ -364,6 +364,8 @@ private:
     void deliverPress(juce::MouseEvent const& event);
     void deliverRelease(juce::MouseEvent const& event);
     void deliverMove(juce::MouseEvent const& event);
+    void takeOrPass(juce::MouseEvent const& event, void (XQView::*deliver)(juce::MouseEvent const&),
+                    void (juce::Component::*callback)(juce::MouseEvent const&));
 
     XViewColorProperty m_ForeColor;
     XViewColorProperty m_BackColor;

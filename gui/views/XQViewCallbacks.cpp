@@ -176,47 +176,39 @@ void XQView::deliverMove(juce::MouseEvent const& event)
     MouseMove(point, code);
 }
 
+// An enabled view takes the event; a disabled one hands it to its parent component, made
+// relative to it, and without a parent the event is dropped. (The toolkit's own handling
+// of these callbacks does nothing.)
+void XQView::takeOrPass(juce::MouseEvent const& event, void (XQView::*deliver)(juce::MouseEvent const&),
+                        void (juce::Component::*callback)(juce::MouseEvent const&))
+{
+    if (IsEnabled())
+        (this->*deliver)(event);
+    else if (juce::Component* parent = getParentComponent())
+        (parent->*callback)(event.getEventRelativeTo(parent));
+}
+
 void XQView::mouseDown(juce::MouseEvent const& event)
 {
     if (XCursor::IsShowingBusyCursor())
         return;
     GetGuiHooks().propertiesSetActiveView(this);
-    if (IsEnabled()) {
-        juce::Component::mouseDown(event);
-        deliverPress(event);
-    } else if (juce::Component* parent = getParentComponent()) {
-        parent->mouseDown(event.getEventRelativeTo(parent));
-    }
+    takeOrPass(event, &XQView::deliverPress, &juce::Component::mouseDown);
 }
 
 void XQView::mouseUp(juce::MouseEvent const& event)
 {
-    if (IsEnabled()) {
-        juce::Component::mouseUp(event);
-        deliverRelease(event);
-    } else if (juce::Component* parent = getParentComponent()) {
-        parent->mouseUp(event.getEventRelativeTo(parent));
-    }
+    takeOrPass(event, &XQView::deliverRelease, &juce::Component::mouseUp);
 }
 
 void XQView::mouseMove(juce::MouseEvent const& event)
 {
-    if (IsEnabled()) {
-        juce::Component::mouseMove(event);
-        deliverMove(event);
-    } else if (juce::Component* parent = getParentComponent()) {
-        parent->mouseMove(event.getEventRelativeTo(parent));
-    }
+    takeOrPass(event, &XQView::deliverMove, &juce::Component::mouseMove);
 }
 
 void XQView::mouseDrag(juce::MouseEvent const& event)
 {
-    if (IsEnabled()) {
-        juce::Component::mouseDrag(event);
-        deliverMove(event);
-    } else if (juce::Component* parent = getParentComponent()) {
-        parent->mouseDrag(event.getEventRelativeTo(parent));
-    }
+    takeOrPass(event, &XQView::deliverMove, &juce::Component::mouseDrag);
 }
 
 void XQView::mouseEnter(juce::MouseEvent const&) {}
