@@ -239,11 +239,10 @@ void XTextEditView::AttachedToWindow()
 
 void XTextEditView::FrameSized(XPoint const& delta)
 {
+    // The clipping child and the edit follow through their resize masks, which the view
+    // system applies after this: the edit stays as high as the clipping child, so its text
+    // is centred in what shows.
     XControl::FrameSized(delta);
-    if (m_ClipView != nullptr)
-        m_ClipView->SetFrame(insetByOne(GetBounds(true)));
-    if (m_Edit != nullptr)
-        m_Edit->SetFrame(XRect(0, 0, kEditStripWidth, Height()));
 }
 
 void XTextEditView::Activated(bool active)
