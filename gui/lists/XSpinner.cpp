@@ -25,6 +25,36 @@ constexpr XRGB kFancyFieldBack(48, 47, 37);
 constexpr XRGB kFancyDark(10, 10, 10);
 constexpr XRGB kFancyBevel(52, 57, 58);
 
+// The view system carries a description's justification, colours and font over to the
+// next description that leaves them out. The spinner's own children are described in code,
+// so what they say must not leak into the template parts that follow the spinner.
+class KeepTemplateCarryOver
+{
+public:
+    KeepTemplateCarryOver()
+        : m_Justify(gLastTextJustify), m_Fore(XQView::s_LastForeColor), m_Back(XQView::s_LastBackColor),
+          m_Text(XQView::s_LastTextColor), m_Font(XQView::s_LastTemplateFont)
+    {
+    }
+    ~KeepTemplateCarryOver()
+    {
+        gLastTextJustify = m_Justify;
+        XQView::s_LastForeColor = m_Fore;
+        XQView::s_LastBackColor = m_Back;
+        XQView::s_LastTextColor = m_Text;
+        XQView::s_LastTemplateFont = m_Font;
+    }
+    KeepTemplateCarryOver(KeepTemplateCarryOver const&) = delete;
+    KeepTemplateCarryOver& operator=(KeepTemplateCarryOver const&) = delete;
+
+private:
+    unsigned char m_Justify;
+    XRGB m_Fore;
+    XRGB m_Back;
+    XRGB m_Text;
+    XFont* m_Font;
+};
+
 // A whole number of a description: an integer field, or the text a template gives.
 bool findWhole(XMessage& desc, char const* name, int32_t& value)
 {
@@ -128,6 +158,7 @@ void XSpinner::AttachedToWindow()
         downFrame = XRect(b.right - m_ButtonWidth, mid, b.right, b.bottom);
         fieldFrame = XRect(b.left, b.top, b.right - m_ButtonWidth - m_SeparatorWidth, b.bottom);
     }
+    KeepTemplateCarryOver const keep;
     m_UpButton = makeButton(true, upFrame, right);
     m_DownButton = makeButton(false, downFrame, left);
     makeField(fieldFrame);

@@ -1,6 +1,7 @@
 #include "gui/lists/XTextEditView.h"
 
 #include "gui/lists/XTextEdit.h"
+#include "gui/views/XCanvas.h"
 #include "gui/views/XStyle.h"
 #include "model/XParam.h"
 #include "runtime/XApplication.h"
@@ -42,8 +43,9 @@ XTextEditView::XTextEditView(XRect const& frame) : XControl(frame, "", static_ca
 
 XTextEditView::~XTextEditView()
 {
+    // No focus-loss steps here: they would commit and send messages naming a field that is
+    // going away. The edit forgets its focus and its timers as it is destroyed.
     if (m_Edit != nullptr) {
-        m_Edit->PrepareToDelete();
         if (m_ClipView != nullptr)
             m_ClipView->RemoveChild(m_Edit);
         delete m_Edit;
@@ -357,8 +359,15 @@ void XTextEditView::Draw(XCanvas& canvas)
     if (!CanDraw())
         return;
     LoadCanvasDefaults(canvas);
+    // The field is opaque to the toolkit, so the ring around its clipping child must be
+    // painted here: the field's background, and its frame unless "noframe" turned it off.
+    XRect const bounds = GetBounds(true);
+    if (!IsTransparent())
+        canvas.EraseRect(bounds);
+    if (m_DrawFrame)
+        canvas.FrameRect(bounds);
     if (XStyle* style = GetStyle())
-        style->DrawTextEdit(this, GetBounds(true), canvas);
+        style->DrawTextEdit(this, bounds, canvas);
 }
 
 bool XTextEditView::TouchDown(XPoint const&)
