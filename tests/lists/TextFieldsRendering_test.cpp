@@ -135,6 +135,12 @@ TEST_F(TextFieldsRendering, TextSpinnerAndTimeCodeFieldsDrawFromADescription)
     XRect const f = fancy->GetFrame();
     EXPECT_LT(shot.getPixelAt(f.left + 24, f.top + 1).getBrightness(), 0.3f);
 
-    EXPECT_EQ(fieldBack, shot.getPixelAt(nameFrame.right - 4, nameFrame.top + 3));
+    // The field paints the ring around its clipping child itself: its frame.
+    EXPECT_EQ(toJUCEColour(SkinColor("editTextFore")), shot.getPixelAt(nameFrame.left, nameFrame.top + 10));
+    // The spinner's own children are described in code: their centred text does not carry
+    // over into the label that follows the spinner in the description.
+    auto* locateLabel = Built<XText>("locateLabel");
+    ASSERT_NE(nullptr, locateLabel);
+    EXPECT_EQ(int(kXJustifyLeft), int(locateLabel->GetTextJustification()));
     name->MakeFocus(false);
 }
