@@ -148,6 +148,60 @@ TEST_F(RestoreTest, FilesComeBackIntoTheirFoldersAndTheTaskReportsEach)
     EXPECT_EQ(TempFolder::Read(disc / "Audio/Takes/a.wav"), "take a");   // the disc is only read
 }
 
+TEST_F(RestoreTest, TheDiscsVersionReplacesWhatStandsInTheOriginButNeverFollowsALinkOrEmptiesAFolder)
+{
+    struct Case
+    {
+        char const* what;
+        void (*make)(std::string const& target, TempFolder const& outside);
+        bool restored;
+    };
+    Case const cases[] = {
+        {"a later version of the file",
+         [](std::string const& t, TempFolder const&) { TempFolder::Write(t, "edited since the backup"); }, true},
+        {"a link to a file outside the origin",
+         [](std::string const& t, TempFolder const& o) { symlink((o / "secret").c_str(), t.c_str()); }, true},
+        {"a folder of that name",
+         [](std::string const& t, TempFolder const&) {
+             TempFolder::MakeFolder(t);
+             TempFolder::Write(t + "/inside", "kept");
+         },
+         false},
+    };
+    for (Case const& c : cases)
+    {
+        TempFolder d, h, o;
+        TempFolder::MakeFolder(d / "Audio");
+        TempFolder::Write(d / "Audio/a.wav", "from the disc");
+        TempFolder::Write(d / "Audio/b.wav", "b from the disc");
+        TempFolder::Write(o / "secret", "secret");
+        TempFolder::MakeFolder(h / "Audio");
+        c.make(h / "Audio/a.wav", o);
+        TempFolder::Write(d / "backup.info", "<backup numDisks=\"1\"><group origBase=\"" + h.Path() +
+                                                 "/Audio/\" imageBase=\"/Audio/\"><file relPath=\"a.wav\"/>"
+                                                 "<file relPath=\"b.wav\"/></group></backup>");
+        XDiskImage reader;
+        ASSERT_EQ(reader.ParseIndexFile((d / "backup.info").c_str()), kXNoErr) << c.what;
+        XString error;
+        reader.Prepare();
+        EXPECT_EQ(reader.ExecuteStage(0, error), c.restored ? kXNoErr : kXErrFailed) << c.what << ": " << error.CStr();
+        EXPECT_EQ(TempFolder::Read(o / "secret"), "secret") << c.what;
+        if (c.restored)
+        {
+            struct stat info;
+            ASSERT_EQ(lstat((h / "Audio/a.wav").c_str(), &info), 0) << c.what;
+            EXPECT_TRUE(S_ISREG(info.st_mode)) << c.what;
+            EXPECT_EQ(TempFolder::Read(h / "Audio/a.wav"), "from the disc") << c.what;
+            EXPECT_EQ(TempFolder::Read(h / "Audio/b.wav"), "b from the disc") << c.what;
+        }
+        else
+        {
+            EXPECT_NE(std::string(error.CStr()).find("Couldn't copy a.wav to "), std::string::npos) << error.CStr();
+            EXPECT_EQ(TempFolder::Read(h / "Audio/a.wav/inside"), "kept") << c.what;
+        }
+    }
+}
+
 TEST_F(RestoreTest, AnIndexThatNamesTheOriginAsItsImageCopiesNothing)
 {
     TempFolder::MakeFolder(home / "Audio");
