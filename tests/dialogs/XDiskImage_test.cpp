@@ -104,6 +104,27 @@ TEST(DiskImage, PathsAnIndexCannotNameFailThePacking)
     }
 }
 
+// Restores a one-disc set whose index, written into the disc folder, names the files (all
+// under the image base "/Audio/") to go back into origin; kXErrBadArg when the index is not
+// read.
+XStatus RestoreDisc(TempFolder const& disc, std::string const& origin, std::vector<char const*> const& relPaths,
+                    XString& error)
+{
+    std::string files;
+    for (char const* relPath : relPaths)
+        files += std::string("<file relPath=\"") + relPath + "\"/>";
+    TempFolder::Write(disc / "backup.info", "<backup numDisks=\"1\"><group origBase=\"" + origin +
+                                                "\" imageBase=\"/Audio/\">" + files + "</group></backup>");
+    XDiskImage reader;
+    if (reader.ParseIndexFile((disc / "backup.info").c_str()) != kXNoErr)
+    {
+        error = "The index was not read.";
+        return kXErrBadArg;
+    }
+    reader.Prepare();
+    return reader.ExecuteStage(0, error);
+}
+
 // A disc as a folder: its index and its files, written by hand so that each test can make
 // the disc as hostile as it likes.
 class RestoreTest : public ::testing::Test
@@ -177,14 +198,9 @@ TEST_F(RestoreTest, TheDiscsVersionReplacesWhatStandsInTheOriginButNeverFollowsA
         TempFolder::Write(o / "secret", "secret");
         TempFolder::MakeFolder(h / "Audio");
         c.make(h / "Audio/a.wav", o);
-        TempFolder::Write(d / "backup.info", "<backup numDisks=\"1\"><group origBase=\"" + h.Path() +
-                                                 "/Audio/\" imageBase=\"/Audio/\"><file relPath=\"a.wav\"/>"
-                                                 "<file relPath=\"b.wav\"/></group></backup>");
-        XDiskImage reader;
-        ASSERT_EQ(reader.ParseIndexFile((d / "backup.info").c_str()), kXNoErr) << c.what;
         XString error;
-        reader.Prepare();
-        EXPECT_EQ(reader.ExecuteStage(0, error), c.restored ? kXNoErr : kXErrFailed) << c.what << ": " << error.CStr();
+        EXPECT_EQ(RestoreDisc(d, h / "Audio/", {"a.wav", "b.wav"}, error), c.restored ? kXNoErr : kXErrFailed)
+            << c.what << ": " << error.CStr();
         EXPECT_EQ(TempFolder::Read(o / "secret"), "secret") << c.what;
         if (c.restored)
         {
@@ -279,14 +295,8 @@ TEST_F(RestoreTest, LinksAndOtherFilesThatLeadOffTheDiscOrOutOfTheOriginAreRefus
         TempFolder::Write(o / "secret", "secret");
         TempFolder::MakeFolder(o / "elsewhere");
         c.make(d, h, o);
-        TempFolder::Write(d / "backup.info", "<backup numDisks=\"1\"><group origBase=\"" + h.Path() +
-                                                 "/Audio/\" imageBase=\"/Audio/\"><file relPath=\"x/a.wav\"/>"
-                                                 "</group></backup>");
-        XDiskImage reader;
-        ASSERT_EQ(reader.ParseIndexFile((d / "backup.info").c_str()), kXNoErr) << c.what;
         XString error;
-        reader.Prepare();
-        EXPECT_EQ(reader.ExecuteStage(0, error), kXErrFailed) << c.what;
+        EXPECT_EQ(RestoreDisc(d, h / "Audio/", {"x/a.wav"}, error), kXErrFailed) << c.what;
         EXPECT_NE(std::string(error.CStr()).find(c.refusal), std::string::npos) << c.what << ": " << error.CStr();
         EXPECT_TRUE(TempFolder::Names(o / "elsewhere").empty()) << c.what;
         EXPECT_FALSE(TempFolder::Exists(h / "Audio/x/a.wav")) << c.what;

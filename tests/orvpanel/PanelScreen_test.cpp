@@ -4,6 +4,8 @@
 // screen when that place lies off it), and an interrupt ends it with the framework's last
 // log lines. Skipped only where Xvfb is not installed.
 
+#include "PanelLook.h"
+#include "PanelTestLog.h"
 #include "ShownWindow.h"
 #include "tests/runtime/FileTestFolder.h"
 #include "tests/tvl_cpl/ChildProcess.h"
@@ -20,7 +22,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,8 +32,7 @@ constexpr char kWindowName[] = "ORV Control Panel";
 constexpr int kWaitMs = 20000;
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
-// The content starts one pixel inside the window.
-constexpr int kInset = 1;
+constexpr int kInset = kPanelInset;
 
 // The screen as a picture, from a binary PPM. The converter writes 16-bit samples (each
 // 8-bit value times 257, big-endian) once the screen holds more than one visual, as it does
@@ -69,19 +69,6 @@ void saveImage(juce::Image const& image, char const* name)
     juce::PNGImageFormat().writeImageToStream(image, out);
 }
 
-// Pixels of the picture's opaque part that the screen does not show at (x, y).
-int mismatches(juce::Image const& screen, juce::Image const& picture, int x, int y)
-{
-    int wrong = 0;
-    for (int py = 0; py < picture.getHeight(); ++py)
-        for (int px = 0; px < picture.getWidth(); ++px) {
-            juce::Colour const want = picture.getPixelAt(px, py);
-            if (want.getAlpha() == 255 && screen.getPixelAt(x + px, y + py).getARGB() != want.getARGB())
-                ++wrong;
-        }
-    return wrong;
-}
-
 // The settings folder of this test program. The settings store binds itself to one file
 // for the life of a process, so the places a test keeps go to the same file in every test,
 // and each started program reads them there.
@@ -95,20 +82,6 @@ std::string const& settingsFolder()
     }();
     (void)bound;
     return folder.Path();
-}
-
-std::vector<std::string> logLines(std::string const& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty())
-            lines.push_back(line);
-    }
-    return lines;
 }
 
 class PanelScreen : public ::testing::Test
@@ -200,49 +173,24 @@ TEST_F(PanelScreen, WindowShowsTheSkinPicturesAndTheVersionAndEndsCleanly)
     };
 
     int const left = place.x + kInset, top = place.y + kInset;
-    struct Shown
-    {
-        char const* picture;
-        int x, y;
-    } const shown[] = {
-        {"btn_x_lit.png", 25, 10},      {"btn_min_norm.png", 49, 10},     {"btn_rad_lit.png", 228, 177},
-        {"btn_rad_dim.png", 228, 207}, {"btn_audi_norm.png", 170, 293},
-    };
     // The window may paint a moment after it is mapped.
     juce::Image screen;
     auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
     do {
         screen = screenshot(display.Name());
         ASSERT_TRUE(screen.isValid());
-        if (mismatches(screen, picture("btn_audi_norm.png"), left + 170, top + 293) == 0)
+        if (PictureMismatches(screen, picture("btn_audi_norm.png"), left + 170, top + 293) == 0)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     } while (std::chrono::steady_clock::now() < until);
     saveImage(screen, "orvpanel_screen");
 
-    juce::Image const background = picture("bg.png");
-    ASSERT_TRUE(background.isValid());
-    for (auto [x, y] : {std::pair{100, 100}, {278, 70}, {450, 400}, {20, 300}, {300, 360}})
-        EXPECT_EQ(background.getPixelAt(x, y).getARGB(), screen.getPixelAt(left + x, top + y).getARGB())
-            << x << "," << y;
-    for (Shown const& s : shown) {
-        juce::Image const image = picture(s.picture);
-        ASSERT_TRUE(image.isValid()) << s.picture;
-        EXPECT_EQ(0, mismatches(screen, image, left + s.x, top + s.y)) << s.picture;
-    }
-    int glyphPixels = 0;
-    for (int y = 430; y < 440; ++y)
-        for (int x = 485; x < 537; ++x) {
-            juce::Colour const c = screen.getPixelAt(left + x, top + y);
-            if (c.getRed() < 180 && std::abs(c.getRed() - c.getBlue()) < 24)
-                ++glyphPixels;
-        }
-    EXPECT_GT(glyphPixels, 20);
+    ExpectPanelLook(screen, left, top, picture);
     resources->ResetAll();
 
     EXPECT_EQ(0, stop());
     std::string const log = TempFolder::Read(folder / "data/ORVPanel/log.txt");
-    std::vector<std::string> const lines = logLines(log);
+    std::vector<std::string> const lines = LogLines(log);
     ASSERT_GE(lines.size(), 4u) << log;
     EXPECT_NE(std::string::npos, log.find("FireWire bus: simulated bus, 3 devices (built-in)")) << log;
     EXPECT_EQ((std::vector<std::string>{"Exiting VelGui...", "Exiting VelCore...", "All Modules Exited."}),
