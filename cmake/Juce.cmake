@@ -33,11 +33,8 @@ endfunction()
 
 orv_juce_library(orv_juce_core juce_core)
 orv_juce_library(orv_juce_gui juce_core juce_events juce_data_structures juce_graphics juce_gui_basics juce_gui_extra)
-# What the runtime needs of the toolkit (its settings store): the fuzz build, which draws
-# nothing, links this one in place of the GUI modules. No program links two of these.
-orv_juce_library(orv_juce_data juce_core juce_events juce_data_structures)
-if(ORV_FUZZ)
-  set(ORV_RUNTIME_JUCE orv_juce_data)
-else()
-  set(ORV_RUNTIME_JUCE orv_juce_gui)
-endif()
+# What the runtime links of the toolkit (its settings store needs only the data modules).
+# No program may link two of these flavours, and the view layer above the runtime needs the
+# GUI modules, also in the fuzz build (its view description reader has a fuzz program), so
+# the runtime takes the GUI flavour in every build.
+set(ORV_RUNTIME_JUCE orv_juce_gui)

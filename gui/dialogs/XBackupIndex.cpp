@@ -235,7 +235,7 @@ bool IndexReader::ReadValue(std::string& value)
     if (m_P >= m_End)
         return false;
     ++m_P;
-    return XBackupIndex::IsValidUTF8(value.data(), value.size());
+    return XBackupIndex::IsXmlText(value.data(), value.size());
 }
 
 bool IndexReader::ReadStartTag(std::string& name, Attributes& attributes, bool& empty)
@@ -380,7 +380,7 @@ bool IndexReader::Read(XBackupIndex& out)
 
 bool IsSafeText(XString const& text)
 {
-    return !text.ContainsChar('\\') && XBackupIndex::IsValidUTF8(text.CStr(), static_cast<size_t>(text.Length()));
+    return !text.ContainsChar('\\') && XBackupIndex::IsXmlText(text.CStr(), static_cast<size_t>(text.Length()));
 }
 
 // Every '/'-separated component is a plain name: not empty, not "." and not "..".
@@ -429,7 +429,7 @@ XStatus XBackupIndex::Read(char const* data, size_t size, XBackupIndex& out)
 
 bool XBackupIndex::IsValid() const
 {
-    if (!IsValidUTF8(name.CStr(), static_cast<size_t>(name.Length())) || !IsSafeOriginBase(origBase) ||
+    if (!IsXmlText(name.CStr(), static_cast<size_t>(name.Length())) || !IsSafeOriginBase(origBase) ||
         !IsSafeImageBase(imageBase))
         return false;
     for (int i = 0; i < relPaths.size(); ++i)
@@ -476,7 +476,22 @@ bool XBackupIndex::IsSafeImageBase(XString const& base)
     return body.empty() ? base.Length() <= 1 : PlainComponents(body);
 }
 
-bool XBackupIndex::IsValidUTF8(char const* text, size_t size)
+bool XBackupIndex::IsXmlText(char const* text, size_t size)
 {
-    return XIsStrictUtf8(text, size);
+    if (!XIsStrictUtf8(text, size))
+        return false;
+    // Strict UTF-8: every lead byte is followed by the continuation bytes it announces.
+    auto const* bytes = reinterpret_cast<unsigned char const*>(text);
+    for (size_t i = 0; i < size;)
+    {
+        unsigned char const lead = bytes[i];
+        size_t const length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        uint32_t c = length == 1 ? lead : lead & (0x7Fu >> length);
+        for (size_t k = 1; k < length; ++k)
+            c = (c << 6) | (bytes[i + k] & 0x3Fu);
+        if (!IsXmlChar(c))
+            return false;
+        i += length;
+    }
+    return true;
 }

@@ -6,8 +6,8 @@
 // The reader is the only gate between a disc, which anyone can make, and the file system a
 // restore writes to; so it reads from memory, takes nothing for granted and refuses the
 // whole document on the first thing that is not of this form: a document type or entity
-// declaration, nesting deeper than any index needs, text that is not UTF-8, a missing
-// "group", and every path that could lead out of the folder it belongs to (absolute
+// declaration, nesting deeper than any index needs, text that is not UTF-8 or holds a
+// character XML does not allow, a missing "group", and every path that could lead out of the folder it belongs to (absolute
 // relative paths, "." or ".." components, empty components, backslashes). The writer holds
 // itself to the same rules, so a set we write can always be read back.
 
@@ -41,5 +41,7 @@ struct XBackupIndex
     static bool IsSafeOriginBase(XString const& base);
     // A folder of plain components below the disc root; may be empty or "/".
     static bool IsSafeImageBase(XString const& base);
-    static bool IsValidUTF8(char const* text, size_t size);
+    // Strict UTF-8 of characters an XML document may hold: no control characters but tab,
+    // line feed and carriage return, which no reference can spell either.
+    static bool IsXmlText(char const* text, size_t size);
 };

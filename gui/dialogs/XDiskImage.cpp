@@ -485,7 +485,12 @@ XStatus XDiskImage::RestoreFile(XString const& source, XString const& target, XS
         error.Format("Couldn't copy %s to %s", FileNameOf(source).CStr(), target.CStr());
         return kXErrFailed;
     }
-    if (XMoveFile(source.CStr(), target.CStr(), true, false) != kXNoErr)
+    // The user asked for the set back, so the disc's version takes the place of a file of
+    // the same name (a later or a damaged copy): refusing it would leave every file that
+    // survived unrestored and end the restore half done. The copy is written beside the old
+    // file and renamed over it, so a failed copy leaves the old one whole, and a link in its
+    // place is replaced, never followed out of the folder.
+    if (XMoveFile(source.CStr(), target.CStr(), true, false, kXReplaceExisting) != kXNoErr)
     {
         error.Format("Couldn't copy %s to %s", FileNameOf(source).CStr(), target.CStr());
         return kXErrFailed;

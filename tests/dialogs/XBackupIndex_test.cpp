@@ -68,7 +68,8 @@ TEST(BackupIndex, WrittenIndexReadsBackTheSameWithEveryCharacterKept)
 TEST(BackupIndex, WriterRefusesPathsItCouldNotNameFaithfully)
 {
     TempFolder folder;
-    for (char const* relPath : {"a\\b.wav", "../x", "/abs", "", "bad\xFF"})
+    // A control character would be written as a reference that no reader may accept.
+    for (char const* relPath : {"a\\b.wav", "../x", "/abs", "", "bad\xFF", "final\x15wav"})
     {
         XBackupIndex index;
         index.origBase = "/src/";
@@ -127,6 +128,9 @@ TEST(BackupIndex, HostileDocumentsAreRefusedWhole)
         {"unknown entity", Document(safeGroup, File("&up;x"))},
         {"nul reference", Document(safeGroup, File("a&#0;b"))},
         {"bytes that are not UTF-8", Document(safeGroup, File("caf\xE9.wav"))},
+        {"raw control character", Document(safeGroup, File("final\x15wav"))},
+        {"control character in the name",
+         "<backup name=\"K52\x01\"><group origBase=\"/a/\" imageBase=\"/a/\"/></backup>"},
         {"overlong UTF-8 slash", Document(safeGroup, File("a\xC0\xAF..\xC0\xAF" "b"))},
         {"unterminated comment", "<backup><!-- <group origBase=\"/a/\" imageBase=\"/a/\"/></backup>"},
         {"nesting without end", "<backup>" + deep},

@@ -104,6 +104,27 @@ TEST(DiskImage, PathsAnIndexCannotNameFailThePacking)
     }
 }
 
+// Restores a one-disc set whose index, written into the disc folder, names the files (all
+// under the image base "/Audio/") to go back into origin; kXErrBadArg when the index is not
+// read.
+XStatus RestoreDisc(TempFolder const& disc, std::string const& origin, std::vector<char const*> const& relPaths,
+                    XString& error)
+{
+    std::string files;
+    for (char const* relPath : relPaths)
+        files += std::string("<file relPath=\"") + relPath + "\"/>";
+    TempFolder::Write(disc / "backup.info", "<backup numDisks=\"1\"><group origBase=\"" + origin +
+                                                "\" imageBase=\"/Audio/\">" + files + "</group></backup>");
+    XDiskImage reader;
+    if (reader.ParseIndexFile((disc / "backup.info").c_str()) != kXNoErr)
+    {
+        error = "The index was not read.";
+        return kXErrBadArg;
+    }
+    reader.Prepare();
+    return reader.ExecuteStage(0, error);
+}
+
 // A disc as a folder: its index and its files, written by hand so that each test can make
 // the disc as hostile as it likes.
 class RestoreTest : public ::testing::Test
@@ -146,6 +167,55 @@ TEST_F(RestoreTest, FilesComeBackIntoTheirFoldersAndTheTaskReportsEach)
     EXPECT_EQ(TempFolder::Read(home / "Audio/Takes/a.wav"), "take a");
     EXPECT_TRUE(TempFolder::Exists(home / "Audio/b.wav"));
     EXPECT_EQ(TempFolder::Read(disc / "Audio/Takes/a.wav"), "take a");   // the disc is only read
+}
+
+TEST_F(RestoreTest, TheDiscsVersionReplacesWhatStandsInTheOriginButNeverFollowsALinkOrEmptiesAFolder)
+{
+    struct Case
+    {
+        char const* what;
+        void (*make)(std::string const& target, TempFolder const& outside);
+        bool restored;
+    };
+    Case const cases[] = {
+        {"a later version of the file",
+         [](std::string const& t, TempFolder const&) { TempFolder::Write(t, "edited since the backup"); }, true},
+        {"a link to a file outside the origin",
+         [](std::string const& t, TempFolder const& o) { symlink((o / "secret").c_str(), t.c_str()); }, true},
+        {"a folder of that name",
+         [](std::string const& t, TempFolder const&) {
+             TempFolder::MakeFolder(t);
+             TempFolder::Write(t + "/inside", "kept");
+         },
+         false},
+    };
+    for (Case const& c : cases)
+    {
+        TempFolder d, h, o;
+        TempFolder::MakeFolder(d / "Audio");
+        TempFolder::Write(d / "Audio/a.wav", "from the disc");
+        TempFolder::Write(d / "Audio/b.wav", "b from the disc");
+        TempFolder::Write(o / "secret", "secret");
+        TempFolder::MakeFolder(h / "Audio");
+        c.make(h / "Audio/a.wav", o);
+        XString error;
+        EXPECT_EQ(RestoreDisc(d, h / "Audio/", {"a.wav", "b.wav"}, error), c.restored ? kXNoErr : kXErrFailed)
+            << c.what << ": " << error.CStr();
+        EXPECT_EQ(TempFolder::Read(o / "secret"), "secret") << c.what;
+        if (c.restored)
+        {
+            struct stat info;
+            ASSERT_EQ(lstat((h / "Audio/a.wav").c_str(), &info), 0) << c.what;
+            EXPECT_TRUE(S_ISREG(info.st_mode)) << c.what;
+            EXPECT_EQ(TempFolder::Read(h / "Audio/a.wav"), "from the disc") << c.what;
+            EXPECT_EQ(TempFolder::Read(h / "Audio/b.wav"), "b from the disc") << c.what;
+        }
+        else
+        {
+            EXPECT_NE(std::string(error.CStr()).find("Couldn't copy a.wav to "), std::string::npos) << error.CStr();
+            EXPECT_EQ(TempFolder::Read(h / "Audio/a.wav/inside"), "kept") << c.what;
+        }
+    }
 }
 
 TEST_F(RestoreTest, AnIndexThatNamesTheOriginAsItsImageCopiesNothing)
@@ -225,14 +295,8 @@ TEST_F(RestoreTest, LinksAndOtherFilesThatLeadOffTheDiscOrOutOfTheOriginAreRefus
         TempFolder::Write(o / "secret", "secret");
         TempFolder::MakeFolder(o / "elsewhere");
         c.make(d, h, o);
-        TempFolder::Write(d / "backup.info", "<backup numDisks=\"1\"><group origBase=\"" + h.Path() +
-                                                 "/Audio/\" imageBase=\"/Audio/\"><file relPath=\"x/a.wav\"/>"
-                                                 "</group></backup>");
-        XDiskImage reader;
-        ASSERT_EQ(reader.ParseIndexFile((d / "backup.info").c_str()), kXNoErr) << c.what;
         XString error;
-        reader.Prepare();
-        EXPECT_EQ(reader.ExecuteStage(0, error), kXErrFailed) << c.what;
+        EXPECT_EQ(RestoreDisc(d, h / "Audio/", {"x/a.wav"}, error), kXErrFailed) << c.what;
         EXPECT_NE(std::string(error.CStr()).find(c.refusal), std::string::npos) << c.what << ": " << error.CStr();
         EXPECT_TRUE(TempFolder::Names(o / "elsewhere").empty()) << c.what;
         EXPECT_FALSE(TempFolder::Exists(h / "Audio/x/a.wav")) << c.what;

@@ -3,30 +3,12 @@
 // preferences (only the quit command saves them).
 
 #include "PanelEnvironment.h"
+#include "PanelTestLog.h"
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
-
-namespace {
-
-std::vector<std::string> lines(std::string const& text)
-{
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty())
-            out.push_back(line);
-    }
-    return out;
-}
-
-} // namespace
 
 TEST(PanelClose, CloseButtonHidesTheWindowQuitsAndShutsDownWithoutSavingPreferences)
 {
@@ -38,7 +20,7 @@ TEST(PanelClose, CloseButtonHidesTheWindowQuitsAndShutsDownWithoutSavingPreferen
     EXPECT_FALSE(XGuiModalStep()); // the loop ends
 
     PanelEnvironment::ShutDown();
-    std::vector<std::string> const log = lines(PanelEnvironment::LogText());
+    std::vector<std::string> const log = LogLines(PanelEnvironment::LogText());
     ASSERT_GE(log.size(), 3u);
     std::vector<std::string> const last(log.end() - 3, log.end());
     EXPECT_EQ((std::vector<std::string>{"Exiting VelGui...", "Exiting VelCore...", "All Modules Exited."}), last);

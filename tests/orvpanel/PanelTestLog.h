@@ -6,7 +6,24 @@
 
 #include "tests/runtime/FileTestFolder.h"
 
+#include <sstream>
 #include <string>
+#include <vector>
+
+// The log's lines, without line ends and empty lines.
+inline std::vector<std::string> LogLines(std::string const& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty())
+            lines.push_back(line);
+    }
+    return lines;
+}
 
 class PanelTestLog
 {

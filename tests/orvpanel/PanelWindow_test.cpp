@@ -3,6 +3,7 @@
 // the version text, each at its place; and what the start-up sets up around it.
 
 #include "PanelEnvironment.h"
+#include "PanelLook.h"
 
 #include "gui/controls/XButton.h"
 #include "gui/controls/XCheckBox.h"
@@ -19,22 +20,7 @@
 
 namespace {
 
-// The content starts one pixel inside the window.
-constexpr int kInset = 1;
-
-// Pixels of the picture's opaque part that the rendered window does not show at (x, y);
-// its translucent edges blend with what lies behind and are not compared.
-int mismatches(juce::Image const& window, juce::Image const& picture, int x, int y)
-{
-    int wrong = 0;
-    for (int py = 0; py < picture.getHeight(); ++py)
-        for (int px = 0; px < picture.getWidth(); ++px) {
-            juce::Colour const want = picture.getPixelAt(px, py);
-            if (want.getAlpha() == 255 && window.getPixelAt(x + px + kInset, y + py + kInset) != want)
-                ++wrong;
-        }
-    return wrong;
-}
+constexpr int kInset = kPanelInset;
 
 struct Piece
 {
@@ -95,39 +81,12 @@ TEST(PanelWindow, PiecesStandAtTheirPlacesInOrder)
 TEST(PanelWindow, RenderedWindowShowsTheSkinPicturesAndTheVersion)
 {
     juce::Image const window = RenderPanel("orvpanel_window");
-    juce::Image const background = SkinPicture("bg.png");
-    ASSERT_TRUE(background.isValid());
+    ExpectPanelLook(window, kInset, kInset, SkinPicture);
 
-    // The background where no control covers it.
-    for (auto [x, y] : {std::pair{100, 100}, {278, 70}, {450, 400}, {20, 300}, {300, 360}})
-        EXPECT_EQ(background.getPixelAt(x, y), window.getPixelAt(x + kInset, y + kInset)) << x << "," << y;
-
-    struct Shown
-    {
-        char const* picture;
-        int x, y;
-    } const shown[] = {
-        {"btn_x_lit.png", 25, 10},      {"btn_min_norm.png", 49, 10},     {"btn_rad_lit.png", 228, 177},
-        {"btn_rad_dim.png", 228, 207}, {"btn_audi_norm.png", 170, 293},
-    };
-    for (Shown const& s : shown) {
-        juce::Image const picture = SkinPicture(s.picture);
-        ASSERT_TRUE(picture.isValid()) << s.picture;
-        EXPECT_EQ(0, mismatches(window, picture, s.x, s.y)) << s.picture;
-    }
-
-    // The version text: dark grey glyphs inside its rectangle over the background.
+    // The version text shown is the parameter's.
     XParam* version = FindParam("global\\VersionStr");
     ASSERT_EQ(&gVersionStrParam, version);
     EXPECT_EQ("1.00.a0", std::string(version->GetStr()));
-    int glyphPixels = 0;
-    for (int y = 430; y < 440; ++y)
-        for (int x = 485; x < 537; ++x) {
-            juce::Colour const c = window.getPixelAt(x + kInset, y + kInset);
-            if (c.getRed() < 180 && std::abs(c.getRed() - c.getBlue()) < 24)
-                ++glyphPixels;
-        }
-    EXPECT_GT(glyphPixels, 20);
 }
 
 TEST(PanelWindow, StartUpScansTheBusAndSendsNoClockCommand)

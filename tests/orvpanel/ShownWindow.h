@@ -1,0 +1,31 @@
+#pragma once
+// Finds a program's shown window on an X display by its title. The X headers behind it
+// (XUser.h) declare XImage and XPoint of their own, which clash with the framework's, so
+// test files that use the framework reach them only through this.
+
+#include <memory>
+#include <string>
+
+class XUser;
+
+class ShownWindowFinder
+{
+public:
+    struct Place
+    {
+        bool found = false;
+        int x = 0, y = 0, width = 0, height = 0; // on the screen
+    };
+
+    explicit ShownWindowFinder(std::string const& display);
+    ~ShownWindowFinder();
+    // False where libX11 or libXtst is missing.
+    bool Usable() const;
+    // The shown window of that title, waiting at most ms for it.
+    Place WaitFor(std::string const& title, int ms);
+    // Whether no shown window has that title within ms.
+    bool WaitUntilGone(std::string const& title, int ms);
+
+private:
+    std::unique_ptr<XUser> m_User;
+};
