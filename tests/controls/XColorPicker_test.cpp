@@ -119,11 +119,14 @@ TEST_F(ColorPicker, ClickWithoutADialogOnlyTakesTheFocus)
     EXPECT_EQ(XRGB(153, 102, 51, 255), picker.GetTemplateForeColor());
     EXPECT_EQ(&picker, m_Window.GetFocusChild());
 
-    // Nothing happens without a toolkit window to show: the toolkit's own dialog says so.
-    SetColorDialogRunner(nullptr);
-    XRGB colour(1, 2, 3, 255);
-    EXPECT_EQ(0, NativeColorPickerDialog(colour));
-    EXPECT_EQ(XRGB(1, 2, 3, 255), colour);
+    // Without a screen the toolkit's own dialog shows nothing and says so (with one it
+    // would wait for a person).
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr) {
+        SetColorDialogRunner(nullptr);
+        XRGB colour(1, 2, 3, 255);
+        EXPECT_EQ(0, NativeColorPickerDialog(colour));
+        EXPECT_EQ(XRGB(1, 2, 3, 255), colour);
+    }
 }
 
 TEST_F(ColorPicker, DisabledPickerOpensNoDialogAndTakesNoFocus)

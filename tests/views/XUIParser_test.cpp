@@ -212,3 +212,30 @@ TEST_F(UIFiles, DialogDescriptionBuildsItsWidgets)
     EXPECT_EQ(kXNoErr, parser.BuildUI((m_Folder.System() + "/none.xml").c_str()));
     EXPECT_EQ(1u, parser.GetDialogs().size());
 }
+
+TEST_F(UIFiles, PopupWindowFromATemplateOrTheParentsChild)
+{
+    std::string const text = "view:popupwindow\nname:Tools\nframe:0,0,120,80\n\nview:basic\nname:inside\nframe:5,5,25,25\n";
+    XResourceMgr::Instance()->AddTemplate("Tools", const_cast<char*>(text.data()), static_cast<int32_t>(text.size()));
+    EXPECT_EQ(nullptr, CreatePopupWindow(nullptr, nullptr));
+
+    std::unique_ptr<XQPopupWindow> made(CreatePopupWindow(nullptr, "Tools"));
+    ASSERT_NE(nullptr, made);
+    EXPECT_STREQ("Tools", made->GetName());
+    EXPECT_STREQ("Tools", made->GetUIFileName().CStr());
+    EXPECT_FALSE(made->IsVisible());
+    XQView* inside = made->FindChild("inside", true);
+    ASSERT_NE(nullptr, inside);
+    EXPECT_EQ(XRect(5, 5, 25, 25), inside->GetFrame());
+
+    XQView parent(XRect(0, 0, 200, 200));
+    auto* existing = new XQPopupWindow(nullptr, 0);
+    existing->SetName("Tools");
+    parent.AddChild(existing);
+    EXPECT_EQ(existing, CreatePopupWindow(&parent, "Tools"));
+    parent.RemoveChild(existing);
+    delete existing;
+    if (XQView* owner = inside->GetParent())
+        owner->RemoveChild(inside);
+    delete inside;
+}
