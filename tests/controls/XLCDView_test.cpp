@@ -73,6 +73,15 @@ protected:
         m.AddInt32("col", col);
         return m;
     }
+    static XMessage Invert(bool on, int len, int startCol, int row)
+    {
+        XMessage m(kXMsgLCDInvert);
+        m.AddBool("doInvert", on);
+        m.AddInt32("len", len);
+        m.AddInt32("startCol", startCol);
+        m.AddInt32("row", row);
+        return m;
+    }
     static std::string Row(XLCDView& view, int row)
     {
         return std::string(view.GetText().CStr() + row * 16, 16);
@@ -164,12 +173,7 @@ TEST_F(LCDView, InvertedCharactersSwapColoursUntilCleared)
 {
     XLCDView& lcd = Make(false);
     Send(lcd, Text(kXMsgLCDSetRow, "MMMMMMMMMMMMMMMM", 0, 0));
-    XMessage invert(kXMsgLCDInvert);
-    invert.AddBool("doInvert", true);
-    invert.AddInt32("len", 3);
-    invert.AddInt32("startCol", 2);
-    invert.AddInt32("row", 0);
-    Send(lcd, invert);
+    Send(lcd, Invert(true, 3, 2, 0));
     EXPECT_TRUE(lcd.IsCharInverted(0, 2));
     EXPECT_TRUE(lcd.IsCharInverted(0, 4));
     EXPECT_FALSE(lcd.IsCharInverted(0, 5));
@@ -180,17 +184,10 @@ TEST_F(LCDView, InvertedCharactersSwapColoursUntilCleared)
     ASSERT_NE(nullptr, canvas);
     EXPECT_EQ(toJUCEColour(kGlow).getARGB(), PixelAt(canvas->GetImage(), cell.left + 1, cell.top));
 
-    XMessage beyond(kXMsgLCDInvert);
-    beyond.AddBool("doInvert", true);
-    beyond.AddInt32("len", 4);
-    beyond.AddInt32("startCol", 13);
-    beyond.AddInt32("row", 1);
-    Send(lcd, beyond); // 13 + 4 > 16: ignored
+    Send(lcd, Invert(true, 4, 13, 1)); // 13 + 4 > 16: ignored
     EXPECT_FALSE(lcd.IsCharInverted(1, 13));
 
-    XMessage clear(kXMsgLCDInvert);
-    clear.AddInt32("row", -1);
-    Send(lcd, clear);
+    Send(lcd, Invert(false, 0, 0, -1));
     EXPECT_FALSE(lcd.IsCharInverted(0, 3));
     EXPECT_EQ(toJUCEColour(kGlow).getARGB(), PixelAt(canvas->GetImage(), cell.left + 1, cell.top))
         << "no redraw until the next write or rebuild";
@@ -243,12 +240,7 @@ TEST_F(LCDView, RendersTextAndAnInvertedField)
     });
     Send(lcd, Text(kXMsgLCDSetRow, "CH 1  Vocal", 0, 0));
     Send(lcd, Text(kXMsgLCDSetRow, "Gain   -12.5 dB", 1, 0));
-    XMessage invert(kXMsgLCDInvert);
-    invert.AddBool("doInvert", true);
-    invert.AddInt32("len", 4);
-    invert.AddInt32("startCol", 0);
-    invert.AddInt32("row", 0);
-    Send(lcd, invert);
+    Send(lcd, Invert(true, 4, 0, 0));
     juce::Image const shot = m_Window->Snapshot();
     SaveTestImage(shot, "lcd_display");
     EXPECT_EQ(toJUCEColour(kDark).getARGB(), PixelAt(shot, 205, 55));
