@@ -6,6 +6,7 @@
 
 #include "ControlTestSupport.h"
 #include "tests/views/RecordingCanvas.h"
+#include "tests/views/TestImages.h"
 
 #include "gui/views/XColorDialog.h"
 #include "gui/views/XGuiModule.h"
@@ -161,4 +162,13 @@ TEST_F(ColorPicker, ColourChosenInTheSelectorBecomesTheValueAndIsSent)
     ASSERT_EQ(1u, catcher.messages.size());
     EXPECT_EQ(4711u, catcher.messages[0].GetCode());
     EXPECT_EQ(0x1EC80A, catcher.messages[0].GetInt32("value"));
+}
+
+TEST_F(ColorPicker, DialogOffersTheColourItWasGiven)
+{
+    XColorDialogPanel panel(XRGB(47, 111, 219, 128));
+    EXPECT_EQ(XRGB(47, 111, 219, 255), panel.GetColour()) << "opaque: the value has no alpha";
+    SaveTestImage(panel.createComponentSnapshot(panel.getLocalBounds()), "colour_dialog");
+    EXPECT_TRUE(panel.OkButton().isVisible());
+    EXPECT_TRUE(panel.CancelButton().getBounds().getRight() < panel.OkButton().getX());
 }
