@@ -80,6 +80,14 @@ void XLCDView::FontChanged()
     RecalcMaxTextWidth();
 }
 
+void XLCDView::PropertyChanged()
+{
+    if (m_Offscreen == nullptr)
+        return;
+    RebuildOffscreen();
+    Invalidate(GetBounds(true));
+}
+
 void XLCDView::RebuildOffscreen()
 {
     if (m_Offscreen == nullptr)

@@ -46,6 +46,8 @@ public:
     void ReceiveMessage(XMessage* message) override;
     void Draw(XCanvas& canvas) override;
     void FontChanged() override;
+    // New colours (a window file read back, a skin change) redraw the picture in them.
+    void PropertyChanged() override;
 
     // Writes one cell (codes outside 32..126 show as a space); light lets a brightening
     // display light the cell's field. Nothing outside the grid or before attachment.

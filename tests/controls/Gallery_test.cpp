@@ -191,7 +191,7 @@ TEST_F(Gallery, SavedAsAWindowFileAndLoadedBackItKeepsFramesAndColours)
     juce::Image const before = original.createComponentSnapshot(original.getLocalBounds());
     juce::Image const after = copy.createComponentSnapshot(copy.getLocalBounds());
     SaveTestImage(after, "gallery_reloaded");
-    for (size_t i : {size_t(0), size_t(2), size_t(4), size_t(16)}) {
+    for (size_t i : {size_t(0), size_t(2), size_t(4), size_t(15), size_t(16)}) {
         XQView* part = Part(original, i);
         EXPECT_EQ(At(before, original, part, 5, 5), At(after, copy, Part(copy, i), 5, 5)) << NameOf(i);
     }

@@ -193,6 +193,11 @@ TEST_F(LCDView, InvertedCharactersSwapColoursUntilCleared)
         << "no redraw until the next write or rebuild";
     lcd.RebuildOffscreen();
     EXPECT_EQ(toJUCEColour(kDark).getARGB(), PixelAt(canvas->GetImage(), cell.left + 1, cell.top));
+
+    // New colours redraw the picture at once.
+    XRGB const amber(250, 160, 0, 255);
+    lcd.SetTemplateBackColor(amber);
+    EXPECT_EQ(toJUCEColour(amber).getARGB(), PixelAt(canvas->GetImage(), cell.left + 1, cell.top));
 }
 
 TEST_F(LCDView, CellWidthFollowsTheViewUntilFixed)
