@@ -3,9 +3,13 @@
 #include "gui/controls/ButtonPainter.h"
 #include "gui/controls/XButton.h"
 #include "gui/controls/XCheckBox.h"
+#include "gui/controls/XColorPicker.h"
 #include "gui/controls/XControl.h"
+#include "gui/controls/XLCDView.h"
+#include "gui/controls/XMatrixView.h"
 #include "gui/controls/XText.h"
 #include "gui/controls/XWindowButtons.h"
+#include "gui/controls/XWindowFrame.h"
 #include "gui/views/XGuiHooks.h"
 
 namespace {
@@ -26,6 +30,11 @@ void VelControls_Register()
     SetViewRow("text", make<XText>);
     SetViewRow("closebox", make<XCloseBox>);
     SetViewRow("toggleSwitch", make<XToggleSwitch>);
+    SetViewRow("windowframe", CreateWindowFrameView);
+    SetViewRow("titlebar", CreateTitleBarView);
+    SetViewRow("lcdview", CreateLCDView);
+    SetViewRow("matrix", CreateMatrixView);
+    SetViewRow("colorpicker", CreateColorPickerView);
 
     XGuiHooks& hooks = GetGuiHooks();
     hooks.idleAutomationUpdates = XControl::IdleAutomationUpdates;

@@ -1,6 +1,7 @@
 #include "gui/dialogs/XBackupIndex.h"
 
 #include "foundation/XUtf8.h"
+#include "gui/views/XSafeXmlReader.h"
 
 #include <juce_core/juce_core.h>
 
@@ -12,99 +13,23 @@
 
 namespace {
 
-// backup > group > file is all an index holds; a little room is left for elements a later
-// writer might add, and none for a document built to exhaust the reader.
-constexpr size_t kMaxDepth = 16;
-
-bool IsSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-bool IsNameStart(unsigned char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
-}
-
-bool IsNameChar(unsigned char c)
-{
-    return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
-}
-
+// The characters XML allows in a document.
 bool IsXmlChar(uint32_t c)
 {
     return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
            (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-void AppendUTF8(std::string& out, uint32_t c)
-{
-    if (c < 0x80)
-        out += static_cast<char>(c);
-    else if (c < 0x800)
-    {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    else if (c < 0x10000)
-    {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    else
-    {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// The entity between '&' and ';' (exclusive) as UTF-8; false for anything unknown.
-bool DecodeEntity(std::string const& entity, std::string& out)
-{
-    static std::pair<char const*, char> const named[] = {
-        {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
-    for (auto const& [text, c] : named)
-        if (entity == text)
-        {
-            out += c;
-            return true;
-        }
-    if (entity.size() < 2 || entity[0] != '#')
-        return false;
-    bool const hex = entity[1] == 'x';
-    size_t const first = hex ? 2 : 1;
-    if (first >= entity.size() || entity.size() - first > 8)
-        return false;
-    uint32_t code = 0;
-    for (size_t i = first; i < entity.size(); ++i)
-    {
-        char const c = entity[i];
-        uint32_t digit;
-        if (c >= '0' && c <= '9')
-            digit = static_cast<uint32_t>(c - '0');
-        else if (hex && c >= 'a' && c <= 'f')
-            digit = static_cast<uint32_t>(c - 'a' + 10);
-        else if (hex && c >= 'A' && c <= 'F')
-            digit = static_cast<uint32_t>(c - 'A' + 10);
-        else
-            return false;
-        code = code * (hex ? 16 : 10) + digit;
-    }
-    if (!IsXmlChar(code))
-        return false;
-    AppendUTF8(out, code);
-    return true;
-}
+// backup > group > file is all an index holds; a little room is left for elements a later
+// writer might add, and none for a document built to exhaust the reader.
+constexpr size_t kMaxDepth = 16;
 
 // The leading integer of an attribute value, read as the toolkit reads one: blanks, a sign,
 // digits up to the first other character; 0 when there are none. Clamped to 32 bits.
 int32_t LeadingInt(std::string const& text)
 {
     size_t i = 0;
-    while (i < text.size() && IsSpace(text[i]))
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
         ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '-' || text[i] == '+'))
@@ -121,260 +46,34 @@ int32_t LeadingInt(std::string const& text)
     return static_cast<int32_t>(value);
 }
 
-using Attributes = std::vector<std::pair<std::string, std::string>>;
-
-std::string Attribute(Attributes const& attributes, char const* name)
+bool TagIs(juce::XmlElement const& element, char const* name)
 {
-    for (auto const& [key, value] : attributes)
-        if (key == name)
-            return value;
-    return {};
+    return element.getTagName().equalsIgnoreCase(name);
 }
 
-bool EqualsIgnoreCase(std::string const& a, char const* b)
+// The index a document holds: the root "backup", the first "group" in it and the "file"
+// elements of that group; every other element is no part of an index and is passed over.
+bool TakeIndex(juce::XmlElement const& root, XBackupIndex& index)
 {
-    return XString(a.c_str()).EqualsIgnoreCase(b);
-}
-
-// A strict reader of the small XML an index is: elements with attributes, comments and
-// processing instructions, character data that is skipped. No document type, no entities
-// but the predefined and numeric ones, bounded nesting; iterative, so no input can run the
-// reader out of stack.
-class IndexReader
-{
-public:
-    IndexReader(char const* data, size_t size) : m_P(data), m_End(data + size) {}
-
-    bool Read(XBackupIndex& out);
-
-private:
-    bool At(char const* text) const
-    {
-        size_t const n = std::strlen(text);
-        return static_cast<size_t>(m_End - m_P) >= n && std::memcmp(m_P, text, n) == 0;
-    }
-    bool SkipPast(char const* text)
-    {
-        size_t const n = std::strlen(text);
-        for (char const* p = m_P; static_cast<size_t>(m_End - p) >= n; ++p)
-            if (std::memcmp(p, text, n) == 0)
-            {
-                m_P = p + n;
-                return true;
-            }
+    if (!TagIs(root, "backup"))
         return false;
-    }
-    bool SkipSpace()
-    {
-        char const* const start = m_P;
-        while (m_P < m_End && IsSpace(*m_P))
-            ++m_P;
-        return m_P != start;
-    }
-    // Skips a comment or processing instruction at the reading point; false when there is
-    // none there or it never ends (check m_Bad).
-    bool SkipMisc()
-    {
-        if (At("<!--"))
-            return SkipPast("-->") || Bad();
-        if (At("<?"))
-            return SkipPast("?>") || Bad();
-        return false;
-    }
-    bool Bad()
-    {
-        m_Bad = true;
-        return false;
-    }
-    bool ReadName(std::string& name);
-    bool ReadValue(std::string& value);
-    bool ReadStartTag(std::string& name, Attributes& attributes, bool& empty);
-    bool ReadEndTag(std::string const& expected);
-    bool Take(std::string const& name, Attributes const& attributes, size_t depth, bool empty);
-
-    char const* m_P;
-    char const* m_End;
-    bool m_Bad = false;
-    bool m_SeenGroup = false;
-    bool m_InGroup = false;
-    XBackupIndex m_Index;
-};
-
-bool IndexReader::ReadName(std::string& name)
-{
-    char const* const start = m_P;
-    if (m_P >= m_End || !IsNameStart(static_cast<unsigned char>(*m_P)))
-        return false;
-    while (m_P < m_End && IsNameChar(static_cast<unsigned char>(*m_P)))
-        ++m_P;
-    name.assign(start, m_P);
-    return true;
-}
-
-bool IndexReader::ReadValue(std::string& value)
-{
-    if (m_P >= m_End || (*m_P != '"' && *m_P != '\''))
-        return false;
-    char const quote = *m_P++;
-    value.clear();
-    while (m_P < m_End && *m_P != quote)
-    {
-        char const c = *m_P++;
-        if (c == '<' || c == '\0')
-            return false;
-        if (c != '&')
+    index.name = root.getStringAttribute("name").toRawUTF8();
+    index.indexInSet = LeadingInt(root.getStringAttribute("indexInSet").toStdString());
+    index.discCount = LeadingInt(root.getStringAttribute("numDisks").toStdString());
+    juce::XmlElement const* group = nullptr;
+    for (auto* child : root.getChildIterator())
+        if (TagIs(*child, "group"))
         {
-            value += c;
-            continue;
-        }
-        char const* const semicolon = static_cast<char const*>(std::memchr(m_P, ';', static_cast<size_t>(m_End - m_P)));
-        if (semicolon == nullptr || semicolon - m_P > 10 || !DecodeEntity(std::string(m_P, semicolon), value))
-            return false;
-        m_P = semicolon + 1;
-    }
-    if (m_P >= m_End)
-        return false;
-    ++m_P;
-    return XBackupIndex::IsXmlText(value.data(), value.size());
-}
-
-bool IndexReader::ReadStartTag(std::string& name, Attributes& attributes, bool& empty)
-{
-    ++m_P;   // '<'
-    if (!ReadName(name))
-        return false;
-    attributes.clear();
-    for (;;)
-    {
-        bool const spaced = SkipSpace();
-        if (At("/>"))
-        {
-            m_P += 2;
-            empty = true;
-            return true;
-        }
-        if (At(">"))
-        {
-            ++m_P;
-            empty = false;
-            return true;
-        }
-        std::string key, value;
-        if (!spaced || !ReadName(key))
-            return false;
-        SkipSpace();
-        if (!At("="))
-            return false;
-        ++m_P;
-        SkipSpace();
-        if (!ReadValue(value))
-            return false;
-        for (auto const& entry : attributes)
-            if (entry.first == key)
-                return false;
-        attributes.emplace_back(std::move(key), std::move(value));
-    }
-}
-
-bool IndexReader::ReadEndTag(std::string const& expected)
-{
-    m_P += 2;   // "</"
-    std::string name;
-    if (!ReadName(name) || name != expected)
-        return false;
-    SkipSpace();
-    if (!At(">"))
-        return false;
-    ++m_P;
-    return true;
-}
-
-// Keeps what an element at this depth means for the index: the root, the first "group" in
-// it and the "file" elements of that group. Everything else is skipped.
-bool IndexReader::Take(std::string const& name, Attributes const& attributes, size_t depth, bool empty)
-{
-    if (depth == 0)
-    {
-        if (!EqualsIgnoreCase(name, "backup"))
-            return false;
-        m_Index.name = Attribute(attributes, "name").c_str();
-        m_Index.indexInSet = LeadingInt(Attribute(attributes, "indexInSet"));
-        m_Index.discCount = LeadingInt(Attribute(attributes, "numDisks"));
-    }
-    else if (depth == 1 && !m_SeenGroup && EqualsIgnoreCase(name, "group"))
-    {
-        m_SeenGroup = true;
-        m_InGroup = !empty;
-        m_Index.origBase = Attribute(attributes, "origBase").c_str();
-        m_Index.imageBase = Attribute(attributes, "imageBase").c_str();
-    }
-    else if (depth == 2 && m_InGroup && EqualsIgnoreCase(name, "file"))
-        m_Index.relPaths.add(XString(Attribute(attributes, "relPath").c_str()));
-    return true;
-}
-
-bool IndexReader::Read(XBackupIndex& out)
-{
-    if (At("\xEF\xBB\xBF"))
-        m_P += 3;
-    std::vector<std::string> open;
-    bool seenRoot = false;
-    for (;;)
-    {
-        SkipSpace();
-        if (m_P >= m_End)
+            group = child;
             break;
-        if (SkipMisc())
-            continue;
-        if (m_Bad)
-            return false;
-        bool const inRoot = !open.empty();
-        if (*m_P != '<')
-        {
-            // Character data inside the root is no part of an index; outside it, an error.
-            if (!inRoot)
-                return false;
-            char const* const next = static_cast<char const*>(std::memchr(m_P, '<', static_cast<size_t>(m_End - m_P)));
-            if (next == nullptr)
-                return false;
-            m_P = next;
-            continue;
         }
-        if (At("<![CDATA["))
-        {
-            if (!inRoot || !SkipPast("]]>"))
-                return false;
-            continue;
-        }
-        if (At("<!"))
-            return false;   // a document type: nothing of it is accepted
-        if (At("</"))
-        {
-            if (!inRoot || !ReadEndTag(open.back()))
-                return false;
-            open.pop_back();
-            if (open.size() == 1)
-                m_InGroup = false;
-            continue;
-        }
-        if (seenRoot && !inRoot)
-            return false;   // a second root
-        std::string name;
-        Attributes attributes;
-        bool empty = false;
-        if (!ReadStartTag(name, attributes, empty) || !Take(name, attributes, open.size(), empty))
-            return false;
-        seenRoot = true;
-        if (!empty)
-        {
-            if (open.size() >= kMaxDepth)
-                return false;
-            open.push_back(std::move(name));
-        }
-    }
-    if (!seenRoot || !open.empty() || !m_SeenGroup || !m_Index.IsValid())
+    if (group == nullptr)
         return false;
-    out = m_Index;
+    index.origBase = group->getStringAttribute("origBase").toRawUTF8();
+    index.imageBase = group->getStringAttribute("imageBase").toRawUTF8();
+    for (auto* file : group->getChildIterator())
+        if (TagIs(*file, "file"))
+            index.relPaths.add(XString(file->getStringAttribute("relPath").toRawUTF8()));
     return true;
 }
 
@@ -423,8 +122,12 @@ XStatus XBackupIndex::Read(char const* data, size_t size, XBackupIndex& out)
 {
     if (data == nullptr)
         return kXErrFailed;
-    IndexReader reader(data, size);
-    return reader.Read(out) ? kXNoErr : kXErrFailed;
+    std::unique_ptr<juce::XmlElement> const root = XSafeXmlReader::Parse(data, size, kMaxDepth);
+    XBackupIndex index;
+    if (root == nullptr || !TakeIndex(*root, index) || !index.IsValid())
+        return kXErrFailed;
+    out = index;
+    return kXNoErr;
 }
 
 bool XBackupIndex::IsValid() const

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "gui/views/XPict.h"
+#include "gui/views/XPrimitiveViews.h"
 #include "gui/views/XQPopupWindow.h"
 #include "gui/views/XQView.h"
 #include "model/XParamRegistry.h"
@@ -71,8 +72,8 @@ XViewRow gRows[] = {
     {"list", nullptr},         {"popupmenu", nullptr},  {"popupwindow", makePopupWindow},
     {"pot", nullptr},          {"scrollbar", nullptr},  {"sizer", nullptr},
     {"slider", nullptr},       {"faderbar", nullptr},   {"meterstick", nullptr},
-    {"frame", nullptr},        {"fill", nullptr},       {"line", nullptr},
-    {"pict", CreatePictView},  {"circle", nullptr},     {"edittext", nullptr},
+    {"frame", CreateFrameView}, {"fill", CreateFillView}, {"line", CreateLineView},
+    {"pict", CreatePictView},  {"circle", CreateCircleView}, {"edittext", nullptr},
     {"basic", makeBasicView},  {"spinner", nullptr},    {"windowframe", nullptr},
     {"titlebar", nullptr},     {"lcdview", nullptr},    {"timeedit", nullptr},
     {"mastertimeedit", nullptr}, {"touchkey", nullptr}, {"scrollpane", nullptr},

@@ -19,6 +19,7 @@ class XCanvas;
 class XCheckBox;
 class XCloseBox;
 class XFont;
+class XFrame;
 struct XFontDescriptor;
 class XMaximizeButton;
 class XMinimizeButton;
@@ -94,6 +95,13 @@ public:
                                     bool pressed);
     virtual void DrawMaximizeButton(XMaximizeButton* button, XRect const& rect, XCanvas& canvas, bool lit,
                                     bool pressed);
+
+    // ---- Drawing of frames (XStyleFrames.cpp) ---------------------------------------------
+    // width nested rectangles in the canvas colour; a label is set into the top edge, in the
+    // frame's text colour, with a gap of 10 pixels either side of it.
+    virtual void DrawFrame(XFrame* frame, XRect const& rect, XCanvas& canvas, unsigned int width);
+    // A framed panel with a shaded title strip that carries the view's label.
+    virtual void DrawWindowFrame(XQView* view, XRect const& rect, XCanvas& canvas);
 
     XRGB GetGlyphColor() const { return m_GlyphColor; }
 

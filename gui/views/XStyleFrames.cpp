@@ -2,6 +2,11 @@
 
 #include "gui/views/XStyle.h"
 
+#include "gui/views/XCanvas.h"
+#include "gui/views/XColorScale.h"
+#include "gui/views/XFont.h"
+#include "gui/views/XPrimitiveViews.h"
+
 void XStyle::drawWindow(juce::Graphics& g, juce::Component* window, juce::String const& title)
 {
     if (window == nullptr)
@@ -36,4 +41,75 @@ void XStyle::drawWindow(juce::Graphics& g, juce::Component* window, juce::String
     g.setFont(juce::Font(14.0f, juce::Font::bold));
     g.drawFittedText(title.toUpperCase(), 0, static_cast<int>(fw), w, static_cast<int>(th) - 2,
                      juce::Justification::centred, 1);
+}
+
+// ---- Frames inside view trees --------------------------------------------------------------
+
+namespace {
+
+constexpr int32_t kCentredText = 164; // centred both ways
+
+uint16_t textHeightOf(XCanvas const& canvas)
+{
+    XFont* font = canvas.GetFont();
+    return static_cast<uint16_t>(font != nullptr ? font->GetTextHeight(true) : 10);
+}
+
+} // namespace
+
+void XStyle::DrawFrame(XFrame* frame, XRect const& rect, XCanvas& canvas, unsigned int width)
+{
+    if (frame == nullptr)
+        return;
+    XRect r = rect;
+    if (!frame->IsTransparent())
+        canvas.EraseRect(r);
+    XUString const label(frame->GetLabel().CStr());
+    if (label.Length() == 0) {
+        for (unsigned int i = 0; i < width; ++i) {
+            canvas.FrameRect(r);
+            r = XRect(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1);
+        }
+        return;
+    }
+
+    XFont* font = canvas.GetFont();
+    uint16_t const h = textHeightOf(canvas);
+    auto const w = static_cast<uint16_t>(font != nullptr ? font->GetTextWidth(label, true) : 1);
+    XRect const text(r.left + 20, r.top, r.left + 20 + w, r.top + h);
+    XRGB const colour = canvas.GetForeColor();
+    canvas.SetForeColor(frame->GetTemplateTextColor());
+    canvas.DrawString(text, label, kCentredText, -1);
+    canvas.SetForeColor(colour);
+
+    r.top += h / 2;
+    for (unsigned int i = 0; i < width; ++i) {
+        canvas.DrawLine(r.left, r.top, text.left - 10, r.top, true, true);
+        canvas.DrawLine(text.right + 10, r.top, r.right, r.top, true, true);
+        canvas.DrawLine(r.right - 1, r.top, r.right - 1, r.bottom, true, true);
+        canvas.DrawLine(r.right - 1, r.bottom - 1, r.left, r.bottom - 1, true, true);
+        canvas.DrawLine(r.left, r.bottom - 1, r.left, r.top, true, true);
+        r = XRect(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1);
+    }
+}
+
+void XStyle::DrawWindowFrame(XQView* view, XRect const& rect, XCanvas& canvas)
+{
+    if (view == nullptr)
+        return;
+    if (!view->IsTransparent())
+        canvas.EraseRect(rect);
+    uint16_t const h = textHeightOf(canvas);
+    XRect const strip(rect.left, rect.top + 3, rect.right, rect.top + 3 + h + 5);
+    canvas.FillRect(strip, ScaledRGB(canvas.GetBackColor(), 85));
+
+    XRGB const text = view->GetTemplateTextColor();
+    canvas.SetForeColor(ScaledRGB(text, 80));
+    canvas.DrawLine(strip.left + 5, strip.bottom, strip.right - 5, strip.bottom, true, true);
+    if (view->GetLabel().Length() != 0) {
+        canvas.SetForeColor(text);
+        canvas.DrawString(strip, XUString(view->GetLabel().CStr()), kCentredText, -1);
+    }
+    canvas.SetForeColor(gBlackRGB);
+    canvas.FrameRect(rect);
 }

@@ -121,6 +121,33 @@ void DrawPushButton(juce::Graphics& g, juce::Rectangle<float> area, juce::String
     DrawText(g, label, SkinFont(12, true), hit ? p.accentText : p.faceText, area, juce::Justification::centred);
 }
 
+void DrawTitleBarPiece(juce::Graphics& g, juce::Rectangle<float> area, TitleBarPiece piece)
+{
+    SkinPalette const& p = Palette();
+    float const radius = 6.0f;
+    bool const left = piece == TitleBarPiece::Left;
+    bool const right = piece == TitleBarPiece::Right;
+    // Each piece is cut from a wider band, so that only its own outer side shows an edge
+    // and the pieces join without seams.
+    juce::Rectangle<float> band = area;
+    if (!right)
+        band = band.withRight(area.getRight() + radius * 2.0f);
+    if (!left)
+        band = band.withLeft(area.getX() - radius * 2.0f);
+    juce::Path shape;
+    shape.addRoundedRectangle(band.getX() + 0.5f, band.getY() + 0.5f, band.getWidth() - 1.0f, band.getHeight(), radius,
+                              radius, left, right, false, false);
+    juce::Graphics::ScopedSaveState state(g);
+    g.reduceClipRegion(area.toNearestInt());
+    g.setGradientFill(juce::ColourGradient(p.titlebar.brighter(0.4f), 0.0f, area.getY(), p.titlebar.darker(0.05f),
+                                           0.0f, area.getBottom(), false));
+    g.fillPath(shape);
+    g.setColour(p.border);
+    g.strokePath(shape, juce::PathStrokeType(1.0f));
+    g.setColour(p.separator);
+    g.fillRect(area.withTop(area.getBottom() - 1.0f));
+}
+
 namespace {
 
 // A radio button or check box: white with a grey rim when off, the accent (darker while

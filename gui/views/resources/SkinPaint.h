@@ -46,6 +46,12 @@ void DrawRoundButton(juce::Graphics& g, juce::Rectangle<float> area, juce::Colou
 // A rounded push button with a centred label: light face, or accent face when hit.
 void DrawPushButton(juce::Graphics& g, juce::Rectangle<float> area, juce::String const& label, bool hit);
 
+// A piece of a three-piece title bar: the left or right cap (its outer top corner rounded)
+// or the middle band that runs between them; a soft top-to-bottom shade in the title-bar
+// colour with the window's outline at the top and a separator at the bottom.
+enum class TitleBarPiece { Left, Middle, Right };
+void DrawTitleBarPiece(juce::Graphics& g, juce::Rectangle<float> area, TitleBarPiece piece);
+
 enum class ToggleLook { Off, On, Pressed };
 void DrawRadio(juce::Graphics& g, juce::Rectangle<float> area, ToggleLook look);
 void DrawCheckBox(juce::Graphics& g, juce::Rectangle<float> area, ToggleLook look);

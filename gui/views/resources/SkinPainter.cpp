@@ -159,6 +159,14 @@ SkinImage const kSkinImages[] = {
      [](juce::Graphics& g, Area r) { paintSpinnerEnd(g, r, true, false); }},
     {"Skins/Skin1/Images/Widgets/plusMinusBox/plusMinusBoxRightLit.png", 20, 24,
      [](juce::Graphics& g, Area r) { paintSpinnerEnd(g, r, true, true); }},
+    // The title bar of views that draw a window's decoration: two caps and a middle band
+    // wide enough for any title bar, drawn unscaled between them.
+    {"Skins/Skin1/Images/widgets/windowBg/titleBarLeft.png", 10, 22,
+     [](juce::Graphics& g, Area r) { DrawTitleBarPiece(g, r, TitleBarPiece::Left); }},
+    {"Skins/Skin1/Images/widgets/windowBg/titleBarRight.png", 12, 22,
+     [](juce::Graphics& g, Area r) { DrawTitleBarPiece(g, r, TitleBarPiece::Right); }},
+    {"Skins/Skin1/Images/widgets/windowBg/titleBarMid.png", 640, 22,
+     [](juce::Graphics& g, Area r) { DrawTitleBarPiece(g, r, TitleBarPiece::Middle); }},
 };
 
 bool writePicture(SkinImage const& entry, juce::File const& system)

@@ -1,0 +1,198 @@
+// The gallery: one view of every type the view factory makes, placed by a text template in
+// a window of the framework's own skin, rendered off-screen and checked at known points,
+// then saved as an XML window file and read back into a second gallery whose views were
+// moved and recoloured, which must come back to the same frames and colours.
+//
+// A new view type joins by adding one row to kGallery: its type name, a place and the
+// template lines it needs.
+
+#include "ControlTestSupport.h"
+#include "tests/views/RecordingCanvas.h"
+#include "tests/views/TestImages.h"
+
+#include "gui/controls/XLCDView.h"
+#include "gui/views/TemplateParser.h"
+#include "gui/views/XGuiModule.h"
+#include "gui/views/XQPopupWindow.h"
+#include "gui/views/XUIParser.h"
+
+#include <typeinfo>
+
+namespace {
+
+struct GalleryPart
+{
+    char const* type;  // the factory's type name
+    XRect frame;       // in the window's content
+    char const* lines; // more template lines, each ending in a line break
+};
+
+// Views carry colours over from one description to the next: every row names its own.
+GalleryPart const kGallery[] = {
+    {"basic", XRect(10, 10, 70, 40), "backcolor:200,220,240\nforecolor:0,0,0\n"},
+    {"pict", XRect(80, 17, 96, 33), "imagename:widgets\\radioLit.png\n"},
+    {"fill", XRect(110, 10, 170, 40), "forecolor:210,40,40\nbackcolor:255,255,255\n"},
+    {"circle", XRect(180, 8, 214, 42), "forecolor:40,90,200\nlinewidth:2\n"},
+    {"frame", XRect(230, 6, 350, 44), "label:Frame\nforecolor:60,60,60\nbackcolor:236,239,243\ntextcolor:43,48,56\n"},
+    {"line", XRect(0, 0, 0, 0), "location:360,25\nlocation:440,25\nforecolor:47,111,219\nbackcolor:236,239,243\n"},
+    {"windowframe", XRect(10, 55, 170, 125), "label:Window frame\nforecolor:60,66,76\n"},
+    {"titlebar", XRect(180, 55, 440, 80), "label:Title bar\nforecolor:60,66,76\n"},
+    {"text", XRect(180, 90, 300, 108), "label:A text label\n"},
+    {"button", XRect(310, 88, 400, 114), "label:Button\n"},
+    {"switch", XRect(10, 140, 90, 166), "label:Switch\n"},
+    {"checkbox", XRect(100, 143, 200, 161), "label:Check box\n"},
+    {"closebox", XRect(210, 143, 228, 161), ""},
+    {"toggleSwitch", XRect(240, 140, 300, 166), "label:Toggle\n"},
+    {"colorpicker", XRect(320, 140, 360, 166), "forecolor:47,111,219\n"},
+    {"lcdview", XRect(10, 180, 210, 230), "numRows:2\nnumCols:16\nforecolor:0,230,0\nbackcolor:10,20,10\n"},
+    {"matrix", XRect(230, 180, 440, 246),
+     "numRows:3\nnumCols:4\nrowHeaderWidth:26\ncolHeaderHeight:18\nforecolor:150,158,170\nbackcolor:222,226,232\n"},
+};
+
+std::string NameOf(size_t index)
+{
+    return std::string("g") + std::to_string(index) + "_" + kGallery[index].type;
+}
+
+std::string GalleryTemplate()
+{
+    // The first part describes the window itself.
+    std::string text = "view:popupwindow\nname:Gallery\nlabel:Gallery\n\n";
+    for (size_t i = 0; i < sizeof kGallery / sizeof kGallery[0]; ++i) {
+        GalleryPart const& p = kGallery[i];
+        text += "view:" + std::string(p.type) + "\nname:" + NameOf(i) + "\n";
+        if (p.frame.right != p.frame.left)
+            text += "frame:" + RecordingCanvas::Rect(p.frame) + "\n";
+        text += p.lines;
+        text += "\n";
+    }
+    return text;
+}
+
+class Gallery : public SkinnedControlsTest
+{
+protected:
+    void SetUp() override
+    {
+        SkinnedControlsTest::SetUp();
+        VelGui_Init();
+        XQView::s_LastTemplateFont = nullptr;
+    }
+    void TearDown() override
+    {
+        for (auto& window : m_Windows)
+            deleteViews(*window);
+        m_Windows.clear();
+        XQView::s_LastTemplateFont = nullptr;
+        SkinnedControlsTest::TearDown();
+    }
+
+    XQPopupWindow& Build()
+    {
+        auto window = std::make_unique<XQPopupWindow>(nullptr, XRect(0, 0, 460, 290), "Gallery", 0);
+        window->SetName("Gallery");
+        window->Initialize();
+        TemplateParser parser("gallery");
+        parser.BuildTextIntoView(XString(GalleryTemplate().c_str()), window.get(), window.get());
+        if (auto* lcd = dynamic_cast<XLCDView*>(Part(*window, 15)))
+            lcd->SetRow("CH 1  Vocal", 0);
+        m_Windows.push_back(std::move(window));
+        return *m_Windows.back();
+    }
+
+    static XQView* Part(XQPopupWindow& window, size_t index)
+    {
+        return window.FindChild(NameOf(index).c_str(), true);
+    }
+
+    // The window's pixel at a point of the part.
+    static juce::uint32 At(juce::Image const& shot, XQPopupWindow& window, XQView* part, int x, int y)
+    {
+        juce::Point<int> const p = window.getLocalPoint(part, juce::Point<int>(x, y));
+        return PixelAt(shot, p.x, p.y);
+    }
+
+    static juce::uint32 Argb(XRGB const& c) { return toJUCEColour(c).getARGB(); }
+
+private:
+    // The template's views are not deleted with their window (its own buttons and content
+    // view are).
+    static void deleteViews(XQPopupWindow& window)
+    {
+        for (size_t i = sizeof kGallery / sizeof kGallery[0]; i-- > 0;) {
+            XQView* part = Part(window, i);
+            if (part == nullptr)
+                continue;
+            if (XQView* parent = part->GetParent())
+                parent->RemoveChild(part);
+            delete part;
+        }
+    }
+
+    std::vector<std::unique_ptr<XQPopupWindow>> m_Windows;
+};
+
+} // namespace
+
+TEST_F(Gallery, EveryViewTypeRendersWhereItsTemplatePutsIt)
+{
+    XQPopupWindow& window = Build();
+    for (size_t i = 0; i < sizeof kGallery / sizeof kGallery[0]; ++i) {
+        XQView* part = Part(window, i);
+        ASSERT_NE(nullptr, part) << NameOf(i);
+        // A type the factory does not know would have made a plain view.
+        if (std::string(kGallery[i].type) != "basic") {
+            EXPECT_NE(typeid(XQView), typeid(*part)) << NameOf(i);
+        }
+    }
+    juce::Image const shot = window.createComponentSnapshot(window.getLocalBounds());
+    SaveTestImage(shot, "gallery");
+
+    EXPECT_EQ(Argb(XRGB(200, 220, 240, 255)), At(shot, window, Part(window, 0), 30, 15)); // basic: its back colour
+    EXPECT_EQ(Argb(SkinColor("buttonLit")), At(shot, window, Part(window, 1), 3, 8));    // the radio picture's ring
+    EXPECT_EQ(Argb(XRGB(210, 40, 40, 255)), At(shot, window, Part(window, 2), 30, 15));  // fill
+    EXPECT_EQ(Argb(XRGB(60, 60, 60, 255)), At(shot, window, Part(window, 4), 0, 30));    // the frame's left edge
+    EXPECT_EQ(Argb(XRGB(47, 111, 219, 255)), At(shot, window, Part(window, 5), 40, 0));  // line
+    EXPECT_EQ(0xff000000u, At(shot, window, Part(window, 6), 0, 40));                     // window frame outline
+    XQView* picker = Part(window, 14);
+    EXPECT_EQ(Argb(picker->GetTemplateForeColor()), At(shot, window, picker, 20, 13));
+    EXPECT_EQ(0xff000000u, At(shot, window, picker, 0, 13));
+    EXPECT_EQ(Argb(XRGB(10, 20, 10, 255)), At(shot, window, Part(window, 15), 195, 45)); // the LCD's glass
+    EXPECT_EQ(Argb(XRGB(150, 158, 170, 255)), At(shot, window, Part(window, 16), 0, 30)); // the grid's outline
+}
+
+TEST_F(Gallery, SavedAsAWindowFileAndLoadedBackItKeepsFramesAndColours)
+{
+    XQPopupWindow& original = Build();
+    XUIParser parser;
+    parser.SaveWindow(&original, "Gallery.xml");
+    juce::File const file(juce::String(m_System) + "/Skins/Skin1/ui/gallery.xml");
+    ASSERT_TRUE(file.existsAsFile());
+
+    XQPopupWindow& copy = Build();
+    size_t const count = sizeof kGallery / sizeof kGallery[0];
+    for (size_t i = 0; i < count; ++i) {
+        XQView* part = Part(copy, i);
+        part->SetFrame(XRect(1, 1, 3, 3));
+        part->SetTemplateForeColor(XRGB(1, 2, 3, 255));
+        part->SetTemplateBackColor(XRGB(4, 5, 6, 255));
+    }
+    parser.LoadWindow(&copy, "Gallery.xml");
+    file.deleteFile();
+
+    for (size_t i = 0; i < count; ++i) {
+        SCOPED_TRACE(NameOf(i));
+        XQView* was = Part(original, i);
+        XQView* now = Part(copy, i);
+        EXPECT_EQ(was->GetFrame(), now->GetFrame());
+        EXPECT_EQ(was->GetTemplateForeColor(), now->GetTemplateForeColor());
+        EXPECT_EQ(was->GetTemplateBackColor(), now->GetTemplateBackColor());
+    }
+    juce::Image const before = original.createComponentSnapshot(original.getLocalBounds());
+    juce::Image const after = copy.createComponentSnapshot(copy.getLocalBounds());
+    SaveTestImage(after, "gallery_reloaded");
+    for (size_t i : {size_t(0), size_t(2), size_t(4), size_t(15), size_t(16)}) {
+        XQView* part = Part(original, i);
+        EXPECT_EQ(At(before, original, part, 5, 5), At(after, copy, Part(copy, i), 5, 5)) << NameOf(i);
+    }
+}
