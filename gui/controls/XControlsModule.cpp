@@ -4,6 +4,10 @@
 #include "gui/controls/XButton.h"
 #include "gui/controls/XCheckBox.h"
 #include "gui/controls/XControl.h"
+#include "gui/controls/XScaler.h"
+#include "gui/controls/XScrollBar.h"
+#include "gui/controls/XScrollPane.h"
+#include "gui/controls/XSizer.h"
 #include "gui/controls/XText.h"
 #include "gui/controls/XWindowButtons.h"
 #include "gui/views/XGuiHooks.h"
@@ -26,10 +30,15 @@ void VelControls_Register()
     SetViewRow("text", make<XText>);
     SetViewRow("closebox", make<XCloseBox>);
     SetViewRow("toggleSwitch", make<XToggleSwitch>);
+    // Scrolling and layout.
+    SetViewRow("scrollbar", make<XScrollBar>);
+    SetViewRow("scrollpane", make<XScrollPane>);
+    SetViewRow("sizer", make<XSizer>);
 
     XGuiHooks& hooks = GetGuiHooks();
     hooks.idleAutomationUpdates = XControl::IdleAutomationUpdates;
     hooks.automationPending = XControl::AutomationUpdatesPending;
+    hooks.drawScaler = PaintScaler;
     hooks.drawButton = PaintButton;
     hooks.drawButtonImages = PaintButtonImages;
     hooks.drawButtonRendered = PaintButtonRendered;
