@@ -7,7 +7,9 @@
 
 #include "ControlTestSupport.h"
 
+#include "gui/controls/XScrollBar.h"
 #include "tests/views/RecordingCanvas.h"
+#include "tests/views/TestImages.h"
 
 #include <cstdio>
 
@@ -309,4 +311,68 @@ TEST_F(Scaler, StylePaintsButtonsFlatWhileHeldAndTheKnobRaised)
     Calls const held = starting(paint(), "FrameRect");
     EXPECT_EQ(Calls(expected.begin() + 1, expected.end()), held) << "the held button is flat";
     bar->MouseUp(XPoint(230, 10), kXMouseLeft);
+}
+
+namespace {
+
+class SkinnedScaler : public SkinnedControlsTest
+{
+};
+
+} // namespace
+
+// The skin's pictures: scroll bars and "useImages" scaler bars take their thickness from
+// them and draw from them, at rest and with an arrow held.
+TEST_F(SkinnedScaler, SkinPicturesDrawScrollBarsAndScalers)
+{
+    TestWindow window(XRect(0, 0, 300, 200), SkinColor("windowBackground"));
+    std::vector<XQView*> views;
+    auto add = [&](XQView* view) {
+        window.AddChild(view);
+        views.push_back(view);
+    };
+    auto* vertical = new XScrollBar(XRect(10, 10, 40, 190), 0);
+    auto* horizontal = new XScrollBar(XRect(40, 10, 280, 40), 1);
+    EXPECT_FALSE(vertical->IsDrawn());
+    EXPECT_EQ(16, vertical->Width()) << "as wide as the thumb picture";
+    EXPECT_EQ(16, horizontal->Height());
+    for (XScrollBar* bar : {vertical, horizontal}) {
+        bar->SetTemplateBackColor(SkinColor("scrollbarBack"));
+        add(bar);
+    }
+    vertical->SetValue(250);
+    horizontal->SetValue(600);
+    horizontal->MouseDown(XPoint(235, 8), kXMouseLeft); // the right arrow, held
+
+    FakeTarget target(200, 500, 1000);
+    XScaler* scalers[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        auto* scaler = new XScaler;
+        XMessage desc;
+        desc.AddRect("frame", i == 0 ? XRect(60, 60, 240, 90) : XRect(260, 60, 290, 190));
+        desc.AddBool("horizontal", i == 0);
+        desc.AddString("style", "useImages");
+        desc.AddColor("backcolor", SkinColor("scrollbarBack"));
+        scaler->ParseDesc(desc);
+        EXPECT_TRUE(scaler->UsesImages());
+        add(scaler);
+        scaler->SetScaleTarget(&target);
+        scalers[i] = scaler;
+    }
+    EXPECT_EQ(16, scalers[0]->Height()) << "as thick as the arrow picture";
+    EXPECT_EQ(16, scalers[1]->Width());
+    scalers[1]->MouseDown(XPoint(8, 5), kXMouseLeft); // the top arrow, held
+
+    juce::Image const shot = window.Snapshot();
+    SaveTestImage(shot, "controls_scroll_skin");
+    juce::Colour const accent = toJUCEColour(SkinColor("buttonLit"));
+    EXPECT_EQ(accent, shot.getPixelAt(40 + 240 - 16 + 3, 10 + 8)) << "the held arrow on the accent";
+    EXPECT_EQ(accent, shot.getPixelAt(260 + 3, 60 + 8));
+    EXPECT_NE(accent, shot.getPixelAt(40 + 3, 10 + 8)) << "the other arrow at rest";
+    horizontal->MouseUp(XPoint(235, 8), kXMouseLeft);
+    scalers[1]->MouseUp(XPoint(8, 5), kXMouseLeft);
+    for (XQView* view : views) {
+        window.RemoveChild(view);
+        delete view;
+    }
 }
