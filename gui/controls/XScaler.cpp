@@ -24,10 +24,6 @@ constexpr int32_t kCursorLeftRight = 7;
 constexpr int32_t kCursorUpDown = 8;
 constexpr int32_t kCursorHand = 5;
 
-bool inside(XRect const& r, XPoint const& p)
-{
-    return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom;
-}
 
 XRect clipped(XRect r, XRect const& to)
 {
@@ -176,42 +172,31 @@ XStatus XScaler::DrawOverview(XCanvas& canvas, XRect const&, XRect const& knob, 
 
 XRect XScaler::GetDecFrame() const
 {
-    if (!m_HasButtons)
-        return XRect{0, 0, 0, 0};
-    XRect const b = GetBounds(true);
-    XRect r = b;
-    if (m_UseImages) {
-        if (IsHorizontal())
-            r.right = b.left + m_IncArrow->GetWidth();
-        else
-            r.bottom = b.top + m_IncArrow->GetHeight();
-        return r;
-    }
-    if (IsHorizontal())
-        r.right = b.left + std::abs(b.bottom - b.top);
-    else
-        r.bottom = b.top + std::abs(b.right - b.left);
-    return clipped(r, b);
+    return endButtonFrame(false);
 }
 
 XRect XScaler::GetIncFrame() const
 {
+    return endButtonFrame(true);
+}
+
+XRect XScaler::endButtonFrame(bool increment) const
+{
     if (!m_HasButtons)
         return XRect{0, 0, 0, 0};
     XRect const b = GetBounds(true);
-    XRect r = b;
-    if (m_UseImages) {
-        if (IsHorizontal())
-            r.left = b.right - m_IncArrow->GetWidth();
-        else
-            r.top = b.bottom - m_IncArrow->GetHeight();
-        return r;
-    }
-    if (IsHorizontal())
-        r.left = b.right - std::abs(b.bottom - b.top);
+    // Along the bar the arrow picture's length, else a square of the bar's thickness.
+    int32_t length;
+    if (m_UseImages)
+        length = IsHorizontal() ? m_IncArrow->GetWidth() : m_IncArrow->GetHeight();
     else
-        r.top = b.bottom - std::abs(b.right - b.left);
-    return clipped(r, b);
+        length = IsHorizontal() ? std::abs(b.bottom - b.top) : std::abs(b.right - b.left);
+    XRect r = b;
+    if (IsHorizontal())
+        (increment ? r.left : r.right) = increment ? b.right - length : b.left + length;
+    else
+        (increment ? r.top : r.bottom) = increment ? b.bottom - length : b.top + length;
+    return m_UseImages ? r : clipped(r, b);
 }
 
 XRect XScaler::GetKnobTrack() const
@@ -307,7 +292,7 @@ int32_t XScaler::GetTrackingMode(XPoint const& p)
         if (inBand && std::abs(along - endEdge) <= kEdgeThreshold)
             return kTrackEndEdge;
     }
-    return inside(k, p) ? kTrackKnob : kTrackNothing;
+    return ContainsWithEdges(k, p) ? kTrackKnob : kTrackNothing;
 }
 
 int32_t XScaler::GetPartCursor(XPoint const& point)
@@ -361,12 +346,12 @@ bool XScaler::MouseDown(XPoint const& p, unsigned int button)
     if (mode != kTrackNothing) {
         (h ? m_LastPoint.x : m_LastPoint.y) -= decLength();
         m_TrackingMode = mode;
-    } else if (m_HasButtons && inside(GetIncFrame(), p)) {
+    } else if (m_HasButtons && ContainsWithEdges(GetIncFrame(), p)) {
         forEachTarget([h](IScalerTarget& t) { t.StepScroll(false, h); });
         AddTimer(kXScalerRepeatTimer, kIncRepeatPeriod, false);
         m_IncPressed = true;
         Invalidate(GetBounds(true));
-    } else if (m_HasButtons && inside(GetDecFrame(), p)) {
+    } else if (m_HasButtons && ContainsWithEdges(GetDecFrame(), p)) {
         forEachTarget([h](IScalerTarget& t) { t.StepScroll(true, h); });
         AddTimer(kXScalerRepeatTimer, kDecRepeatPeriod, false);
         m_DecPressed = true;

@@ -94,6 +94,7 @@ public:
 
 private:
     int32_t decLength() const;
+    XRect endButtonFrame(bool increment) const;
     template <class Command>
     void forEachTarget(Command command);
     void drawImages(XCanvas& canvas);

@@ -18,10 +18,6 @@ constexpr int32_t kAccelerationStep = 20;
 constexpr int32_t kMaxAcceleration = 180;
 constexpr int32_t kTrackMultiplier = 10;
 
-bool inside(XRect const& r, XPoint const& p)
-{
-    return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom;
-}
 
 } // namespace
 
@@ -315,16 +311,16 @@ bool XScrollBar::MouseDown(XPoint const& point, unsigned int)
     XRect const knob = GetKnobFrame(GetValue());
     auto const small = static_cast<uint32_t>(m_SmallStep);
     bool const h = m_Horizontal != 0;
-    if (inside(knob, point)) {
+    if (ContainsWithEdges(knob, point)) {
         m_GrabOffset = XPoint{point.x - knob.left, point.y - knob.top};
         m_LastTrackPos = h ? point.x : point.y;
         m_Tracking = true;
         m_ValueChanged = false;
-    } else if (inside(GetIncFrame(), point)) {
+    } else if (ContainsWithEdges(GetIncFrame(), point)) {
         SetValue(steppedUp(small));
         m_IncPressed = true;
         startRepeat();
-    } else if (inside(GetDecFrame(), point)) {
+    } else if (ContainsWithEdges(GetDecFrame(), point)) {
         // Every value above the minimum steps down at once, 1 as well.
         SetValue(steppedDown(small));
         m_DecPressed = true;
