@@ -280,14 +280,11 @@ bool XScrollPane::SubView::WheelDelta(XPoint const&, int32_t delta)
 void XScrollPane::SubView::AddChild(XQView* view, bool)
 {
     XViewPort::AddChild(view, false);
-    if (view != nullptr && !m_Children.IsInList(view))
-        m_Children.AddTail(view);
     AdjustBounds();
 }
 
 void XScrollPane::SubView::RemoveChild(XQView* view)
 {
-    m_Children.RemoveItem(view);
     XViewPort::RemoveChild(view);
     AdjustBounds();
 }
@@ -300,11 +297,15 @@ void XScrollPane::SubView::ChildFrameChanged(XQView*)
 void XScrollPane::SubView::AdjustBounds()
 {
     // The children stand where the scrolling moved them; their unscrolled frames give the
-    // content's size, so adding content while scrolled does not shrink it.
+    // content's size, so adding content while scrolled does not shrink it. The toolkit's
+    // own child list is read, so a child deleted without RemoveChild is never reached.
     XPoint const offset = GetScrollPosition();
     int32_t width = 0;
     int32_t height = 0;
-    for (XQView* child : m_Children) {
+    for (int i = 0; i < getNumChildComponents(); ++i) {
+        auto const* child = dynamic_cast<XQView const*>(getChildComponent(i));
+        if (child == nullptr)
+            continue;
         XRect const frame = child->GetFrame();
         width = std::max(width, frame.right - offset.x);
         height = std::max(height, frame.bottom - offset.y);

@@ -6,7 +6,6 @@
 // itself down a pixel at a time and starts again at the top, and the pane shows no bars.
 // The factory makes it as "scrollpane".
 
-#include "foundation/XList.h"
 #include "gui/views/IScalerTarget.h"
 #include "gui/views/XViewPort.h"
 
@@ -122,5 +121,4 @@ private:
     int32_t m_StepSize = 10;
     bool m_Marquee = false;
     int32_t m_MarqueePeriod = 150;
-    XList<XQView> m_Children;
 };
