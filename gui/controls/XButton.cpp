@@ -20,12 +20,6 @@ namespace {
 // The button font, looked up once for every button (and again after a reset).
 XFont* sDefButtonFont = nullptr;
 
-// Edges included, as a press and a release test it.
-bool containsPoint(XRect const& r, XPoint const& p)
-{
-    return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom;
-}
-
 XImage* imageNamed(char const* name)
 {
     if (name == nullptr || *name == 0)
@@ -425,7 +419,7 @@ bool XButton::MouseDown(XPoint const& point, unsigned int button)
     if (!m_NoFocus)
         MakeFocus(true);
     downSignal.emit();
-    m_IsDown = containsPoint(GetBounds(true), point);
+    m_IsDown = ContainsWithEdges(GetBounds(true), point);
     m_DownButtons = kXMouseLeft;
     if (isParamButton()) {
         if (XQView* top = GetTopLevelView())
@@ -468,7 +462,7 @@ bool XButton::MouseUp(XPoint const& point, unsigned int buttons)
         return XQView::MouseUp(point, buttons);
     m_IsDown = false;
     RemoveTimer(kXButtonRepeatTimer);
-    bool const inside = containsPoint(GetBounds(true), point);
+    bool const inside = ContainsWithEdges(GetBounds(true), point);
     if (m_DownButtons != kXMouseLeft || !IsEnabled())
         return XQView::MouseUp(point, buttons);
     XQView* top = GetTopLevelView();
@@ -513,7 +507,7 @@ void XButton::TimerPulse(int timerId)
     GetMouse(where, buttons);
     if (buttons > 1 || !IsEnabled() || GetParam() != nullptr)
         return;
-    if (containsPoint(GetBounds(true), where))
+    if (ContainsWithEdges(GetBounds(true), where))
         Invoke(nullptr);
 }
 

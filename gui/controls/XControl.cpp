@@ -584,3 +584,8 @@ bool XControl::AutomationUpdatesPending()
     XSmartLock hold(&queue.lock);
     return !queue.controls.IsEmpty();
 }
+
+bool ContainsWithEdges(XRect const& r, XPoint const& p)
+{
+    return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom;
+}

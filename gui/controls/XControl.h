@@ -156,6 +156,9 @@ private:
 // untouched, when the dictionary has none (so a control keeps its own default).
 bool FindSkinColor(char const* name, XRGB& colour);
 
+// Edges included, as presses and releases on controls test a point against a part.
+bool ContainsWithEdges(XRect const& r, XPoint const& p);
+
 // A description's "style" strings word by word: every entry of the field (0, 1, ... until
 // one is missing), each split at commas up to its first empty word.
 template <class Visit>

@@ -7,6 +7,10 @@
 #include "gui/controls/XControl.h"
 #include "gui/controls/XLCDView.h"
 #include "gui/controls/XMatrixView.h"
+#include "gui/controls/XScaler.h"
+#include "gui/controls/XScrollBar.h"
+#include "gui/controls/XScrollPane.h"
+#include "gui/controls/XSizer.h"
 #include "gui/controls/XText.h"
 #include "gui/controls/XWindowButtons.h"
 #include "gui/controls/XWindowFrame.h"
@@ -35,10 +39,15 @@ void VelControls_Register()
     SetViewRow("lcdview", CreateLCDView);
     SetViewRow("matrix", CreateMatrixView);
     SetViewRow("colorpicker", CreateColorPickerView);
+    // Scrolling and layout.
+    SetViewRow("scrollbar", make<XScrollBar>);
+    SetViewRow("scrollpane", make<XScrollPane>);
+    SetViewRow("sizer", make<XSizer>);
 
     XGuiHooks& hooks = GetGuiHooks();
     hooks.idleAutomationUpdates = XControl::IdleAutomationUpdates;
     hooks.automationPending = XControl::AutomationUpdatesPending;
+    hooks.drawScaler = PaintScaler;
     hooks.drawButton = PaintButton;
     hooks.drawButtonImages = PaintButtonImages;
     hooks.drawButtonRendered = PaintButtonRendered;

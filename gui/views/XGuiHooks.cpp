@@ -10,6 +10,7 @@
 
 namespace {
 
+void paintNoScaler(XStyle&, XScaler*, XRect const&, XCanvas&, bool) {}
 void doNothing() {}
 void openNoMenu(XQMenu*, XPoint const&, IViewContainer*, XMessage*, XFont*) {}
 bool noTextEntry() { return true; }
@@ -41,6 +42,7 @@ XGuiHooks defaults()
     hooks.propertiesSaveUI = doNothing;
     hooks.idleAutomationUpdates = doNothing;
     hooks.automationPending = nothingPending;
+    hooks.drawScaler = paintNoScaler;
     hooks.drawButton = paintNothing<XButton>;
     hooks.drawButtonImages = paintNothing<XButton>;
     hooks.drawButtonRendered = paintNothing<XButton>;

@@ -20,6 +20,7 @@ class XCloseBox;
 class XFont;
 class XMessage;
 class XParam;
+class XScaler;
 class XQMenu;
 class XMaximizeButton;
 class XMinimizeButton;
@@ -75,6 +76,9 @@ struct XGuiHooks
     // Refreshes the controls whose parameters changed on other threads; whether any wait.
     void (*idleAutomationUpdates)();
     bool (*automationPending)();
+    // The style's painting of a scaler bar (end buttons, track, knob), as for the buttons
+    // below; nothing for a null scaler.
+    void (*drawScaler)(XStyle& style, XScaler* scaler, XRect const& rect, XCanvas& canvas, bool pressed);
 
     // ---- The style's painting of buttons and boxes ----------------------------------------
     // XStyle's drawing operations for the controls run these; the controls layer paints.

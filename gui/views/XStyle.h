@@ -18,6 +18,7 @@ class XButton;
 class XCanvas;
 class XCheckBox;
 class XCloseBox;
+class XScaler;
 class XFont;
 class XFrame;
 struct XFontDescriptor;
@@ -78,6 +79,11 @@ public:
                                      juce::Colour& highlightText, juce::Colour& highlightBackground);
     // Reads "GlobalFonts.dat" once per process, whichever style asks first.
     virtual void InitFonts();
+
+    // ---- Drawing of scaler bars (XStyleScalers.cpp) --------------------------------------
+    // The end buttons (flat while held), the track and the knob, all placed by the
+    // scaler's own geometry; rect and pressed are not used.
+    virtual void DrawScaler(XScaler* scaler, XRect const& rect, XCanvas& canvas, bool pressed);
 
     // ---- Drawing of buttons and boxes --------------------------------------------------
     // Controls never paint themselves: their Draw asks their style. lit is the control's

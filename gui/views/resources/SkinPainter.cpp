@@ -85,6 +85,108 @@ void paintPanelBackground(juce::Graphics& g, juce::Rectangle<float> area)
     g.drawRoundedRectangle(body, radius, 1.0f);
 }
 
+// ---- Scroll bars and scaler bars -------------------------------------------------------
+// One look for both: a quiet track, a rounded knob in the separator's grey, chevron
+// arrows in the label colour; a pressed arrow sits on the accent with a white chevron.
+
+enum class Towards { Up, Down, Left, Right };
+
+void drawChevron(juce::Graphics& g, juce::Rectangle<float> r, Towards towards, juce::Colour colour)
+{
+    juce::Rectangle<float> const m = r.withSizeKeepingCentre(r.getWidth() * 0.36f, r.getHeight() * 0.36f);
+    juce::Path path;
+    switch (towards) {
+    case Towards::Up:
+        path.startNewSubPath(m.getX(), m.getBottom() - m.getHeight() * 0.2f);
+        path.lineTo(m.getCentreX(), m.getY() + m.getHeight() * 0.2f);
+        path.lineTo(m.getRight(), m.getBottom() - m.getHeight() * 0.2f);
+        break;
+    case Towards::Down:
+        path.startNewSubPath(m.getX(), m.getY() + m.getHeight() * 0.2f);
+        path.lineTo(m.getCentreX(), m.getBottom() - m.getHeight() * 0.2f);
+        path.lineTo(m.getRight(), m.getY() + m.getHeight() * 0.2f);
+        break;
+    case Towards::Left:
+        path.startNewSubPath(m.getRight() - m.getWidth() * 0.2f, m.getY());
+        path.lineTo(m.getX() + m.getWidth() * 0.2f, m.getCentreY());
+        path.lineTo(m.getRight() - m.getWidth() * 0.2f, m.getBottom());
+        break;
+    case Towards::Right:
+        path.startNewSubPath(m.getX() + m.getWidth() * 0.2f, m.getY());
+        path.lineTo(m.getRight() - m.getWidth() * 0.2f, m.getCentreY());
+        path.lineTo(m.getX() + m.getWidth() * 0.2f, m.getBottom());
+        break;
+    }
+    g.setColour(colour);
+    g.strokePath(path, juce::PathStrokeType(1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+}
+
+juce::Colour scrollTrack()
+{
+    return Palette().window.darker(0.04f);
+}
+
+void paintScrollArrow(juce::Graphics& g, juce::Rectangle<float> r, Towards towards, bool pressed)
+{
+    SkinPalette const& p = Palette();
+    g.setColour(scrollTrack());
+    g.fillRect(r);
+    if (pressed) {
+        g.setColour(p.accent);
+        g.fillRoundedRectangle(r.reduced(1.5f), 3.0f);
+    }
+    drawChevron(g, r, towards, pressed ? p.accentText : p.label);
+}
+
+// The knob: a pill across the middle of the bar, inset from its long sides.
+void paintScrollKnob(juce::Graphics& g, juce::Rectangle<float> r, bool horizontal)
+{
+    SkinPalette const& p = Palette();
+    juce::Rectangle<float> const pill = horizontal ? r.reduced(1.0f, 3.5f) : r.reduced(3.5f, 1.0f);
+    float const radius = (horizontal ? pill.getHeight() : pill.getWidth()) / 2.0f;
+    g.setColour(p.separator.darker(0.18f));
+    g.fillRoundedRectangle(pill, radius);
+    g.setColour(p.separator.darker(0.40f));
+    g.drawRoundedRectangle(pill.reduced(0.5f), radius, 1.0f);
+}
+
+void paintScrollTrack(juce::Graphics& g, juce::Rectangle<float> r, bool horizontal)
+{
+    g.setColour(scrollTrack());
+    g.fillRect(r);
+    g.setColour(Palette().separator.withAlpha(0.55f));
+    if (horizontal)
+        g.fillRect(r.withHeight(1.0f));
+    else
+        g.fillRect(r.withWidth(1.0f));
+}
+
+// A piece of the scaler's knob: both ends rounded off (start, end) or straight (middle),
+// drawn over the track so the pieces join.
+enum class NubPiece { Start, Middle, End };
+void paintScalerNub(juce::Graphics& g, juce::Rectangle<float> r, bool horizontal, NubPiece piece)
+{
+    paintScrollTrack(g, r, horizontal);
+    SkinPalette const& p = Palette();
+    juce::Rectangle<float> pill = horizontal ? r.reduced(0.0f, 3.5f) : r.reduced(3.5f, 0.0f);
+    float const radius = (horizontal ? pill.getHeight() : pill.getWidth()) / 2.0f;
+    // Extend the straight side past the piece so only the far end rounds off.
+    float const reach = radius + 2.0f;
+    if (piece == NubPiece::Start)
+        pill = horizontal ? pill.withWidth(pill.getWidth() + reach) : pill.withHeight(pill.getHeight() + reach);
+    else if (piece == NubPiece::End)
+        pill = horizontal ? pill.withX(pill.getX() - reach).withWidth(pill.getWidth() + reach)
+                          : pill.withY(pill.getY() - reach).withHeight(pill.getHeight() + reach);
+    else
+        pill = horizontal ? pill.expanded(reach, 0.0f) : pill.expanded(0.0f, reach);
+    juce::Graphics::ScopedSaveState state(g);
+    g.reduceClipRegion(r.toNearestInt());
+    g.setColour(p.separator.darker(0.18f));
+    g.fillRoundedRectangle(pill, radius);
+    g.setColour(p.separator.darker(0.40f));
+    g.drawRoundedRectangle(pill.reduced(0.5f), radius, 1.0f);
+}
+
 struct SkinImage
 {
     char const* path; // below the system folder
@@ -167,6 +269,60 @@ SkinImage const kSkinImages[] = {
      [](juce::Graphics& g, Area r) { DrawTitleBarPiece(g, r, TitleBarPiece::Right); }},
     {"Skins/Skin1/Images/widgets/windowBg/titleBarMid.png", 640, 22,
      [](juce::Graphics& g, Area r) { DrawTitleBarPiece(g, r, TitleBarPiece::Middle); }},
+    // Scroll bars: the knob and the arrows, each arrow also pressed ("L").
+    {"Skins/Skin1/Images/winframe/scrollthumb.bmp", 16, 40,
+     [](juce::Graphics& g, Area r) { paintScrollKnob(g, r, false); }},
+    {"Skins/Skin1/Images/winframe/scrollthumbh.bmp", 40, 16,
+     [](juce::Graphics& g, Area r) { paintScrollKnob(g, r, true); }},
+    {"Skins/Skin1/Images/winframe/scrollup.bmp", 16, 16,
+     [](juce::Graphics& g, Area r) { paintScrollArrow(g, r, Towards::Up, false); }},
+    {"Skins/Skin1/Images/winframe/scrollupL.bmp", 16, 16,
+     [](juce::Graphics& g, Area r) { paintScrollArrow(g, r, Towards::Up, true); }},
+    {"Skins/Skin1/Images/winframe/scrolldown.bmp", 16, 16,
+     [](juce::Graphics& g, Area r) { paintScrollArrow(g, r, Towards::Down, false); }},
+    {"Skins/Skin1/Images/winframe/scrolldownL.bmp", 16, 16,
+     [](juce::Graphics& g, Area r) { paintScrollArrow(g, r, Towards::Down, true); }},
+    {"Skins/Skin1/Images/winframe/scrollleft.bmp", 16, 16,
+     [](juce::Graphics& g, Area r) { paintScrollArrow(g, r, Towards::Left, false); }},
+    {"Skins/Skin1/Images/winframe/scrollleftL.bmp", 16, 16,
+     [](juce::Graphics& g, Area r) { paintScrollArrow(g, r, Towards::Left, true); }},
+    {"Skins/Skin1/Images/winframe/scrollright.bmp", 16, 16,
+     [](juce::Graphics& g, Area r) { paintScrollArrow(g, r, Towards::Right, false); }},
+    {"Skins/Skin1/Images/winframe/scrollrightL.bmp", 16, 16,
+     [](juce::Graphics& g, Area r) { paintScrollArrow(g, r, Towards::Right, true); }},
+    // Scaler bars drawn from pictures: arrows, the track tile and the knob's caps and tile.
+    {"Skins/Skin1/Images/Widgets/scrollBars/horizScroll/horizScrollRightArrow.png", 16, 16,
+     [](juce::Graphics& g, Area r) { paintScrollArrow(g, r, Towards::Right, false); }},
+    {"Skins/Skin1/Images/Widgets/scrollBars/horizScroll/horizScrollRightArrowLit.png", 16, 16,
+     [](juce::Graphics& g, Area r) { paintScrollArrow(g, r, Towards::Right, true); }},
+    {"Skins/Skin1/Images/Widgets/scrollBars/horizScroll/horizScrollLeftArrow.png", 16, 16,
+     [](juce::Graphics& g, Area r) { paintScrollArrow(g, r, Towards::Left, false); }},
+    {"Skins/Skin1/Images/Widgets/scrollBars/horizScroll/horizScrollLeftArrowLit.png", 16, 16,
+     [](juce::Graphics& g, Area r) { paintScrollArrow(g, r, Towards::Left, true); }},
+    {"Skins/Skin1/Images/Widgets/scrollBars/horizScroll/horizScrollMidTile.png", 8, 16,
+     [](juce::Graphics& g, Area r) { paintScrollTrack(g, r, true); }},
+    {"Skins/Skin1/Images/Widgets/scrollBars/horizScroll/horizScrollNubLeft.png", 8, 16,
+     [](juce::Graphics& g, Area r) { paintScalerNub(g, r, true, NubPiece::Start); }},
+    {"Skins/Skin1/Images/Widgets/scrollBars/horizScroll/horizScrollNubRight.png", 8, 16,
+     [](juce::Graphics& g, Area r) { paintScalerNub(g, r, true, NubPiece::End); }},
+    {"Skins/Skin1/Images/Widgets/scrollBars/horizScroll/horizScrollNubMidTile.png", 4, 16,
+     [](juce::Graphics& g, Area r) { paintScalerNub(g, r, true, NubPiece::Middle); }},
+    {"Skins/Skin1/Images/Widgets/scrollBars/vertScroll/vertScrollBtmArrow.png", 16, 16,
+     [](juce::Graphics& g, Area r) { paintScrollArrow(g, r, Towards::Down, false); }},
+    {"Skins/Skin1/Images/Widgets/scrollBars/vertScroll/vertScrollBtmArrowLit.png", 16, 16,
+     [](juce::Graphics& g, Area r) { paintScrollArrow(g, r, Towards::Down, true); }},
+    {"Skins/Skin1/Images/Widgets/scrollBars/vertScroll/vertScrollTopArrow.png", 16, 16,
+     [](juce::Graphics& g, Area r) { paintScrollArrow(g, r, Towards::Up, false); }},
+    {"Skins/Skin1/Images/Widgets/scrollBars/vertScroll/vertScrollTopArrowLit.png", 16, 16,
+     [](juce::Graphics& g, Area r) { paintScrollArrow(g, r, Towards::Up, true); }},
+    {"Skins/Skin1/Images/Widgets/scrollBars/vertScroll/vertScrollMidTile.png", 16, 8,
+     [](juce::Graphics& g, Area r) { paintScrollTrack(g, r, false); }},
+    {"Skins/Skin1/Images/Widgets/scrollBars/vertScroll/vertScrollNubTop.png", 16, 8,
+     [](juce::Graphics& g, Area r) { paintScalerNub(g, r, false, NubPiece::Start); }},
+    {"Skins/Skin1/Images/Widgets/scrollBars/vertScroll/vertScrollNubBtm.png", 16, 8,
+     [](juce::Graphics& g, Area r) { paintScalerNub(g, r, false, NubPiece::End); }},
+    {"Skins/Skin1/Images/Widgets/scrollBars/vertScroll/vertScrollNubMidTile.png", 16, 4,
+     [](juce::Graphics& g, Area r) { paintScalerNub(g, r, false, NubPiece::Middle); }},
 };
 
 bool writePicture(SkinImage const& entry, juce::File const& system)
