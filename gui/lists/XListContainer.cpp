@@ -252,7 +252,9 @@ void XListContainer::GetSelRectRange(int32_t* first, int32_t* last) const
 int32_t XListContainer::InsertColumn(char const* title, int32_t width, unsigned char justification,
                                      int32_t position, int32_t fieldId)
 {
-    auto* column = new XListColumn(this, XRect(0, 0, width - 1, XListColumn::kStripHeight), title, fieldId);
+    // Frames here leave out their right and bottom edges, so the strip's right edge is the
+    // column's width itself.
+    auto* column = new XListColumn(this, XRect(0, 0, width, XListColumn::kStripHeight), title, fieldId);
     AddChild(column, false);
     column->SetTextJustification(justification);
     column->SetTemplateBackColor(GetTemplateBackColor());

@@ -44,12 +44,12 @@ bool XListRow::HitTest(XQView*, XRect const&, int32_t, XPoint)
 
 int16_t XListStringRow::QSortCompare(XListRow const* other, int32_t field) const
 {
-    XString mine;
     XString theirs;
-    GetFieldText(static_cast<uint32_t>(field), mine);
-    if (other != nullptr)
+    if (auto const* strings = dynamic_cast<XListStringRow const*>(other))
+        theirs = strings->storedText(field);
+    else if (other != nullptr)
         other->GetFieldText(static_cast<uint32_t>(field), theirs);
-    return mine.Cmp(theirs.CStr(), false);
+    return storedText(field).Cmp(theirs.CStr(), false);
 }
 
 void XListStringRow::GetFieldText(uint32_t field, XString& text) const

@@ -105,6 +105,10 @@ public:
     int32_t CountFields() const { return m_Texts.size(); }
 
 private:
+    // The text this row holds for the field, whatever a derived kind shows there: sorting
+    // compares what string rows hold.
+    XString const& storedText(int32_t field) const { return m_Texts[field]; }
+
     XStringArray m_Texts;
     std::vector<int32_t> m_Types;
 };

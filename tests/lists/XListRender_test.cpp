@@ -55,13 +55,14 @@ TEST_F(ListRendering, ASkinnedListShowsTitlesRowsAndTheSelection)
     EXPECT_EQ(argb(SkinColor("listRowAltBack")), rowPixel(0, 140));
     EXPECT_EQ(argb(SkinColor("listRowBack")), rowPixel(1, 140));
     EXPECT_EQ(argb(SkinColor("listRowSelected")),
-              PixelAt(image, 20 + 140, top + 2 * pitch + list->GetRowHeight() / 2));
+              PixelAt(image, 20 + 140, top + 2 * pitch + pitch / 2));
     // Below the last row the positions are painted empty, still alternating.
     EXPECT_EQ(argb(SkinColor("listRowAltBack")), rowPixel(8, 140));
     // Right of the last column the title band is flat and darker than the titles.
     EXPECT_NE(PixelAt(image, 20 + 100, 30), PixelAt(image, 20 + 310, 30));
+    std::vector<std::string> const order = FirstFields(*list);
     EXPECT_EQ(std::vector<std::string>({"Tide", "Overture", "Night Shift"}),
-              std::vector<std::string>(FirstFields(*list).begin(), FirstFields(*list).begin() + 3));
+              std::vector<std::string>(order.begin(), order.begin() + 3));
 }
 
 TEST_F(ListRendering, OnlyTheRowsInViewArePainted)
