@@ -174,6 +174,24 @@ void XListContainer::reportSelection()
         m_List->SelectionChanged(GetFirstSelected(), GetLastSelected());
 }
 
+class XListContainer::ReportOnce
+{
+public:
+    explicit ReportOnce(XListContainer& area) : m_Area(area) { ++m_Area.m_ReportsHeld; }
+    ~ReportOnce()
+    {
+        if (--m_Area.m_ReportsHeld == 0 && m_Area.m_ReportPending) {
+            m_Area.m_ReportPending = false;
+            m_Area.reportSelection();
+        }
+    }
+    ReportOnce(ReportOnce const&) = delete;
+    ReportOnce& operator=(ReportOnce const&) = delete;
+
+private:
+    XListContainer& m_Area;
+};
+
 void XListContainer::SelectRow(int32_t position, bool select, bool repaint)
 {
     XListRow* row = GetListRow(position);
@@ -188,7 +206,9 @@ void XListContainer::SelectRow(int32_t position, bool select, bool repaint)
             m_FirstSelected = m_FirstSelected < 0 ? position : std::min(m_FirstSelected, position);
             m_LastSelected = std::max(m_LastSelected, position);
         }
-        if (m_List != nullptr)
+        if (m_ReportsHeld > 0)
+            m_ReportPending = true;
+        else if (m_List != nullptr)
             m_List->SelectionChanged(position, GetLastSelected());
     } else if (position == m_FirstSelected || position == m_LastSelected) {
         selectionDirty();
@@ -204,6 +224,7 @@ void XListContainer::SelectRow(int32_t position, bool select, bool repaint)
 
 void XListContainer::Select(int32_t first, int32_t last, bool exclusive)
 {
+    ReportOnce report(*this);
     auto lo = static_cast<uint32_t>(first);
     auto hi = static_cast<uint32_t>(last);
     if (lo > hi)
@@ -230,6 +251,7 @@ void XListContainer::Select(int32_t first, int32_t last, bool exclusive)
 
 void XListContainer::SelectAllRows(bool select)
 {
+    ReportOnce report(*this);
     for (int32_t p = 0; p < CountRows(); ++p)
         SelectRow(p, select, true);
 }

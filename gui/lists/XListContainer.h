@@ -75,7 +75,9 @@ public:
     void SelectRow(int32_t position, bool select, bool repaint);
     // Exclusive: rows outside first..last are deselected and those inside selected.
     // Additive: the range, cut to the rows, is selected. The two are ordered as unsigned
-    // numbers, so -1 counts as the largest.
+    // numbers, so -1 counts as the largest. A range is reported to the list view once, with
+    // the selection it leaves, not row by row: selecting 100,000 rows must not post as many
+    // messages.
     void Select(int32_t first, int32_t last, bool exclusive);
     void SelectAllRows(bool select);
     // The lowest and highest selected positions, -1 when nothing is selected.
@@ -160,6 +162,9 @@ public:
 private:
     void moveEnd(bool up, int32_t step, KeyModifier const& modifiers);
     void reportSelection();
+    // Holds the reports of selected rows back while a range changes, then sends one.
+    class ReportOnce;
+    friend class ReportOnce;
     void selectionDirty() { m_SelectionKnown = false; }
     void recountSelection() const;
     // A row at content y, or -1.
@@ -178,6 +183,8 @@ private:
     mutable int32_t m_FirstSelected = -1;
     mutable int32_t m_LastSelected = -1;
     mutable bool m_SelectionKnown = true;
+    int32_t m_ReportsHeld = 0;
+    bool m_ReportPending = false;
     int32_t m_RowSpacing = kListRowSpacing;
     int32_t m_RowHeight = 0;
     int32_t m_TotalColumnWidth = 0;

@@ -44,10 +44,10 @@ bool XListRow::HitTest(XQView*, XRect const&, int32_t, XPoint)
 
 int16_t XListStringRow::QSortCompare(XListRow const* other, int32_t field) const
 {
-    XString theirs;
     if (auto const* strings = dynamic_cast<XListStringRow const*>(other))
-        theirs = strings->storedText(field);
-    else if (other != nullptr)
+        return storedText(field).Cmp(strings->storedText(field).CStr(), false);
+    XString theirs;
+    if (other != nullptr)
         other->GetFieldText(static_cast<uint32_t>(field), theirs);
     return storedText(field).Cmp(theirs.CStr(), false);
 }

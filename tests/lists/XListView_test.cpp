@@ -500,3 +500,17 @@ TEST_F(ListViewTest, FactoryMakesAMultipleSelectionList)
     EXPECT_STREQ("XListView", list->GetListClass());
     delete made;
 }
+
+TEST_F(ListViewTest, ARangeIsReportedOnceWithTheSelectionItLeaves)
+{
+    XListView& list = MakeList(kMulti, kFive);
+    Sent();
+    list.Select(1, 3, true);
+    Turn();
+    ASSERT_EQ(1u, m_Catcher.messages.size());
+    EXPECT_EQ(1, m_Catcher.messages[0].GetInt32("nFirstRow"));
+    EXPECT_EQ(3, m_Catcher.messages[0].GetInt32("nLastRow"));
+    m_Catcher.messages.clear();
+    list.Select(1, 3, true);
+    EXPECT_TRUE(Sent().empty()) << "nothing changed, nothing reported";
+}
