@@ -34,6 +34,30 @@ protected:
     }
 };
 
+// A global style and a 320 x 240 window for one list, which goes before the window.
+class ListInWindowTest : public WithLists<ControlsTest>
+{
+protected:
+    void SetUp() override
+    {
+        WithLists<ControlsTest>::SetUp();
+        m_Style = std::make_unique<XStyle>();
+        XStyle::SetGlobalStyle(m_Style.get());
+        m_Window = std::make_unique<TestWindow>(XRect(0, 0, 320, 240));
+    }
+    void TearDown() override
+    {
+        m_List.reset();
+        m_Window.reset();
+        XStyle::SetGlobalStyle(nullptr);
+        WithLists<ControlsTest>::TearDown();
+    }
+
+    std::unique_ptr<XStyle> m_Style;
+    std::unique_ptr<TestWindow> m_Window;
+    std::unique_ptr<XListView> m_List;
+};
+
 // A style that paints nothing but counts the row cells it is asked for.
 class CountingStyle : public XStyle
 {

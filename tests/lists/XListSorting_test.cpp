@@ -7,24 +7,9 @@
 
 namespace {
 
-class ListHeaderTest : public WithLists<ControlsTest>
+class ListHeaderTest : public ListInWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        WithLists<ControlsTest>::SetUp();
-        m_Style = std::make_unique<XStyle>();
-        XStyle::SetGlobalStyle(m_Style.get());
-        m_Window = std::make_unique<TestWindow>(XRect(0, 0, 320, 240));
-    }
-    void TearDown() override
-    {
-        m_List.reset();
-        m_Window.reset();
-        XStyle::SetGlobalStyle(nullptr);
-        WithLists<ControlsTest>::TearDown();
-    }
-
     // Columns "Name" (0..100) and "Size" (100..180); rows name and size text.
     XListView& MakeList(std::vector<std::pair<std::string, std::string>> const& rows, char const* style = nullptr)
     {
@@ -56,9 +41,6 @@ protected:
         Header().MouseUp(to, kXMouseLeft);
     }
 
-    std::unique_ptr<XStyle> m_Style;
-    std::unique_ptr<TestWindow> m_Window;
-    std::unique_ptr<XListView> m_List;
     RowStore m_Rows;
 };
 

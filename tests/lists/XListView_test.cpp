@@ -10,24 +10,9 @@ namespace {
 constexpr uint32_t kMulti = 1;
 constexpr uint32_t kSingle = 0;
 
-class ListViewTest : public WithLists<ControlsTest>
+class ListViewTest : public ListInWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        WithLists<ControlsTest>::SetUp();
-        m_Style = std::make_unique<XStyle>();
-        XStyle::SetGlobalStyle(m_Style.get());
-        m_Window = std::make_unique<TestWindow>(XRect(0, 0, 320, 240));
-    }
-    void TearDown() override
-    {
-        m_List.reset();
-        m_Window.reset();
-        XStyle::SetGlobalStyle(nullptr);
-        WithLists<ControlsTest>::TearDown();
-    }
-
     // A list of two columns in the window, holding rows named by the texts.
     XListView& MakeList(uint32_t flags, std::vector<std::string> const& names, XRect frame = XRect(10, 10, 310, 230))
     {
@@ -66,9 +51,6 @@ protected:
         return codes;
     }
 
-    std::unique_ptr<XStyle> m_Style;
-    std::unique_ptr<TestWindow> m_Window;
-    std::unique_ptr<XListView> m_List;
     RowStore m_Rows;
     MessageCatcher m_Catcher;
 };
