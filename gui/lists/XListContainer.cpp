@@ -12,21 +12,8 @@
 
 namespace {
 
-// Framework key codes the row area handles.
-constexpr unsigned char kKeyReturn = 10;
-constexpr unsigned char kKeyPageUp = 11;
-constexpr unsigned char kKeyPageDown = 12;
-constexpr unsigned char kKeyUp = 30;
-constexpr unsigned char kKeyDown = 31;
-constexpr unsigned char kKeyDelete = 127;
-
 // A press must move this far (in x or y) before it becomes a drag.
 constexpr int32_t kDragDistance = 3;
-
-bool shiftHeld(KeyModifier const& modifiers)
-{
-    return (modifiers.bits & 3u) != 0;
-}
 
 } // namespace
 
@@ -532,20 +519,20 @@ bool XListContainer::HandleKey(unsigned char key, KeyModifier const& modifiers)
     if (m_List == nullptr || m_Rows.empty())
         return false;
     switch (key) {
-    case kKeyUp:
-    case kKeyPageUp:
-    case kKeyDown:
-    case kKeyPageDown: {
-        bool const up = key == kKeyUp || key == kKeyPageUp;
-        bool const page = key == kKeyPageUp || key == kKeyPageDown;
+    case kXKeyUp:
+    case kXKeyPageUp:
+    case kXKeyDown:
+    case kXKeyPageDown: {
+        bool const up = key == kXKeyUp || key == kXKeyPageUp;
+        bool const page = key == kXKeyPageUp || key == kXKeyPageDown;
         moveEnd(up, page ? GetBounds().bottom / std::max(1, GetPitch()) : 1, modifiers);
         return true;
     }
-    case kKeyReturn:
+    case kXKeyReturn:
         if (GetFirstSelected() >= 0)
             m_List->Invoked(GetFirstSelected(), GetLastSelected());
         return false;
-    case kKeyDelete:
+    case kXKeyDelete:
         if (m_List->GetDeleteKey()) {
             m_List->DeleteRow();
             m_List->UpdateContents();
@@ -573,7 +560,7 @@ void XListContainer::moveEnd(bool up, int32_t step, KeyModifier const& modifiers
     int32_t const last = CountRows() - 1;
     m_Anchor = std::min(m_Anchor, last);
     m_End = std::min(m_End, last);
-    if (shiftHeld(modifiers) && IsMultiSelect()) {
+    if (modifiers.HasShift() && IsMultiSelect()) {
         Select(m_Anchor, m_End, true);
     } else {
         m_Anchor = m_End;

@@ -131,11 +131,11 @@ TEST_F(ListViewTest, KeysMoveTheSelection)
         std::vector<int32_t> after;
     };
     Case const cases[] = {
-        {"up with nothing selected selects the first row", {}, {{30, false}}, {0}},
-        {"down moves one row", {1}, {{31, false}, {31, false}}, {2}},
-        {"down on the last row stays there", {4}, {{31, false}, {31, false}}, {4}},
-        {"up on the first row stays there", {0}, {{30, false}, {30, false}}, {0}},
-        {"shift extends from the anchor", {1}, {{31, false}, {31, true}, {31, true}}, {1, 2, 3}},
+        {"up with nothing selected selects the first row", {}, {{kXKeyUp, false}}, {0}},
+        {"down moves one row", {1}, {{kXKeyDown, false}, {kXKeyDown, false}}, {2}},
+        {"down on the last row stays there", {4}, {{kXKeyDown, false}, {kXKeyDown, false}}, {4}},
+        {"up on the first row stays there", {0}, {{kXKeyUp, false}, {kXKeyUp, false}}, {0}},
+        {"shift extends from the anchor", {1}, {{kXKeyDown, false}, {kXKeyDown, true}, {kXKeyDown, true}}, {1, 2, 3}},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
@@ -157,7 +157,7 @@ TEST_F(ListViewTest, PageDownMovesByTheRowsThatFit)
     XListView& list = MakeList(kMulti, names);
     list.Select(0, true);
     Area().SetAnchorAndEnd(0, 0);
-    Key(12);
+    Key(kXKeyPageDown);
     int32_t const page = Area().GetBounds().bottom / Pitch();
     ASSERT_GT(page, 1);
     EXPECT_EQ(std::vector<int32_t>{page}, SelectedPositions(list));
@@ -169,11 +169,11 @@ TEST_F(ListViewTest, ReturnInvokesButLeavesTheKeyToOthers)
 {
     XListView& list = MakeList(kMulti, kFive);
     list.SetInvokeMsg(new XMessage(4242));
-    EXPECT_FALSE(Key(10));
+    EXPECT_FALSE(Key(kXKeyReturn));
     EXPECT_TRUE(Sent().empty()) << "nothing selected, nothing invoked";
     list.Select(2, true);
     Sent();
-    EXPECT_FALSE(Key(10));
+    EXPECT_FALSE(Key(kXKeyReturn));
     EXPECT_EQ(std::vector<unsigned int>{4242}, Sent());
 }
 
@@ -187,7 +187,7 @@ TEST_F(ListViewTest, DeleteRemovesTheSelectedRowAfterRemovalsAndSorts)
     list.Sort(0, false); // b c d: "c" is now at position 1
     EXPECT_EQ(1, list.GetFirstSelected());
     EXPECT_EQ(1, list.GetLastSelected());
-    EXPECT_TRUE(Key(127));
+    EXPECT_TRUE(Key(kXKeyDelete));
     EXPECT_EQ((std::vector<std::string>{"b", "d"}), FirstFields(list));
     EXPECT_EQ(-1, list.GetFirstSelected());
 }
@@ -212,12 +212,12 @@ TEST_F(ListViewTest, DeleteWithNothingSelectedRemovesNothingButReports)
 {
     XListView& list = MakeList(kMulti, kFive);
     Sent();
-    EXPECT_TRUE(Key(127));
+    EXPECT_TRUE(Key(kXKeyDelete));
     EXPECT_EQ(kFive, FirstFields(list));
     EXPECT_EQ(std::vector<unsigned int>{kXMsgListSelectionChanged}, Sent());
     list.SetDeleteKey(false);
     list.Select(0, true);
-    EXPECT_TRUE(Key(127));
+    EXPECT_TRUE(Key(kXKeyDelete));
     EXPECT_EQ(kFive, FirstFields(list));
 }
 
