@@ -1,6 +1,7 @@
 // A list of 100,000 rows against what a user would wait for: sorting it by a column (rows
 // in random order, and rows already in order, which a second title click reverses),
-// selecting a range of every row, and repainting one screen of it. Beside each, the same
+// selecting a range of every row, repainting one screen of it, and scrolling a page and
+// repainting. Beside each, the same
 // work done by the standard library's sort on the same texts and by the toolkit's own
 // list box painting one screen of a 100,000-row model.
 
@@ -159,6 +160,23 @@ void BM_ListRepaintOneScreen(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ListRepaintOneScreen)->Unit(benchmark::kMicrosecond);
+
+void BM_ListScrollAPageAndRepaint(benchmark::State& state)
+{
+    ListFixture f;
+    XListContainer& area = *f.list->GetContainer();
+    juce::Image image(juce::Image::ARGB, kWidth, kHeight, true);
+    double offset = 0;
+    for (auto _ : state) {
+        offset += area.GetVisibleHeight();
+        if (offset > area.GetScrollMax())
+            offset = 0;
+        area.SetScrollValue(offset);
+        juce::Graphics g(image);
+        f.window->paintEntireComponent(g, true);
+    }
+}
+BENCHMARK(BM_ListScrollAPageAndRepaint)->Unit(benchmark::kMicrosecond);
 
 // The toolkit's list box over a model of the same rows, painting two columns of text.
 class TextModel : public juce::ListBoxModel
