@@ -8,6 +8,7 @@
 #include "gui/controls/XCheckBox.h"
 #include "gui/controls/XControlsModule.h"
 #include "gui/controls/XText.h"
+#include "gui/lists/XListsModule.h"
 #include "gui/views/XColorDictionary.h"
 #include "gui/views/XFont.h"
 #include "gui/views/XNativeWindow.h"
@@ -85,8 +86,10 @@ XString FormatPanelVersion()
 
 ORVPanelApp::ORVPanelApp() : XGuiApp("ORVPanel"), m_Params(nullptr)
 {
-    // The controls join the view factory and the style before the GUI module starts.
+    // The controls and the lists join the view factory and the style before the GUI module
+    // starts.
     VelControls_Register();
+    VelLists_Register();
 }
 
 ORVPanelApp::~ORVPanelApp()

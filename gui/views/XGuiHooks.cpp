@@ -23,6 +23,10 @@ template <class Control>
 void paintNothing(XStyle&, Control*, XRect const&, XCanvas&, bool, bool) {}
 void paintNoLabel(XStyle&, XButton*, XRect const&, XCanvas&, bool) {}
 XQView* noWindowButton(XWindowButtonKind, XQPopupWindow*) { return nullptr; }
+void paintNoListBackground(XStyle&, XCanvas&, XRect const&) {}
+void paintNoListRow(XStyle&, XListRow*, XRect const&, XCanvas&, int32_t, bool, bool, bool, bool, bool, bool) {}
+void paintNoEmptyListRow(XStyle&, XCanvas&, XRect const&, bool) {}
+void paintNoListHeaderCell(XStyle&, XCanvas&, XUString const&, XRect const&, bool, uint32_t, bool) {}
 
 XGuiHooks defaults()
 {
@@ -52,6 +56,10 @@ XGuiHooks defaults()
     hooks.drawMinimizeButton = paintNothing<XMinimizeButton>;
     hooks.drawMaximizeButton = paintNothing<XMaximizeButton>;
     hooks.makeWindowButton = noWindowButton;
+    hooks.drawListBackground = paintNoListBackground;
+    hooks.drawListRow = paintNoListRow;
+    hooks.drawEmptyListRow = paintNoEmptyListRow;
+    hooks.drawListHeaderCell = paintNoListHeaderCell;
     return hooks;
 }
 

@@ -9,6 +9,7 @@
 // are not registered, and their type names make plain views.
 
 #include <cstddef>
+#include <cstdint>
 
 #include "foundation/XValueTypes.h"
 
@@ -18,6 +19,8 @@ class XCanvas;
 class XCheckBox;
 class XCloseBox;
 class XFont;
+class XListRow;
+class XUString;
 class XMessage;
 class XParam;
 class XScaler;
@@ -97,6 +100,16 @@ struct XGuiHooks
                                bool pressed);
     void (*drawMaximizeButton)(XStyle& style, XMaximizeButton* button, XRect const& rect, XCanvas& canvas, bool lit,
                                bool pressed);
+
+    // ---- The style's painting of lists -----------------------------------------------------
+    // XStyle's list drawing runs these; the lists layer paints. Each does nothing until it
+    // is filled (and drawListRow nothing for a null row).
+    void (*drawListBackground)(XStyle& style, XCanvas& canvas, XRect const& rect);
+    void (*drawListRow)(XStyle& style, XListRow* row, XRect const& rect, XCanvas& canvas, int32_t column,
+                        bool selected, bool highlighted, bool hasFocus, bool drawDividers, bool even, bool active);
+    void (*drawEmptyListRow)(XStyle& style, XCanvas& canvas, XRect const& rect, bool even);
+    void (*drawListHeaderCell)(XStyle& style, XCanvas& canvas, XUString const& text, XRect const& rect,
+                               bool showArrow, uint32_t state, bool descending);
 
     // ---- Windows --------------------------------------------------------------------------
     // Makes a title-bar button for a window that draws its own frame: the close box (which

@@ -295,3 +295,28 @@ void XStyle::drawTooltip(juce::Graphics& g, juce::String const& text, int width,
     layout.draw(g, juce::Rectangle<float>((static_cast<float>(width) - w) / 2.0f,
                                           (static_cast<float>(height) - h) / 2.0f, w, h));
 }
+
+// ---- Drawing of lists -----------------------------------------------------------------------
+
+void XStyle::DrawListBackground(XCanvas& canvas, XRect const& rect)
+{
+    GetGuiHooks().drawListBackground(*this, canvas, rect);
+}
+
+void XStyle::DrawListRow(XListRow* row, XRect const& rect, XCanvas& canvas, int32_t column, bool selected,
+                         bool highlighted, bool hasFocus, bool drawDividers, bool even, bool active)
+{
+    GetGuiHooks().drawListRow(*this, row, rect, canvas, column, selected, highlighted, hasFocus, drawDividers, even,
+                              active);
+}
+
+void XStyle::DrawEmptyListRow(XCanvas& canvas, XRect const& rect, bool even)
+{
+    GetGuiHooks().drawEmptyListRow(*this, canvas, rect, even);
+}
+
+void XStyle::DrawListHeaderCell(XCanvas& canvas, XUString const& text, XRect const& rect, bool showArrow,
+                                uint32_t state, bool descending)
+{
+    GetGuiHooks().drawListHeaderCell(*this, canvas, text, rect, showArrow, state, descending);
+}

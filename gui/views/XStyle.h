@@ -22,6 +22,8 @@ class XScaler;
 class XFont;
 class XFrame;
 struct XFontDescriptor;
+class XListRow;
+class XUString;
 class XMaximizeButton;
 class XMinimizeButton;
 class XQView;
@@ -108,6 +110,17 @@ public:
     virtual void DrawFrame(XFrame* frame, XRect const& rect, XCanvas& canvas, unsigned int width);
     // A framed panel with a shaded title strip that carries the view's label.
     virtual void DrawWindowFrame(XQView* view, XRect const& rect, XCanvas& canvas);
+    // ---- Drawing of lists -----------------------------------------------------------------
+    // The lists layer paints these (through XGuiHooks), as the controls layer paints the
+    // buttons. even tells the alternating row colour; hasFocus and active are passed on for
+    // a style of its own. state of a header cell: 0 normal, 2 pressed, 3 the flat band right
+    // of the last column.
+    virtual void DrawListBackground(XCanvas& canvas, XRect const& rect);
+    virtual void DrawListRow(XListRow* row, XRect const& rect, XCanvas& canvas, int32_t column, bool selected,
+                             bool highlighted, bool hasFocus, bool drawDividers, bool even, bool active);
+    virtual void DrawEmptyListRow(XCanvas& canvas, XRect const& rect, bool even);
+    virtual void DrawListHeaderCell(XCanvas& canvas, XUString const& text, XRect const& rect, bool showArrow,
+                                    uint32_t state, bool descending);
 
     XRGB GetGlyphColor() const { return m_GlyphColor; }
 
