@@ -20,6 +20,7 @@ bool nothingPending() { return false; }
 template <class Control>
 void paintNothing(XStyle&, Control*, XRect const&, XCanvas&, bool, bool) {}
 void paintNoLabel(XStyle&, XButton*, XRect const&, XCanvas&, bool) {}
+void paintNoPopup(XStyle&, XPopupMenu*, XRect const&, XCanvas&, bool, bool) {}
 XQView* noWindowButton(XWindowButtonKind, XQPopupWindow*) { return nullptr; }
 
 XGuiHooks defaults()
@@ -49,6 +50,7 @@ XGuiHooks defaults()
     hooks.drawMinimizeButton = paintNothing<XMinimizeButton>;
     hooks.drawMaximizeButton = paintNothing<XMaximizeButton>;
     hooks.makeWindowButton = noWindowButton;
+    hooks.drawPopup = paintNoPopup;
     return hooks;
 }
 

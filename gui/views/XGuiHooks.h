@@ -20,6 +20,7 @@ class XCloseBox;
 class XFont;
 class XMessage;
 class XParam;
+class XPopupMenu;
 class XQMenu;
 class XMaximizeButton;
 class XMinimizeButton;
@@ -93,6 +94,11 @@ struct XGuiHooks
                                bool pressed);
     void (*drawMaximizeButton)(XStyle& style, XMaximizeButton* button, XRect const& rect, XCanvas& canvas, bool lit,
                                bool pressed);
+
+    // ---- The style's painting of popup-menu controls --------------------------------------
+    // XStyle::DrawPopup runs it; the lists layer paints. Nothing for a null control.
+    void (*drawPopup)(XStyle& style, XPopupMenu* popup, XRect const& rect, XCanvas& canvas, bool open,
+                      bool disabled);
 
     // ---- Windows --------------------------------------------------------------------------
     // Makes a title-bar button for a window that draws its own frame: the close box (which

@@ -22,6 +22,7 @@ class XFont;
 struct XFontDescriptor;
 class XMaximizeButton;
 class XMinimizeButton;
+class XPopupMenu;
 class XQView;
 class XTextEditView;
 
@@ -94,6 +95,10 @@ public:
                                     bool pressed);
     virtual void DrawMaximizeButton(XMaximizeButton* button, XRect const& rect, XCanvas& canvas, bool lit,
                                     bool pressed);
+
+    // A closed popup-menu control with its arrow; open: its menu is showing or it is
+    // pressed. Painted by the lists layer (XGuiHooks).
+    virtual void DrawPopup(XPopupMenu* popup, XRect const& rect, XCanvas& canvas, bool open, bool disabled);
 
     XRGB GetGlyphColor() const { return m_GlyphColor; }
 
