@@ -252,9 +252,14 @@ void XQMenu::addToToolkitMenu(XMenuItem* item, std::vector<XMenuItem*>& ids)
     XUString const text = item->GetItemText();
     XUString const key = item->GetKeyText();
     switch (item->GetMenuItemClass()) {
-    case kMenuItemSpacer:
-        m_JUCEMenu->addSeparator();
+    case kMenuItemSpacer: {
+        // Added as an entry of its own: the toolkit's addSeparator folds a second one in a
+        // row into the first, and each spacer is to show.
+        juce::PopupMenu::Item separator;
+        separator.isSeparator = true;
+        m_JUCEMenu->addItem(std::move(separator));
         return;
+    }
     case kMenuItemSubMenu: {
         XQMenu* sub = item->GetMenu();
         m_JUCEMenu->addSubMenu(juce::String::fromUTF8(text.CStr()), sub != nullptr ? *sub->m_JUCEMenu : juce::PopupMenu(),
