@@ -3,6 +3,7 @@
 #include "gui/lists/PopupPainter.h"
 #include "gui/lists/XPopupMenu.h"
 #include "gui/lists/XQMenu.h"
+#include "gui/lists/XYPanner.h"
 #include "gui/views/XGuiHooks.h"
 
 namespace {
@@ -26,4 +27,5 @@ void VelMenus_Register()
     XGuiHooks& hooks = GetGuiHooks();
     hooks.openMenu = openMenu;
     hooks.drawPopup = PaintPopup;
+    hooks.registerXYPanner = RegisterXYPanner;
 }
