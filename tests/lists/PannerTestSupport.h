@@ -10,28 +10,41 @@
 #include <memory>
 #include <vector>
 
-// Registers a picture of one colour (with a black edge) under the name, as a skin image.
-inline void AddSkinImage(char const* name, int w, int h, juce::Colour colour)
+// Writes a picture of one colour (with a black edge) as <folder>/Skins/Test/Images/<name>,
+// where the resource manager finds it once the folder is the system folder and "Test" a skin.
+inline void WriteSkinImage(std::string const& folder, char const* name, int w, int h, juce::Colour colour)
 {
     juce::Image image(juce::Image::ARGB, w, h, true);
-    juce::Graphics g(image);
-    g.fillAll(colour);
-    g.setColour(juce::Colours::black);
-    g.drawRect(image.getBounds());
-    juce::MemoryOutputStream png;
-    juce::PNGImageFormat().writeImageToStream(image, png);
-    XResourceMgr::Instance()->AddImage(name, static_cast<char*>(const_cast<void*>(png.getData())),
-                                       static_cast<int32_t>(png.getDataSize()));
+    {
+        juce::Graphics g(image);
+        g.fillAll(colour);
+        g.setColour(juce::Colours::black);
+        g.drawRect(image.getBounds());
+    }
+    juce::File const file = juce::File(folder).getChildFile("Skins/Test/Images").getChildFile(name);
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    juce::PNGImageFormat().writeImageToStream(image, out);
 }
 
 class PannerTest : public MenusTest
 {
 protected:
+    void SetUp() override
+    {
+        MenusTest::SetUp();
+        m_PreviousSystem = GetSystemFolder();
+        SetSystemFolder(m_Skin.Path().c_str());
+    }
     void TearDown() override
     {
         Turn();
         MenusTest::TearDown();
+        SetSystemFolder(m_PreviousSystem.c_str());
     }
+    // Makes the pictures written with WriteSkinImage findable by name.
+    void UseSkinImages() { XResourceMgr::Instance()->AddSkin("Test"); }
 
     // A parameter over min..max holding the value.
     FloatParam* Param(double min, double max, double value, double defaultValue = 0.0)
@@ -63,6 +76,8 @@ protected:
         return panner;
     }
 
+    TempFolder m_Skin;
+    std::string m_PreviousSystem;
     std::vector<std::unique_ptr<XParamInfo>> m_Infos;
     std::vector<std::unique_ptr<FloatParam>> m_Params;
     TestWindow window{XRect(0, 0, 300, 200), XRGB(60, 70, 90)};
