@@ -18,18 +18,19 @@ struct Speaker
 struct Layout
 {
     SurroundMode mode;
-    std::initializer_list<Speaker> speakers; // in drawing order
+    int count;
+    Speaker speakers[8]; // in drawing order
 };
 
 Layout const kLayouts[] = {
-    {1, {{0, 1, false}, {1, 5, false}}},
-    {2, {{0, 1, false}, {1, 5, false}, {4, 6, false}, {5, 10, false}}},
-    {3, {{0, 1, false}, {1, 5, false}, {2, 3, false}, {3, 8, false}}},
-    {4, {{0, 1, false}, {1, 5, false}, {2, 3, false}, {4, 6, false}, {5, 10, false}, {3, 8, true}}},
-    {6,
+    {1, 2, {{0, 1, false}, {1, 5, false}}},
+    {2, 4, {{0, 1, false}, {1, 5, false}, {4, 6, false}, {5, 10, false}}},
+    {3, 4, {{0, 1, false}, {1, 5, false}, {2, 3, false}, {3, 8, false}}},
+    {4, 6, {{0, 1, false}, {1, 5, false}, {2, 3, false}, {4, 6, false}, {5, 10, false}, {3, 8, true}}},
+    {6, 8,
      {{0, 1, false}, {1, 5, false}, {2, 3, false}, {6, 2, false}, {7, 4, false}, {4, 6, false}, {5, 10, false},
       {3, 8, true}}},
-    {7,
+    {7, 8,
      {{0, 1, false}, {1, 5, false}, {2, 3, false}, {4, 6, false}, {5, 10, false}, {6, 11, false}, {7, 12, false},
       {3, 8, true}}},
 };
@@ -166,7 +167,8 @@ void SurroundPanner::DrawBackground(XCanvas& canvas)
     for (Layout const& layout : kLayouts) {
         if (layout.mode != mode)
             continue;
-        for (Speaker const& speaker : layout.speakers) {
+        for (int i = 0; i < layout.count; ++i) {
+            Speaker const& speaker = layout.speakers[i];
             bool const lit = IsSpeakerLit(speaker.bus, mode);
             XImage* image = speaker.subwoofer ? (lit ? m_LitSubwoofer : m_DimSubwoofer)
                                               : (lit ? m_LitSpeaker : m_DimSpeaker);
