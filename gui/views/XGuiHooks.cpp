@@ -22,6 +22,7 @@ bool nothingPending() { return false; }
 template <class Control>
 void paintNothing(XStyle&, Control*, XRect const&, XCanvas&, bool, bool) {}
 void paintNoLabel(XStyle&, XButton*, XRect const&, XCanvas&, bool) {}
+void paintNoPopup(XStyle&, XPopupMenu*, XRect const&, XCanvas&, bool, bool) {}
 XQView* noWindowButton(XWindowButtonKind, XQPopupWindow*) { return nullptr; }
 void paintNoListBackground(XStyle&, XCanvas&, XRect const&) {}
 void paintNoListRow(XStyle&, XListRow*, XRect const&, XCanvas&, int32_t, bool, bool, bool, bool, bool, bool) {}
@@ -60,6 +61,7 @@ XGuiHooks defaults()
     hooks.drawListRow = paintNoListRow;
     hooks.drawEmptyListRow = paintNoEmptyListRow;
     hooks.drawListHeaderCell = paintNoListHeaderCell;
+    hooks.drawPopup = paintNoPopup;
     return hooks;
 }
 

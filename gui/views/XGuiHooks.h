@@ -24,6 +24,7 @@ class XUString;
 class XMessage;
 class XParam;
 class XScaler;
+class XPopupMenu;
 class XQMenu;
 class XMaximizeButton;
 class XMinimizeButton;
@@ -110,6 +111,10 @@ struct XGuiHooks
     void (*drawEmptyListRow)(XStyle& style, XCanvas& canvas, XRect const& rect, bool even);
     void (*drawListHeaderCell)(XStyle& style, XCanvas& canvas, XUString const& text, XRect const& rect,
                                bool showArrow, uint32_t state, bool descending);
+    // ---- The style's painting of popup-menu controls --------------------------------------
+    // XStyle::DrawPopup runs it; the lists layer paints. Nothing for a null control.
+    void (*drawPopup)(XStyle& style, XPopupMenu* popup, XRect const& rect, XCanvas& canvas, bool open,
+                      bool disabled);
 
     // ---- Windows --------------------------------------------------------------------------
     // Makes a title-bar button for a window that draws its own frame: the close box (which

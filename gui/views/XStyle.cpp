@@ -203,6 +203,11 @@ void XStyle::DrawButton(XButton* button, XRect const& rect, XCanvas& canvas, boo
     GetGuiHooks().drawButton(*this, button, rect, canvas, lit, pressed);
 }
 
+void XStyle::DrawPopup(XPopupMenu* popup, XRect const& rect, XCanvas& canvas, bool open, bool disabled)
+{
+    GetGuiHooks().drawPopup(*this, popup, rect, canvas, open, disabled);
+}
+
 void XStyle::DrawButtonImages(XButton* button, XRect const& rect, XCanvas& canvas, bool lit, bool pressed)
 {
     GetGuiHooks().drawButtonImages(*this, button, rect, canvas, lit, pressed);

@@ -26,6 +26,7 @@ class XListRow;
 class XUString;
 class XMaximizeButton;
 class XMinimizeButton;
+class XPopupMenu;
 class XQView;
 class XTextEditView;
 
@@ -121,6 +122,9 @@ public:
     virtual void DrawEmptyListRow(XCanvas& canvas, XRect const& rect, bool even);
     virtual void DrawListHeaderCell(XCanvas& canvas, XUString const& text, XRect const& rect, bool showArrow,
                                     uint32_t state, bool descending);
+    // A closed popup-menu control with its arrow; open: its menu is showing or it is
+    // pressed. Painted by the lists layer (XGuiHooks).
+    virtual void DrawPopup(XPopupMenu* popup, XRect const& rect, XCanvas& canvas, bool open, bool disabled);
 
     XRGB GetGlyphColor() const { return m_GlyphColor; }
 
