@@ -1,0 +1,108 @@
+#pragma once
+// What the dialog tests share: the skinned controls' world (System.rsc beside the program,
+// the skin, its colours and a global style), the framework's loop joined to the toolkit's,
+// and input scheduled into a running modal loop: keys through the toolkit's key callback
+// and clicks through the mouse callbacks of the view under the point, as a user gives them.
+
+#include "tests/controls/ControlTestSupport.h"
+#include "tests/views/TestImages.h"
+
+#include "gui/dialogs/XDialogsModule.h"
+#include "gui/dialogs/XQDialog.h"
+#include "gui/views/XGuiLoop.h"
+#include "gui/views/XGuiModule.h"
+
+#include <functional>
+
+// A sentinel result: the scheduled input left the dialog open, and the test closed it.
+constexpr XDialogResult kStayedOpen = static_cast<XDialogResult>(77);
+// What a dialog answers when the watchdog had to end a loop that nothing ended.
+constexpr XDialogResult kHung = static_cast<XDialogResult>(99);
+
+// A left press and release at the middle of the named child, delivered to the view under
+// that point.
+inline void ClickChild(XQDialog& dialog, char const* name)
+{
+    XQView* content = dialog.GetClientView();
+    XQView* child = content->FindChild(name, true);
+    ASSERT_NE(nullptr, child) << name;
+    juce::Point<int> const at = content->getLocalPoint(child, child->getLocalBounds().getCentre());
+    juce::Component* target = content->getComponentAt(at);
+    ASSERT_NE(nullptr, target) << name;
+    juce::Point<float> const local = target->getLocalPoint(content, at).toFloat();
+    juce::ModifierKeys const left(juce::ModifierKeys::leftButtonModifier);
+    juce::Time const now = juce::Time::getCurrentTime();
+    juce::MouseEvent const event(juce::Desktop::getInstance().getMainMouseSource(), local, left,
+                                 juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, target, target,
+                                 now, local, now, 1, false);
+    target->mouseDown(event);
+    target->mouseUp(event);
+}
+
+
+class DialogTest : public SkinnedControlsTest
+{
+protected:
+    void SetUp() override
+    {
+        SkinnedControlsTest::SetUp();
+        VelDialogs_Register();
+        // The view types the templates name, as a program's start-up makes them.
+        VelGui_Init();
+    }
+
+    // Runs the action on the main thread once the loop dispatches again (inside DoModal).
+    static void Later(std::function<void()> action) { juce::MessageManager::callAsync(std::move(action)); }
+
+    // The key as the toolkit delivers it to the dialog window.
+    static void Press(XQDialog& dialog, juce::KeyPress const& key) { dialog.keyPressed(key); }
+    static void Press(XQDialog& dialog, char letter) { Press(dialog, juce::KeyPress(letter, {}, letter)); }
+
+    // DoModal, ended with kHung when nothing has ended it after ten seconds.
+    static int32_t RunModal(XQDialog& dialog, XQView* parent = nullptr, int32_t autoClose = 0)
+    {
+        struct Watchdog : juce::Timer
+        {
+            explicit Watchdog(XQDialog& d) : dialog(d) { startTimer(10000); }
+            ~Watchdog() override { stopTimer(); }
+            void timerCallback() override
+            {
+                stopTimer();
+                dialog.CompleteDialog(kHung);
+            }
+            XQDialog& dialog;
+        } watchdog(dialog);
+        return dialog.DoModal(parent, autoClose);
+    }
+
+    // The dialog window as the toolkit paints it, saved as <name>.png in the test images.
+    static juce::Image Render(XQDialog& dialog, char const* name)
+    {
+        juce::Image const image = dialog.createComponentSnapshot(dialog.getLocalBounds());
+        SaveTestImage(image, name);
+        return image;
+    }
+
+    // Completes the dialog with kStayedOpen once the application looper has handled what
+    // was posted to it before (a button's message among them), if the dialog is still up.
+    void CloseIfStillOpen(XQDialog& dialog)
+    {
+        m_Closer.dialog = &dialog;
+        m_Closer.PostMessage(1u);
+    }
+
+    XGuiHost m_Host{TestApp()};
+
+private:
+    struct Closer : XHandler
+    {
+        Closer() : XHandler("closer") { TestApp().AddHandler(this); }
+        ~Closer() override { TestApp().RemoveHandler(this); }
+        void ReceiveMessage(XMessage*) override
+        {
+            if (dialog != nullptr && dialog->isCurrentlyModal(false))
+                dialog->CompleteDialog(kStayedOpen);
+        }
+        XQDialog* dialog = nullptr;
+    } m_Closer;
+};
