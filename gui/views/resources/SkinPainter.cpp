@@ -18,6 +18,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -92,6 +93,29 @@ struct SkinImage
     void (*paint)(juce::Graphics&, juce::Rectangle<float>);
 };
 
+// The ends of the spinner's picture layout: a dark cap with "-" on the left and "+" on
+// the right, rounded on the outer side; lit while pressed.
+void paintSpinnerEnd(juce::Graphics& g, juce::Rectangle<float> area, bool plus, bool lit)
+{
+    juce::Rectangle<float> const body = area.reduced(0.5f);
+    juce::Path cap;
+    cap.addRoundedRectangle(body.getX(), body.getY(), body.getWidth(), body.getHeight(), 5.0f, 5.0f, !plus, plus,
+                            !plus, plus);
+    juce::Colour const top = lit ? juce::Colour(96, 104, 108) : juce::Colour(70, 76, 79);
+    juce::Colour const bottom = lit ? juce::Colour(60, 66, 69) : juce::Colour(30, 33, 35);
+    g.setGradientFill(juce::ColourGradient(top, 0.0f, body.getY(), bottom, 0.0f, body.getBottom(), false));
+    g.fillPath(cap);
+    g.setColour(juce::Colour(10, 10, 10));
+    g.strokePath(cap, juce::PathStrokeType(1.0f));
+    juce::Colour const glyph = lit ? juce::Colour(255, 214, 90) : juce::Colour(222, 226, 228);
+    juce::Point<float> const c = body.getCentre();
+    float const arm = std::min(body.getWidth(), body.getHeight()) * 0.22f;
+    g.setColour(glyph);
+    g.fillRect(juce::Rectangle<float>(c.x - arm, c.y - 1.0f, 2.0f * arm, 2.0f));
+    if (plus)
+        g.fillRect(juce::Rectangle<float>(c.x - 1.0f, c.y - arm, 2.0f, 2.0f * arm));
+}
+
 using Area = juce::Rectangle<float>;
 juce::String audioLabel()
 {
@@ -126,6 +150,15 @@ SkinImage const kSkinImages[] = {
      [](juce::Graphics& g, Area r) { DrawCheckBox(g, r, ToggleLook::On); }},
     {"Skins/Skin1/Images/widgets/checkBoxPressed.png", 16, 16,
      [](juce::Graphics& g, Area r) { DrawCheckBox(g, r, ToggleLook::Pressed); }},
+    // The spinner's picture ends.
+    {"Skins/Skin1/Images/Widgets/plusMinusBox/plusMinusBoxLeft.png", 20, 24,
+     [](juce::Graphics& g, Area r) { paintSpinnerEnd(g, r, false, false); }},
+    {"Skins/Skin1/Images/Widgets/plusMinusBox/plusMinusBoxLeftLit.png", 20, 24,
+     [](juce::Graphics& g, Area r) { paintSpinnerEnd(g, r, false, true); }},
+    {"Skins/Skin1/Images/Widgets/plusMinusBox/plusMinusBoxRight.png", 20, 24,
+     [](juce::Graphics& g, Area r) { paintSpinnerEnd(g, r, true, false); }},
+    {"Skins/Skin1/Images/Widgets/plusMinusBox/plusMinusBoxRightLit.png", 20, 24,
+     [](juce::Graphics& g, Area r) { paintSpinnerEnd(g, r, true, true); }},
 };
 
 bool writePicture(SkinImage const& entry, juce::File const& system)
