@@ -1,5 +1,6 @@
 #include "gui/dialogs/XQDialog.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "foundation/XThreadLock.h"
@@ -24,17 +25,31 @@ bool whollyInside(XRect const& r, XRect const& screen)
     return r.top >= screen.top && r.left >= screen.left && r.right <= screen.right && r.bottom <= screen.bottom;
 }
 
-// Children first, so that no view outlives being told its parent went.
-void deleteSubtree(juce::Component& view)
+// Parents first: a view that made children of its own (a text field its editor) deletes
+// them itself; what a parent leaves behind (the parts a template nested in it) is deleted
+// after it.
+void deleteTree(XQView* view)
 {
-    std::vector<XQView*> children;
-    for (juce::Component* child : view.getChildren())
+    std::vector<juce::Component::SafePointer<XQView>> children;
+    for (juce::Component* child : view->getChildren())
         if (auto* childView = dynamic_cast<XQView*>(child))
-            children.push_back(childView);
-    for (XQView* child : children) {
-        deleteSubtree(*child);
-        delete child;
-    }
+            children.emplace_back(childView);
+    delete view;
+    for (auto& child : children)
+        if (XQView* left = child.getComponent())
+            deleteTree(left);
+}
+
+void deleteChildren(juce::Component& parent, std::vector<XQView*> const& keep = {})
+{
+    std::vector<juce::Component::SafePointer<XQView>> children;
+    for (juce::Component* child : parent.getChildren())
+        if (auto* view = dynamic_cast<XQView*>(child))
+            if (std::find(keep.begin(), keep.end(), view) == keep.end())
+                children.emplace_back(view);
+    for (auto& child : children)
+        if (XQView* left = child.getComponent())
+            deleteTree(left);
 }
 
 } // namespace
@@ -68,20 +83,10 @@ XQDialog::~XQDialog()
 void XQDialog::deleteTemplateViews()
 {
     XQView* content = GetClientView();
-    if (content == this) {
-        // The window is its own content: everything in it but its title-bar buttons.
-        std::vector<XQView*> children;
-        for (juce::Component* child : getChildren())
-            if (auto* view = dynamic_cast<XQView*>(child))
-                if (view != GetCloseButton() && view != GetMaximizeButton() && view != GetMinimizeButton())
-                    children.push_back(view);
-        for (XQView* child : children) {
-            deleteSubtree(*child);
-            delete child;
-        }
-        return;
-    }
-    deleteSubtree(*content);
+    if (content == this)
+        deleteChildren(*this, {GetCloseButton(), GetMaximizeButton(), GetMinimizeButton()});
+    else
+        deleteChildren(*content);
 }
 
 // ---- Running --------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "gui/controls/XButton.h"
 #include "gui/controls/XText.h"
+#include "gui/lists/XTextEditView.h"
 #include "gui/views/XFont.h"
 #include "runtime/XApplication.h"
 #include "runtime/XMessage.h"
@@ -9,6 +10,7 @@
 char const* gOKDialogTemplateFileName = "Dialogs\\OKDialog.txt";
 char const* gOKCancelDialogTemplateFileName = "Dialogs\\okcanceldialog.txt";
 char const* gYesNoCancelDialogTemplateFileName = "Dialogs\\YesNoCancelDialog.txt";
+char const* gGetTextDialogTemplateFileName = "Dialogs\\GetTextDialog.txt";
 
 namespace {
 
@@ -230,3 +232,76 @@ XQAlertDialog::XQAlertDialog(XUString const& text)
 }
 
 XQAlertDialog::~XQAlertDialog() = default;
+
+// ---- Text entry -----------------------------------------------------------------------------
+
+bool XTextValidator::IsValid(char const*, XQDialog*)
+{
+    return true;
+}
+
+XQGetTextDialog::XQGetTextDialog(XUString const& title, XUString const& prompt, XUString const& initialText,
+                                 XTextValidator* validator, XQView* parent, char const* templateFile,
+                                 char const* ignored, XUString const& okLabel, XUString const& cancelLabel,
+                                 bool allowBlank)
+    : XQOKCancelDialog(title, prompt, parent, orDefault(templateFile, gGetTextDialogTemplateFileName), ignored,
+                       okLabel, cancelLabel),
+      m_InitialText(initialText),
+      m_Validator(validator),
+      m_AllowBlank(allowBlank)
+{
+}
+
+XQGetTextDialog::~XQGetTextDialog() = default;
+
+XString XQGetTextDialog::GetText()
+{
+    return m_EnteredText;
+}
+
+void XQGetTextDialog::SucceedDialog()
+{
+    if (m_TextField == nullptr)
+        return;
+    m_TextField->GetText(m_EnteredText);
+    if (m_EnteredText.Length() == 0 && !m_AllowBlank) {
+        XQErrorDialog blank("The entry is blank.");
+        blank.DoModal(nullptr, 0);
+        return;
+    }
+    if (m_Validator != nullptr && !m_Validator->IsValid(m_EnteredText.CStr(), this))
+        return;
+    CompleteDialog(kXDialogOK);
+}
+
+void XQGetTextDialog::InitDialog()
+{
+    XQOKCancelDialog::InitDialog();
+    m_TextField = dynamic_cast<XTextEditView*>(FindDialogChild("TextField"));
+    if (m_TextField != nullptr)
+        SetDefaultFocusView(m_TextField);
+}
+
+void XQGetTextDialog::AboutToShow()
+{
+    XQOKCancelDialog::AboutToShow();
+    if (m_TextField != nullptr && m_InitialText.Length() > 0) {
+        m_TextField->SetText(XUString(m_InitialText));
+        m_TextField->SelectAll();
+    }
+}
+
+void XQGetTextDialog::ReceiveMessage(XMessage* message)
+{
+    if (message != nullptr && message->GetCode() == kXMsgDialogOK) {
+        SucceedDialog();
+        return;
+    }
+    XQOKCancelDialog::ReceiveMessage(message);
+}
+
+bool XQGetTextDialog::HandleEnterKey()
+{
+    SucceedDialog();
+    return true;
+}

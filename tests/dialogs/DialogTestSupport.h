@@ -9,10 +9,13 @@
 
 #include "gui/dialogs/XDialogsModule.h"
 #include "gui/dialogs/XQDialog.h"
+#include "gui/dialogs/XQStandardDialogs.h"
+#include "gui/lists/XTextFieldsModule.h"
 #include "gui/views/XGuiLoop.h"
 #include "gui/views/XGuiModule.h"
 
 #include <functional>
+#include <string>
 
 // A sentinel result: the scheduled input left the dialog open, and the test closed it.
 constexpr XDialogResult kStayedOpen = static_cast<XDialogResult>(77);
@@ -39,6 +42,40 @@ inline void ClickChild(XQDialog& dialog, char const* name)
     target->mouseUp(event);
 }
 
+// Answers a message box that comes up over a running dialog: keeps its title and text,
+// saves a picture of it once, and presses Return on it.
+class MessageBoxAnswerer : public juce::Timer
+{
+public:
+    explicit MessageBoxAnswerer(XQDialog& below, char const* picture = nullptr) : m_Below(below), m_Picture(picture)
+    {
+        startTimer(5);
+    }
+    ~MessageBoxAnswerer() override { stopTimer(); }
+
+    void timerCallback() override
+    {
+        auto* box = dynamic_cast<XQOKDialog*>(juce::Component::getCurrentlyModalComponent(0));
+        if (box == nullptr || box == &m_Below)
+            return;
+        title = box->GetWindowTitle().CStr();
+        text = box->GetMessageText().CStr();
+        ++boxes;
+        if (m_Picture != nullptr) {
+            SaveTestImage(box->createComponentSnapshot(box->getLocalBounds()), m_Picture);
+            m_Picture = nullptr;
+        }
+        box->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    }
+
+    std::string title;
+    std::string text;
+    int boxes = 0;
+
+private:
+    XQDialog& m_Below;
+    char const* m_Picture;
+};
 
 class DialogTest : public SkinnedControlsTest
 {
@@ -46,6 +83,7 @@ protected:
     void SetUp() override
     {
         SkinnedControlsTest::SetUp();
+        VelTextFields_Register();
         VelDialogs_Register();
         // The view types the templates name, as a program's start-up makes them.
         VelGui_Init();

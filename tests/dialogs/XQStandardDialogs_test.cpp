@@ -7,9 +7,11 @@
 #include "gui/controls/XButton.h"
 #include "gui/controls/XText.h"
 #include "gui/dialogs/XQStandardDialogs.h"
+#include "gui/lists/XTextEditView.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -249,4 +251,106 @@ TEST_F(StandardDialogs, ALongMessageMakesTheDialogTallerInsteadOfBeingCut)
     EXPECT_GE(ok.top, text.bottom);
     EXPECT_EQ(ok.bottom - ok.top, 26);
     EXPECT_GT(height, 143);
+}
+
+namespace {
+
+// Refuses every text except the one it is told to accept, and remembers what it saw.
+class OnlyValidator : public XTextValidator
+{
+public:
+    explicit OnlyValidator(char const* accepted) : m_Accepted(accepted) {}
+    bool IsValid(char const* text, XQDialog*) override
+    {
+        seen.push_back(text);
+        return m_Accepted == text;
+    }
+    std::vector<std::string> seen;
+
+private:
+    std::string m_Accepted;
+};
+
+void type(XQDialog& dialog, char const* text)
+{
+    for (char const* c = text; *c != 0; ++c)
+        dialog.keyPressed(juce::KeyPress(*c, {}, *c));
+}
+
+} // namespace
+
+TEST_F(StandardDialogs, TextEntryShowsItsInitialTextSelectedAndTakesTypedText)
+{
+    XQGetTextDialog dialog("Rename", "New name of the folder:", "Untitled", nullptr);
+    std::string shown;
+    bool allSelected = false;
+    Later([&] {
+        XString text;
+        dialog.GetTextField()->GetText(text);
+        shown = text.CStr();
+        allSelected = dialog.GetTextField()->IsAllSelected();
+        Render(dialog, "dialogs-get-text");
+        // Typing replaces the selection; c and n are text here, not Cancel.
+        type(dialog, "cnotes");
+        dialog.keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    });
+    EXPECT_EQ(kXDialogOK, RunModal(dialog));
+    EXPECT_EQ("Untitled", shown);
+    EXPECT_TRUE(allSelected);
+    EXPECT_STREQ("cnotes", dialog.GetText().CStr());
+}
+
+TEST_F(StandardDialogs, TextEntryRefusesABlankOrInvalidTextAndStaysOpen)
+{
+    struct Case
+    {
+        char const* what;
+        bool allowBlank;
+        char const* typed;
+        char const* accepted; // by the validator; null: no validator
+        int32_t expected;
+        int boxes;            // "The entry is blank." shown
+        size_t validated;
+    };
+    Case const cases[] = {
+        {"blank, not allowed", false, "", nullptr, kStayedOpen, 1, 0},
+        {"blank, allowed", true, "", nullptr, kXDialogOK, 0, 0},
+        {"refused by the validator", false, "mix", "master", kStayedOpen, 0, 1},
+        {"accepted by the validator", false, "master", "master", kXDialogOK, 0, 1},
+    };
+    for (Case const& c : cases) {
+        OnlyValidator validator(c.accepted != nullptr ? c.accepted : "");
+        XQGetTextDialog dialog("Save", "Name:", "", c.accepted != nullptr ? &validator : nullptr, nullptr, nullptr,
+                               nullptr, "OK", "Cancel", c.allowBlank);
+        MessageBoxAnswerer answerer(dialog);
+        Later([&] {
+            type(dialog, c.typed);
+            ClickChild(dialog, "OKButton");
+            CloseIfStillOpen(dialog);
+        });
+        EXPECT_EQ(c.expected, RunModal(dialog)) << c.what;
+        EXPECT_EQ(c.boxes, answerer.boxes) << c.what;
+        if (c.boxes > 0) {
+            EXPECT_EQ("The entry is blank.", answerer.text) << c.what;
+            EXPECT_EQ("Error...", answerer.title) << c.what;
+        }
+        EXPECT_EQ(c.validated, validator.seen.size()) << c.what;
+        // The text at the last OK, also when the dialog was then closed another way.
+        EXPECT_STREQ(c.typed, dialog.GetText().CStr()) << c.what;
+    }
+}
+
+TEST_F(StandardDialogs, TextEntryCancelsOnEscapeAndTheCancelButton)
+{
+    for (bool escape : {true, false}) {
+        XQGetTextDialog dialog("Rename", "New name:", "Old", nullptr);
+        Later([&] {
+            if (escape)
+                dialog.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
+            else
+                ClickChild(dialog, "CancelButton");
+        });
+        EXPECT_EQ(kXDialogCancel, RunModal(dialog)) << (escape ? "Escape" : "Cancel button");
+        EXPECT_STREQ("", dialog.GetText().CStr());
+    }
 }

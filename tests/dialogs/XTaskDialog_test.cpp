@@ -57,41 +57,6 @@ public:
     std::atomic<bool> started{false};
 };
 
-// Answers the message box a failed task brings up over its dialog: keeps its title and
-// text, saves a picture of it once, and presses Return on it.
-class ErrorBoxAnswerer : public juce::Timer
-{
-public:
-    explicit ErrorBoxAnswerer(XQDialog& below, char const* picture = nullptr) : m_Below(below), m_Picture(picture)
-    {
-        startTimer(5);
-    }
-    ~ErrorBoxAnswerer() override { stopTimer(); }
-
-    void timerCallback() override
-    {
-        auto* box = dynamic_cast<XQOKDialog*>(juce::Component::getCurrentlyModalComponent(0));
-        if (box == nullptr || box == &m_Below)
-            return;
-        title = box->GetWindowTitle().CStr();
-        text = box->GetText().CStr();
-        ++boxes;
-        if (m_Picture != nullptr) {
-            SaveTestImage(box->createComponentSnapshot(box->getLocalBounds()), m_Picture);
-            m_Picture = nullptr;
-        }
-        box->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
-    }
-
-    std::string title;
-    std::string text;
-    int boxes = 0;
-
-private:
-    XQDialog& m_Below;
-    char const* m_Picture;
-};
-
 class TaskDialog : public DialogTest
 {
 protected:
@@ -144,7 +109,7 @@ TEST_F(TaskDialog, AFailingOrThrowingStageIsReportedAndEndsItWithNo)
     for (Case const& c : cases) {
         ScriptedTask task(c.steps);
         XTaskDialog dialog("Restore", "Restoring disc 1", &task, nullptr, true);
-        ErrorBoxAnswerer answerer(dialog, c.picture);
+        MessageBoxAnswerer answerer(dialog, c.picture);
         EXPECT_EQ(kXDialogNo, RunModal(dialog)) << c.what;
         EXPECT_EQ(c.ran, task.ran) << c.what;
         EXPECT_EQ(1, answerer.boxes) << c.what;
@@ -179,7 +144,7 @@ TEST_F(TaskDialog, WhileTheTaskRunsInputAbortsItAndTheResultIsTheTasks)
         bool openAfterInput = false;
         {
             XTaskDialog dialog("Backup", "Writing disc 2", task.get(), nullptr, true);
-            ErrorBoxAnswerer answerer(dialog);
+            MessageBoxAnswerer answerer(dialog);
             Later([&] {
                 // Once the stage is under way, so that the worker's own start cannot clear
                 // the abort again.
