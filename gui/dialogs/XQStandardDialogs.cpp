@@ -271,6 +271,7 @@ void XQGetTextDialog::SucceedDialog()
     }
     if (m_Validator != nullptr && !m_Validator->IsValid(m_EnteredText.CStr(), this))
         return;
+    TextAccepted(m_EnteredText);
     CompleteDialog(kXDialogOK);
 }
 

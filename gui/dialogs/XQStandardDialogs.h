@@ -157,6 +157,9 @@ public:
     XTextValidator* GetValidator() const { return m_Validator; }
 
 protected:
+    // The text was accepted and the dialog is about to complete with OK.
+    virtual void TextAccepted(XString const&) {}
+
     XTextEditView* m_TextField = nullptr;
     XString m_InitialText;
     XString m_EnteredText;

@@ -125,7 +125,15 @@ protected:
     // was posted to it before (a button's message among them), if the dialog is still up.
     void CloseIfStillOpen(XQDialog& dialog)
     {
-        m_Closer.dialog = &dialog;
+        AfterLooper([&dialog] {
+            if (dialog.isCurrentlyModal(false))
+                dialog.CompleteDialog(kStayedOpen);
+        });
+    }
+    // Runs the action once the application looper has handled what was posted before.
+    void AfterLooper(std::function<void()> action)
+    {
+        m_Closer.action = std::move(action);
         m_Closer.PostMessage(1u);
     }
 
@@ -138,9 +146,11 @@ private:
         ~Closer() override { TestApp().RemoveHandler(this); }
         void ReceiveMessage(XMessage*) override
         {
-            if (dialog != nullptr && dialog->isCurrentlyModal(false))
-                dialog->CompleteDialog(kStayedOpen);
+            std::function<void()> run;
+            run.swap(action);
+            if (run)
+                run();
         }
-        XQDialog* dialog = nullptr;
+        std::function<void()> action;
     } m_Closer;
 };
