@@ -42,19 +42,10 @@ bool XTouchKey::hasMessage() const
 void XTouchKey::ParseDesc(XMessage& desc)
 {
     XButton::ParseDesc(desc);
-    char const* text = nullptr;
-    for (int i = 0; desc.FindString("style", &text, i) == kXNoErr; ++i) {
-        XString const words(text);
-        unsigned int pos = 0;
-        unsigned int const length = static_cast<unsigned int>(words.Length());
-        while (pos < length) {
-            XString const word = words.GetNextWord(&pos, ',');
-            if (word.Length() == 0)
-                break;
-            if (word.EqualsIgnoreCase("notmomentary"))
-                m_Momentary = false;
-        }
-    }
+    ForEachStyleWord(desc, [this](XString const& word) {
+        if (word.EqualsIgnoreCase("notmomentary"))
+            m_Momentary = false;
+    });
     // A character key without a label of its own shows the character it types (a
     // template's "label:1" would be read as a number, not a text).
     char const* name = nullptr;

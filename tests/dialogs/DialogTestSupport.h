@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 // A sentinel result: the scheduled input left the dialog open, and the test closed it.
 constexpr XDialogResult kStayedOpen = static_cast<XDialogResult>(77);
@@ -40,6 +41,35 @@ inline void ClickChild(XQDialog& dialog, char const* name)
                                  now, local, now, 1, false);
     target->mouseDown(event);
     target->mouseUp(event);
+}
+
+// The window's close request, as its close box sends it.
+inline void PostCloseRequest(XQDialog& dialog)
+{
+    XMessage close(kXMsgCloseRequested);
+    dialog.PostMessage(&close);
+}
+
+// An input a user gives a dialog, by name.
+struct UserInput
+{
+    char const* what;
+    void (*give)(XQDialog&);
+};
+
+// Every way a user may try to end a progress dialog: the keys that answer OK, the close
+// request and "Abort".
+inline std::vector<UserInput> const& EndingInputs()
+{
+    static std::vector<UserInput> const inputs = {
+        {"Return", [](XQDialog& d) { d.keyPressed(juce::KeyPress(juce::KeyPress::returnKey)); }},
+        {"Escape", [](XQDialog& d) { d.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)); }},
+        {"o", [](XQDialog& d) { d.keyPressed(juce::KeyPress('o', {}, 'o')); }},
+        {"y", [](XQDialog& d) { d.keyPressed(juce::KeyPress('y', {}, 'y')); }},
+        {"close request", PostCloseRequest},
+        {"Abort", [](XQDialog& d) { ClickChild(d, "OKButton"); }},
+    };
+    return inputs;
 }
 
 // Answers a message box that comes up over a running dialog: keeps its title and text,

@@ -72,12 +72,6 @@ protected:
     static void Build(XQProgressDialog& dialog) { dialog.InitDialog(); }
 };
 
-void closeRequest(XQDialog& d)
-{
-    XMessage close(kXMsgCloseRequested);
-    d.PostMessage(&close);
-}
-
 } // namespace
 
 TEST_F(ProgressDialog, SlotsTurnCountsAndFractionsIntoWholePercentages)
@@ -135,7 +129,7 @@ TEST_F(ProgressDialog, WithoutAWorkerTheUserEndsIt)
         {"Return", [](XQDialog& d) { d.keyPressed(juce::KeyPress(juce::KeyPress::returnKey)); }, kXDialogOK, 0},
         {"Escape", [](XQDialog& d) { d.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)); }, kXDialogOK, 0},
         {"o", [](XQDialog& d) { d.keyPressed(juce::KeyPress('o', {}, 'o')); }, kXDialogOK, 0},
-        {"close request", closeRequest, kXDialogCancel, 0},
+        {"close request", PostCloseRequest, kXDialogCancel, 0},
         {"Abort", [](XQDialog& d) { ClickChild(d, "OKButton"); }, kStayedOpen, 1},
     };
     for (Case const& c : cases) {
@@ -173,26 +167,13 @@ TEST_F(ProgressDialog, WithoutAbortTheButtonIsHiddenButItsMessageStillCancels)
 // the worker's, and DoModal returns once the worker is done.
 TEST_F(ProgressDialog, WhileTheWorkerRunsInputOnlyCancelsAndTheWorkerIsWaitedFor)
 {
-    struct Case
-    {
-        char const* what;
-        void (*input)(XQDialog&);
-    };
-    Case const cases[] = {
-        {"Return", [](XQDialog& d) { d.keyPressed(juce::KeyPress(juce::KeyPress::returnKey)); }},
-        {"Escape", [](XQDialog& d) { d.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)); }},
-        {"o", [](XQDialog& d) { d.keyPressed(juce::KeyPress('o', {}, 'o')); }},
-        {"y", [](XQDialog& d) { d.keyPressed(juce::KeyPress('y', {}, 'y')); }},
-        {"close request", closeRequest},
-        {"Abort", [](XQDialog& d) { ClickChild(d, "OKButton"); }},
-    };
-    for (Case const& c : cases) {
+    for (UserInput const& c : EndingInputs()) {
         XQProgressDialog dialog("Copying", "Copying files", nullptr, true);
         StoppableWorker worker(dialog);
         dialog.SetWorker(&worker);
         bool openAfterInput = false;
         Later([&] {
-            c.input(dialog);
+            c.give(dialog);
             openAfterInput = dialog.isCurrentlyModal(false);
         });
         int32_t const result = RunModal(dialog);

@@ -54,11 +54,6 @@ struct Named
 void clickOK(XQDialog& d) { ClickChild(d, "OKButton"); }
 void clickCancel(XQDialog& d) { ClickChild(d, "CancelButton"); }
 void clickNo(XQDialog& d) { ClickChild(d, "NoButton"); }
-void closeRequest(XQDialog& d)
-{
-    XMessage close(kXMsgCloseRequested);
-    d.PostMessage(&close);
-}
 void returnKey(XQDialog& d) { d.keyPressed(juce::KeyPress(juce::KeyPress::returnKey)); }
 void escapeKey(XQDialog& d) { d.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)); }
 template <char Letter>
@@ -70,7 +65,7 @@ void letter(XQDialog& d)
 Named const kOKButton{"OK button", clickOK};
 Named const kCancelButton{"Cancel button", clickCancel};
 Named const kNoButton{"No button", clickNo};
-Named const kClose{"close request", closeRequest};
+Named const kClose{"close request", PostCloseRequest};
 Named const kReturn{"Return", returnKey};
 Named const kEscape{"Escape", escapeKey};
 Named const kO{"o", letter<'o'>};

@@ -64,12 +64,6 @@ protected:
     XScopedClock m_UseClock{&m_Clock}; // the worker's first wait and the full bar pass at once
 };
 
-void closeRequest(XQDialog& d)
-{
-    XMessage close(kXMsgCloseRequested);
-    d.PostMessage(&close);
-}
-
 } // namespace
 
 TEST_F(TaskDialog, StagesThatAllSucceedEndItWithOK)
@@ -125,20 +119,7 @@ TEST_F(TaskDialog, AFailingOrThrowingStageIsReportedAndEndsItWithNo)
 // ran, and the caller then destroyed the task under its worker.
 TEST_F(TaskDialog, WhileTheTaskRunsInputAbortsItAndTheResultIsTheTasks)
 {
-    struct Case
-    {
-        char const* what;
-        void (*input)(XQDialog&);
-    };
-    Case const cases[] = {
-        {"Return", [](XQDialog& d) { d.keyPressed(juce::KeyPress(juce::KeyPress::returnKey)); }},
-        {"Escape", [](XQDialog& d) { d.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)); }},
-        {"o", [](XQDialog& d) { d.keyPressed(juce::KeyPress('o', {}, 'o')); }},
-        {"y", [](XQDialog& d) { d.keyPressed(juce::KeyPress('y', {}, 'y')); }},
-        {"close request", closeRequest},
-        {"Abort", [](XQDialog& d) { ClickChild(d, "OKButton"); }},
-    };
-    for (Case const& c : cases) {
+    for (UserInput const& c : EndingInputs()) {
         auto task = std::make_unique<ScriptedTask>(std::vector<Step>{Step::UntilAborted, Step::Ok});
         int32_t result = 0;
         bool openAfterInput = false;
@@ -150,7 +131,7 @@ TEST_F(TaskDialog, WhileTheTaskRunsInputAbortsItAndTheResultIsTheTasks)
                 // the abort again.
                 while (!task->started.load())
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                c.input(dialog);
+                c.give(dialog);
                 openAfterInput = dialog.isCurrentlyModal(false);
             });
             result = RunModal(dialog);
