@@ -14,12 +14,6 @@
 
 namespace {
 
-bool onMessageThread()
-{
-    juce::MessageManager* toolkit = juce::MessageManager::getInstanceWithoutCreating();
-    return toolkit != nullptr && toolkit->isThisTheMessageThread();
-}
-
 bool whollyInside(XRect const& r, XRect const& screen)
 {
     return r.top >= screen.top && r.left >= screen.left && r.right <= screen.right && r.bottom <= screen.bottom;
@@ -53,6 +47,12 @@ void deleteChildren(juce::Component& parent, std::vector<XQView*> const& keep = 
 }
 
 } // namespace
+
+bool XQDialog::IsMessageThread()
+{
+    juce::MessageManager* toolkit = juce::MessageManager::getInstanceWithoutCreating();
+    return toolkit != nullptr && toolkit->isThisTheMessageThread();
+}
 
 void XSetSystemParam(char const* path, double value)
 {
@@ -136,7 +136,7 @@ void XQDialog::placeOver(XQView* parent)
 void XQDialog::CompleteDialog(XDialogResult result)
 {
     m_Result = result;
-    if (onMessageThread()) {
+    if (IsMessageThread()) {
         if (isCurrentlyModal(false))
             exitModalState(0);
     } else if (juce::MessageManager::getInstanceWithoutCreating() != nullptr) {

@@ -51,6 +51,8 @@ public:
     // Stores the result and ends the modal loop. Any thread.
     void CompleteDialog(XDialogResult result);
     XDialogResult GetResult() const { return static_cast<XDialogResult>(m_Result.load()); }
+    // Whether the caller runs on the toolkit's message thread, where dialogs live.
+    static bool IsMessageThread();
 
     // The view the template's children live in.
     XQView* GetClientView() { return getContentComponent(); }

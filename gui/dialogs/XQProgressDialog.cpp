@@ -37,14 +37,26 @@ XQProgressDialog::~XQProgressDialog()
 
 // ---- Slots ----------------------------------------------------------------------------------
 
+void XQProgressDialog::setText(StringParam& param, unsigned int code, char const* text)
+{
+    XString const stored = withBars(text);
+    if (IsMessageThread()) {
+        param.ReadValue(stored.CStr(), true);
+        return;
+    }
+    XMessage message(code);
+    message.AddString("text", stored.CStr());
+    PostMessage(&message);
+}
+
 void XQProgressDialog::SetStatusText(char const* text)
 {
-    m_StatusText.ReadValue(withBars(text).CStr(), true);
+    setText(m_StatusText, kXMsgProgressStatusText, text);
 }
 
 void XQProgressDialog::SetProgressText(char const* text)
 {
-    m_ProgressText.ReadValue(withBars(text).CStr(), true);
+    setText(m_ProgressText, kXMsgProgressProgressText, text);
 }
 
 void XQProgressDialog::setPercent(double percent)
@@ -169,6 +181,12 @@ bool XQProgressDialog::endByUser(XDialogResult result)
 
 void XQProgressDialog::ReceiveMessage(XMessage* message)
 {
+    if (message != nullptr
+        && (message->GetCode() == kXMsgProgressStatusText || message->GetCode() == kXMsgProgressProgressText)) {
+        StringParam& param = message->GetCode() == kXMsgProgressStatusText ? m_StatusText : m_ProgressText;
+        param.ReadValue(message->GetString("text"), true);
+        return;
+    }
     if (message != nullptr && message->GetCode() == kXMsgDialogOK) {
         CancelSignal();
         return;

@@ -21,6 +21,10 @@
 
 class XWorkerThread;
 
+// The dialog's own messages: a worker's texts on their way to the main thread ("text").
+constexpr unsigned int kXMsgProgressStatusText = 0x73747874;   // 'stxt'
+constexpr unsigned int kXMsgProgressProgressText = 0x70747874; // 'ptxt'
+
 extern char const* gProgressTemplatePath;
 
 class XQProgressDialog : public XQOKDialog
@@ -38,7 +42,9 @@ public:
     sigslot::signal0<sigslot::multi_threaded_local> StartSignal;
 
     // ---- Slots for the worker's signals (any thread) ----------------------------------------
-    // Both texts are stored with every colon replaced by a vertical bar.
+    // Both texts are stored with every colon replaced by a vertical bar. A text parameter
+    // is not safe to write while the main thread reads it, so a worker's text reaches its
+    // parameter as a message to the dialog, in order.
     void SetStatusText(char const* text);
     void SetProgressText(char const* text);
     void SetProgress(unsigned long percent);
@@ -87,6 +93,7 @@ protected:
 
 private:
     void setPercent(double percent);
+    void setText(StringParam& param, unsigned int code, char const* text);
     // Completes with the result unless a worker runs, which is asked to stop instead.
     bool endByUser(XDialogResult result);
 

@@ -116,6 +116,28 @@ TEST_F(ProgressDialog, TextsKeepEverythingButTheirColons)
     EXPECT_STREQ("12|30 left", dialog.GetProgressTextParam().GetStr());
 }
 
+TEST_F(ProgressDialog, TextsFromAWorkerReachTheDialogInOrder)
+{
+    XQProgressDialog dialog("Copying", "Copying files", nullptr, true);
+    std::string status, progress;
+    Later([&] {
+        std::thread([&] {
+            dialog.SetStatusText("Copying: first");
+            for (int i = 1; i <= 3; ++i)
+                dialog.SetProgressText(("file " + std::to_string(i) + " of 3").c_str());
+            dialog.SetStatusText("Copying: last");
+        }).join();
+        AfterLooper([&] {
+            status = dialog.GetStatusTextParam().GetStr();
+            progress = dialog.GetProgressTextParam().GetStr();
+            dialog.CompleteDialog(kXDialogOK);
+        });
+    });
+    RunModal(dialog);
+    EXPECT_EQ("Copying| last", status);
+    EXPECT_EQ("file 3 of 3", progress);
+}
+
 TEST_F(ProgressDialog, WithoutAWorkerTheUserEndsIt)
 {
     struct Case
