@@ -1,7 +1,10 @@
 #pragma once
-// The answers every dialog of the framework gives: how the user closed it.
+// The answers every dialog of the framework gives: how the user closed it. Stored as a
+// 32-bit signed word: callers pass results on as plain numbers.
 
-enum XDialogResult
+#include <cstdint>
+
+enum XDialogResult : int32_t
 {
     kXDialogNone = 0,
     kXDialogOK = 1, // also Yes

@@ -363,6 +363,10 @@ int main(int argc, char** argv)
         if (!source.getChildFile(name).copyFileTo(system.getChildFile(name)))
             return fail("cannot copy", source.getChildFile(name).getFullPathName());
     }
+    // Texts of the skin written by hand (the dialogs' templates) are packed as they stand.
+    juce::File const skins = source.getChildFile("Skins");
+    if (skins.isDirectory() && !skins.copyDirectoryTo(system.getChildFile("Skins")))
+        return fail("cannot copy", skins.getFullPathName());
     if (!LoadPalette(system.getChildFile("GlobalColors.dat")))
         return fail("cannot read colours from", system.getChildFile("GlobalColors.dat").getFullPathName());
     for (SkinImage const& entry : kSkinImages)
