@@ -19,6 +19,8 @@ bool nothingPending() { return false; }
 template <class Control>
 void paintNothing(XStyle&, Control*, XRect const&, XCanvas&, bool, bool) {}
 void paintNoLabel(XStyle&, XButton*, XRect const&, XCanvas&, bool) {}
+void paintNoSlider(XStyle&, XSlider*, XRect const&, XRect const&, XCanvas&, bool, bool, bool) {}
+void paintNoPot(XStyle&, XPot*, float, XRect const&, XCanvas&) {}
 XQView* noWindowButton(XWindowButtonKind, XQPopupWindow*) { return nullptr; }
 
 XGuiHooks defaults()
@@ -47,6 +49,8 @@ XGuiHooks defaults()
     hooks.drawCloseBox = paintNothing<XCloseBox>;
     hooks.drawMinimizeButton = paintNothing<XMinimizeButton>;
     hooks.drawMaximizeButton = paintNothing<XMaximizeButton>;
+    hooks.drawSlider = paintNoSlider;
+    hooks.drawPot = paintNoPot;
     hooks.makeWindowButton = noWindowButton;
     return hooks;
 }

@@ -23,7 +23,9 @@ class XParam;
 class XQMenu;
 class XMaximizeButton;
 class XMinimizeButton;
+class XPot;
 class XQView;
+class XSlider;
 class XStyle;
 class XViewPropertiesDialog;
 namespace juce { class Graphics; }
@@ -93,6 +95,10 @@ struct XGuiHooks
                                bool pressed);
     void (*drawMaximizeButton)(XStyle& style, XMaximizeButton* button, XRect const& rect, XCanvas& canvas, bool lit,
                                bool pressed);
+    // Sliders and pots, likewise.
+    void (*drawSlider)(XStyle& style, XSlider* slider, XRect const& track, XRect const& knob, XCanvas& canvas,
+                       bool horizontal, bool highlighted, bool dragging);
+    void (*drawPot)(XStyle& style, XPot* pot, float value, XRect const& rect, XCanvas& canvas);
 
     // ---- Windows --------------------------------------------------------------------------
     // Makes a title-bar button for a window that draws its own frame: the close box (which
