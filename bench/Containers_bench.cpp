@@ -1,4 +1,9 @@
 // The tree maps against std::map, and pool allocation against new/delete.
+//
+// Map figures are per key: insert (building a map of n keys), find (every key once) and
+// erase (every key once, from a full map), for keys in random and in ascending order.
+// Ascending keys are the hard case for a tree that keeps its balance by rebuilding.
+// Pools are measured on one thread and with four threads sharing one pool.
 
 #include <benchmark/benchmark.h>
 
@@ -6,208 +11,154 @@
 #include "foundation/XTreeMap.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace
 {
-std::vector<int32_t> ShuffledLongKeys(int64_t n)
+enum KeyOrder : int64_t
+{
+    kRandom = 0,
+    kAscending = 1,
+};
+
+std::vector<int32_t> LongKeys(int64_t n, int64_t order)
 {
     std::vector<int32_t> keys;
     uint32_t s = 12345;
     for (int64_t i = 0; i < n; ++i)
     {
         s = s * 1664525u + 1013904223u;
-        keys.push_back(static_cast<int32_t>(s >> 1));
+        keys.push_back(order == kAscending ? static_cast<int32_t>(i) : static_cast<int32_t>(s >> 1));
     }
     return keys;
 }
 
-// Names of the kind the maps index: commands, parameters, styles (mostly under 32 characters).
-std::vector<std::string> TextKeys(int64_t n)
+// Names of the kind the maps index: commands, parameters, styles (mostly under 32
+// characters). Ascending names are zero-padded so that their text order is their number.
+std::vector<std::string> TextKeys(int64_t n, int64_t order)
 {
     std::vector<std::string> keys;
-    for (int32_t k : ShuffledLongKeys(n))
-        keys.push_back("global\\param" + std::to_string(k % 1000003));
+    char buffer[40];
+    for (int32_t k : LongKeys(n, order))
+    {
+        std::snprintf(buffer, sizeof buffer, "global\\param%07d", k % 10000019);
+        keys.emplace_back(buffer);
+    }
     return keys;
 }
 
-void* Value(int64_t i)
+// A program always has maps alive (commands, ports, handlers, parameters), so the node
+// and text pools that the last map's destruction would release stay with it.
+LongToPtrMapBase g_PoolKeeper;
+
+void* Value(size_t i)
 {
     return reinterpret_cast<void*>(static_cast<intptr_t>(i + 1));
 }
 
-// ---- long keys ----
-
-void BM_LongMap_Insert(benchmark::State& state)
+// The same three operations through each container's own calls.
+struct LongTree
 {
-    const auto keys = ShuffledLongKeys(state.range(0));
-    for (auto _ : state)
-    {
-        LongToPtrMapBase map;
-        for (size_t i = 0; i < keys.size(); ++i)
-            map.Set(keys[i], Value(static_cast<int64_t>(i)));
-        benchmark::DoNotOptimize(map.GetCount());
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-
-void BM_StdMapLong_Insert(benchmark::State& state)
-{
-    const auto keys = ShuffledLongKeys(state.range(0));
-    for (auto _ : state)
-    {
-        std::map<int32_t, void*> map;
-        for (size_t i = 0; i < keys.size(); ++i)
-            map[keys[i]] = Value(static_cast<int64_t>(i));
-        benchmark::DoNotOptimize(map.size());
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-
-void BM_LongMap_Find(benchmark::State& state)
-{
-    const auto keys = ShuffledLongKeys(state.range(0));
+    using Key = int32_t;
     LongToPtrMapBase map;
-    for (size_t i = 0; i < keys.size(); ++i)
-        map.Set(keys[i], Value(static_cast<int64_t>(i)));
-    for (auto _ : state)
-        for (int32_t k : keys)
-            benchmark::DoNotOptimize(map.Get(k));
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
+    void Insert(Key k, void* v) { map.Set(k, v); }
+    void* Find(Key k) const { return map.Get(k); }
+    void Erase(Key k) { map.Remove(k); }
+    size_t Size() const { return static_cast<size_t>(map.GetCount()); }
+    static std::vector<Key> Keys(int64_t n, int64_t order) { return LongKeys(n, order); }
+};
 
-void BM_StdMapLong_Find(benchmark::State& state)
+struct LongStd
 {
-    const auto keys = ShuffledLongKeys(state.range(0));
+    using Key = int32_t;
     std::map<int32_t, void*> map;
-    for (size_t i = 0; i < keys.size(); ++i)
-        map[keys[i]] = Value(static_cast<int64_t>(i));
-    for (auto _ : state)
-        for (int32_t k : keys)
-            benchmark::DoNotOptimize(map.find(k));
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
+    void Insert(Key k, void* v) { map[k] = v; }
+    void* Find(Key k) const { auto it = map.find(k); return it == map.end() ? nullptr : it->second; }
+    void Erase(Key k) { map.erase(k); }
+    size_t Size() const { return map.size(); }
+    static std::vector<Key> Keys(int64_t n, int64_t order) { return LongKeys(n, order); }
+};
 
-void BM_LongMap_Erase(benchmark::State& state)
+struct TextTree
 {
-    const auto keys = ShuffledLongKeys(state.range(0));
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        LongToPtrMapBase map;
-        for (size_t i = 0; i < keys.size(); ++i)
-            map.Set(keys[i], Value(static_cast<int64_t>(i)));
-        state.ResumeTiming();
-        for (int32_t k : keys)
-            map.Remove(k);
-        benchmark::DoNotOptimize(map.GetCount());
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-
-void BM_StdMapLong_Erase(benchmark::State& state)
-{
-    const auto keys = ShuffledLongKeys(state.range(0));
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        std::map<int32_t, void*> map;
-        for (size_t i = 0; i < keys.size(); ++i)
-            map[keys[i]] = Value(static_cast<int64_t>(i));
-        state.ResumeTiming();
-        for (int32_t k : keys)
-            map.erase(k);
-        benchmark::DoNotOptimize(map.size());
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-
-// ---- text keys ----
-
-void BM_TextMap_Insert(benchmark::State& state)
-{
-    const auto keys = TextKeys(state.range(0));
-    for (auto _ : state)
-    {
-        StringToPtrMapBase map;
-        for (size_t i = 0; i < keys.size(); ++i)
-            map.Set(keys[i].c_str(), Value(static_cast<int64_t>(i)));
-        benchmark::DoNotOptimize(map.GetCount());
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-
-void BM_StdMapText_Insert(benchmark::State& state)
-{
-    const auto keys = TextKeys(state.range(0));
-    for (auto _ : state)
-    {
-        std::map<std::string, void*> map;
-        for (size_t i = 0; i < keys.size(); ++i)
-            map[keys[i]] = Value(static_cast<int64_t>(i));
-        benchmark::DoNotOptimize(map.size());
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-
-void BM_TextMap_Find(benchmark::State& state)
-{
-    const auto keys = TextKeys(state.range(0));
+    using Key = std::string;
     StringToPtrMapBase map;
-    for (size_t i = 0; i < keys.size(); ++i)
-        map.Set(keys[i].c_str(), Value(static_cast<int64_t>(i)));
-    for (auto _ : state)
-        for (const auto& k : keys)
-            benchmark::DoNotOptimize(map.Get(k.c_str()));
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
+    void Insert(Key const& k, void* v) { map.Set(k.c_str(), v); }
+    void* Find(Key const& k) const { return map.Get(k.c_str()); }
+    void Erase(Key const& k) { map.Remove(k.c_str()); }
+    size_t Size() const { return static_cast<size_t>(map.GetCount()); }
+    static std::vector<Key> Keys(int64_t n, int64_t order) { return TextKeys(n, order); }
+};
 
-void BM_StdMapText_Find(benchmark::State& state)
+struct TextStd
 {
-    const auto keys = TextKeys(state.range(0));
+    using Key = std::string;
     std::map<std::string, void*> map;
+    void Insert(Key const& k, void* v) { map[k] = v; }
+    void* Find(Key const& k) const { auto it = map.find(k); return it == map.end() ? nullptr : it->second; }
+    void Erase(Key const& k) { map.erase(k); }
+    size_t Size() const { return map.size(); }
+    static std::vector<Key> Keys(int64_t n, int64_t order) { return TextKeys(n, order); }
+};
+
+template <class Map>
+void BM_Insert(benchmark::State& state)
+{
+    const auto keys = Map::Keys(state.range(0), state.range(1));
+    for (auto _ : state)
+    {
+        auto map = std::make_unique<Map>();
+        for (size_t i = 0; i < keys.size(); ++i)
+            map->Insert(keys[i], Value(i));
+        benchmark::DoNotOptimize(map->Size());
+        state.PauseTiming(); // the map's destruction is not an insert
+        map.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+template <class Map>
+void BM_Find(benchmark::State& state)
+{
+    const auto keys = Map::Keys(state.range(0), state.range(1));
+    Map map;
     for (size_t i = 0; i < keys.size(); ++i)
-        map[keys[i]] = Value(static_cast<int64_t>(i));
+        map.Insert(keys[i], Value(i));
     for (auto _ : state)
         for (const auto& k : keys)
-            benchmark::DoNotOptimize(map.find(k));
+            benchmark::DoNotOptimize(map.Find(k));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void BM_TextMap_Erase(benchmark::State& state)
+template <class Map>
+void BM_Erase(benchmark::State& state)
 {
-    const auto keys = TextKeys(state.range(0));
+    const auto keys = Map::Keys(state.range(0), state.range(1));
     for (auto _ : state)
     {
         state.PauseTiming();
-        StringToPtrMapBase map;
+        Map map;
         for (size_t i = 0; i < keys.size(); ++i)
-            map.Set(keys[i].c_str(), Value(static_cast<int64_t>(i)));
+            map.Insert(keys[i], Value(i));
         state.ResumeTiming();
         for (const auto& k : keys)
-            map.Remove(k.c_str());
-        benchmark::DoNotOptimize(map.GetCount());
+            map.Erase(k);
+        benchmark::DoNotOptimize(map.Size());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void BM_StdMapText_Erase(benchmark::State& state)
+void MapSizes(benchmark::internal::Benchmark* b)
 {
-    const auto keys = TextKeys(state.range(0));
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        std::map<std::string, void*> map;
-        for (size_t i = 0; i < keys.size(); ++i)
-            map[keys[i]] = Value(static_cast<int64_t>(i));
-        state.ResumeTiming();
-        for (const auto& k : keys)
-            map.erase(k);
-        benchmark::DoNotOptimize(map.size());
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    b->ArgNames({"keys", "ascending"});
+    for (int64_t order : {kRandom, kAscending})
+        for (int64_t n : {1000, 10000, 100000})
+            b->Args({n, order});
 }
 
 // ---- pool against the heap ----
@@ -217,24 +168,27 @@ struct Node48
     void* words[6];
 };
 
+constexpr int64_t kHeld = 1000;
+
 void BM_Pool_AllocFree(benchmark::State& state)
 {
-    XMemPool pool(sizeof(Node48), 100, 0, "bench");
-    std::vector<void*> held(static_cast<size_t>(state.range(0)));
+    // One pool shared by every thread of every run, as the framework's node pools are.
+    static XMemPool* const pool = new XMemPool(sizeof(Node48), 100, 0, "bench");
+    std::vector<void*> held(static_cast<size_t>(kHeld));
     for (auto _ : state)
     {
         for (auto& p : held)
-            p = pool.Allocate(sizeof(Node48));
+            p = pool->Allocate(sizeof(Node48));
         for (auto* p : held)
-            pool.Free(p, sizeof(Node48));
+            pool->Free(p, sizeof(Node48));
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetItemsProcessed(state.iterations() * kHeld);
 }
 
 void BM_NewDelete_AllocFree(benchmark::State& state)
 {
-    std::vector<Node48*> held(static_cast<size_t>(state.range(0)));
+    std::vector<Node48*> held(static_cast<size_t>(kHeld));
     for (auto _ : state)
     {
         for (auto& p : held)
@@ -246,21 +200,21 @@ void BM_NewDelete_AllocFree(benchmark::State& state)
             delete p;
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetItemsProcessed(state.iterations() * kHeld);
 }
 } // namespace
 
-BENCHMARK(BM_LongMap_Insert)->Arg(1000)->Arg(100000);
-BENCHMARK(BM_StdMapLong_Insert)->Arg(1000)->Arg(100000);
-BENCHMARK(BM_LongMap_Find)->Arg(1000)->Arg(100000);
-BENCHMARK(BM_StdMapLong_Find)->Arg(1000)->Arg(100000);
-BENCHMARK(BM_LongMap_Erase)->Arg(1000)->Arg(100000);
-BENCHMARK(BM_StdMapLong_Erase)->Arg(1000)->Arg(100000);
-BENCHMARK(BM_TextMap_Insert)->Arg(1000)->Arg(100000);
-BENCHMARK(BM_StdMapText_Insert)->Arg(1000)->Arg(100000);
-BENCHMARK(BM_TextMap_Find)->Arg(1000)->Arg(100000);
-BENCHMARK(BM_StdMapText_Find)->Arg(1000)->Arg(100000);
-BENCHMARK(BM_TextMap_Erase)->Arg(1000)->Arg(100000);
-BENCHMARK(BM_StdMapText_Erase)->Arg(1000)->Arg(100000);
-BENCHMARK(BM_Pool_AllocFree)->Arg(1000);
-BENCHMARK(BM_NewDelete_AllocFree)->Arg(1000);
+BENCHMARK_TEMPLATE(BM_Insert, LongTree)->Apply(MapSizes);
+BENCHMARK_TEMPLATE(BM_Insert, LongStd)->Apply(MapSizes);
+BENCHMARK_TEMPLATE(BM_Find, LongTree)->Apply(MapSizes);
+BENCHMARK_TEMPLATE(BM_Find, LongStd)->Apply(MapSizes);
+BENCHMARK_TEMPLATE(BM_Erase, LongTree)->Apply(MapSizes);
+BENCHMARK_TEMPLATE(BM_Erase, LongStd)->Apply(MapSizes);
+BENCHMARK_TEMPLATE(BM_Insert, TextTree)->Apply(MapSizes);
+BENCHMARK_TEMPLATE(BM_Insert, TextStd)->Apply(MapSizes);
+BENCHMARK_TEMPLATE(BM_Find, TextTree)->Apply(MapSizes);
+BENCHMARK_TEMPLATE(BM_Find, TextStd)->Apply(MapSizes);
+BENCHMARK_TEMPLATE(BM_Erase, TextTree)->Apply(MapSizes);
+BENCHMARK_TEMPLATE(BM_Erase, TextStd)->Apply(MapSizes);
+BENCHMARK(BM_Pool_AllocFree)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK(BM_NewDelete_AllocFree)->Threads(1)->Threads(4)->UseRealTime();

@@ -70,13 +70,17 @@ void BM_AssignText(benchmark::State& state)
     }
 }
 
+// A text built piece by piece, as log lines and paths are: range(0) appends of range(1)
+// characters each.
 template <typename S>
-void BM_AppendText(benchmark::State& state)
+void BM_Append(benchmark::State& state)
 {
+    std::string const piece(static_cast<size_t>(state.range(1)), 'a');
+    auto const times = state.range(0);
     for (auto _ : state) {
         S s;
-        for (int i = 0; i < 16; ++i)
-            s += "abcd";
+        for (int64_t i = 0; i < times; ++i)
+            s += piece.c_str();
         benchmark::DoNotOptimize(s);
     }
 }
@@ -172,7 +176,9 @@ ORV_STRING_BENCH(BM_Copy);
 ORV_STRING_BENCH(BM_CopyEmpty);
 ORV_STRING_BENCH(BM_AssignString);
 ORV_STRING_BENCH(BM_AssignText);
-ORV_STRING_BENCH(BM_AppendText);
+BENCHMARK_TEMPLATE(BM_Append, XString)->Args({16, 4})->Args({64, 5});
+BENCHMARK_TEMPLATE(BM_Append, juce::String)->Args({16, 4})->Args({64, 5});
+BENCHMARK_TEMPLATE(BM_Append, std::string)->Args({16, 4})->Args({64, 5});
 ORV_STRING_BENCH(BM_CompareEqualTexts);
 ORV_STRING_BENCH(BM_CompareCopies);
 ORV_STRING_BENCH(BM_CompareDifferentTexts);

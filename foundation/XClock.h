@@ -26,6 +26,11 @@ uint32_t XGetTicks();
 // Blocks the calling thread for ms milliseconds of the installed clock.
 void XSleep(unsigned int ms);
 
+// Milliseconds of the installed clock until XGetTicks() has gone at least `ticks` further:
+// the ticks move in steps of 17 at each sixtieth of a second, so a wait of `ticks`
+// milliseconds can end just before the step that reaches them.
+unsigned int XMillisecondsUntilTicks(uint32_t ticks);
+
 // Wrap-safe tick arithmetic.
 inline uint32_t XTicksSince(uint32_t now, uint32_t then) { return now - then; }
 inline bool XTicksReached(uint32_t now, uint32_t due) { return static_cast<int32_t>(now - due) >= 0; }

@@ -1,4 +1,5 @@
 #include "foundation/XFile.h"
+#include "foundation/XFileSave.h"
 #include "foundation/XMemory.h"
 
 #include "foundation/XString.h"
@@ -40,13 +41,6 @@ std::string absolutePath(char const* path)
     while (p.size() > 1 && p.back() == '/')
         p.pop_back();
     return p;
-}
-
-// Creates every missing folder above path; a file can only be created inside one.
-void createParentFolders(std::string const& path)
-{
-    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
-        mkdir(path.substr(0, slash).c_str(), 0755);
 }
 
 // Writes what it can of count bytes at offset and returns how many landed; fewer than
@@ -231,7 +225,7 @@ XStatus XFile::Open(unsigned int mode, bool flushOnWrite)
 
     if (fresh)
     {
-        createParentFolders(path);
+        XMakeParentFolders(path);
         int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
         if (fd < 0)
             return kXErrFailed;
@@ -446,12 +440,8 @@ bool XString::SaveFile(char const* path) const
     int length = Length();
     if (length == 0)
         return false;
-    XFile file(path);
-    if (file.Open(kXFileSaveMode) != kXNoErr)
-        return false;
-    unsigned int written = file.Write(CStr(), unsigned(length));
-    XStatus closed = file.Close();
-    return written == unsigned(length) && closed == kXNoErr;
+    // Never written in place: a failed save must leave the old file whole.
+    return XSaveWholeFile(path, CStr(), size_t(length)) == kXNoErr;
 }
 
 // ---- Whole-file helpers of the memory block --------------------------------------------------
@@ -490,16 +480,6 @@ XStatus XMemory::SaveFile(char const* path) const
     int32_t size = GetSize();
     if (size <= 0)
         return kXNoErr;
-    XFile file(path);
-    XStatus opened = file.Open(kXFileSaveMode);
-    if (opened != kXNoErr)
-        return opened;
-    unsigned int written = file.Write(GetData(), unsigned(size));
-    XStatus closed = file.Close();
-    if (written == 0)
-        return kXErrFailed;
-    // A short write or a failed flush must not pass for a saved file.
-    if (written != unsigned(size))
-        return kXErrShortWrite;
-    return closed;
+    // Never written in place: a failed save must leave the old file whole.
+    return XSaveWholeFile(path, GetData(), size_t(size));
 }

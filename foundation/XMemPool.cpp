@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <vector>
 
 namespace
 {
@@ -25,19 +27,86 @@ constexpr uint64_t kMaxChunkBytes = 0xFFF7FFF8u;
 
 void*& NextLink(void* slot) { return *static_cast<void**>(slot); }
 
-// Holds a pool's own lock for a scope; calls the mutex directly, since this is on the
-// path of every node and short block the framework allocates.
-class PoolGuard
-{
-public:
-    explicit PoolGuard(XMutex& m) : mutex(m) { mutex.XMutex::Lock(); }
-    ~PoolGuard() { mutex.XMutex::UnLock(); }
-    PoolGuard(const PoolGuard&) = delete;
-    PoolGuard& operator=(const PoolGuard&) = delete;
+// A thread keeps at most kCacheMax free slots of one pool; slots move between it and
+// the pool kCacheBatch at a time, so the pool's lock is taken once per batch.
+constexpr uint32_t kCacheMax = 64;
+constexpr uint32_t kCacheBatch = 32;
+// Pools beyond this many at once are served from their shared list only.
+constexpr int32_t kMaxCachedPools = 128;
 
-private:
-    XMutex& mutex;
+// The last slot of a list of slots.
+void* LastOf(void* list)
+{
+    while (NextLink(list))
+        list = NextLink(list);
+    return list;
+}
+
+// Hands out the places in the threads' tables and guards each thread's table while
+// pools come and go. Never destroyed: pools and threads may end during static
+// destruction. Taken before a pool's shared lock, never while holding one.
+struct CacheRegistry
+{
+    std::mutex lock;
+    std::vector<int32_t> freeIndexes;
+    int32_t nextIndex = 0;
 };
+
+CacheRegistry& Registry()
+{
+    static CacheRegistry* const registry = new CacheRegistry;
+    return *registry;
+}
+
+} // namespace
+
+// One thread's free slots of one pool. Only its thread touches the slots; other threads
+// read `net` for the pool's statistics and clear `pool` when the pool is destroyed.
+struct XMemPoolThreadCache
+{
+    std::atomic<XMemPool*> pool{nullptr}; // null once the pool is gone
+    void* head = nullptr;
+    uint32_t count = 0;
+    // Objects this thread took from the list minus objects it put on it (negative when
+    // it frees what other threads allocated).
+    std::atomic<int64_t> net{0};
+    // The pool's list of its threads' lists, under the pool's shared lock.
+    XMemPoolThreadCache* next = nullptr;
+    XMemPoolThreadCache* prev = nullptr;
+};
+
+namespace
+{
+// Plain thread-local data, so that reaching it costs no initialisation check.
+thread_local XMemPoolThreadCache* t_Caches[kMaxCachedPools];
+// Raised once this thread's lists were handed back at its end: later frees and
+// allocations on it (static destruction on the main thread) use the shared lists.
+thread_local bool t_CachesGone = false;
+} // namespace
+
+// Hands a thread's lists back to their pools when the thread ends.
+struct XMemPoolThreadCaches
+{
+    void Arm() {}
+    ~XMemPoolThreadCaches()
+    {
+        std::lock_guard<std::mutex> hold(Registry().lock);
+        for (XMemPoolThreadCache*& cache : t_Caches)
+        {
+            if (!cache)
+                continue;
+            if (XMemPool* pool = cache->pool.load(std::memory_order_relaxed))
+                pool->adopt(cache);
+            delete cache;
+            cache = nullptr;
+        }
+        t_CachesGone = true;
+    }
+};
+
+namespace
+{
+thread_local XMemPoolThreadCaches t_CacheOwner;
 } // namespace
 
 // ---- XRefCountObject ----
@@ -71,10 +140,38 @@ XMemPool::XMemPool(uint32_t objSize, uint32_t perChunk, uint32_t limit, const ch
         std::strncpy(name, poolName, sizeof(name) - 1);
         name[sizeof(name) - 1] = '\0';
     }
+    CacheRegistry& registry = Registry();
+    std::lock_guard<std::mutex> hold(registry.lock);
+    if (!registry.freeIndexes.empty())
+    {
+        cacheIndex = registry.freeIndexes.back();
+        registry.freeIndexes.pop_back();
+    }
+    else if (registry.nextIndex < kMaxCachedPools)
+        cacheIndex = registry.nextIndex++;
 }
 
 XMemPool::~XMemPool()
 {
+    if (cacheIndex >= 0)
+    {
+        // The threads' lists of this pool hold slots of chunks that go now: they are
+        // marked, and each thread drops its list the next time it looks at it.
+        CacheRegistry& registry = Registry();
+        std::lock_guard<std::mutex> hold(registry.lock);
+        {
+            std::lock_guard<std::mutex> shared(m_Shared);
+            for (XMemPoolThreadCache* cache = threadCaches; cache;)
+            {
+                XMemPoolThreadCache* next = cache->next;
+                cache->pool.store(nullptr, std::memory_order_relaxed);
+                cache->next = cache->prev = nullptr;
+                cache = next;
+            }
+            threadCaches = nullptr;
+        }
+        registry.freeIndexes.push_back(cacheIndex);
+    }
     if (chunkList)
     {
         uint32_t cursor = 0;
@@ -86,20 +183,113 @@ XMemPool::~XMemPool()
     freeListHead = nullptr;
 }
 
+XMemPoolThreadCache* XMemPool::threadCache()
+{
+    if (cacheIndex < 0)
+        return nullptr;
+    XMemPoolThreadCache* cache = t_Caches[cacheIndex];
+    if (cache && cache->pool.load(std::memory_order_relaxed) == this)
+        return cache;
+    return attachThreadCache();
+}
+
+XMemPoolThreadCache* XMemPool::attachThreadCache()
+{
+    if (t_CachesGone)
+        return nullptr;
+    std::lock_guard<std::mutex> hold(Registry().lock);
+    XMemPoolThreadCache*& slot = t_Caches[cacheIndex];
+    // A list left in this place belongs to a pool that is gone: places are reused only
+    // once their pool has released them.
+    delete slot;
+    slot = nullptr;
+    t_CacheOwner.Arm(); // so that the lists go back when this thread ends
+    auto* cache = new XMemPoolThreadCache;
+    cache->pool.store(this, std::memory_order_relaxed);
+    {
+        std::lock_guard<std::mutex> shared(m_Shared);
+        cache->next = threadCaches;
+        if (threadCaches)
+            threadCaches->prev = cache;
+        threadCaches = cache;
+    }
+    slot = cache;
+    return cache;
+}
+
+void XMemPool::adopt(XMemPoolThreadCache* cache)
+{
+    std::lock_guard<std::mutex> shared(m_Shared);
+    if (cache->head)
+    {
+        NextLink(LastOf(cache->head)) = freeListHead;
+        freeListHead = cache->head;
+    }
+    cache->head = nullptr;
+    cache->count = 0;
+    objectsInUse += cache->net.exchange(0, std::memory_order_relaxed);
+    if (cache->prev)
+        cache->prev->next = cache->next;
+    else
+        threadCaches = cache->next;
+    if (cache->next)
+        cache->next->prev = cache->prev;
+    cache->next = cache->prev = nullptr;
+    cache->pool.store(nullptr, std::memory_order_relaxed);
+}
+
+int64_t XMemPool::objectsInUseLocked() const
+{
+    int64_t total = objectsInUse;
+    for (const XMemPoolThreadCache* cache = threadCaches; cache; cache = cache->next)
+        total += cache->net.load(std::memory_order_relaxed);
+    return total;
+}
+
 void* XMemPool::Allocate(uint32_t size)
 {
     if (size != objectSize)
         return std::malloc(size ? size : 1);
 
-    PoolGuard lock(*this);
+    XMemPoolThreadCache* cache = threadCache();
+    if (cache && cache->head)
+    {
+        void* slot = cache->head;
+        cache->head = NextLink(slot);
+        --cache->count;
+        cache->net.store(cache->net.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        return slot;
+    }
+    return allocateShared(cache);
+}
+
+void* XMemPool::allocateShared(XMemPoolThreadCache* cache)
+{
+    std::lock_guard<std::mutex> shared(m_Shared);
     if (freeListHead)
     {
         void* slot = freeListHead;
         freeListHead = NextLink(slot);
         ++objectsInUse;
+        if (cache && freeListHead && usageLimit.load(std::memory_order_relaxed) == 0)
+        {
+            // The next batch moves to this thread's (empty) list in the same order.
+            void* last = freeListHead;
+            uint32_t n = 1;
+            while (n < kCacheBatch && NextLink(last))
+            {
+                last = NextLink(last);
+                ++n;
+            }
+            cache->head = freeListHead;
+            cache->count = n;
+            freeListHead = NextLink(last);
+            NextLink(last) = nullptr;
+        }
         return slot;
     }
-    if (usageLimit != 0 && static_cast<uint64_t>(objectsInUse) * slotSize >= usageLimit)
+    const uint32_t limit = usageLimit.load(std::memory_order_relaxed);
+    if (limit != 0 && objectsInUseLocked() * slotSize >= static_cast<int64_t>(limit))
         return nullptr;
 
     // Computed in 64 bits: a 32-bit product could wrap to a small chunk and the slot
@@ -138,40 +328,74 @@ void XMemPool::Free(void* p, uint32_t size)
     }
     if (IsExiting())
         return;
-    PoolGuard lock(*this);
+    XMemPoolThreadCache* cache = threadCache();
+    if (cache && usageLimit.load(std::memory_order_relaxed) == 0)
+    {
+        NextLink(p) = cache->head;
+        cache->head = p;
+        cache->net.store(cache->net.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+        if (++cache->count > kCacheMax)
+            spill(cache);
+        return;
+    }
+    std::lock_guard<std::mutex> shared(m_Shared);
     NextLink(p) = freeListHead;
     freeListHead = p;
-    if (objectsInUse > 0)
-        --objectsInUse;
+    --objectsInUse;
+}
+
+// Moves the older part of a full thread list to the front of the shared list: the
+// recently freed slots stay with the thread, and the order of the whole stays most
+// recently freed first.
+void XMemPool::spill(XMemPoolThreadCache* cache)
+{
+    const uint32_t keep = kCacheMax - kCacheBatch;
+    void* lastKept = cache->head;
+    for (uint32_t i = 1; i < keep; ++i)
+        lastKept = NextLink(lastKept);
+    void* moved = NextLink(lastKept);
+    NextLink(lastKept) = nullptr;
+    cache->count = keep;
+    void* lastMoved = LastOf(moved);
+    std::lock_guard<std::mutex> shared(m_Shared);
+    NextLink(lastMoved) = freeListHead;
+    freeListHead = moved;
 }
 
 void XMemPool::SetMaxMemUsage(uint32_t bytes)
 {
-    PoolGuard lock(*this);
-    usageLimit = bytes;
+    std::lock_guard<std::mutex> shared(m_Shared);
+    usageLimit.store(bytes, std::memory_order_relaxed);
 }
+
+namespace
+{
+uint32_t Clamped(int64_t v)
+{
+    return v <= 0 ? 0u : (v >= 0xFFFFFFFFll ? 0xFFFFFFFFu : static_cast<uint32_t>(v));
+}
+} // namespace
 
 uint32_t XMemPool::GetNumObjectsAllocated()
 {
-    PoolGuard lock(*this);
-    return chunkList ? objectsInUse : 0;
+    std::lock_guard<std::mutex> shared(m_Shared);
+    return chunkList ? Clamped(objectsInUseLocked()) : 0;
 }
 
 uint32_t XMemPool::GetPoolBytesAllocated()
 {
-    PoolGuard lock(*this);
-    return chunkList ? objectsInUse * slotSize : 0;
+    std::lock_guard<std::mutex> shared(m_Shared);
+    return chunkList ? Clamped(objectsInUseLocked() * slotSize) : 0;
 }
 
 uint32_t XMemPool::GetHeapBytesAllocated()
 {
-    PoolGuard lock(*this);
+    std::lock_guard<std::mutex> shared(m_Shared);
     return chunkList ? static_cast<uint32_t>(chunkList->GetCount()) * objectsPerChunk * slotSize : 0;
 }
 
 uint32_t XMemPool::GetFreeMemory()
 {
-    PoolGuard lock(*this);
     const uint32_t heap = GetHeapBytesAllocated();
     const uint32_t inUse = GetPoolBytesAllocated();
     return heap > inUse ? heap - inUse : 0;

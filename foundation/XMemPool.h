@@ -3,14 +3,23 @@
 // memory blocks are allocated and released far too often for the general heap, so
 // they come from pools that carve whole chunks into equal slots and recycle freed
 // slots through a free list. Chunks go back to the heap only with the pool itself.
+//
+// Each thread keeps a small list of free slots per pool, so that allocating and freeing
+// on one thread takes no lock and threads do not queue for a shared pool; slots move
+// between a thread's list and the pool's shared list in batches, and a thread's slots
+// go back to the pool when the thread ends. On one thread the slots still come back
+// in the order a single free list gives them: a new chunk in address order, freed
+// slots most recently freed first.
 
 #include "foundation/XThreadLock.h"
 #include "foundation/XTypes.h"
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 class BlindObjectList;
+struct XMemPoolThreadCache;
 
 // A reference count for objects shared by several holders. A new object holds one
 // reference; the holder that drops the last one destroys the object.
@@ -48,8 +57,11 @@ public:
     // process began to exit, objects are dropped without bookkeeping.
     void Free(void* p, uint32_t size);
 
+    // A pool with a usage limit keeps no slots in thread lists, so that a slot freed on
+    // one thread is there for every other thread before the limit refuses a new chunk.
     void SetMaxMemUsage(uint32_t bytes);
 
+    // Objects in use: handed out and not yet freed, on every thread.
     uint32_t GetNumObjectsAllocated();
     uint32_t GetPoolBytesAllocated();
     uint32_t GetHeapBytesAllocated();
@@ -60,14 +72,29 @@ public:
     const char* GetName() const { return name; }
 
 private:
+    friend struct XMemPoolThreadCaches;
+
+    XMemPoolThreadCache* threadCache();
+    XMemPoolThreadCache* attachThreadCache();
+    void* allocateShared(XMemPoolThreadCache* cache);
+    void spill(XMemPoolThreadCache* cache);
+    void adopt(XMemPoolThreadCache* cache); // a thread's list, at the thread's end
+    int64_t objectsInUseLocked() const;
+
     uint32_t objectSize;
     uint32_t slotSize;
     uint32_t objectsPerChunk;
-    uint32_t usageLimit;
+    std::atomic<uint32_t> usageLimit;
+    // The shared part, under m_Shared: free list, chunks, the objects handed out and
+    // taken back through it, and the list of the threads' own lists.
     void* freeListHead = nullptr;
     char name[64];
     BlindObjectList* chunkList = nullptr;
-    uint32_t objectsInUse = 0;
+    int64_t objectsInUse = 0;
+    XMemPoolThreadCache* threadCaches = nullptr;
+    mutable std::mutex m_Shared;
+    // This pool's place in every thread's table of lists; -1 when all places are taken.
+    int32_t cacheIndex = -1;
 };
 
 // A new pool with an empty name, holding one reference.

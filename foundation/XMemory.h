@@ -45,7 +45,8 @@ public:
     // words). Keeps the used size unless the new capacity is smaller.
     virtual XStatus Grow(int32_t n, bool exact);
     virtual bool IsEmpty() const;
-    // Whole-file helpers; defined beside the file stream they use.
+    // Whole-file helpers; defined beside the file stream they use. A save goes through
+    // XSaveWholeFile (its results too), so a failed one leaves the old file whole.
     XStatus LoadFile(char const* path);
     XStatus SaveFile(char const* path) const;
     // A class that answers false always gets heap storage.

@@ -17,7 +17,7 @@ constexpr int32_t kEmptyBlockCount = 0x3fffffff;
 
 // The shared empty block; constant-initialised so strings built by other static
 // initialisers can already refer to it.
-XString::TextBlock XString::emptyString = { kEmptyBlockCount, 0, { 0 } };
+XString::TextBlock XString::emptyString = { kEmptyBlockCount, 0, 0, { 0 } };
 XString const XString::Empty;
 
 // ---- Block management --------------------------------------------------------------------
@@ -31,6 +31,8 @@ XString::TextBlock* XString::allocBlock(int allocated)
         throw std::bad_alloc();
     block->refCount = 1;
     block->allocated = allocated;
+    // Unknown until the caller says: callers fill the text in by hand.
+    block->length = kLengthUnknown;
     block->text[0] = 0;
     return block;
 }
@@ -57,6 +59,7 @@ void XString::referToEmpty()
 void XString::createInternal(int allocated)
 {
     m_block = allocBlock(allocated);
+    setKnownLength(m_block, 0);
 }
 
 bool XString::isShared() const
@@ -71,6 +74,7 @@ void XString::dupeInternalIfMultiplyReferenced()
     TextBlock* old = m_block;
     TextBlock* block = allocBlock(old->allocated);
     std::memcpy(block->text, old->text, static_cast<size_t>(old->allocated) + 1);
+    block->length = old->length;
     m_block = block;
     releaseBlock(old);
 }
@@ -85,32 +89,39 @@ XString::TextBlock* XString::growBlock(TextBlock* block, int allocated)
     return result;
 }
 
+// Grows the room geometrically, so that a text built by n appends is copied O(n) times
+// in all rather than once per append.
 void XString::appendInternal(char const* text, int count)
 {
     if (count <= 0)
         return;
     int const length = Length();
     int const total = length + count;
+    int const allocated = m_block->allocated;
+    int const room = total <= allocated ? allocated : std::max(total, allocated > (INT32_MAX >> 1) ? total : allocated * 2);
     if (!isShared()) {
-        if (total > m_block->allocated) {
+        if (total > allocated) {
             // The text may be our own (s += s): keep its offset across the move.
             auto const base = reinterpret_cast<uintptr_t>(m_block->text);
             auto const src = reinterpret_cast<uintptr_t>(text);
-            bool const own = src >= base && src <= base + static_cast<uintptr_t>(m_block->allocated);
-            m_block = growBlock(m_block, total);
+            bool const own = src >= base && src <= base + static_cast<uintptr_t>(allocated);
+            m_block = growBlock(m_block, room);
             if (own)
                 text = m_block->text + (src - base);
         }
         std::memmove(m_block->text + length, text, static_cast<size_t>(count));
     } else {
+        // A shared block the text still fits keeps its size in the private copy; one it
+        // outgrows grows as a private one would.
         TextBlock* old = m_block;
-        TextBlock* block = allocBlock(total);
+        TextBlock* block = allocBlock(total <= allocated ? total : room);
         std::memcpy(block->text, old->text, static_cast<size_t>(length));
         std::memcpy(block->text + length, text, static_cast<size_t>(count));
         m_block = block;
         releaseBlock(old);
     }
     m_block->text[total] = 0;
+    setKnownLength(m_block, total);
 }
 
 XString::TextBlock* XString::makeBlock(char const* text, int count)
@@ -125,9 +136,17 @@ XString::TextBlock* XString::makeBlock(char const* text, int count)
     return block;
 }
 
+XString::TextBlock* XString::makeTextBlock(char const* text, int count)
+{
+    TextBlock* block = makeBlock(text, count);
+    if (block != &emptyString)
+        setKnownLength(block, count);
+    return block;
+}
+
 XString XString::fromChars(char const* text, int count)
 {
-    return XString(makeBlock(text, count));
+    return XString(makeTextBlock(text, count));
 }
 
 XString XString::emptyResult()
@@ -143,7 +162,7 @@ XString::XString(char const* text) : m_block(&emptyString)
     if (text == nullptr || text[0] == 0)
         resetEmptyCount();
     else
-        m_block = makeBlock(text, static_cast<int>(std::strlen(text)));
+        m_block = makeTextBlock(text, static_cast<int>(std::strlen(text)));
 }
 
 XString::XString(char const* text, int count) : m_block(&emptyString)
@@ -151,7 +170,7 @@ XString::XString(char const* text, int count) : m_block(&emptyString)
     if (text == nullptr || count < 1 || text[0] == 0)
         resetEmptyCount();
     else
-        m_block = makeBlock(text, static_cast<int>(strnlen(text, static_cast<size_t>(count))));
+        m_block = makeTextBlock(text, static_cast<int>(strnlen(text, static_cast<size_t>(count))));
 }
 
 XString::XString(wchar_t const* text) : m_block(&emptyString)
@@ -201,10 +220,11 @@ XString& XString::operator=(char const* text)
     // similar texts do not allocate.
     if (!isShared() && length <= allocated && length > (allocated >> 1)) {
         std::memmove(m_block->text, text, static_cast<size_t>(length) + 1);
+        setKnownLength(m_block, length);
         return *this;
     }
     TextBlock* old = m_block;
-    m_block = makeBlock(text, length);
+    m_block = makeTextBlock(text, length);
     releaseBlock(old);
     return *this;
 }
@@ -213,6 +233,8 @@ XString& XString::operator=(char c)
 {
     SetLength(1);
     m_block->text[0] = c;
+    if (c == 0)
+        setKnownLength(m_block, 0);
     return *this;
 }
 
@@ -308,6 +330,7 @@ XString XString::concat(char const* a, int aLength, char const* b, int bLength)
     std::memcpy(block->text, a, static_cast<size_t>(aLength));
     std::memcpy(block->text + aLength, b, static_cast<size_t>(bLength));
     block->text[aLength + bLength] = 0;
+    setKnownLength(block, aLength + bLength);
     return XString(block);
 }
 
@@ -343,11 +366,6 @@ XString XString::RepeatedString(char const* text, int times)
 
 // ---- Access ------------------------------------------------------------------------------
 
-int XString::Length() const
-{
-    return static_cast<int>(std::strlen(m_block->text));
-}
-
 char XString::GetCh(unsigned int index) const
 {
     return index < static_cast<unsigned int>(Length()) ? m_block->text[index] : 0;
@@ -363,11 +381,13 @@ void XString::SetCh(unsigned int index, unsigned char c)
 {
     dupeInternalIfMultiplyReferenced();
     m_block->text[index] = static_cast<char>(c);
+    setKnownLength(m_block, kLengthUnknown);
 }
 
 char& XString::operator[](int index)
 {
     dupeInternalIfMultiplyReferenced();
+    setKnownLength(m_block, kLengthUnknown);
     return m_block->text[index];
 }
 
@@ -382,6 +402,7 @@ void XString::SetLength(int length)
     if (length > old)
         std::memset(m_block->text + old, ' ', static_cast<size_t>(length - old));
     m_block->text[length] = 0;
+    setKnownLength(m_block, length);
 }
 
 void XString::CopyToBuffer(char* buffer, int max) const
@@ -418,6 +439,7 @@ void XString::SetFromSubstring(XString const& source, int start, int end)
     }
     std::memmove(m_block->text, keep.m_block->text + from, static_cast<size_t>(n));
     m_block->text[n] = 0;
+    setKnownLength(m_block, n);
 }
 
 // ---- Formatting --------------------------------------------------------------------------

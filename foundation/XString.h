@@ -78,7 +78,12 @@ public:
     static XString RepeatedString(char const* text, int times);
 
     // ---- Access -------------------------------------------------------------------------
-    int Length() const;
+    // Characters before the terminator: kept in the block, counted only when unknown.
+    int Length() const
+    {
+        int32_t const known = m_block->length;
+        return known >= 0 ? known : static_cast<int>(std::strlen(m_block->text));
+    }
     char const* CStr() const { return m_block->text; }
     char GetCh(unsigned int index) const;
     char GetLastCharacter() const;
@@ -181,6 +186,7 @@ public:
 
     // ---- Whole files (implemented with the file stream) ---------------------------------
     bool LoadFile(char const* path);
+    // False for an empty text; a failed save leaves the old file whole.
     bool SaveFile(char const* path) const;
 
     // ---- Reading numbers ----------------------------------------------------------------
@@ -251,14 +257,22 @@ public:
     uint64_t HashCode64() const;
 
 private:
-    // The shared block: count and capacity, then the text. Never null; allocated with
-    // malloc so appends can grow it with realloc.
+    // The shared block: count, capacity and length, then the text. Never null;
+    // allocated with malloc so appends can grow it with realloc.
+    //
+    // The length is kept so that appending and measuring need not scan the text. It is
+    // either the position of the first NUL or kLengthUnknown, which makes Length() count
+    // afresh: a block starts unknown, the operations that know the length they wrote
+    // store it, and handing out a writable character (operator[], SetCh) forgets it,
+    // since the caller may write a NUL anywhere.
     struct TextBlock
     {
         int32_t refCount;
         int32_t allocated;   // characters it can hold, terminator not counted
+        int32_t length;      // characters before the terminator, or kLengthUnknown
         char text[1];
     };
+    static constexpr int32_t kLengthUnknown = -1;
 
     static TextBlock emptyString;
 
@@ -279,6 +293,9 @@ private:
     static TextBlock* allocBlock(int allocated);
     static TextBlock* growBlock(TextBlock* block, int allocated);      // unshared blocks only
     static TextBlock* makeBlock(char const* text, int count);         // count <= 0: the empty block
+    // Like makeBlock, for count characters known to hold no NUL: the length is kept.
+    static TextBlock* makeTextBlock(char const* text, int count);
+    static void setKnownLength(TextBlock* block, int length) noexcept { block->length = length; }
     static TextBlock* narrowBlock(wchar_t const* text, int count);
     static void widen(char const* text, int count, wchar_t* out);
     static XString fromChars(char const* text, int count);

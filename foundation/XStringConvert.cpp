@@ -78,7 +78,7 @@ XString::XString(long long value) : m_block(&emptyString)
 {
     char buf[24];
     char const* text = decimal(value, buf);
-    m_block = makeBlock(text, static_cast<int>(std::strlen(text)));
+    m_block = makeTextBlock(text, static_cast<int>(std::strlen(text)));
 }
 
 XString::XString(double value, int places) : m_block(&emptyString)
@@ -374,7 +374,7 @@ XString::TextBlock* XString::narrowBlock(wchar_t const* text, int count)
         out += static_cast<int>(n);
     }
     block->text[out] = 0;
-    return block;
+    return block; // the length stays unknown: the C library chose the bytes
 }
 
 void XString::widen(char const* text, int count, wchar_t* out)

@@ -460,6 +460,7 @@ XString XString::ReplaceSection(int start, int count, char const* text) const
     std::memcpy(block->text + start, text, static_cast<size_t>(n));
     std::memcpy(block->text + start + n, m_block->text + start + count, static_cast<size_t>(length - start - count));
     block->text[total] = 0;
+    setKnownLength(block, total);
     return XString(block);
 }
 
@@ -489,6 +490,8 @@ XString XString::ReplaceCharacter(char from, char to) const
     for (char* p = result.m_block->text; *p != 0; ++p)
         if (*p == from)
             *p = to;
+    if (to == 0)
+        setKnownLength(result.m_block, kLengthUnknown); // the text now ends at the first one
     return result;
 }
 
@@ -561,6 +564,7 @@ void XString::StripChar(unsigned char c)
         if (static_cast<unsigned char>(*p) != c)
             *out++ = *p;
     *out = 0;
+    setKnownLength(m_block, static_cast<int>(out - m_block->text));
 }
 
 void XString::ReplaceChar(char from, char to)
@@ -572,5 +576,7 @@ void XString::ReplaceChar(char from, char to)
     for (int i = 0; i < length; ++i)
         if (m_block->text[i] == from)
             m_block->text[i] = to;
+    if (to == 0)
+        setKnownLength(m_block, kLengthUnknown); // the text now ends at the first one
 }
 

@@ -8,30 +8,27 @@
 
 namespace {
 
-void InitRecursive(pthread_mutex_t* mutex)
+// Recursion is counted by XMutex itself, so the platform mutex is a plain one.
+void InitPlain(pthread_mutex_t* mutex)
 {
-    pthread_mutexattr_t attr;
-    pthread_mutexattr_init(&attr);
-    pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
-    pthread_mutex_init(mutex, &attr);
-    pthread_mutexattr_destroy(&attr);
+    pthread_mutex_init(mutex, nullptr);
 }
 
 } // namespace
 
 XMutex::XMutex()
 {
-    InitRecursive(&m_Mutex);
+    InitPlain(&m_Mutex);
 }
 
 XMutex::XMutex(bool)
 {
-    InitRecursive(&m_Mutex);
+    InitPlain(&m_Mutex);
 }
 
 XMutex::XMutex(XMutex const&) : IThreadLock()
 {
-    InitRecursive(&m_Mutex);
+    InitPlain(&m_Mutex);
 }
 
 XMutex::~XMutex()
@@ -41,10 +38,19 @@ XMutex::~XMutex()
 
 int32_t XMutex::Lock()
 {
+    std::thread::id const self = std::this_thread::get_id();
+    // Only the holder ever stores its own id, so reading it back means we hold the lock
+    // already: only the holder touches the depth.
+    if (m_Owner.load(std::memory_order_relaxed) == self) {
+        m_Depth.store(m_Depth.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        return 0;
+    }
     int rc = pthread_mutex_lock(&m_Mutex);
-    if (rc == 0)
-        Acquired();
-    return rc;
+    if (rc != 0)
+        return rc;
+    m_Owner.store(self, std::memory_order_relaxed);
+    m_Depth.store(1, std::memory_order_relaxed);
+    return 0;
 }
 
 int32_t XMutex::UnLock()
@@ -55,8 +61,9 @@ int32_t XMutex::UnLock()
         return EPERM;
     int32_t depth = m_Depth.load(std::memory_order_relaxed) - 1;
     m_Depth.store(depth, std::memory_order_relaxed);
-    if (depth == 0)
-        m_Owner.store(std::thread::id(), std::memory_order_relaxed);
+    if (depth > 0)
+        return 0;
+    m_Owner.store(std::thread::id(), std::memory_order_relaxed);
     return pthread_mutex_unlock(&m_Mutex);
 }
 
@@ -73,16 +80,16 @@ bool XMutex::IsHeldByCaller() const
 
 bool XMutex::TryLock()
 {
+    std::thread::id const self = std::this_thread::get_id();
+    if (m_Owner.load(std::memory_order_relaxed) == self) {
+        m_Depth.store(m_Depth.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        return true;
+    }
     if (pthread_mutex_trylock(&m_Mutex) != 0)
         return false;
-    Acquired();
+    m_Owner.store(self, std::memory_order_relaxed);
+    m_Depth.store(1, std::memory_order_relaxed);
     return true;
-}
-
-void XMutex::Acquired()
-{
-    if (m_Depth.fetch_add(1, std::memory_order_relaxed) == 0)
-        m_Owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
 }
 
 // ---- XSmartLock ----

@@ -24,6 +24,7 @@ public:
 };
 
 // A recursive lock: the holder may take it again and must release it as often.
+// Uncontended, taking and releasing it is an owner check and a plain count.
 class XMutex : public IThreadLock
 {
 public:
@@ -43,10 +44,10 @@ public:
     bool IsHeldByCaller() const;
 
 private:
-    void Acquired();
-
+    // The platform mutex is taken once per holding; taking the lock again is counted
+    // here by the holder alone, so it costs no atomic read-modify-write and no call.
     pthread_mutex_t m_Mutex;
-    std::atomic<int32_t> m_Depth{0}; // read without the lock by IsLocked
+    std::atomic<int32_t> m_Depth{0}; // written by the holder; read without the lock by IsLocked
     std::atomic<std::thread::id> m_Owner{};
 };
 

@@ -37,6 +37,38 @@ int32_t Imbalance(const BTNode* n)
     return d < 0 ? -d : d;
 }
 
+// Weight balance: a subtree's weight is its size plus one, and a node is rotated when
+// one side outweighs the other more than kDelta times. The difference allowed thus
+// grows with the subtree, so a rotation mends a node for a number of later changes in
+// proportion to its size: balancing costs an amortised constant number of rotations per
+// change, and the heavier side never holds more than about three quarters of a subtree,
+// which keeps every path logarithmic. (A fixed allowed difference made ascending keys
+// rebuild the whole tree every few inserts; one that also spared small subtrees let
+// chains as long as the difference grow at the edge that ascending keys walk.)
+constexpr int64_t kDelta = 3;
+// When rotating, an inner grandchild lighter than kGamma times the outer one lets a
+// single rotation do; otherwise a double rotation lifts the inner grandchild.
+constexpr int64_t kGamma = 2;
+
+int64_t Weight(int32_t count)
+{
+    return static_cast<int64_t>(count) + 1;
+}
+
+bool OutOfBalance(const BTNode* n)
+{
+    const int64_t l = Weight(n->leftCount);
+    const int64_t r = Weight(n->rightCount);
+    return l > kDelta * r || r > kDelta * l;
+}
+
+BTNode* Rightmost(BTNode* n)
+{
+    while (n && n->right)
+        n = n->right;
+    return n;
+}
+
 BTNode* Leftmost(BTNode* n)
 {
     while (n && n->left)
@@ -83,6 +115,13 @@ bool CloneTextKey(BTNode* node, void* key)
 int CompareTextKeys(void* a, void* b)
 {
     return Sign(std::strcmp(static_cast<const char*>(a), static_cast<const char*>(b)));
+}
+
+int CompareLongKeys(void* a, void* b)
+{
+    const int32_t x = LongOf(a);
+    const int32_t y = LongOf(b);
+    return x < y ? -1 : (x > y ? 1 : 0);
 }
 } // namespace
 
@@ -146,17 +185,24 @@ BinaryTree::~BinaryTree()
             *pool = nullptr;
 }
 
-BTNode* BinaryTree::findNode(void* key) const
+template <class Compare>
+BTNode* BinaryTree::findNodeWith(void* key, Compare compare) const
 {
     BTNode* n = root;
     while (n)
     {
-        const int c = const_cast<BinaryTree*>(this)->onCompareKeys(key, n->key);
+        const int c = compare(key, n->key);
         if (c == 0)
             return n;
         n = c < 0 ? n->left : n->right;
     }
     return nullptr;
+}
+
+BTNode* BinaryTree::findNode(void* key) const
+{
+    auto* self = const_cast<BinaryTree*>(this);
+    return findNodeWith(key, [self](void* a, void* b) { return self->onCompareKeys(a, b); });
 }
 
 bool BinaryTree::removeKey(void* key)
@@ -196,6 +242,12 @@ void BinaryTree::nodeFree(BTNode* n)
 
 int BinaryTree::set(void* key, void* data)
 {
+    return setWith(key, data, [this](void* a, void* b) { return onCompareKeys(a, b); });
+}
+
+template <class Compare>
+int BinaryTree::setWith(void* key, void* data, Compare compare)
+{
     if (!root)
     {
         root = nodeCreate(key, data);
@@ -205,7 +257,7 @@ int BinaryTree::set(void* key, void* data)
     int c = 0;
     for (BTNode* n = root; n; n = c < 0 ? n->left : n->right)
     {
-        c = onCompareKeys(key, n->key);
+        c = compare(key, n->key);
         if (c == 0)
         {
             // The new data is stored before the old is released, so that storing a
@@ -233,30 +285,79 @@ int BinaryTree::set(void* key, void* data)
         parent->right = fresh;
         parent->rightCount = 1;
     }
-    fixCountsUpward(parent);
+    rebalanceUpward(parent);
     return 1;
 }
 
-// Writes each node's size into its parent from `from` up to the root, then
-// rebalances the root when it is out of balance, or else the highest node on the way
-// that is.
-void BinaryTree::fixCountsUpward(BTNode* from)
+// Walks from `from` to the root, writing each node's size into its parent and, unless
+// balancing is off, rotating every node on the way that is out of balance. Each node's
+// counts are exact when it is looked at: the walk comes up from the side that changed.
+void BinaryTree::rebalanceUpward(BTNode* from)
 {
-    BTNode* highest = nullptr;
-    for (BTNode* n = from; n && n != root; n = n->parent)
+    // Most nodes on the way need only their count: the size just written is carried
+    // along rather than read back.
+    BTNode* n = from;
+    if (!n)
+        return;
+    const bool balancing = threshold != kBalanceOff;
+    int32_t size = SizeOf(n);
+    for (;;)
     {
-        if (Imbalance(n) > threshold)
-            highest = n;
+        if (balancing && OutOfBalance(n))
+        {
+            n = rotateToBalance(n);
+            size = SizeOf(n);
+        }
         BTNode* p = n->parent;
+        if (!p)
+            return;
+        int32_t other;
         if (p->left == n)
-            p->leftCount = SizeOf(n);
+        {
+            p->leftCount = size;
+            other = p->rightCount;
+        }
         else
-            p->rightCount = SizeOf(n);
+        {
+            p->rightCount = size;
+            other = p->leftCount;
+        }
+        size += other + 1;
+        n = p;
     }
-    if (root && Imbalance(root) > threshold)
-        nodeBalance(root);
-    else if (highest)
-        nodeBalance(highest);
+}
+
+// Lifts n's right child (liftRight) or left child into n's place; returns it. The
+// lifted child's inner subtree moves across to n.
+BTNode* BinaryTree::rotate(BTNode* n, bool liftRight)
+{
+    BTNode* parent = n->parent;
+    BTNode*& toUp = liftRight ? n->right : n->left;
+    int32_t& toUpCount = liftRight ? n->rightCount : n->leftCount;
+    BTNode* up = toUp;
+    BTNode*& inner = liftRight ? up->left : up->right;
+    int32_t& innerCount = liftRight ? up->leftCount : up->rightCount;
+    toUp = inner;
+    toUpCount = innerCount;
+    if (toUp)
+        toUp->parent = n;
+    inner = n;
+    innerCount = SizeOf(n);
+    n->parent = up;
+    replaceChild(parent, n, up, SizeOf(up));
+    return up;
+}
+
+// Rotates the heavy side of n up; returns the subtree's new root.
+BTNode* BinaryTree::rotateToBalance(BTNode* n)
+{
+    const bool rightHeavy = n->rightCount > n->leftCount;
+    BTNode* heavy = rightHeavy ? n->right : n->left;
+    const int32_t inner = rightHeavy ? heavy->leftCount : heavy->rightCount;
+    const int32_t outer = rightHeavy ? heavy->rightCount : heavy->leftCount;
+    if (Weight(inner) >= kGamma * Weight(outer))
+        rotate(heavy, !rightHeavy);
+    return rotate(n, rightHeavy);
 }
 
 void BinaryTree::replaceChild(BTNode* parent, BTNode* oldChild, BTNode* newChild, int32_t newCount)
@@ -280,57 +381,64 @@ void BinaryTree::replaceChild(BTNode* parent, BTNode* oldChild, BTNode* newChild
 void BinaryTree::nodeRemove(BTNode* node)
 {
     BTNode* parent = node->parent;
-    BTNode* replacement = nullptr;
-    BTNode* noted = nullptr;
+    BTNode* fixFrom = parent;
 
     if (!node->left || !node->right)
-        replacement = node->left ? node->left : node->right;
-    else if (node->leftCount > node->rightCount)
     {
-        // Hang the right subtree under the rightmost node of the left subtree.
-        BTNode* moved = node->right;
-        const int32_t movedSize = node->rightCount;
-        BTNode* m = node->left;
-        for (;;)
-        {
-            m->rightCount += movedSize;
-            if (!noted && Imbalance(m) > threshold)
-                noted = m;
-            if (!m->right)
-                break;
-            m = m->right;
-        }
-        m->right = moved;
-        moved->parent = m;
-        replacement = node->left;
+        BTNode* child = node->left ? node->left : node->right;
+        replaceChild(parent, node, child, SizeOf(child));
     }
     else
     {
-        BTNode* moved = node->left;
-        const int32_t movedSize = node->leftCount;
-        BTNode* m = node->right;
-        for (;;)
+        // The in-order neighbour on the heavier side takes the node's place: no path gets
+        // longer and each count on the way changes by one. The neighbour node itself
+        // moves, key and data with it, so handles to every other node stay valid.
+        const bool fromLeft = node->leftCount > node->rightCount;
+        BTNode* heir = fromLeft ? Rightmost(node->left) : Leftmost(node->right);
+        BTNode* heirParent = heir->parent;
+        if (heirParent != node)
         {
-            m->leftCount += movedSize;
-            if (!noted && Imbalance(m) > threshold)
-                noted = m;
-            if (!m->left)
-                break;
-            m = m->left;
+            // The heir's one possible child takes the heir's place.
+            BTNode* orphan = fromLeft ? heir->left : heir->right;
+            if (fromLeft)
+            {
+                heirParent->right = orphan;
+                heirParent->rightCount = heir->leftCount;
+            }
+            else
+            {
+                heirParent->left = orphan;
+                heirParent->leftCount = heir->rightCount;
+            }
+            if (orphan)
+                orphan->parent = heirParent;
+            heir->left = node->left;
+            heir->right = node->right;
+            heir->left->parent = heir;
+            heir->right->parent = heir;
+            fixFrom = heirParent;
         }
-        m->left = moved;
-        moved->parent = m;
-        replacement = node->right;
+        else
+        {
+            if (fromLeft)
+                heir->right = node->right;
+            else
+                heir->left = node->left;
+            (fromLeft ? heir->right : heir->left)->parent = heir;
+            fixFrom = heir;
+        }
+        heir->leftCount = node->leftCount - (fromLeft ? 1 : 0);
+        heir->rightCount = node->rightCount - (fromLeft ? 0 : 1);
+        replaceChild(parent, node, heir, SizeOf(heir));
     }
 
-    replaceChild(parent, node, replacement, SizeOf(replacement));
     if (node->key)
         onDeleteKey(node->key);
     if (node->data)
         onDeleteData(node->data);
     nodeFree(node);
 
-    fixCountsUpward(noted ? noted : parent);
+    rebalanceUpward(fixFrom);
 }
 
 // Rebuilds the subtree under n so that every subtree has its in-order median (at
@@ -524,22 +632,23 @@ StringToPtrMapBase::~StringToPtrMapBase()
 
 bool StringToPtrMapBase::Set(const char* key, void* data)
 {
-    return key && set(const_cast<char*>(key), data) == 1;
+    return key && setWith(const_cast<char*>(key), data, CompareTextKeys) == 1;
 }
 
 void* StringToPtrMapBase::Get(const char* key) const
 {
-    return key ? BinaryTree::Get(findNode(const_cast<char*>(key))) : nullptr;
+    return key ? BinaryTree::Get(findNodeWith(const_cast<char*>(key), CompareTextKeys)) : nullptr;
 }
 
 void* StringToPtrMapBase::Find(const char* key) const
 {
-    return key ? findNode(const_cast<char*>(key)) : nullptr;
+    return key ? findNodeWith(const_cast<char*>(key), CompareTextKeys) : nullptr;
 }
 
 bool StringToPtrMapBase::Remove(const char* key)
 {
-    return key && removeKey(const_cast<char*>(key));
+    void* node = key ? findNodeWith(const_cast<char*>(key), CompareTextKeys) : nullptr;
+    return BinaryTree::Remove(node);
 }
 
 void StringToPtrMapBase::onDeleteKey(void*& key)
@@ -582,22 +691,23 @@ LongToPtrMapBase::~LongToPtrMapBase()
 
 bool LongToPtrMapBase::Set(int32_t key, void* data)
 {
-    return set(LongKey(key), data) == 1;
+    return setWith(LongKey(key), data, CompareLongKeys) == 1;
 }
 
 void* LongToPtrMapBase::Get(int32_t key) const
 {
-    return BinaryTree::Get(findNode(LongKey(key)));
+    return BinaryTree::Get(findNodeWith(LongKey(key), CompareLongKeys));
 }
 
 void* LongToPtrMapBase::Find(int32_t key) const
 {
-    return findNode(LongKey(key));
+    return findNodeWith(LongKey(key), CompareLongKeys);
 }
 
 bool LongToPtrMapBase::Remove(int32_t key)
 {
-    return removeKey(LongKey(key));
+    void* node = findNodeWith(LongKey(key), CompareLongKeys);
+    return BinaryTree::Remove(node);
 }
 
 void LongToPtrMapBase::onDeleteKey(void*& key)
@@ -624,9 +734,7 @@ bool LongToPtrMapBase::onSetData(void*& slot, void* data)
 
 int LongToPtrMapBase::onCompareKeys(void* a, void* b)
 {
-    const int32_t x = LongOf(a);
-    const int32_t y = LongOf(b);
-    return x < y ? -1 : (x > y ? 1 : 0);
+    return CompareLongKeys(a, b);
 }
 
 const char* LongToPtrMapBase::onGetKeyName(void* key)
@@ -645,22 +753,24 @@ StringToStringMap::~StringToStringMap()
 
 bool StringToStringMap::Set(const char* key, const char* value)
 {
-    return key && value && set(const_cast<char*>(key), const_cast<char*>(value)) == 1;
+    return key && value && setWith(const_cast<char*>(key), const_cast<char*>(value), CompareTextKeys) == 1;
 }
 
 const char* StringToStringMap::Get(const char* key) const
 {
-    return key ? static_cast<const char*>(BinaryTree::Get(findNode(const_cast<char*>(key)))) : nullptr;
+    return key ? static_cast<const char*>(BinaryTree::Get(findNodeWith(const_cast<char*>(key), CompareTextKeys)))
+               : nullptr;
 }
 
 void* StringToStringMap::Find(const char* key) const
 {
-    return key ? findNode(const_cast<char*>(key)) : nullptr;
+    return key ? findNodeWith(const_cast<char*>(key), CompareTextKeys) : nullptr;
 }
 
 bool StringToStringMap::Remove(const char* key)
 {
-    return key && removeKey(const_cast<char*>(key));
+    void* node = key ? findNodeWith(const_cast<char*>(key), CompareTextKeys) : nullptr;
+    return BinaryTree::Remove(node);
 }
 
 void StringToStringMap::onDeleteKey(void*& key)

@@ -67,10 +67,12 @@ public:
     int32_t GetCount() const;
 
     // 0 turns balancing off; a positive n becomes the threshold; negative changes
-    // nothing. Returns the previous threshold, or 0 when balancing was off.
+    // nothing. Returns the previous threshold, or 0 when balancing was off. While it is
+    // on, every change keeps each node's sides within a weight ratio of three (see the
+    // source); the threshold is what Balance checks.
     int32_t SetAutoBalance(int32_t n);
-    // Rebalances the whole tree when forced or when the root is out of balance;
-    // 1 when it did.
+    // Rebuilds the whole tree perfectly balanced when forced or when the root's sides
+    // differ by more than the threshold; 1 when it did.
     int Balance(int force);
 
     void dumpStructure(BTNode* node, int depth);
@@ -86,6 +88,13 @@ protected:
 
     BTNode* findNode(void* key) const;
     bool removeKey(void* key);
+    // Lookup and insert with a given comparison. The map kinds pass their own, which
+    // they declare final, so a search compares inline instead of calling a hook at every
+    // level; the results are those of the hook.
+    template <class Compare>
+    BTNode* findNodeWith(void* key, Compare compare) const;
+    template <class Compare>
+    int setWith(void* key, void* data, Compare compare);
 
     static constexpr int32_t kBalanceOff = 2147483647;
 
@@ -94,7 +103,9 @@ private:
     void nodeFree(BTNode* node);
     void nodeRemove(BTNode* node);
     void nodeBalance(BTNode* node);
-    void fixCountsUpward(BTNode* from);
+    void rebalanceUpward(BTNode* from);
+    BTNode* rotate(BTNode* n, bool liftRight);
+    BTNode* rotateToBalance(BTNode* n);
     void replaceChild(BTNode* parent, BTNode* oldChild, BTNode* newChild, int32_t newCount);
 
     BTNode* root = nullptr;
@@ -121,7 +132,7 @@ protected:
     void onDeleteData(void*& data) override;
     bool onSetKey(BTNode* node, void* key) override;
     bool onSetData(void*& slot, void* data) override;
-    int onCompareKeys(void* a, void* b) override;
+    int onCompareKeys(void* a, void* b) final;
     const char* onGetKeyName(void* key) override;
 };
 
@@ -145,7 +156,7 @@ protected:
     void onDeleteData(void*& data) override;
     bool onSetKey(BTNode* node, void* key) override;
     bool onSetData(void*& slot, void* data) override;
-    int onCompareKeys(void* a, void* b) override;
+    int onCompareKeys(void* a, void* b) final;
     const char* onGetKeyName(void* key) override;
 };
 
@@ -169,7 +180,7 @@ protected:
     void onDeleteData(void*& data) override;
     bool onSetKey(BTNode* node, void* key) override;
     bool onSetData(void*& slot, void* data) override;
-    int onCompareKeys(void* a, void* b) override;
+    int onCompareKeys(void* a, void* b) final;
     const char* onGetKeyName(void* key) override;
 };
 

@@ -209,6 +209,13 @@ void XEditHistory::HistoryListChanged()
 
 XStatus XEditHistory::Write(IDataIO& stream)
 {
+    // An operation that cannot write itself spoils the stored history as surely as a
+    // stream that takes no more bytes: either is reported, never passed off as saved.
+    XStatus opFailure = kXNoErr;
+    auto note = [&opFailure](XStatus status) {
+        if (opFailure == kXNoErr)
+            opFailure = status;
+    };
     stream << static_cast<int>(kEditHistoryMagic) << static_cast<int>(kEditHistoryVersion);
     XSmartLock lock(&m_UndoList);
     stream << static_cast<int>(m_UndoList.Size());
@@ -222,7 +229,8 @@ XStatus XEditHistory::Write(IDataIO& stream)
         {
             XMemoryIO opData(s_OpMem, kAccessWrite);
             opData.SetByteOrder(stream.GetByteOrder());
-            op->Write(opData);
+            note(op->Write(opData));
+            note(opData.GetStatus());
         }
         stream << static_cast<int>(s_OpMem.GetSize());
         if (s_OpMem.GetSize() != 0)
@@ -233,14 +241,15 @@ XStatus XEditHistory::Write(IDataIO& stream)
     {
         XOperation* op = asOperation(e);
         stream << op->ClassTypeStr();
-        op->Write(stream);
+        note(op->Write(stream));
     }
-    return kXNoErr;
+    return stream.GetStatus() != kXNoErr ? stream.GetStatus() : opFailure;
 }
 
 XStatus XEditHistory::Read(IDataIO& stream)
 {
-    Reset();
+    // Everything is read and checked before anything changes: a stream that is refused,
+    // wholly or part-way, leaves the history as it was.
     int magic = 0;
     stream >> magic;
     if (static_cast<uint32_t>(magic) != kEditHistoryMagic)
@@ -250,14 +259,14 @@ XStatus XEditHistory::Read(IDataIO& stream)
     if (version != kEditHistoryVersion || stream.GetStatus() != kXNoErr)
         return kXErrVersion;
 
-    XStatus result = kXNoErr;
     {
-        XSmartLock lock(&m_UndoList);
+        XSmartLock lock(&m_UndoList); // also guards s_OpMem
+        XVector read;                 // owns what it holds until it is taken over
         int count = 0;
         stream >> count;
         if (stream.GetStatus() != kXNoErr)
-            result = kXErrVersion;
-        for (uint32_t i = 0; result == kXNoErr && i < static_cast<uint32_t>(count); ++i)
+            return kXErrVersion;
+        for (uint32_t i = 0; i < static_cast<uint32_t>(count); ++i)
         {
             char* rawName = nullptr;
             stream >> rawName;
@@ -265,38 +274,29 @@ XStatus XEditHistory::Read(IDataIO& stream)
             int length = 0;
             stream >> length;
             if (stream.GetStatus() != kXNoErr || length > kEditHistoryMaxOpData)
-            {
-                result = kXErrVersion;
-                break;
-            }
+                return kXErrVersion;
             if (s_OpMem.SetSize(length > 0 ? length : 0) != kXNoErr)
-            {
-                result = kXErrVersion;
-                break;
-            }
+                return kXErrVersion;
             if (length <= 0)
                 continue;
             if (stream.Read(s_OpMem.GetData(), static_cast<unsigned int>(length)) != static_cast<unsigned int>(length)
                 || stream.GetStatus() != kXNoErr)
-            {
-                result = kXErrVersion;
-                break;
-            }
+                return kXErrVersion;
             std::unique_ptr<XOperation> op(XOperation::AllocateOperation(name.get()));
             if (!op)
                 continue; // a class this program does not know
             MemoryDataIO opData(static_cast<unsigned char*>(s_OpMem.GetData()), static_cast<unsigned long>(length));
             opData.SetByteOrder(stream.GetByteOrder());
             if (op->Read(opData) != kXNoErr || opData.GetStatus() != kXNoErr)
-            {
-                result = kXErrVersion; // the operation's own data is damaged
-                break;
-            }
-            if (m_UndoList.Size() < m_Limit)
-                m_UndoList.Add(op.release());
+                return kXErrVersion; // the operation's own data is damaged
+            if (read.Size() < m_Limit)
+                read.Add(op.release());
         }
+        m_UndoList.Clear();
+        m_RedoList.Clear();
+        m_UndoList.SwapElements(&read);
         m_Current = m_UndoList.Size() - 1;
     }
     HistoryListChanged();
-    return result;
+    return kXNoErr;
 }

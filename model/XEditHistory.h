@@ -55,9 +55,10 @@ public:
 
     using XElement::Read;
     using XElement::Write;
-    // 0; 0x8000000B without the magic number; 0x8000000A for a wrong version or damaged
-    // data (the entries read before it stay).
+    // Replaces both lists with the stored undo list: 0. A refused stream changes nothing:
+    // 0x8000000B without the magic number; 0x8000000A for a wrong version or damaged data.
     virtual XStatus Read(IDataIO& stream);
+    // 0, or the stream's failure, or the first failure of an operation writing itself.
     virtual XStatus Write(IDataIO& stream);
 
     void AddWatcher(XHandler* watcher);

@@ -112,6 +112,10 @@ void XParam::RemoveWatcher(XHandler* handler)
 {
     if (!handler || IsExiting())
         return;
+    // Every delivery holds the broadcast lock while it calls watchers, so a notice running
+    // on another thread has finished once this is taken: after RemoveWatcher returns the
+    // watcher is never called again, and its owner may destroy it.
+    XSmartLock broadcast(&valBroadcastLock());
     XSmartLock hold(&watcherDataLock());
     for (WatcherData* record : m_Watchers) {
         if (record->handler == handler) {
@@ -201,7 +205,7 @@ void XParam::NotifyExcept(unsigned int code, XHandler* except)
         return;
 
     forEachWatcherCopy([&](WatcherData const& watcher) {
-        if (watcher.handler != except)
+        if (watcher.handler != except && stillWatching(watcher))
             deliver(watcher.handler, code, watcher.userData);
     });
 
@@ -219,9 +223,19 @@ void XParam::MarkDocumentModified()
 
 void XParam::NotifyAutomation()
 {
+    // Held while watchers are called, as for every other notice (see RemoveWatcher).
+    XSmartLock hold(&valBroadcastLock());
     forEachWatcherCopy([this](WatcherData const& watcher) {
-        watcher.handler->ParamAutomationMessage(kParamChanged, this, watcher.userData);
+        if (stillWatching(watcher))
+            watcher.handler->ParamAutomationMessage(kParamChanged, this, watcher.userData);
     });
+}
+
+bool XParam::stillWatching(WatcherData const& watcher)
+{
+    // A watcher called earlier in the same delivery may have removed a later one, whose
+    // owner may then have destroyed it.
+    return HasWatcher(watcher.handler, watcher.userData);
 }
 
 void XParam::deliver(XHandler* watcher, unsigned int code, int32_t userData)

@@ -79,7 +79,8 @@ public:
     // Appends a watcher record; with sendNow the new watcher alone gets kParamChanged at
     // once (no signal). Nothing for null or while the process is exiting.
     void AddWatcher(XHandler* handler, int32_t userData, bool sendNow);
-    // Removes the first record of that handler, whatever its user word.
+    // Removes the first record of that handler, whatever its user word. Waits for a notice
+    // being delivered on another thread; once it returns the watcher is not called again.
     void RemoveWatcher(XHandler* handler);
     bool HasWatcher(XHandler* handler, int32_t userData);
     // Points slot at next, moving watcher (user word 0) off the parameter slot held, if any,
@@ -219,6 +220,8 @@ private:
     // released: a watcher may change the list meanwhile.
     template <class Visit>
     void forEachWatcherCopy(Visit visit);
+    // Whether a record of the copy is still in the list.
+    bool stillWatching(WatcherData const& watcher);
 
     XParamSignal m_ChangeSignal;
     bool m_Pending = false;          // under gValBroadcastLock

@@ -38,6 +38,17 @@ bool isDisplayed(XFileEntry const* entry)
 
 } // namespace
 
+XVolumeList::XVolumeList(XVolumeList const& other) : XList<XFileEntry>()
+{
+    for (XFileEntry const* entry : other)
+        AddTail(new XFileEntry(*entry));
+}
+
+XVolumeList::~XVolumeList()
+{
+    DeleteAllMembers();
+}
+
 XVolumeManager* XVolumeManager::Instance()
 {
     // Never destroyed: clients may still ask for it while the program ends.
@@ -53,7 +64,6 @@ XVolumeManager::XVolumeManager()
 XVolumeManager::~XVolumeManager()
 {
     m_SharedDisks.DeleteAllMembers();
-    m_Volumes.DeleteAllMembers();
 }
 
 void XVolumeManager::RefreshVolumeList()
@@ -85,12 +95,17 @@ void XVolumeManager::VolumeRemoved()
     notifyVolumesChanged();
 }
 
+XVolumeList XVolumeManager::GetVolumes() const
+{
+    return m_Volumes;
+}
+
 XList<XFileEntry>* XVolumeManager::GetVolumes(XDriveType type, bool onlyDisplayed)
 {
-    auto* list = new XList<XFileEntry>();
+    auto* list = new XVolumeList();
     for (XFileEntry* entry : m_Volumes)
         if (entry->GetDriveType() == type && (!onlyDisplayed || isDisplayed(entry)))
-            list->AddTail(entry);
+            list->AddTail(new XFileEntry(*entry));
     return list;
 }
 

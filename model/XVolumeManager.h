@@ -27,6 +27,18 @@ struct XUnmountSystem
     std::vector<XMountedVolume> (*readMounts)();    // the mounted volumes with their devices
 };
 
+// A list of volume entries that owns them: copies of the manager's entries, which stay
+// valid however the mounted volumes change afterwards. Deleting the list (also through an
+// XList<XFileEntry> pointer) deletes its entries.
+class XVolumeList : public XList<XFileEntry>
+{
+public:
+    XVolumeList() = default;
+    XVolumeList(XVolumeList const& other);
+    XVolumeList& operator=(XVolumeList const&) = delete;
+    ~XVolumeList() override;
+};
+
 // A disk shared on the network; nothing on this system makes one.
 struct XSharedDisk
 {
@@ -50,9 +62,11 @@ public:
     void VolumeAdded();
     void VolumeRemoved();
 
-    XList<XFileEntry> const& GetVolumes() const { return m_Volumes; }
-    // A new list (the caller deletes the list, not its entries) of this manager's own
-    // entries of that drive type; with onlyDisplayed, only those the application shows.
+    // Copies of the volumes: a volume change deletes the manager's own entries, so no
+    // caller is ever handed one.
+    XVolumeList GetVolumes() const;
+    // A new list (the caller deletes the list, which deletes the copies in it) of the
+    // volumes of that drive type; with onlyDisplayed, only those the application shows.
     XList<XFileEntry>* GetVolumes(XDriveType type, bool onlyDisplayed);
     int32_t CountVolumes(bool onlyDisplayed);
     int32_t CountVolumes(XDriveType type, bool onlyDisplayed);
@@ -97,5 +111,5 @@ private:
     void notifyVolumesChanged();
 
     XList<XSharedDisk> m_SharedDisks;   // owned, always empty
-    XList<XFileEntry> m_Volumes;        // owned copies of the listed volumes
+    XVolumeList m_Volumes;              // owned copies of the listed volumes
 };

@@ -349,7 +349,6 @@ void XApplication::IdleLoop()
 bool XApplication::LoopIteration(bool wait)
 {
     XLooper::LoopIteration(wait);
-    XSleep(1);
     return true;
 }
 
@@ -362,25 +361,26 @@ bool XApplication::Idle()
 {
     uint32_t const now = XGetTicks();
     if (m_IdleChecked && XTicksSince(now, m_LastIdleCheck) <= kIdleSystemPeriod)
-        return true;
+        return false;
     if (IXAppModelPart* part = GetModelPart())
         part->IdleProfile();
     if (ArePrefsChanged())
         SaveSystemPrefs();
     m_IdleChecked = true;
     m_LastIdleCheck = now;
-    return true;
+    return false;
 }
 
 uint32_t XApplication::IdleTicksUntilDue()
 {
+    // Unchanged preferences leave the idle step nothing to do (the profiling hook has no
+    // work of its own), so a loop with nothing else to do may wait without limit.
     if (!ArePrefsChanged())
         return kNoWorkScheduled;
     if (!m_IdleChecked)
         return 0;
-    // Idle saves once strictly more than the period has passed since its last check.
-    uint32_t const elapsed = XTicksSince(XGetTicks(), m_LastIdleCheck);
-    return elapsed > kIdleSystemPeriod ? 0 : kIdleSystemPeriod + 1 - elapsed;
+    uint32_t const since = XTicksSince(XGetTicks(), m_LastIdleCheck);
+    return since > kIdleSystemPeriod ? 0 : kIdleSystemPeriod + 1 - since;
 }
 
 OpaqueMPTaskID* XApplication::Run()

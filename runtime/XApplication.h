@@ -159,7 +159,8 @@ public:
     bool LaunchApp();
     bool IsLaunchComplete() const { return m_LaunchComplete.load(); }
     // One non-waiting turn, from the host after every event it dispatches; nothing once the
-    // process is exiting.
+    // process is exiting. A host that waits in a loop of its own asks TicksUntilNextWork()
+    // when the next turn is due and sets a wake hook (XLooper::SetWakeHook).
     void IdleLoop();
     // Posts the message to the handler registered for its code: kXErrFailed when none is.
     XStatus RouteMessage(XMessage* message);
@@ -183,13 +184,16 @@ public:
     bool PostMessageFilter(XMessage* message) override;
     // Saves the preferences (logged), raises the exiting flag and waits 1000 ms.
     void Quit() override;
-    // Runs the loop on the calling thread until it ends; that thread.
+    // Runs the loop on the calling thread until it ends; that thread. Each turn waits on
+    // the port until the next message, timer or idle period.
     OpaqueMPTaskID* Run() override;
     // Every 2000 ticks: the profiling hook, and a save when the preferences changed.
+    // False: the next periodic work is scheduled (IdleTicksUntilDue), so the idle step
+    // never asks for another turn at once.
     bool Idle() override;
     // A message for the application itself goes to the target registered for its code.
     void DispatchMessage(XMessage* message, XHandler* handler) override;
-    // One looper turn, then a 1 ms sleep; true.
+    // One looper turn; true.
     bool LoopIteration(bool wait) override;
 
     // ---- Virtual operations --------------------------------------------------------------
@@ -234,8 +238,7 @@ public:
     virtual XString GetDefaultDocumentTypeStr(); // empty
 
 protected:
-    // While the preferences are marked changed: the ticks until the idle step's next save
-    // check; otherwise nothing is scheduled.
+    // While the preferences are marked changed: the ticks until the idle step saves them.
     uint32_t IdleTicksUntilDue() override;
 
 private:

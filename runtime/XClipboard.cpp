@@ -35,7 +35,13 @@ XClipboard::XClipboard(char const* name)
 {
 }
 
-XClipboard::~XClipboard() = default;
+XClipboard::~XClipboard()
+{
+    // A handle dropped while it holds the clipboard would leave every other user of the
+    // name waiting for good.
+    while (m_Holds > 0)
+        UnLock();
+}
 
 int32_t XClipboard::Lock()
 {

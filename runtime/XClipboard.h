@@ -20,7 +20,7 @@ public:
     explicit XClipboard(char const* name);      // an empty or null name means "GLOBAL"
     XClipboard(XClipboard const&) = delete;
     XClipboard& operator=(XClipboard const&) = delete;
-    ~XClipboard() override;                     // does not unlock
+    ~XClipboard() override;                     // gives back every Lock it still holds
 
     // Takes the name's lock (waiting while another thread holds it; the holding thread may
     // lock again) and lends this handle the name's data message. Always 0.

@@ -1,5 +1,7 @@
 #include "runtime/XFileUtils.h"
 
+#include "foundation/XFileSave.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -83,21 +85,6 @@ bool listFolder(std::string const& folder, std::vector<std::string>& names)
     return true;
 }
 
-bool writeAll(int fd, char const* data, size_t count)
-{
-    while (count > 0)
-    {
-        ssize_t written = write(fd, data, count);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        count -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
 class FileDescriptor
 {
 public:
@@ -118,78 +105,56 @@ private:
 };
 
 // Copies the file's bytes into a hidden file beside the destination and puts it in the
-// destination's place only when every byte arrived and the sizes agree; so a failed copy
-// never leaves a half-written file under the destination's name, and an existing
-// destination is replaced in one step. durable: the copy reaches the disk before it is
-// put in place, since the caller is about to remove the source.
+// destination's place only when every byte arrived and the sizes agree (XReplaceFile); so a
+// failed copy never leaves a half-written file under the destination's name. durable: the
+// copy reaches the disk before it is put in place, since the caller is about to remove the
+// source.
 bool copyFileVerified(std::string const& source, std::string const& destination, bool durable,
-                      XProgressProc progress, intptr_t userData)
+                      XExistingTarget existing, XProgressProc progress, intptr_t userData)
 {
     FileDescriptor in(open(source.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat sourceInfo;
     if (in.Get() < 0 || fstat(in.Get(), &sourceInfo) != 0 || !S_ISREG(sourceInfo.st_mode))
         return false;
 
-    // Shortened so that the hidden name fits where the destination's own name just fits.
-    std::string temp = joinPath(parentOf(destination), "." + lastName(destination).substr(0, 200) + ".XXXXXX");
-    std::vector<char> name(temp.begin(), temp.end());
-    name.push_back('\0');
-    FileDescriptor out(mkostemp(name.data(), O_CLOEXEC));
-    if (out.Get() < 0)
-        return false;
-    temp = name.data();
-
-    bool ok = true;
     int64_t const expected = sourceInfo.st_size;
-    int64_t copied = 0;
-    std::vector<char> buffer(1 << 16);
-    for (;;)
-    {
-        ssize_t got = read(in.Get(), buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
+    auto const fill = [&](int out) {
+        int64_t copied = 0;
+        std::vector<char> buffer(1 << 16);
+        for (;;)
         {
-            ok = false;
-            break;
+            ssize_t got = read(in.Get(), buffer.data(), buffer.size());
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                return false;
+            if (got == 0)
+                break;
+            if (!XWriteAll(out, buffer.data(), static_cast<size_t>(got)))
+                return false;
+            copied += got;
+            if (progress != nullptr && expected > 0)
+                progress(static_cast<float>(std::min<double>(1.0, double(copied) / double(expected))), userData);
         }
-        if (got == 0)
-            break;
-        if (!writeAll(out.Get(), buffer.data(), static_cast<size_t>(got)))
-        {
-            ok = false;
-            break;
-        }
-        copied += got;
-        if (progress != nullptr && expected > 0)
-            progress(static_cast<float>(std::min<double>(1.0, double(copied) / double(expected))), userData);
-    }
-
-    struct stat copyInfo;
-    struct stat sourceAfter;
-    ok = ok && fstat(out.Get(), &copyInfo) == 0 && fstat(in.Get(), &sourceAfter) == 0 &&
-         copied == expected && copyInfo.st_size == expected && sourceAfter.st_size == expected;
-    if (ok)
-    {
-        fchmod(out.Get(), sourceInfo.st_mode & 07777);
+        struct stat copyInfo;
+        struct stat sourceAfter;
+        if (fstat(out, &copyInfo) != 0 || fstat(in.Get(), &sourceAfter) != 0 || copied != expected ||
+            copyInfo.st_size != expected || sourceAfter.st_size != expected)
+            return false;
+        fchmod(out, sourceInfo.st_mode & 07777);
         struct timespec const times[2] = {sourceInfo.st_atim, sourceInfo.st_mtim};
-        futimens(out.Get(), times);
-        ok = !durable || fsync(out.Get()) == 0;
-    }
-    ok = out.Close() && ok;
-    ok = ok && rename(temp.c_str(), destination.c_str()) == 0;
-    if (!ok)
-    {
-        unlink(temp.c_str());
+        futimens(out, times);
+        return true;
+    };
+    if (XReplaceFile(destination.c_str(), fill, existing, durable) != kXNoErr)
         return false;
-    }
     if (progress != nullptr && expected == 0)
         progress(1.0f, userData);
     return true;
 }
 
 XStatus transferFile(std::string const& source, std::string const& destination, bool copy,
-                     XProgressProc progress, intptr_t userData)
+                     XExistingTarget existing, XProgressProc progress, intptr_t userData)
 {
     struct stat sourceInfo;
     struct stat destinationInfo;
@@ -208,10 +173,16 @@ XStatus transferFile(std::string const& source, std::string const& destination, 
         std::free(b);
         return samePath || unlink(source.c_str()) == 0 ? kXNoErr : kXErrFailed;
     }
+    // Another file of that name stays unless the caller's user asked to replace it.
+    struct stat taken;
+    if (existing == kXKeepExisting && lstat(destination.c_str(), &taken) == 0)
+        return kXErrFailed;
 
     if (!copy)
     {
-        if (rename(source.c_str(), destination.c_str()) == 0)
+        int const moved = existing == kXReplaceExisting ? rename(source.c_str(), destination.c_str())
+                                                         : XRenameNoReplace(source.c_str(), destination.c_str());
+        if (moved == 0)
         {
             if (progress != nullptr)
                 progress(1.0f, userData);
@@ -220,7 +191,7 @@ XStatus transferFile(std::string const& source, std::string const& destination, 
         if (errno != EXDEV)
             return kXErrFailed;
     }
-    if (!copyFileVerified(source, destination, !copy, progress, userData))
+    if (!copyFileVerified(source, destination, !copy, existing, progress, userData))
         return kXErrFailed;
     if (!copy && unlink(source.c_str()) != 0)
         return kXErrFailed;   // both copies remain: nothing is lost, but the move is not done
@@ -285,7 +256,7 @@ XStatus transferTree(std::string const& source, std::string const& destination, 
         else if (S_ISLNK(item.st_mode))
             status = transferLink(from, to, copy);
         else if (S_ISREG(item.st_mode))
-            status = transferFile(from, to, copy, nullptr, 0);
+            status = transferFile(from, to, copy, kXReplaceExisting, nullptr, 0); // a merge replaces
         if (status != kXNoErr)
             return status;
     }
@@ -376,13 +347,14 @@ XStatus XDeleteDirectoryRecursive(char const* path)
 
 // ---- Moving, copying and renaming --------------------------------------------------------
 
-XStatus XMoveFile(char const* source, char const* destination, bool copy, bool)
+XStatus XMoveFile(char const* source, char const* destination, bool copy, bool, XExistingTarget existing)
 {
-    return XMoveFileWithProgress(source, destination, copy, false, nullptr, 0);
+    return XMoveFileWithProgress(source, destination, copy, false, nullptr, 0, existing);
 }
 
 XStatus XMoveFileWithProgress(char const* source, char const* destination, bool copy,
-                              bool refuseSameName, XProgressProc progress, intptr_t userData)
+                              bool refuseSameName, XProgressProc progress, intptr_t userData,
+                              XExistingTarget existing)
 {
     if (source == nullptr || destination == nullptr)
         return kXErrBadArg;
@@ -390,7 +362,7 @@ XStatus XMoveFileWithProgress(char const* source, char const* destination, bool 
         return kXErrFailed;
     if (refuseSameName && strcasecmp(source, destination) == 0)
         return kXErrFailed;
-    return transferFile(source, destination, copy, progress, userData);
+    return transferFile(source, destination, copy, existing, progress, userData);
 }
 
 XStatus XMoveDirectory(char const* source, char const* targetFolder, bool copy, bool)
@@ -433,15 +405,7 @@ XStatus XRenameFile(char const* from, char const* to, bool)
 {
     if (from == nullptr || to == nullptr)
         return kXErrBadArg;
-    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
-        return kXNoErr;
-    if (errno != EINVAL && errno != ENOSYS)
-        return -errno;
-    // A file system without the no-replace rename: look first, accepting the small race.
-    struct stat info;
-    if (lstat(to, &info) == 0)
-        return -EEXIST;
-    return rename(from, to) == 0 ? kXNoErr : -errno;
+    return XRenameNoReplace(from, to) == 0 ? kXNoErr : -errno;
 }
 
 // ---- Queries on one item -----------------------------------------------------------------

@@ -8,6 +8,7 @@
 // The drive queries belong to a drive-letter model this system does not have: every
 // path lies on a hard disk and no path names a drive.
 
+#include "foundation/XFileSave.h"
 #include "foundation/XString.h"
 #include "foundation/XTypes.h"
 
@@ -40,16 +41,20 @@ XStatus XDeleteDirectory(char const* path);
 XStatus XDeleteDirectoryRecursive(char const* path);
 
 // ---- Moving, copying and renaming --------------------------------------------------------
-// Moves the source file to the destination path (or copies it when copy is set),
-// replacing a file already there. A move renames in place when it can; across file
-// systems it copies, checks the copy's size and only then removes the source. 0 on
-// success; kXErrBadArg for a null path; kXErrFailed when the source file is missing or
-// the transfer fails (the source is then left as it was). The last flag has no effect.
-XStatus XMoveFile(char const* source, char const* destination, bool copy, bool unused);
+// Moves the source file to the destination path (or copies it when copy is set). A move
+// renames in place when it can; across file systems it copies, checks the copy's size and
+// only then removes the source. Something already at the destination makes it fail and
+// both stay as they were, unless existing is kXReplaceExisting, which only callers whose
+// user agreed to replace it pass. 0 on success; kXErrBadArg for a null path; kXErrFailed
+// when the source file is missing, the name is taken or the transfer fails (the source is
+// then left as it was). The fourth flag has no effect.
+XStatus XMoveFile(char const* source, char const* destination, bool copy, bool unused,
+                  XExistingTarget existing = kXKeepExisting);
 // XMoveFile reporting progress; also kXErrFailed when refuseSameName is set and the two
 // paths are the same text without regard to case.
 XStatus XMoveFileWithProgress(char const* source, char const* destination, bool copy,
-                              bool refuseSameName, XProgressProc progress, intptr_t userData);
+                              bool refuseSameName, XProgressProc progress, intptr_t userData,
+                              XExistingTarget existing = kXKeepExisting);
 // Moves (or copies) the source folder into the target folder, which must exist: the
 // result is targetFolder/<source's name>. An existing folder of that name is merged,
 // files of the same name being replaced. A folder is never moved into itself.

@@ -29,11 +29,81 @@ namespace {
 
 constexpr unsigned int kNoTimerWait = 500000;
 constexpr int32_t kReadBufferSize = 1024;
+// Names the handler a timer removal was asked for, beside its address.
+constexpr char const* kRemovalTokenField = "targetToken";
 
 bool dueBefore(uint32_t a, uint32_t b)
 {
     return static_cast<int32_t>(a - b) < 0;
 }
+
+// The loops running on this thread, innermost first. A looper may be deleted from inside
+// its own loop (by a handler, a timer pulse, its idle step or a Quit of its own); its
+// destructor marks its frames, and each step of the loop looks at its frame before it
+// touches the looper again, so the loop unwinds without reading freed memory.
+struct LoopFrame
+{
+    explicit LoopFrame(XLooper const* runner);
+    ~LoopFrame();
+    LoopFrame(LoopFrame const&) = delete;
+    LoopFrame& operator=(LoopFrame const&) = delete;
+
+    XLooper const* const looper;
+    LoopFrame* const outer;
+    bool deleted = false;
+};
+
+thread_local LoopFrame* t_LoopFrames = nullptr;
+
+LoopFrame::LoopFrame(XLooper const* runner) : looper(runner), outer(t_LoopFrames)
+{
+    t_LoopFrames = this;
+}
+
+LoopFrame::~LoopFrame()
+{
+    t_LoopFrames = outer;
+}
+
+// Only compares addresses: the looper may be gone.
+bool deletedInLoop(XLooper const* looper)
+{
+    for (LoopFrame const* frame = t_LoopFrames; frame; frame = frame->outer)
+        if (frame->looper == looper && frame->deleted)
+            return true;
+    return false;
+}
+
+// True when this thread is inside a loop of the looper.
+bool markLoopDeleted(XLooper const* looper)
+{
+    bool inLoop = false;
+    for (LoopFrame* frame = t_LoopFrames; frame; frame = frame->outer) {
+        if (frame->looper == looper) {
+            frame->deleted = true;
+            inLoop = true;
+        }
+    }
+    return inLoop;
+}
+
+// The looper's lock for one step of its loop. It is not given back when the step deleted
+// the looper: the destructor has released it already.
+class LoopLock
+{
+public:
+    explicit LoopLock(XLooper* looper) : m_Looper(looper) { looper->Lock(); }
+    ~LoopLock()
+    {
+        if (!deletedInLoop(m_Looper))
+            m_Looper->UnLock();
+    }
+    LoopLock(LoopLock const&) = delete;
+    LoopLock& operator=(LoopLock const&) = delete;
+
+private:
+    XLooper* m_Looper;
+};
 
 } // namespace
 
@@ -63,6 +133,8 @@ XLooper::XLooper(char const* name, int32_t priority, int)
 
 XLooper::~XLooper()
 {
+    // Deleted from inside its own loop: the loop is told to unwind without it.
+    bool const deletedInOwnLoop = markLoopDeleted(this);
     // Deleting a looper whose loop still runs on its own thread ends that loop first: the
     // loop must not go on with a looper that is gone.
     stopWorkerFromOutside();
@@ -79,8 +151,11 @@ XLooper::~XLooper()
         }
         m_DefaultHandler = nullptr;
     }
-    // Messages still in the port join the queue, so that their waiting senders are
-    // released with the queue instead of waiting out their time-out.
+    // Closed before the last drain: a later post is refused at once rather than freed with
+    // the port while its sender waits. Messages still in the port join the queue, so that
+    // their waiting senders are released with the queue instead of waiting out their
+    // time-out.
+    XMsgPort::SetPortClosed(m_Port, true);
     while (readPortOnce(0)) {
     }
     XMsgPort::DeletePort(m_Port);
@@ -91,6 +166,11 @@ XLooper::~XLooper()
     while (void* node = m_EchoTargets.GetFirstNode()) {
         delete m_EchoTargets.Get(node);
         m_EchoTargets.Remove(node);
+    }
+    // The steps of the loop that held the lock do not give it back (see LoopLock).
+    if (deletedInOwnLoop) {
+        while (m_Lock.IsHeldByCaller())
+            m_Lock.UnLock();
     }
 }
 
@@ -253,6 +333,14 @@ XStatus XLooper::ForwardMessage(XMessage* message, char* looperName, char* handl
 
 void XLooper::PutMessageInQ(XMessage* message)
 {
+    queueMessage(message);
+    // A message queued from another thread bypasses the port the loop waits on.
+    if (!isOwnThread())
+        wakeForEarlierWork();
+}
+
+void XLooper::queueMessage(XMessage* message)
+{
     m_Queue->Lock();
     m_Queue->AddMessage(message);
     m_Queue->UnLock();
@@ -263,7 +351,7 @@ void XLooper::DecodeMessage(unsigned int, XMemory const& payload)
     auto* message = new XMessage;
     message->UnFlatten(static_cast<unsigned char const*>(payload.GetData()),
                        static_cast<unsigned int>(payload.GetSize()));
-    PutMessageInQ(message);
+    queueMessage(message);
 }
 
 void XLooper::DecodeMessage(unsigned int, XMemory const& payload, XMessagePointers const& pointers)
@@ -271,30 +359,26 @@ void XLooper::DecodeMessage(unsigned int, XMemory const& payload, XMessagePointe
     auto* message = new XMessage;
     message->UnFlatten(static_cast<unsigned char const*>(payload.GetData()),
                        static_cast<unsigned int>(payload.GetSize()), pointers);
-    PutMessageInQ(message);
+    queueMessage(message);
 }
 
 // ---- Timers -----------------------------------------------------------------------------
 
 void XLooper::AddTimer(XHandler* handler, int timerId, unsigned int period, bool oneShot)
 {
-    XPortWakeHook wake;
-    {
-        XSmartLock hold(&m_Lock);
-        if (!handler || handler->GetLooper() != this)
-            return;
-        DeferredRemoveTimer(handler, timerId);
-        auto* node = new TimerNode(handler, timerId, period, oneShot);
-        InsertTimer(node);
-        // Only a timer that is now the earliest moves the host's next wake-up.
-        if (m_Timers == node)
-            wake = m_WakeHook;
-    }
-    if (wake && *wake)
-        (*wake)();
+    XSmartLock hold(&m_Lock);
+    if (!handler || handler->GetLooper() != this)
+        return;
+    DeferredRemoveTimer(handler, timerId);
+    InsertTimer(new TimerNode(handler, timerId, period, oneShot));
 }
 
 void XLooper::InsertTimer(TimerNode* node)
+{
+    insertTimer(node, true);
+}
+
+void XLooper::insertTimer(TimerNode* node, bool wakeWhenFirst)
 {
     if (!node)
         return;
@@ -302,6 +386,8 @@ void XLooper::InsertTimer(TimerNode* node)
     if (!m_Timers || dueBefore(node->m_Due, m_Timers->m_Due)) {
         node->m_Next = m_Timers;
         m_Timers = node;
+        if (wakeWhenFirst)
+            wakeForEarlierWork();
         return;
     }
     // Behind the last node due no later, so timers due together fire in the order added.
@@ -319,6 +405,7 @@ int XLooper::RemoveTimer(XHandler* handler, int timerId)
     XMessage removal(kXMsgRemoveTimer);
     removal.AddPointer("pTarget", handler);
     removal.AddInt32("timerID", timerId);
+    removal.AddInt32(kRemovalTokenField, handler->GetToken());
     // Addressed to the looper itself: a default handler must not swallow the removal.
     PostMessage(&removal, this, nullptr);
     return 1;
@@ -365,7 +452,7 @@ void XLooper::RemoveAllTimers(XHandler* handler)
 
 void XLooper::fireTimers()
 {
-    XSmartLock hold(&m_Lock);
+    LoopLock hold(this);
     uint32_t const now = XGetTicks();
     while (m_Timers && XTicksReached(now, m_Timers->m_Due)) {
         TimerNode* node = m_Timers;
@@ -390,11 +477,15 @@ void XLooper::fireTimers()
             *tail = node;
         }
         handler->TimerPulse(timerId);
+        if (deletedInLoop(this))
+            return;
     }
+    // Re-armed timers fall due later than now: the loop looks at the list after this turn
+    // anyway, so they wake nobody.
     while (TimerNode* node = m_FiredTimers) {
         m_FiredTimers = node->m_Next;
         node->m_Next = nullptr;
-        InsertTimer(node);
+        insertTimer(node, false);
     }
 }
 
@@ -433,7 +524,7 @@ void XLooper::EchoMessage(XMessage* message)
 {
     if (!message)
         return;
-    XSmartLock hold(&m_Lock);
+    LoopLock hold(this);
     EchoList* list = m_EchoTargets.Get(static_cast<int32_t>(message->GetCode()));
     if (!list || list->entries.empty())
         return;
@@ -449,6 +540,8 @@ void XLooper::EchoMessage(XMessage* message)
         message->ReplaceBool("isEcho", true);
         if (looper == this) {
             handler->ReceiveMessage(message);
+            if (deletedInLoop(this))
+                return;
         } else {
             // A copy, as posting stores routing values: the message keeps its reply
             // address for the sender that may still wait for it.
@@ -465,7 +558,12 @@ void XLooper::ReceiveMessage(XMessage* message)
     if (message && message->GetCode() == kXMsgRemoveTimer) {
         void* target = nullptr;
         message->FindPointer("pTarget", &target);
-        if (target)
+        // The address alone may name a newer handler made where the one that asked has
+        // gone; the removal holds only while its token still names the handler there.
+        int token = 0;
+        bool const sameHandler = message->FindInt32(kRemovalTokenField, &token) != kXNoErr
+                                 || XHandler::FindLiveHandler(token) == target;
+        if (target && sameHandler)
             DeferredRemoveTimer(static_cast<XHandler*>(target), message->GetInt32("timerID"));
         return;
     }
@@ -518,32 +616,30 @@ void XLooper::StartupInit()
     m_Thread.store(XThreadSelf(), std::memory_order_release);
 }
 
-// ---- Hosts that wait elsewhere ----------------------------------------------------------
+// ---- The loop ---------------------------------------------------------------------------
+
+unsigned int XLooper::waitTime()
+{
+    uint32_t const ticks = TicksUntilNextWork();
+    return ticks == kNoWorkScheduled ? kNoTimerWait : XMillisecondsUntilTicks(ticks);
+}
 
 uint32_t XLooper::TicksUntilNextWork()
 {
-    XSmartLock hold(&m_Lock);
     m_Queue->Lock();
     bool const queued = !m_Queue->IsEmpty();
     m_Queue->UnLock();
-    if (queued || XMsgPort::CountWaiting(m_Port) > 0)
+    if (queued || XMsgPort::HasMessages(m_Port))
         return 0;
-    uint32_t next = kNoWorkScheduled;
+    XSmartLock hold(&m_Lock);
+    uint32_t next = IdleTicksUntilDue();
     if (m_Timers) {
         uint32_t const now = XGetTicks();
-        next = XTicksReached(now, m_Timers->m_Due) ? 0 : m_Timers->m_Due - now;
+        uint32_t const timer = XTicksReached(now, m_Timers->m_Due) ? 0 : m_Timers->m_Due - now;
+        if (timer < next)
+            next = timer;
     }
-    return std::min(next, IdleTicksUntilDue());
-}
-
-void XLooper::SetWakeHook(std::function<void()> hook)
-{
-    XPortWakeHook shared;
-    if (hook)
-        shared = std::make_shared<std::function<void()> const>(std::move(hook));
-    XSmartLock hold(&m_Lock);
-    m_WakeHook = shared;
-    XMsgPort::SetWakeHook(m_Port, std::move(shared));
+    return next;
 }
 
 uint32_t XLooper::IdleTicksUntilDue()
@@ -551,15 +647,30 @@ uint32_t XLooper::IdleTicksUntilDue()
     return kNoWorkScheduled;
 }
 
-// ---- The loop ---------------------------------------------------------------------------
-
-unsigned int XLooper::waitTime()
+void XLooper::SetWakeHook(std::function<void()> hook)
 {
-    XSmartLock hold(&m_Lock);
-    if (!m_Timers)
-        return kNoTimerWait;
-    uint32_t const now = XGetTicks();
-    return XTicksReached(now, m_Timers->m_Due) ? 0 : m_Timers->m_Due - now;
+    std::shared_ptr<std::function<void()> const> shared;
+    if (hook)
+        shared = std::make_shared<std::function<void()> const>(std::move(hook));
+    {
+        std::lock_guard<std::mutex> hold(m_WakeHookLock);
+        m_WakeHook = shared;
+    }
+    XMsgPort::SetArrivalHook(m_Port, std::move(shared));
+}
+
+void XLooper::wakeForEarlierWork()
+{
+    std::shared_ptr<std::function<void()> const> hook;
+    {
+        std::lock_guard<std::mutex> hold(m_WakeHookLock);
+        hook = m_WakeHook;
+    }
+    if (hook)
+        (*hook)();
+    // The loop's own thread looks at its timers and queue before it next waits.
+    if (!isOwnThread())
+        XMsgPort::Wake(m_Port);
 }
 
 bool XLooper::readPortOnce(unsigned int timeoutMs)
@@ -587,26 +698,31 @@ bool XLooper::dispatchQueued()
         }
         if (code == kXMsgAskQuit) {
             delete message;
-            if (!OkToQuit())
+            bool const ok = OkToQuit();
+            if (deletedInLoop(this))
+                return false;
+            if (!ok)
                 return true;
             Quit();
             return false;
         }
         {
-            XSmartLock hold(&m_Lock);
+            LoopLock hold(this);
             int32_t const token = message->GetTargetToken();
             XHandler* target = token != -1 ? m_Handlers.Get(token) : nullptr;
             DispatchMessage(message, target);
-            EchoMessage(message);
+            if (!deletedInLoop(this))
+                EchoMessage(message);
         }
         delete message;
-        if (m_QuitPending)
+        if (deletedInLoop(this) || m_QuitPending)
             return false;
     }
 }
 
 bool XLooper::LoopIteration(bool wait)
 {
+    LoopFrame frame(this);
     if (m_QuitPending)
         return false;
     m_LoopPhase.store(kXLoopStarting, std::memory_order_relaxed);
@@ -614,7 +730,7 @@ bool XLooper::LoopIteration(bool wait)
 
     m_LoopPhase.store(kXLoopTimers, std::memory_order_relaxed);
     fireTimers();
-    if (m_QuitPending)
+    if (frame.deleted || m_QuitPending)
         return false;
     while (readPortOnce(0)) {
     }
@@ -627,32 +743,56 @@ bool XLooper::LoopIteration(bool wait)
     if (IsExiting())
         return true;
     {
-        XSmartLock hold(&m_Lock);
+        LoopLock hold(this);
         Idle();
     }
-    return !m_QuitPending;
+    return !frame.deleted && !m_QuitPending;
 }
 
 void XLooper::Loop()
 {
+    LoopFrame frame(this);
     m_LoopRunning.store(true, std::memory_order_release);
     XSleep(1);
-    bool wait;
+    bool wait = false;
     {
-        XSmartLock hold(&m_Lock);
+        LoopLock hold(this);
         StartupInit();
-        wait = !Idle();
+        if (!frame.deleted)
+            wait = !Idle();
     }
-    while (!IsExiting() && LoopIteration(wait)) {
+    while (!frame.deleted && !IsExiting() && LoopIteration(wait)) {
     }
+    if (frame.deleted)
+        return; // nothing of the looper is left to touch; the thread just ends
     m_LoopPhase.store(kXLoopNone, std::memory_order_relaxed);
     if (m_QuitPending) {
         // Quit ran on this thread: the loop has ended, so the looper can go now.
         delete this;
         return;
     }
+    if (m_OwnThreadLoop)
+        closeAfterLoop(); // a host that ran the loop on its own thread keeps its looper
     // The last access: once the flag is down, another thread may delete the looper.
     m_LoopRunning.store(false, std::memory_order_release);
+}
+
+void XLooper::closeAfterLoop()
+{
+    // Nobody reads the port any more: new messages are refused at once instead of waiting
+    // for an answer that would never come, and senders still waiting for a message left
+    // unread get the empty reply. The messages themselves stay queued for a later run.
+    XMsgPort::SetPortClosed(m_Port, true);
+    while (readPortOnce(0)) {
+    }
+    m_Queue->Lock();
+    for (unsigned int i = 0; XMessage* message = m_Queue->FindMessage(i); ++i) {
+        if (message->IsSourceWaiting())
+            message->SendReply(kXMsgEmptyReply, static_cast<XHandler*>(nullptr));
+    }
+    m_Queue->UnLock();
+    // The thread ends: a later thread with the same identity must not find this looper.
+    m_Thread.store(nullptr, std::memory_order_release);
 }
 
 int32_t XLooper::ThreadHook(void* looper)
@@ -669,6 +809,8 @@ OpaqueMPTaskID* XLooper::Run()
     if (m_LoopRunning.load(std::memory_order_acquire))
         return GetThread();
     m_LoopRunning.store(true, std::memory_order_release);
+    m_OwnThreadLoop = true;
+    XMsgPort::SetPortClosed(m_Port, false); // closed when an earlier run ended
     int32_t const weight = std::min(std::max(m_Priority, int32_t(1)), int32_t(10000));
     OpaqueMPTaskID* task = XCreateThread(ThreadHook, weight, reinterpret_cast<intptr_t>(this), GetName(), 0);
     if (!task) {
@@ -725,6 +867,13 @@ XLooper* XLooper::FindLooper(char const* name)
 XLooper* XLooper::GetLooperForPort(int32_t port)
 {
     return findLooperWhere([port](XLooper* looper) { return looper->m_Port == port; });
+}
+
+OpaqueMPTaskID* XLooper::GetThreadForPort(int32_t port)
+{
+    XSmartLock hold(&myLooperListLock);
+    XLooper* looper = findLooperWhere([port](XLooper* at) { return at->m_Port == port; });
+    return looper ? looper->GetThread() : nullptr;
 }
 
 XLooper* XLooper::GetLooperForThread(OpaqueMPTaskID* thread)

@@ -22,7 +22,6 @@
 #include "foundation/XTypes.h"
 #include "runtime/XHandler.h"
 #include "runtime/XMessage.h"
-#include "runtime/XMessagePort.h"
 
 struct OpaqueMPTaskID;
 class XMessageQue;
@@ -64,12 +63,12 @@ public:
 class XLooper : public XHandler
 {
 public:
-    static constexpr uint32_t kNoWorkScheduled = 0xFFFFFFFFu;
-
     // The port is "LooperPort" of capacity 255 whatever portCapacity says.
     XLooper(char const* name, int32_t priority = 3, int portCapacity = 255);
-    // A loop still running on another thread is ended first. Handlers still attached are
-    // left detached; senders waiting for unread messages get the empty reply.
+    // A loop still running on another thread is ended first; deleted from inside its own
+    // loop (a handler, a timer pulse, its idle step), the loop unwinds without touching it
+    // and its thread ends. Handlers still attached are left detached; senders waiting for
+    // unread messages get the empty reply.
     ~XLooper() override;
 
     int32_t Lock();
@@ -110,6 +109,7 @@ public:
     void DecodeMessage(unsigned int code, XMemory const& payload, XMessagePointers const& pointers);
 
     // ---- Timers --------------------------------------------------------------------------
+    // A timer that falls due before every other one wakes a wait (see SetWakeHook).
     void AddTimer(XHandler* handler, int timerId, unsigned int period, bool oneShot);
     // Posts 'remT' to the looper, which removes the timer on its own thread. 1, or 0 for a
     // handler of another looper.
@@ -122,15 +122,16 @@ public:
     void RemoveEchoTarget(XHandler* handler);
     void EchoMessage(XMessage* message);
 
-    // ---- Hosts that wait elsewhere ---------------------------------------------------------
-    // Ticks (XGetTicks units) until this looper next has timed work: its earliest timer, or
-    // the idle step's next periodic work (IdleTicksUntilDue()). 0 when work is due now or
-    // messages wait in its queue or port; kNoWorkScheduled when nothing is scheduled.
+    // ---- Waiting -------------------------------------------------------------------------
+    static constexpr uint32_t kNoWorkScheduled = 0xFFFFFFFFu;
+    // Ticks (XGetTicks units) until this looper next has timed work: its earliest timer, or the idle
+    // step's next periodic work (IdleTicksUntilDue()). 0 when work is due now or messages wait in its
+    // queue or port; kNoWorkScheduled when nothing is scheduled.
     uint32_t TicksUntilNextWork();
-    // A host loop that waits elsewhere (the toolkit's event loop) is woken through this hook
-    // whenever a message arrives at this looper's port from any thread, and whenever a timer
-    // is added or changed so that work falls due earlier. The hook may run on any thread and
-    // must only schedule a wake-up (never dispatch). An empty function removes it.
+    // A host loop that waits elsewhere (the toolkit's event loop) is woken through this hook whenever a
+    // message arrives at this looper's port from any thread, and whenever a timer is added or changed so
+    // that work falls due earlier. The hook may run on any thread and must only schedule a wake-up
+    // (never dispatch). An empty function removes it.
     void SetWakeHook(std::function<void()> hook);
 
     // ---- The loop ------------------------------------------------------------------------
@@ -148,7 +149,9 @@ public:
     // On the looper's own thread: the loop ends and the looper is deleted once it has
     // returned. On another thread: posts the stop message and sleeps 50 ms.
     virtual void Quit();
-    virtual OpaqueMPTaskID* Run(); // starts the looper's own thread
+    // Starts the looper's own thread. When that loop ends (stop message, Quit from another
+    // thread) the port refuses new messages at once until Run starts it again.
+    virtual OpaqueMPTaskID* Run();
     virtual void StartupInit();
     virtual void FatalException();
     virtual bool Idle();
@@ -156,21 +159,26 @@ public:
     virtual bool LoopIteration(bool wait);
     virtual void DeferredRemoveTimer(XHandler* handler, int timerId);
 
+protected:
+    // Ticks until the idle step next has periodic work; the base looper has none (kNoWorkScheduled).
+    // XApplication overrides it (the preference-save throttle while preferences are marked changed);
+    // the GUI application adds its automation refresh while controls are queued.
+    virtual uint32_t IdleTicksUntilDue();
+
+public:
     // ---- The looper list -----------------------------------------------------------------
     static void AddLooper(XLooper* looper);
     static void RemoveLooper(XLooper* looper);
     static XLooper* FindLooper(char const* name); // exact name
     static XLooper* GetLooperForPort(int32_t port);
+    // The thread of the looper that owns the port, read under the list lock: for senders
+    // on other threads, while that looper may be going away.
+    static OpaqueMPTaskID* GetThreadForPort(int32_t port);
     static XLooper* GetLooperForThread(OpaqueMPTaskID* thread);
     static bool IsLooperValid(XLooper* looper);
 
     static XLooper* myFirstLooper;
     static XMutex myLooperListLock;
-
-protected:
-    // Ticks until the idle step next has periodic work; the base looper has none
-    // (kNoWorkScheduled).
-    virtual uint32_t IdleTicksUntilDue();
 
 private:
     struct EchoList;
@@ -182,8 +190,14 @@ private:
     void fireTimers();
     bool readPortOnce(unsigned int timeoutMs); // true when a message was read
     unsigned int waitTime();
+    void queueMessage(XMessage* message);
+    void insertTimer(TimerNode* node, bool wakeWhenFirst);
+    // Work fell due earlier: the wake hook runs, and a wait on the port from another thread
+    // ends so that the loop looks again.
+    void wakeForEarlierWork();
     bool isOwnThread() const;
     void stopWorkerFromOutside();
+    void closeAfterLoop(); // the loop on the thread Run started has ended
     static bool freeTimers(TimerNode*& list, XHandler* handler, int timerId, bool all);
     // The first listed looper that match accepts, searched under the list lock.
     template <class Match>
@@ -205,8 +219,10 @@ private:
     std::atomic<int32_t> m_LoopPhase{kXLoopNone};
     std::atomic<bool> m_LoopRunning{false}; // Loop runs (or Run's thread is about to run it)
     bool m_QuitPending = false;
+    bool m_OwnThreadLoop = false; // Loop runs on the thread Run started (set under the gate)
     std::mutex m_StartGate; // held by Run until the new thread is recorded
-    XPortWakeHook m_WakeHook; // under m_Lock; the port keeps its own copy
+    std::mutex m_WakeHookLock;
+    std::shared_ptr<std::function<void()> const> m_WakeHook;
 };
 
 // Resolves "looper\handler" (the looper by exact name, the handler by FindHandler) or

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <utility>
 
 #include "foundation/XMemory.h"
 #include "runtime/XMessenger.h"
@@ -139,7 +138,8 @@ XStatus XMsgPort::WritePort(int32_t port, unsigned int code, void const* data, i
         return kXErrRefused;
     {
         XSmartLock hold(&gPortListMutex);
-        if (!findPort(port))
+        XMsgPort* target = findPort(port);
+        if (!target || target->m_Closed)
             return kXErrRefused;
     }
 
@@ -158,38 +158,21 @@ XStatus XMsgPort::WritePort(int32_t port, unsigned int code, void const* data, i
         }
     }
 
-    XPortWakeHook wake;
-    {
-        XSmartLock hold(&gPortListMutex);
-        XMsgPort* target = findPort(port);
-        if (!target) {
-            DeleteMessageNode(node);
-            return kXErrRefused;
-        }
-        target->append(node);
-        // At its maximum the semaphore refuses the signal; the reader still finds the block,
-        // since it always looks at the queue first.
-        target->m_Semaphore->Signal();
-        wake = target->m_WakeHook;
-    }
-    // Outside the lock: the hook reaches into another loop, which may post to ports itself.
-    if (wake && *wake)
-        (*wake)();
-    return kXNoErr;
-}
-
-void XMsgPort::SetWakeHook(int32_t port, XPortWakeHook hook)
-{
-    XSmartLock hold(&gPortListMutex);
-    if (XMsgPort* target = findPort(port))
-        target->m_WakeHook = std::move(hook);
-}
-
-int32_t XMsgPort::CountWaiting(int32_t port)
-{
     XSmartLock hold(&gPortListMutex);
     XMsgPort* target = findPort(port);
-    return target ? target->m_Count : 0;
+    if (!target || target->m_Closed) {
+        DeleteMessageNode(node);
+        return kXErrRefused;
+    }
+    target->append(node);
+    // At its maximum the semaphore refuses the signal; the reader still finds the block,
+    // since it always looks at the queue first.
+    target->m_Semaphore->Signal();
+    ArrivalHook const hook = target->m_ArrivalHook;
+    hold.UnLock();
+    if (hook)
+        (*hook)();
+    return kXNoErr;
 }
 
 XStatus XMsgPort::ReadPort(int32_t port, unsigned int* code, XMemory& data, unsigned int timeoutMs)
@@ -210,6 +193,10 @@ XStatus XMsgPort::ReadPort(int32_t port, unsigned int* code, XMemory& data, unsi
         source->m_Semaphore->Test(0);
     }
     while (!source->m_Head) {
+        if (source->m_WakePending) {
+            source->m_WakePending = false;
+            return kXErrFailed;
+        }
         // Wait outside the lock on a copy that does not own the semaphore: deleting the
         // port deletes the semaphore, which wakes this wait with a failure.
         XSemaphore wake(*source->m_Semaphore);
@@ -226,6 +213,7 @@ XStatus XMsgPort::ReadPort(int32_t port, unsigned int* code, XMemory& data, unsi
     if (data.SetSize(static_cast<int32_t>(source->m_Head->size)) != kXNoErr)
         return kXErrFailed; // the block stays queued for a later read
     PortMsgHeader* node = source->takeHead();
+    source->m_WakePending = false;
     if (node->size > 0)
         std::memcpy(data.GetData(), payloadOf(node), node->size);
     if (code)
@@ -248,6 +236,16 @@ XStatus XMsgPort::DeletePort(int32_t port)
         return kXErrRefused;
     gMsgPorts->Remove(port);
     delete target;
+    return kXNoErr;
+}
+
+XStatus XMsgPort::SetPortClosed(int32_t port, bool closed)
+{
+    XSmartLock hold(&gPortListMutex);
+    XMsgPort* target = findPort(port);
+    if (!target)
+        return kXErrRefused;
+    target->m_Closed = closed;
     return kXNoErr;
 }
 
@@ -275,6 +273,43 @@ XMsgPort* XMsgPort::GetPortFromHandle(int32_t port)
     // Looked up under the lock: the map may be changing on another thread.
     XSmartLock hold(&gPortListMutex);
     return findPort(port);
+}
+
+bool XMsgPort::HasMessages(int32_t port)
+{
+    XSmartLock hold(&gPortListMutex);
+    XMsgPort* source = findPort(port);
+    return source && source->m_Head;
+}
+
+int32_t XMsgPort::CountWaiting(int32_t port)
+{
+    XSmartLock hold(&gPortListMutex);
+    XMsgPort* source = findPort(port);
+    return source ? source->m_Count : 0;
+}
+
+void XMsgPort::Wake(int32_t port)
+{
+    XSmartLock hold(&gPortListMutex);
+    XMsgPort* target = findPort(port);
+    if (!target || target->m_WakePending)
+        return;
+    target->m_WakePending = true;
+    target->m_Semaphore->Signal();
+}
+
+void XMsgPort::SetArrivalHook(int32_t port, ArrivalHook hook)
+{
+    ArrivalHook previous;
+    {
+        XSmartLock hold(&gPortListMutex);
+        if (XMsgPort* target = findPort(port)) {
+            previous = std::move(target->m_ArrivalHook);
+            target->m_ArrivalHook = std::move(hook);
+        }
+    }
+    // The old hook is released outside the lock: whatever it holds may post.
 }
 
 // ---- The message queue ------------------------------------------------------------------

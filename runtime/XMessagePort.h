@@ -34,10 +34,6 @@ struct PortMsgHeader
     XMessagePointers* pointers;  // addresses the payload refers to; null when none
 };
 
-// Called after a block was written to a port, on the writing thread and outside the port
-// lock: a host loop that waits elsewhere learns that its looper has work.
-using XPortWakeHook = std::shared_ptr<std::function<void()> const>;
-
 class XMsgPort
 {
 public:
@@ -60,14 +56,27 @@ public:
     // Removes the port with every queued block; a blocked reader wakes with a failure.
     // 0, or -1 when there is no such port.
     static XStatus DeletePort(int32_t port);
+    // A closed port refuses every write with -1 at once, while its reader still takes what
+    // was queued before; a looper closes its port when its loop ends, so that nobody waits
+    // for an answer that will not come. 0, or -1 when there is no such port.
+    static XStatus SetPortClosed(int32_t port, bool closed);
     // Deletes every port and forgets the map, so that a later port starts a new one.
     static void ExitDeleteAllPorts();
     // The port object, or null. The object may go as soon as the port lock is released.
     static XMsgPort* GetPortFromHandle(int32_t port);
-    // Sets (or with null removes) the hook that every later write to the port calls.
-    static void SetWakeHook(int32_t port, XPortWakeHook hook);
+
+    // Whether blocks wait in the port; false when it does not exist.
+    static bool HasMessages(int32_t port);
     // The number of blocks waiting in the port; 0 when it does not exist.
     static int32_t CountWaiting(int32_t port);
+    // Ends a reader's wait on the port without a block: its ReadPort fails at once (or
+    // the next one does, when nobody waits now). A block read first clears the wake-up,
+    // since the reader looks at everything after reading anyway.
+    static void Wake(int32_t port);
+    // Called after every block written to the port, on the writing thread and outside the
+    // port lock (so a call racing with its removal may still run once); null removes it.
+    using ArrivalHook = std::shared_ptr<std::function<void()> const>;
+    static void SetArrivalHook(int32_t port, ArrivalHook hook);
 
     // Only fills in the fields; CreatePort makes the semaphore and enters the map.
     XMsgPort(char const* name, int capacity);
@@ -97,7 +106,9 @@ private:
     PortMsgHeader* m_Head;
     PortMsgHeader* m_Tail;
     XSemaphore* m_Semaphore;
-    XPortWakeHook m_WakeHook; // under gPortListMutex
+    bool m_Closed = false; // under gPortListMutex
+    bool m_WakePending = false;
+    ArrivalHook m_ArrivalHook;
 };
 
 // The map from port number to port (created on first use by EnsureMsgPortMap; it owns

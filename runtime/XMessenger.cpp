@@ -169,11 +169,12 @@ XStatus XMessenger::SendMessage(XMessage* message, XMessage* reply, unsigned int
     if (!reply)
         return message->Post(m_Port, m_Token, -1, -1);
 
-    XLooper* looper = XLooper::GetLooperForPort(m_Port);
-    OpaqueMPTaskID* thread = looper ? looper->GetThread() : nullptr;
+    OpaqueMPTaskID* thread = XLooper::GetThreadForPort(m_Port);
     if (thread && thread == XThreadSelf()) {
         // On the target's own thread nothing can wait: the message is dispatched here and
-        // a reply goes straight into the reply message.
+        // a reply goes straight into the reply message. Only the looper's own thread may
+        // hold on to it here; on any other it may be deleted at any moment.
+        XLooper* looper = XLooper::GetLooperForPort(m_Port);
         message->SetTargetToken(m_Token);
         XMessage* const savedSlot = message->GetReplySlot();
         message->SetReplySlot(reply);

@@ -163,7 +163,9 @@ XStatus XSettings::writeValue(char const* name, juce::var const& value)
     if (file == nullptr)
         return kXErrFailed;
     file->setValue(propertyKey(name), value);
-    return kXNoErr;
+    // The change is saved at once; a save that failed (now or at an earlier write, whose
+    // change is still waiting) must not pass for a stored setting.
+    return file->saveIfNeeded() ? kXNoErr : kXErrFailed;
 }
 
 XStatus XSettings::WriteEntryBool(char const* name, bool value)

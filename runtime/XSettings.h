@@ -33,7 +33,8 @@ public:
 
     bool EntryExists(char const* name);
 
-    // 0, or kXErrFailed when there is no properties file.
+    // 0, or kXErrFailed when there is no properties file or the file could not be saved
+    // (the value is kept, and the next write tries to save it again).
     XStatus WriteEntryBool(char const* name, bool value);
     XStatus WriteEntryLong(char const* name, int32_t value);
     XStatus WriteEntryDouble(char const* name, double value);

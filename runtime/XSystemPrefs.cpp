@@ -1,6 +1,7 @@
 #include "runtime/XSystemPrefs.h"
 
 #include "foundation/XFile.h"
+#include "foundation/XFileSave.h"
 #include "foundation/XLog.h"
 
 #include <vector>
@@ -116,22 +117,12 @@ XStatus XSystemPrefs::Save(char const* path)
         return kXErrFailed;
     }
 
-    XStatus status = kXErrShortWrite;
-    if (path != nullptr && path[0] != '\0')
+    // Never written in place: a crash or a full disk part-way must leave the old file
+    // whole, or the next start would refuse it and lose every preference.
+    if (path == nullptr || path[0] == '\0' || XSaveWholeFile(path, buffer.data(), size) != kXNoErr)
     {
-        XFile file(path);
-        if (file.Open(kXFileSaveMode) == kXNoErr)
-        {
-            unsigned int const written = file.Write(buffer.data(), size);
-            XStatus const closed = file.Close();
-            if (written == size && closed == kXNoErr)
-                status = kXNoErr;
-        }
-    }
-    if (status != kXNoErr)
-    {
-        reportSaveFailure(status, size, path);
-        return status;
+        reportSaveFailure(kXErrShortWrite, size, path);
+        return kXErrShortWrite;
     }
     SetChanged(false);
     m_LastFailure = kXNoErr;

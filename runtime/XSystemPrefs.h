@@ -49,7 +49,8 @@ public:
     // file (values unchanged); kXErrFailed for a file of kMaxFileSize bytes or more (values
     // unchanged); kXErrVersion for bytes that are not one whole message (values emptied).
     XStatus Load(char const* path);
-    // Only when changed: writes the flattened values over the file and clears the mark.
+    // Only when changed: replaces the file with the flattened values and clears the mark.
+    // The values are written beside the file and renamed over it, never written in place.
     // 0 when written or when nothing had changed. A set that is too large to store, or a
     // file that cannot be written, keeps the mark (a later save tries again) and is logged:
     // kXErrFailed too large, kXErrShortWrite not written.

@@ -1,5 +1,5 @@
 #pragma once
-// CAboutDlg: the About box, a picture of the panel and nothing else.
+// CAboutDlg: the About box, a picture of the panel and its OK button.
 
 #include "Resource.h"
 

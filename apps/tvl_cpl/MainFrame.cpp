@@ -46,6 +46,11 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     title.LoadString(IDS_PANEL_TITLE);
     SetWindowText(title);
 
+    // What a second start of the panel sends ("-exit" and "-asio"); nothing else is taken
+    // from another process.
+    winuser::AcceptRemotePost(m_hWnd, WM_COMMAND, ID_TRAY_QUIT);
+    winuser::AcceptRemotePost(m_hWnd, WM_APP_SELECTPAGE, 0);
+
     auto* app = dynamic_cast<CTVL_CPLApp*>(AfxGetApp());
     m_trayIcon.Init(m_hWnd, kTrayIconId);
     m_trayIcon.Add(app ? app->TrayIcon() : nullptr, title);

@@ -3,6 +3,7 @@
 #include "platform/mfc/CommonControls.h"
 #include "platform/mfc/Dialog.h"
 #include "platform/mfc/FrameWnd.h"
+#include "platform/mfc/WinApp.h"
 
 #include <cmath>
 #include <mutex>
@@ -74,16 +75,16 @@ void RegisterPageResources()
         {"Static", "", static_cast<int>(IDB_PAGE_HEADER), 0, 0, 367, 68, kVisible | SS_BITMAP},
         {WC_LISTVIEWA, "", static_cast<int>(IDC_DEVICE_LIST), 7, 72, 353, 52,
          kVisible | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS},
-        {"Static", "Sync Mode:", -1, 14, 140, 56, 10, kVisible},
-        {"Button", "Internal", static_cast<int>(IDC_SYNC_INTERNAL), 72, 138, 44, 12, kRadio | WS_GROUP},
-        {"Button", "External - Word", static_cast<int>(IDC_SYNC_EXTERNAL), 118, 138, 72, 12, kRadio},
-        {"Static", "Sample Rate:", -1, 14, 160, 56, 10, kVisible},
-        {WC_COMBOBOXA, "", static_cast<int>(IDC_RATE), 72, 158, 70, 14,
+        {"Static", "Sync Mode:", -1, 14, 140, 60, 10, kVisible},
+        {"Button", "Internal", static_cast<int>(IDC_SYNC_INTERNAL), 76, 138, 40, 12, kRadio | WS_GROUP},
+        {"Button", "External - Word", static_cast<int>(IDC_SYNC_EXTERNAL), 121, 138, 72, 12, kRadio},
+        {"Static", "Sample Rate:", -1, 14, 160, 60, 10, kVisible},
+        {WC_COMBOBOXA, "", static_cast<int>(IDC_RATE), 76, 158, 70, 14,
          kVisible | WS_TABSTOP | CBS_DROPDOWNLIST},
-        {"Static", "Streaming State:", -1, 14, 182, 56, 10, kVisible},
-        {"Static", "Starting up...", static_cast<int>(IDC_STREAM_STATE), 72, 182, 110, 10, kVisible},
-        {"Static", "ASIO Drop Outs:", -1, 14, 198, 56, 10, kVisible},
-        {"Static", "", static_cast<int>(IDC_DROPOUTS), 72, 198, 60, 10, kVisible},
+        {"Static", "Streaming State:", -1, 14, 182, 60, 10, kVisible},
+        {"Static", "Starting up...", static_cast<int>(IDC_STREAM_STATE), 76, 182, 110, 10, kVisible},
+        {"Static", "ASIO Drop Outs:", -1, 14, 198, 60, 10, kVisible},
+        {"Static", "", static_cast<int>(IDC_DROPOUTS), 76, 198, 60, 10, kVisible},
         {"Static", "ASIO buffer depth:", static_cast<int>(IDC_ASIO_LABEL), 196, 134, 100, 10, kVisible},
         {TRACKBAR_CLASSA, "Slider3", static_cast<int>(IDC_ASIO_SLIDER), 196, 144, 118, 14, kSlider},
         {"Button", "Apply", static_cast<int>(IDC_APPLY_ASIO), 318, 144, 38, 14, kPush},
@@ -152,6 +153,7 @@ void Register()
         IDR_MAINFRAME, "ORV Card Control Panel\n\nOB-TK/RZ Control Panel\n\n\nOB-TK/RZ.Document\n"
                        "OB-TK/RZ Document");
     winuser::RegisterStringResource(IDS_PANEL_TITLE, "ORV Card Control Panel");
+    winuser::RegisterStringResource(AFX_IDS_APP_TITLE, "ORV Card Control Panel");
     winuser::RegisterStringResource(IDS_SETTINGS, "Settings");
     winuser::RegisterStringResource(ID_TRAY_HIDE, "Hide the control panel.\nHide");
 
@@ -168,12 +170,16 @@ void Register()
     winuser::RegisterIconResource(IDR_MAINFRAME, 32, 32, PanelIcon(32));
     RegisterEditingKeys();
 
+    // The picture, and under it the OK button that an About box's dialog resource has, so
+    // that the box closes from the keyboard and by a click as well as from its close box.
     AfxDialogTemplate about;
     about.caption = "About ORV Card Control Panel";
     about.cx = 187;
-    about.cy = 68;
+    about.cy = 90;
     about.controls.push_back(AfxDialogControl{"Static", "", -1, 0, 0, 187, 68,
                                               WS_CHILD | WS_VISIBLE | SS_BITMAP});
+    about.controls.push_back(AfxDialogControl{"Button", "OK", IDOK, 130, 72, 50, 14,
+                                              WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON});
     AfxRegisterDialogTemplate(IDD_ABOUTBOX, about);
 
     AfxDialogTemplate form;

@@ -10,6 +10,7 @@
 #include "platform/win32/Kernel32.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <strings.h>
 
@@ -83,7 +84,15 @@ BOOL CTVL_CPLApp::InitInstance()
     const bool asio = FindCmdLineToken(m_lpCmdLine, "-asio", nullptr, true);
 
     m_hInstanceMutex = CreateMutexA(nullptr, TRUE, kInstanceMutexName);
-    if (m_hInstanceMutex && GetLastError() != ERROR_ALREADY_EXISTS) {
+    if (!m_hInstanceMutex) {
+        // Not another panel: without the lock this start cannot tell whether one runs, and
+        // ending quietly would look like a hand-over that never happened.
+        std::fprintf(stderr, "tvl_cpl: cannot start: the one-panel-per-user lock is not available: %s\n",
+                     OrvLastFailure().c_str());
+        m_nExitCode = 1;
+        return FALSE;
+    }
+    if (GetLastError() != ERROR_ALREADY_EXISTS) {
         m_hTrayIcon = LoadIcon(IDR_MAINFRAME);
         const int show = FindCmdLineToken(m_lpCmdLine, "-hide", nullptr, true) ? SW_HIDE : SW_SHOW;
         m_nCmdShow = show;
@@ -108,6 +117,11 @@ BOOL CTVL_CPLApp::InitInstance()
         SetForegroundWindow(popup);
     }
     return FALSE;
+}
+
+int CTVL_CPLApp::ExitInstance()
+{
+    return m_nExitCode;
 }
 
 void CTVL_CPLApp::OnAppAbout()

@@ -11,6 +11,8 @@ public:
     ~CTVL_CPLApp() override;
 
     BOOL InitInstance() override;
+    // Non-zero when the start failed (as opposed to a hand-over or "-exit").
+    int ExitInstance() override;
 
     // True when one of the whitespace-separated words of `text` equals `token` (without
     // regard to ASCII case when `ignoreCase`); `next`, when given, is emptied and then
@@ -31,6 +33,7 @@ protected:
     HANDLE m_hInstanceMutex = nullptr;
     CString m_strFirmwarePath;
     HICON m_hTrayIcon = nullptr;
+    int m_nExitCode = 0;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "gui/views/XPict.h"
 #include "gui/views/XQPopupWindow.h"
 #include "gui/views/XQView.h"
 #include "model/XParamRegistry.h"
@@ -75,7 +76,7 @@ XViewRow gRows[] = {
     {"pot", nullptr},          {"scrollbar", nullptr},  {"sizer", nullptr},
     {"slider", nullptr},       {"faderbar", nullptr},   {"meterstick", nullptr},
     {"frame", nullptr},        {"fill", nullptr},       {"line", nullptr},
-    {"pict", nullptr},         {"circle", nullptr},     {"edittext", nullptr},
+    {"pict", CreatePictView},  {"circle", nullptr},     {"edittext", nullptr},
     {"basic", makeBasicView},  {"spinner", nullptr},    {"windowframe", nullptr},
     {"titlebar", nullptr},     {"lcdview", nullptr},    {"timeedit", nullptr},
     {"mastertimeedit", nullptr}, {"touchkey", nullptr}, {"scrollpane", nullptr},

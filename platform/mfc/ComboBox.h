@@ -65,7 +65,7 @@ public:
     AfxComboBoxModel* Model() const { return AfxComboBoxOf(m_hWnd); }
 
 private:
-    void Changed() { SetWindowLongA(m_hWnd, GWL_STYLE, GetWindowLongA(m_hWnd, GWL_STYLE)); }
+    void Changed() { ::InvalidateRect(m_hWnd, nullptr, TRUE); }
 };
 
 #define ON_CBN_SELCHANGE(id, memberFxn)                                                        \

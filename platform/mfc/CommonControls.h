@@ -35,7 +35,9 @@
 #define WS_TABSTOP 0x00010000u
 #define WS_GROUP   0x00020000u
 #define SS_LEFT    0x0000u
+#define SS_ICON    0x0003u  // the text names the icon: "#32513" and so on (IDI_*)
 #define SS_BITMAP  0x000Eu
+#define SS_TYPEMASK 0x001Fu
 
 // List view.
 #define LVS_REPORT          0x0001u
@@ -64,6 +66,8 @@
 #define TB_PAGEDOWN      3
 #define TB_THUMBPOSITION 4
 #define TB_THUMBTRACK    5
+#define TB_TOP           6
+#define TB_BOTTOM        7
 #define TB_ENDTRACK      8
 
 // Combo box.
@@ -138,6 +142,18 @@ struct AfxProgressModel {
     int position = 0;
 };
 
+// An edit box's caret and the other end of its selection, as byte offsets into its text
+// (the window's text); equal when nothing is selected.
+struct AfxEditModel {
+    int caret = 0;
+    int anchor = 0;
+    int SelectionStart() const { return caret < anchor ? caret : anchor; }
+    int SelectionEnd() const { return caret < anchor ? anchor : caret; }
+};
+
+// Columns of a list view can be made wider or narrower down to this.
+constexpr int kAfxMinimumColumnWidth = 8;
+
 // Registers the common control classes with the window layer (once; any thread).
 void AfxInitCommonControls();
 
@@ -147,6 +163,7 @@ AfxListViewModel* AfxListViewOf(HWND window);
 AfxTrackbarModel* AfxTrackbarOf(HWND window);
 AfxComboBoxModel* AfxComboBoxOf(HWND window);
 AfxProgressModel* AfxProgressOf(HWND window);
+AfxEditModel* AfxEditOf(HWND window);
 
 // Changes the LVIS_* bits of `mask` of an item and, when they changed, tells the parent
 // with LVN_ITEMCHANGED.
@@ -172,3 +189,12 @@ bool AfxUserDoubleClick(HWND window, POINT client);
 bool AfxUserMoveTrackbar(HWND trackbar, int position);
 bool AfxUserSelectComboItem(HWND combo, int index);
 bool AfxUserSetText(HWND edit, const std::string& text);
+// A press in an edit box at the text offset `offset`: the focus and the caret go there.
+bool AfxUserPlaceCaret(HWND edit, int offset);
+// Drags the right edge of column `column` of a list view to make it `width` wide.
+bool AfxUserResizeColumn(HWND list, int column, int width);
+
+// Keys reach the controls as WM_KEYDOWN and WM_CHAR from the focus: a list view's and a
+// drop-down list's arrow, Home and End keys move their selection, a trackbar's arrow,
+// Page and Home/End keys move it (WM_HSCROLL to the parent), and an edit box takes
+// characters, Backspace, Delete, the arrows, Home and End (with Shift to select).

@@ -2,70 +2,157 @@
 
 #include "CommonControls.h"
 #include "foundation/XUtf8.h"
+#include "StatusBar.h"
+#include "Theme.h"
 
 #include <algorithm>
+#include <cmath>
+
+using namespace afx_theme;
+
+juce::String AfxToolkitText(const std::string& text)
+{
+    const std::string utf8 = XToTrustedUtf8(text.data(), text.size());
+    return juce::String::fromUTF8(utf8.data(), static_cast<int>(utf8.size()));
+}
 
 namespace {
 
-const juce::Colour kFace(0xfff0f0f0), kBorder(0xff828790), kSelection(0xff0078d7),
-    kGrid(0xffe0e0e0), kHeader(0xfff7f7f7);
+constexpr int kTextInset = 4;     // an edit box's text from its border
+constexpr int kResizeGrip = 4;    // how near a header edge a press starts a column resize
 
-bool Enabled(HWND window)
+RECT RectOf(HWND window)
 {
-    return IsWindowEnabled(window) != FALSE;
+    RECT r{};
+    GetWindowRect(window, &r);
+    return r;
 }
 
-void PaintList(juce::Graphics& g, const AfxListViewModel& list, juce::Rectangle<int> area, bool enabled)
+juce::Rectangle<int> Area(const RECT& r)
 {
-    g.setColour(juce::Colours::white);
+    return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+DWORD StyleOf(HWND window)
+{
+    return static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE));
+}
+
+juce::String Text(const std::string& text)
+{
+    return AfxToolkitText(text);
+}
+
+// A menu or button text without its '&' marks ("&&" stands for one '&').
+juce::String WithoutMarks(const std::string& text)
+{
+    juce::String t = Text(text);
+    return t.replace("&&", "\x01").removeCharacters("&").replace("\x01", "&");
+}
+
+bool HasFocus(HWND window)
+{
+    return GetFocus() == window;
+}
+
+// The focus mark: a dotted frame in the accent colour.
+void FocusMark(juce::Graphics& g, juce::Rectangle<int> area)
+{
+    g.setColour(kAccent);
+    for (int x = area.getX(); x < area.getRight(); x += 2) {
+        g.fillRect(x, area.getY(), 1, 1);
+        g.fillRect(x, area.getBottom() - 1, 1, 1);
+    }
+    for (int y = area.getY(); y < area.getBottom(); y += 2) {
+        g.fillRect(area.getX(), y, 1, 1);
+        g.fillRect(area.getRight() - 1, y, 1, 1);
+    }
+}
+
+// A one-pixel frame, crisp (filled, not stroked); accent-coloured and doubled when focused.
+void Frame(juce::Graphics& g, juce::Rectangle<int> area, bool focused)
+{
+    g.setColour(focused ? kAccent : kBorder);
+    g.drawRect(area, focused ? 2 : 1);
+}
+
+void PaintText(juce::Graphics& g, const std::string& text, juce::Rectangle<int> area, juce::Colour colour)
+{
+    g.setColour(colour);
+    g.setFont(Font());
+    const int line = LineHeight();
+    std::vector<std::string> lines = TextLines(text, area.getWidth());
+    // A label with no room for more lines than its own keeps them, cut at its edge.
+    if (static_cast<int>(lines.size()) * line > std::max(area.getHeight(), line) && text.find('\n') == std::string::npos)
+        lines = {text};
+    int y = area.getY();
+    for (const std::string& piece : lines) {
+        g.drawText(Text(piece), area.getX(), y, area.getWidth(), line, juce::Justification::centredLeft, false);
+        y += line;
+    }
+}
+
+void PaintList(juce::Graphics& g, HWND window, const AfxListViewModel& list, juce::Rectangle<int> area,
+               bool enabled)
+{
+    const juce::Colour grid(0xffe3e3e3);
+    g.setColour(kWindow);
     g.fillRect(area);
     juce::Rectangle<int> header(area.getX(), area.getY(), area.getWidth(), AfxListViewModel::kHeaderHeight);
-    g.setColour(kHeader);
+    g.setColour(juce::Colour(0xfff7f7f7));
     g.fillRect(header);
-    g.setFont(13.0f);
+    g.setFont(Font());
     int x = area.getX();
     for (const auto& column : list.columns) {
-        g.setColour(juce::Colours::black);
-        g.drawText(AfxToolkitText(column.title), x + 6, header.getY(), column.width - 8, header.getHeight(),
+        g.setColour(enabled ? kText : kGreyText);
+        g.drawText(Text(column.title), x + 6, header.getY(), column.width - 8, header.getHeight(),
                    juce::Justification::centredLeft, true);
-        g.setColour(kGrid.darker(0.2f));
-        g.drawVerticalLine(x + column.width - 1, static_cast<float>(header.getY()),
-                           static_cast<float>(header.getBottom()));
+        g.setColour(grid.darker(0.15f));
+        g.fillRect(x + column.width - 1, header.getY() + 3, 1, header.getHeight() - 6);
         x += column.width;
     }
-    g.setColour(kGrid.darker(0.2f));
-    g.drawHorizontalLine(header.getBottom() - 1, static_cast<float>(area.getX()),
-                         static_cast<float>(area.getRight()));
+    g.setColour(grid.darker(0.15f));
+    g.fillRect(area.getX(), header.getBottom() - 1, area.getWidth(), 1);
+    const bool focused = HasFocus(window);
     for (size_t i = 0; i < list.items.size(); ++i) {
         RECT r = list.ItemRect(static_cast<int>(i), LVIR_BOUNDS);
-        juce::Rectangle<int> row(area.getX(), area.getY() + r.top, area.getWidth(), r.bottom - r.top);
+        juce::Rectangle<int> row(area.getX(), area.getY() + r.top, r.right - r.left, r.bottom - r.top);
         const bool selected = (list.items[i].state & LVIS_SELECTED) != 0;
         if (selected) {
-            g.setColour(enabled ? kSelection : juce::Colour(0xffcccccc));
-            g.fillRect(row.withWidth(r.right - r.left));
+            g.setColour(!enabled ? juce::Colour(0xffcccccc) : focused ? kAccent : juce::Colour(0xffd9d9d9));
+            g.fillRect(row);
         }
         int cx = area.getX();
         for (size_t c = 0; c < list.columns.size(); ++c) {
             const int width = list.columns[c].width;
             if (c < list.items[i].texts.size()) {
-                g.setColour(selected && enabled ? juce::Colours::white
-                                                : enabled ? juce::Colours::black : juce::Colours::grey);
-                g.drawText(AfxToolkitText(list.items[i].texts[c]), cx + 6, row.getY(), width - 8, row.getHeight(),
+                g.setColour(!enabled ? kGreyText : selected && focused ? kHighlightText : kText);
+                g.drawText(Text(list.items[i].texts[c]), cx + 6, row.getY(), width - 8, row.getHeight(),
                            juce::Justification::centredLeft, true);
             }
             cx += width;
         }
         if (list.exStyle & LVS_EX_GRIDLINES) {
-            g.setColour(kGrid);
-            g.drawHorizontalLine(row.getBottom() - 1, static_cast<float>(area.getX()),
-                                 static_cast<float>(area.getX() + r.right));
+            g.setColour(grid);
+            g.fillRect(area.getX(), row.getBottom() - 1, r.right, 1);
+        }
+        if (focused && (list.items[i].state & LVIS_FOCUSED))
+            FocusMark(g, row);
+    }
+    if (list.exStyle & LVS_EX_GRIDLINES) {
+        g.setColour(grid);
+        int edge = area.getX();
+        const int bottom = area.getY() + list.ItemRect(static_cast<int>(list.items.size()), LVIR_BOUNDS).top;
+        for (const auto& column : list.columns) {
+            edge += column.width;
+            g.fillRect(edge - 1, header.getBottom(), 1, bottom - header.getBottom());
         }
     }
-    g.setColour(kBorder);
-    g.drawRect(area);
+    Frame(g, area, focused);
 }
 
-void PaintTrackbar(juce::Graphics& g, const AfxTrackbarModel& bar, juce::Rectangle<int> area, bool enabled)
+void PaintTrackbar(juce::Graphics& g, HWND window, const AfxTrackbarModel& bar, juce::Rectangle<int> area,
+                   bool enabled)
 {
     const int margin = 8;
     const float y = static_cast<float>(area.getY() + area.getHeight() / 2 - 3);
@@ -77,26 +164,32 @@ void PaintTrackbar(juce::Graphics& g, const AfxTrackbarModel& bar, juce::Rectang
     g.setColour(juce::Colour(0xffa0a0a0));
     const int step = std::max(1, bar.ticFrequency);
     for (int v = bar.minimum; v <= bar.maximum && span / step <= 200; v += step)
-        g.drawVerticalLine(static_cast<int>(xOf(v)), y + 8.0f, y + 11.0f);
+        g.fillRect(static_cast<int>(xOf(v)), static_cast<int>(y) + 8, 1, 3);
     const float tx = xOf(std::max(bar.minimum, std::min(bar.maximum, bar.position)));
-    g.setColour(enabled ? kSelection : juce::Colour(0xffcccccc));
+    g.setColour(enabled ? kAccent : juce::Colour(0xffcccccc));
     g.fillRoundedRectangle(tx - 4.0f, y - 8.0f, 8.0f, 15.0f, 2.0f);
+    if (HasFocus(window))
+        FocusMark(g, area);
 }
 
-void PaintCombo(juce::Graphics& g, const AfxComboBoxModel& combo, juce::Rectangle<int> area, bool enabled)
+void PaintCombo(juce::Graphics& g, HWND window, const AfxComboBoxModel& combo, juce::Rectangle<int> area,
+                bool enabled)
 {
-    g.setColour(enabled ? juce::Colours::white : kFace);
+    g.setColour(enabled ? kWindow : kFace);
     g.fillRect(area);
-    g.setColour(kBorder);
-    g.drawRect(area);
-    auto arrow = area.removeFromRight(area.getHeight()).toFloat().reduced(6.0f, 8.0f);
+    const bool focused = HasFocus(window);
+    Frame(g, area, focused);
+    juce::Rectangle<int> inner = area.reduced(2);
+    auto arrow = inner.removeFromRight(inner.getHeight()).toFloat().reduced(5.0f, 7.0f);
     juce::Path p;
     p.addTriangle(arrow.getX(), arrow.getY(), arrow.getRight(), arrow.getY(), arrow.getCentreX(), arrow.getBottom());
-    g.setColour(enabled ? juce::Colours::black : juce::Colours::grey);
+    g.setColour(enabled ? kText : kGreyText);
     g.fillPath(p);
-    if (combo.selection >= 0 && combo.selection < static_cast<int>(combo.items.size()))
-        g.drawText(AfxToolkitText(combo.items[static_cast<size_t>(combo.selection)].text), area.reduced(4, 0),
+    if (combo.selection >= 0 && combo.selection < static_cast<int>(combo.items.size())) {
+        g.setFont(Font());
+        g.drawText(Text(combo.items[static_cast<size_t>(combo.selection)].text), inner.reduced(3, 0),
                    juce::Justification::centredLeft, true);
+    }
 }
 
 void PaintProgress(juce::Graphics& g, const AfxProgressModel& bar, juce::Rectangle<int> area)
@@ -109,14 +202,69 @@ void PaintProgress(juce::Graphics& g, const AfxProgressModel& bar, juce::Rectang
         g.setColour(juce::Colour(0xff06b025));
         g.fillRect(area.withWidth(static_cast<int>(area.getWidth() * part)).reduced(1));
     }
-    g.setColour(kBorder);
-    g.drawRect(area);
+    Frame(g, area, false);
 }
 
-void PaintButton(juce::Graphics& g, HWND button, juce::Rectangle<int> area, UINT type, bool enabled)
+// The edit box's first shown text offset: as far along as keeps the caret in sight.
+int EditScroll(const juce::Font& font, const juce::String& text, int caret, int width)
 {
-    const juce::Colour text = enabled ? juce::Colours::black : juce::Colours::grey;
-    g.setFont(13.0f);
+    const int inner = std::max(1, width - 2 * kTextInset);
+    int first = 0;
+    while (first < caret && font.getStringWidthFloat(text.substring(first, caret)) > static_cast<float>(inner))
+        ++first;
+    return first;
+}
+
+void PaintEdit(juce::Graphics& g, HWND window, const AfxEditModel& model, juce::Rectangle<int> area, bool enabled)
+{
+    g.setColour(enabled ? kWindow : kFace);
+    g.fillRect(area);
+    const bool focused = HasFocus(window);
+    Frame(g, area, focused);
+    const juce::Font font = Font();
+    const juce::String text = Text(AfxWindowText(window));
+    const int length = text.length();
+    const int caret = std::max(0, std::min(model.caret, length));
+    const int start = std::max(0, std::min(model.SelectionStart(), length));
+    const int end = std::max(0, std::min(model.SelectionEnd(), length));
+    const int first = focused ? EditScroll(font, text, caret, area.getWidth()) : 0;
+    const int x0 = area.getX() + kTextInset;
+    auto xAt = [&](int offset) {
+        return x0 + static_cast<int>(std::lround(font.getStringWidthFloat(text.substring(first, offset))));
+    };
+    juce::Graphics::ScopedSaveState state(g);
+    g.reduceClipRegion(area.reduced(2));
+    if (focused && end > start && end > first) {
+        g.setColour(kAccent.withAlpha(0.35f));
+        const int from = xAt(std::max(start, first));
+        g.fillRect(from, area.getY() + 3, xAt(end) - from, area.getHeight() - 6);
+    }
+    g.setFont(font);
+    g.setColour(enabled ? kText : kGreyText);
+    g.drawText(text.substring(first), x0, area.getY(), area.getWidth() * 4, area.getHeight(),
+               juce::Justification::centredLeft, false);
+    if (focused) {
+        g.setColour(kText);
+        g.fillRect(xAt(caret), area.getY() + 3, 1, area.getHeight() - 6);
+    }
+}
+
+void PaintPushButton(juce::Graphics& g, HWND button, juce::Rectangle<int> area, bool enabled)
+{
+    const bool isDefault = AfxButtonType(button) == BS_DEFPUSHBUTTON;
+    g.setColour(enabled ? kButton : kFace);
+    g.fillRect(area.reduced(1));
+    g.setColour(enabled && isDefault ? kAccent : kLightBorder);
+    g.drawRect(area, enabled && isDefault ? 2 : 1);
+    g.setColour(enabled ? kText : kGreyText);
+    g.setFont(Font());
+    g.drawText(WithoutMarks(AfxWindowText(button)), area, juce::Justification::centred, true);
+    if (HasFocus(button))
+        FocusMark(g, area.reduced(4));
+}
+
+void PaintCheckButton(juce::Graphics& g, HWND button, juce::Rectangle<int> area, UINT type, bool enabled)
+{
     if (type == BS_GROUPBOX) {
         g.setColour(juce::Colour(0xffd0d0d0));
         g.drawRoundedRectangle(area.toFloat().reduced(0.5f, 6.5f).withTrimmedBottom(-6.0f), 3.0f, 1.0f);
@@ -124,141 +272,305 @@ void PaintButton(juce::Graphics& g, HWND button, juce::Rectangle<int> area, UINT
     }
     const float d = 13.0f;
     juce::Rectangle<float> mark(static_cast<float>(area.getX()), area.getCentreY() - d / 2, d, d);
-    g.setColour(juce::Colours::white);
+    g.setColour(kWindow);
     g.fillEllipse(mark);
     g.setColour(enabled ? juce::Colour(0xff333333) : juce::Colour(0xffa0a0a0));
     g.drawEllipse(mark, 1.0f);
-    if (AfxButtonCheck(button) == BST_CHECKED)
+    if (AfxButtonCheck(button) == BST_CHECKED) {
+        g.setColour(enabled ? kAccent : juce::Colour(0xffa0a0a0));
         g.fillEllipse(mark.reduced(3.5f));
-    g.setColour(text);
-    g.drawText(AfxToolkitText(AfxWindowText(button)), area.withTrimmedLeft(static_cast<int>(d) + 5),
-               juce::Justification::centredLeft, true);
+    }
+    const juce::String label = WithoutMarks(AfxWindowText(button));
+    g.setFont(Font());
+    g.setColour(enabled ? kText : kGreyText);
+    juce::Rectangle<int> text = area.withTrimmedLeft(static_cast<int>(d) + 5);
+    g.drawText(label, text, juce::Justification::centredLeft, true);
+    if (HasFocus(button)) {
+        const int width = std::min(text.getWidth(), static_cast<int>(std::ceil(Font().getStringWidthFloat(label))) + 4);
+        FocusMark(g, text.withX(text.getX() - 2).withWidth(width).withSizeKeepingCentre(width, LineHeight() + 2));
+    }
 }
 
-// The deepest visible child of `window` under `point`, with the point made local to it.
+// The system's icons of message boxes, drawn in the light look.
+void PaintIcon(juce::Graphics& g, int icon, juce::Rectangle<int> area)
+{
+    const juce::Rectangle<float> box = area.toFloat().reduced(1.0f);
+    juce::String sign;
+    juce::Colour body;
+    if (icon == IDI_WARNING) {
+        juce::Path triangle;
+        triangle.addTriangle(box.getCentreX(), box.getY(), box.getRight(), box.getBottom(), box.getX(), box.getBottom());
+        g.setColour(juce::Colour(0xfff2b600));
+        g.fillPath(triangle);
+        g.setColour(kText);
+        g.setFont(juce::Font(box.getHeight() * 0.62f, juce::Font::bold));
+        g.drawText("!", box.withTrimmedTop(box.getHeight() * 0.28f), juce::Justification::centred, false);
+        return;
+    }
+    if (icon == IDI_ERROR) {
+        g.setColour(juce::Colour(0xffd32f2f));
+        g.fillEllipse(box);
+        g.setColour(juce::Colours::white);
+        const auto cross = box.reduced(box.getWidth() * 0.3f);
+        g.drawLine(cross.getX(), cross.getY(), cross.getRight(), cross.getBottom(), 3.0f);
+        g.drawLine(cross.getRight(), cross.getY(), cross.getX(), cross.getBottom(), 3.0f);
+        return;
+    }
+    body = kAccent;
+    sign = icon == IDI_QUESTION ? "?" : "i";
+    g.setColour(body);
+    g.fillEllipse(box);
+    g.setColour(juce::Colours::white);
+    g.setFont(juce::Font(box.getHeight() * 0.7f, juce::Font::bold));
+    g.drawText(sign, box, juce::Justification::centred, false);
+}
+
+void PaintStatic(juce::Graphics& g, HWND window, juce::Rectangle<int> area, bool enabled)
+{
+    const std::string label = AfxWindowText(window);
+    const UINT kind = StyleOf(window) & SS_TYPEMASK;
+    if (kind == SS_ICON) {
+        if (label.size() > 1 && label[0] == '#')
+            PaintIcon(g, std::atoi(label.c_str() + 1), area);
+    } else if (kind == SS_BITMAP) {
+        // A picture: the program's banner.
+        g.setGradientFill(juce::ColourGradient(juce::Colour(0xff1c3f6e), area.toFloat().getTopLeft(),
+                                               juce::Colour(0xff4f8fd6), area.toFloat().getBottomRight(), false));
+        g.fillRect(area);
+        g.setColour(juce::Colours::white);
+        g.setFont(juce::Font(static_cast<float>(std::max(12, area.getHeight() / 3)), juce::Font::bold));
+        g.drawText("ORV", area, juce::Justification::centred, false);
+    } else if (!label.empty()) {
+        PaintText(g, label, area, enabled ? kText : kGreyText);
+    }
+}
+
+void PaintStatusBar(juce::Graphics& g, HWND window, juce::Rectangle<int> area)
+{
+    g.setColour(kFace);
+    g.fillRect(area);
+    g.setColour(kFace.darker(0.08f));
+    g.fillRect(area.getX(), area.getY(), area.getWidth(), 1);
+    if (auto* bar = dynamic_cast<CStatusBar*>(CWnd::FromHandle(window))) {
+        auto panes = bar->PaneRects(area.getWidth() - 14);
+        g.setFont(Font());
+        for (int i = 0; i < bar->GetCount(); ++i) {
+            const RECT& r = panes[static_cast<size_t>(i)];
+            juce::Rectangle<int> pane(area.getX() + r.left + 2, area.getY() + 2, r.right - r.left - 4,
+                                      area.getHeight() - 4);
+            g.setColour(kFace.darker(0.12f));
+            g.fillRect(pane.getRight() - 1, pane.getY() + 2, 1, pane.getHeight() - 4);
+            g.setColour(kText);
+            g.drawText(Text(bar->GetPaneText(i).GetString()), pane.reduced(4, 0), juce::Justification::centredLeft,
+                       true);
+        }
+    }
+    g.setColour(kBorder);  // the size grip
+    for (int i = 4; i <= 12; i += 4)
+        for (int d = 0; d < i; d += 2)
+            g.fillRect(area.getRight() - i + d, area.getBottom() - 2 - d, 1, 1);
+}
+
+// The deepest shown child of `window` under `point`, with the point made local to it.
 HWND ChildAt(HWND window, juce::Point<int>& point)
 {
-    struct Search {
-        HWND parent;
-        juce::Point<int> point;
-        HWND found = nullptr;
-    } search{window, point};
-    EnumChildWindows(
-        window,
-        [](HWND child, LPARAM data) {
-            auto* s = reinterpret_cast<Search*>(data);
-            if (GetParent(child) != s->parent || !(GetWindowLongA(child, GWL_STYLE) & WS_VISIBLE))
-                return TRUE;
-            RECT r{};
-            GetWindowRect(child, &r);
-            if (s->found == nullptr && s->point.x >= r.left && s->point.x < r.right && s->point.y >= r.top &&
-                s->point.y < r.bottom && AfxButtonType(child) != BS_GROUPBOX) {
-                s->found = child;
-                s->point -= juce::Point<int>(r.left, r.top);
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    if (!search.found)
-        return nullptr;
-    point = search.point;
-    juce::Point<int> inner = point;
-    if (HWND deeper = ChildAt(search.found, inner)) {
-        point = inner;
-        return deeper;
+    for (HWND child : AfxChildWindows(window)) {
+        if (!(StyleOf(child) & WS_VISIBLE) || AfxButtonType(child) == BS_GROUPBOX ||
+            !Area(RectOf(child)).contains(point))
+            continue;
+        const RECT r = RectOf(child);
+        point -= juce::Point<int>(r.left, r.top);
+        juce::Point<int> inner = point;
+        if (HWND deeper = ChildAt(child, inner)) {
+            point = inner;
+            return deeper;
+        }
+        return child;
     }
-    return search.found;
+    return nullptr;
 }
 
-void EditText(HWND edit)
+// What the pointer holds between a press and its release.
+struct Held {
+    HWND button = nullptr;     // a pressed button
+    HWND list = nullptr;       // a list whose column is being resized
+    int column = -1;
+    int startX = 0;
+    int startWidth = 0;
+};
+Held gHeld;
+
+// The column whose right edge lies within the grip of `x` in a list's header, or -1.
+int ColumnEdgeAt(const AfxListViewModel& list, int x)
 {
-    juce::AlertWindow window("", "", juce::MessageBoxIconType::NoIcon);
-    window.addTextEditor("text", AfxToolkitText(AfxWindowText(edit)));
-    window.addButton("OK", 1, juce::KeyPress(juce::KeyPress::returnKey));
-    window.addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
-    if (window.runModalLoop() == 1)
-        AfxUserSetText(edit, window.getTextEditorContents("text").toStdString());
+    int edge = 0;
+    for (size_t c = 0; c < list.columns.size(); ++c) {
+        edge += list.columns[c].width;
+        if (std::abs(x - edge) <= kResizeGrip)
+            return static_cast<int>(c);
+    }
+    return -1;
+}
+
+void OpenDropDown(HWND combo, AfxComboBoxModel& model, juce::Point<int> clientOnScreen)
+{
+    juce::PopupMenu menu;
+    for (size_t i = 0; i < model.items.size(); ++i)
+        menu.addItem(static_cast<int>(i) + 1, Text(model.items[i].text), true, static_cast<int>(i) == model.selection);
+    // Opens under its box, as wide as it, with the chosen item in sight.
+    const juce::Rectangle<int> box = AfxAreaInTopLevel(combo) + clientOnScreen;
+    auto options = juce::PopupMenu::Options()
+                       .withTargetScreenArea(box)
+                       .withMinimumWidth(box.getWidth())
+                       .withStandardItemHeight(box.getHeight() - 2)
+                       .withPreferredPopupDirection(juce::PopupMenu::Options::PopupDirection::downwards);
+    if (model.selection >= 0)
+        options = options.withItemThatMustBeVisible(model.selection + 1);
+    AfxDrawWhileToolkitModal();
+    const int chosen = menu.showMenu(options);
+    if (chosen > 0 && IsWindow(combo))
+        AfxUserSelectComboItem(combo, chosen - 1);
 }
 
 }  // namespace
 
-juce::String AfxToolkitText(const std::string& text)
+juce::Rectangle<int> AfxAreaInTopLevel(HWND window)
 {
-    const std::string utf8 = XToTrustedUtf8(text.data(), text.size());
-    return juce::String::fromUTF8(utf8.data(), static_cast<int>(utf8.size()));
+    RECT r = RectOf(window);
+    juce::Rectangle<int> area = Area(r).withPosition(0, 0);
+    for (HWND w = window; w && (StyleOf(w) & WS_CHILD); w = GetParent(w)) {
+        const RECT at = RectOf(w);
+        area.translate(at.left, at.top);
+    }
+    return area;
 }
 
-bool AfxPaintCommonControl(juce::Graphics& g, HWND window, juce::Rectangle<int> area)
+int AfxEditOffsetAt(HWND edit, int x)
 {
-    const bool enabled = Enabled(window);
+    const AfxEditModel* model = AfxEditOf(edit);
+    const juce::String text = Text(AfxWindowText(edit));
+    const juce::Font font = Font();
+    const int caret = model ? std::max(0, std::min(model->caret, text.length())) : 0;
+    const int first = HasFocus(edit) ? EditScroll(font, text, caret, Area(RectOf(edit)).getWidth()) : 0;
+    const float at = static_cast<float>(x - kTextInset);
+    for (int i = first; i < text.length(); ++i) {
+        const float left = font.getStringWidthFloat(text.substring(first, i));
+        const float right = font.getStringWidthFloat(text.substring(first, i + 1));
+        if (at < (left + right) / 2)
+            return i;
+    }
+    return text.length();
+}
+
+void AfxPaintWindow(juce::Graphics& g, HWND window, juce::Rectangle<int> area)
+{
+    const std::string cls = AfxWindowClassName(window);
+    const bool enabled = IsWindowEnabled(window) != FALSE;
     if (auto* list = AfxListViewOf(window))
-        PaintList(g, *list, area, enabled);
+        PaintList(g, window, *list, area, enabled);
     else if (auto* bar = AfxTrackbarOf(window))
-        PaintTrackbar(g, *bar, area, enabled);
+        PaintTrackbar(g, window, *bar, area, enabled);
     else if (auto* combo = AfxComboBoxOf(window))
-        PaintCombo(g, *combo, area, enabled);
+        PaintCombo(g, window, *combo, area, enabled);
     else if (auto* progress = AfxProgressOf(window))
         PaintProgress(g, *progress, area);
-    else if (AfxWindowClassName(window) == WC_EDITA) {
-        g.setColour(juce::Colours::white);
+    else if (auto* edit = AfxEditOf(window))
+        PaintEdit(g, window, *edit, area, enabled);
+    else if (cls == "msctls_statusbar32")
+        PaintStatusBar(g, window, area);
+    else if (cls == "Button") {
+        const UINT type = AfxButtonType(window);
+        if (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON)
+            PaintPushButton(g, window, area, enabled);
+        else
+            PaintCheckButton(g, window, area, type, enabled);
+    } else if (cls == "Static")
+        PaintStatic(g, window, area, enabled);
+    else if (cls == "SysTreeView32") {
+        g.setColour(kWindow);
         g.fillRect(area);
-        g.setColour(kBorder);
-        g.drawRect(area);
-        g.setColour(juce::Colours::black);
-        g.setFont(13.0f);
-        g.drawText(AfxToolkitText(AfxWindowText(window)), area.reduced(4, 0),
-                   juce::Justification::centredLeft, true);
-    } else if (AfxWindowClassName(window) == "Static" && AfxWindowText(window).empty() &&
-               (static_cast<UINT>(GetWindowLongA(window, GWL_STYLE)) & 0x1Fu) != SS_BITMAP) {
-        // An empty text is nothing to see (only a picture fills its place).
-    } else if (AfxWindowClassName(window) == "Button" &&
-               (AfxButtonType(window) == BS_AUTORADIOBUTTON || AfxButtonType(window) == BS_GROUPBOX))
-        PaintButton(g, window, area, AfxButtonType(window), enabled);
-    else
-        return false;
-    return true;
+        Frame(g, area, false);
+    } else {
+        g.setColour(kFace);
+        g.fillRect(area);
+    }
+
+    for (HWND child : AfxChildWindows(window)) {
+        if (!(StyleOf(child) & WS_VISIBLE))
+            continue;
+        const RECT r = RectOf(child);
+        const juce::Rectangle<int> childArea = Area(r).translated(area.getX(), area.getY());
+        if (!g.clipRegionIntersects(childArea))
+            continue;
+        juce::Graphics::ScopedSaveState state(g);
+        g.reduceClipRegion(childArea);
+        AfxPaintWindow(g, child, childArea);
+    }
 }
 
-bool AfxCommonControlPointer(HWND window, juce::Point<int> point, AfxPointerAction action)
+bool AfxPointerEvent(HWND window, juce::Point<int> point, AfxPointerAction action, juce::Point<int> clientOnScreen)
 {
-    HWND control = ChildAt(window, point);
-    if (!control || !Enabled(control))
+    if (action == AfxPointerAction::Release) {
+        const Held held = gHeld;
+        gHeld = Held{};
+        if (held.list)
+            return true;
+        juce::Point<int> local = point;
+        if (held.button && ChildAt(window, local) == held.button)
+            return AfxUserClickButton(held.button);
         return false;
+    }
+    if (action == AfxPointerAction::Drag) {
+        if (gHeld.list && IsWindow(gHeld.list))
+            return AfxUserResizeColumn(gHeld.list, gHeld.column, gHeld.startWidth + point.x - gHeld.startX);
+    }
+
+    juce::Point<int> local = point;
+    HWND control = ChildAt(window, local);
+    if (!control || !IsWindowEnabled(control))
+        return false;
+    if (action == AfxPointerAction::Press && (StyleOf(control) & WS_TABSTOP))
+        SetFocus(control);
+
     if (auto* list = AfxListViewOf(control)) {
         if (action == AfxPointerAction::DoubleClick) {
-            AfxUserDoubleClick(control, POINT{point.x, point.y});
+            AfxUserDoubleClick(control, POINT{local.x, local.y});
         } else if (action == AfxPointerAction::Press) {
-            int row = (point.y - AfxListViewModel::kHeaderHeight) / AfxListViewModel::kRowHeight;
-            if (point.y >= AfxListViewModel::kHeaderHeight && row < static_cast<int>(list->items.size()))
-                AfxUserSelectListItem(control, row);
+            const int column = local.y < AfxListViewModel::kHeaderHeight ? ColumnEdgeAt(*list, local.x) : -1;
+            if (column >= 0) {
+                gHeld = Held{};
+                gHeld.list = control;
+                gHeld.column = column;
+                gHeld.startX = point.x;
+                gHeld.startWidth = list->columns[static_cast<size_t>(column)].width;
+            } else if (local.y >= AfxListViewModel::kHeaderHeight) {
+                const int row = (local.y - AfxListViewModel::kHeaderHeight) / AfxListViewModel::kRowHeight;
+                if (row < static_cast<int>(list->items.size()))
+                    AfxUserSelectListItem(control, row);
+            }
         }
         return true;
     }
     if (auto* bar = AfxTrackbarOf(control)) {
-        RECT r{};
-        GetWindowRect(control, &r);
-        const int width = std::max(1, static_cast<int>(r.right - r.left) - 16);
-        const double at = double(point.x - 8) / width;
-        const int position = bar->minimum + static_cast<int>(std::lround(at * (bar->maximum - bar->minimum)));
-        AfxUserMoveTrackbar(control, position);
+        const int width = std::max(1, static_cast<int>(Area(RectOf(control)).getWidth()) - 16);
+        const double at = double(local.x - 8) / width;
+        AfxUserMoveTrackbar(control, bar->minimum + static_cast<int>(std::lround(at * (bar->maximum - bar->minimum))));
         return true;
     }
     if (auto* combo = AfxComboBoxOf(control)) {
-        if (action != AfxPointerAction::Press)
-            return true;
-        juce::PopupMenu menu;
-        for (size_t i = 0; i < combo->items.size(); ++i)
-            menu.addItem(static_cast<int>(i) + 1, AfxToolkitText(combo->items[i].text), true,
-                         static_cast<int>(i) == combo->selection);
-        const int chosen = menu.show();
-        if (chosen > 0)
-            AfxUserSelectComboItem(control, chosen - 1);
-        return true;
-    }
-    if (AfxWindowClassName(control) == WC_EDITA) {
         if (action == AfxPointerAction::Press)
-            EditText(control);
+            OpenDropDown(control, *combo, clientOnScreen);
         return true;
     }
-    return false;  // buttons answer the release of the pointer
+    if (AfxEditOf(control)) {
+        if (action == AfxPointerAction::Press)
+            AfxUserPlaceCaret(control, AfxEditOffsetAt(control, local.x));
+        return true;
+    }
+    if (AfxWindowClassName(control) == "Button" && action == AfxPointerAction::Press) {
+        gHeld = Held{};
+        gHeld.button = control;  // clicked when the pointer is let go over it
+        return true;
+    }
+    return false;
 }

@@ -1,8 +1,8 @@
 #pragma once
-// The toolkit's face of the common controls: how a list view, trackbar, combo box,
-// progress bar, edit box, radio button or group box is drawn from its model, and what a
-// press, drag or double click of the pointer does to it. The presenter of the windows
-// asks these first and falls back to its own drawing when they decline.
+// The toolkit's face of the windows: how a window of the model and its children are
+// drawn in the light look (frames, status bars, buttons, texts, icons, and the common
+// controls from their models, with a focus mark on the control that has the keys), and
+// what a press, drag, release or double click of the pointer does to them.
 
 #include "win32/WinUser.h"
 
@@ -15,10 +15,25 @@
 // characters otherwise, never as UTF-8 it would decode wrongly.
 juce::String AfxToolkitText(const std::string& text);
 
-// Draws `window` into `area` when it is one of the common controls; false otherwise.
-bool AfxPaintCommonControl(juce::Graphics& g, HWND window, juce::Rectangle<int> area);
 
-enum class AfxPointerAction { Press, Drag, DoubleClick };
-// The pointer acted at `point` (client pixels of the top-level `window`); true when a
-// common control under it took the action.
-bool AfxCommonControlPointer(HWND window, juce::Point<int> point, AfxPointerAction action);
+// Draws `window` and its shown children into `area` of `g` (headless too, into an image).
+void AfxPaintWindow(juce::Graphics& g, HWND window, juce::Rectangle<int> area);
+
+// Where a child window lies in the client pixels of its top-level window.
+juce::Rectangle<int> AfxAreaInTopLevel(HWND window);
+
+enum class AfxPointerAction { Press, Drag, Release, DoubleClick };
+// The pointer acted at `point` (client pixels of the top-level `window`, whose client
+// origin is at `clientOnScreen` on the screen). A press gives the control under it the
+// focus; a release over the button that was pressed clicks it; a list's header edges
+// resize its columns; a drop-down list opens under its box. True when a control took it.
+bool AfxPointerEvent(HWND window, juce::Point<int> point, AfxPointerAction action,
+                     juce::Point<int> clientOnScreen = {});
+
+// The text offset of an edit box nearest to `x` pixels from its left edge.
+int AfxEditOffsetAt(HWND edit, int x);
+
+// Keeps the toolkit's own windows (menus, the drop-down list, the file chooser) drawn at
+// the display's pace until the last of them has closed; called as one opens. Does
+// nothing where the program runs without its presenter.
+void AfxDrawWhileToolkitModal();

@@ -1,6 +1,9 @@
 #include "Dialog.h"
 
+#include "DialogKeys.h"
 #include "WinApp.h"
+
+#include <algorithm>
 
 #include <map>
 #include <memory>
@@ -53,8 +56,8 @@ POINT AfxDialogUnitsToPixels(int x, int y)
 void AfxCreateDialogControls(CWnd& parent, const AfxDialogTemplate& dialog)
 {
     for (const auto& control : dialog.controls) {
-        POINT origin = AfxDialogUnitsToPixels(control.x, control.y);
-        POINT size = AfxDialogUnitsToPixels(control.cx, control.cy);
+        POINT origin = dialog.inPixels ? POINT{control.x, control.y} : AfxDialogUnitsToPixels(control.x, control.y);
+        POINT size = dialog.inPixels ? POINT{control.cx, control.cy} : AfxDialogUnitsToPixels(control.cx, control.cy);
         RECT rect{origin.x, origin.y, origin.x + size.x, origin.y + size.y};
         auto* wnd = new CTemplateControl;
         if (!wnd->CreateEx(0, control.className.c_str(), control.text.c_str(),
@@ -81,13 +84,18 @@ CDialog::CDialog(UINT templateId, CWnd* parent) : m_nIDTemplate(templateId), m_p
 {
 }
 
+void CDialog::InitModalIndirect(const AfxDialogTemplate& dialog)
+{
+    m_indirect = std::make_unique<AfxDialogTemplate>(dialog);
+}
+
 BOOL CDialog::Create(UINT templateId, CWnd* parent)
 {
     m_nIDTemplate = templateId;
-    const AfxDialogTemplate* dialog = AfxFindDialogTemplate(templateId);
+    const AfxDialogTemplate* dialog = m_indirect ? m_indirect.get() : AfxFindDialogTemplate(templateId);
     if (!dialog)
         return FALSE;
-    POINT size = AfxDialogUnitsToPixels(dialog->cx, dialog->cy);
+    POINT size = dialog->inPixels ? POINT{dialog->cx, dialog->cy} : AfxDialogUnitsToPixels(dialog->cx, dialog->cy);
     RECT rect{0, 0, size.x, size.y};
     DWORD style = dialog->style & ~WS_VISIBLE;
     if (!(style & WS_CHILD))
@@ -95,7 +103,12 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent)
     if (!CreateEx(0, "#32770", dialog->caption.c_str(), style, rect, parent, 0))
         return FALSE;
     AfxCreateDialogControls(*this, *dialog);
-    SendMessage(WM_INITDIALOG, 0, 0);
+    const HWND self = m_hWnd;
+    if (SendMessage(WM_INITDIALOG, 0, 0) && ::IsWindow(self)) {
+        const std::vector<HWND> stops = AfxTabStops(self);
+        if (!stops.empty())
+            AfxFocusControl(stops.front());
+    }
     if (dialog->style & WS_VISIBLE)
         ShowWindow(SW_SHOW);
     return TRUE;
@@ -107,17 +120,24 @@ INT_PTR CDialog::DoModal()
     CWnd* ownerWnd = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();
     HWND owner = ownerWnd ? ownerWnd->m_hWnd : nullptr;
     const bool disableOwner = owner && ::IsWindowEnabled(owner);
+    const HWND focus = ::GetFocus();
     if (!Create(m_nIDTemplate, nullptr))
         return -1;
     m_nModalResult = -1;
     m_modalRunning = true;
-    if (owner) {
-        // Centred over its owner, as dialogs open.
-        RECT outer{}, inner{};
-        ::GetWindowRect(owner, &outer);
+    {
+        // Centred over its owner as dialogs open, or on the screen when the owner is not
+        // to be seen; kept on the screen either way.
+        RECT outer{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)}, inner{};
+        const RECT screen = outer;
+        if (owner && ::IsWindowVisible(owner) && !::IsIconic(owner))
+            ::GetWindowRect(owner, &outer);
         GetWindowRect(&inner);
-        int x = outer.left + ((outer.right - outer.left) - (inner.right - inner.left)) / 2;
-        int y = outer.top + ((outer.bottom - outer.top) - (inner.bottom - inner.top)) / 2;
+        const int width = inner.right - inner.left, height = inner.bottom - inner.top;
+        int x = outer.left + ((outer.right - outer.left) - width) / 2;
+        int y = outer.top + ((outer.bottom - outer.top) - height) / 2;
+        x = std::max<int>(screen.left, std::min<int>(x, screen.right - width));
+        y = std::max<int>(screen.top, std::min<int>(y, screen.bottom - height));
         SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     }
     if (disableOwner)
@@ -136,6 +156,8 @@ INT_PTR CDialog::DoModal()
         ::SetForegroundWindow(owner);
     }
     DestroyWindow();
+    if (focus && ::IsWindow(focus))
+        ::SetFocus(focus);
     return m_nModalResult;
 }
 
@@ -164,6 +186,11 @@ void CDialog::EndDialog(INT_PTR result)
         m_modalRunning = false;
         ShowWindow(SW_HIDE);
     }
+}
+
+BOOL CDialog::PreTranslateMessage(MSG* msg)
+{
+    return AfxIsDialogMessage(m_hWnd, msg) ? TRUE : FALSE;
 }
 
 BOOL CDialog::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)

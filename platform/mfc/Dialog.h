@@ -7,6 +7,7 @@
 #include "Wnd.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ struct AfxDialogTemplate {
     int cx = 0, cy = 0;  // dialog units
     DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
     std::vector<AfxDialogControl> controls;
+    // Sizes and places measured in pixels rather than dialog units: for dialogs laid out
+    // in code to fit their text (message boxes).
+    bool inPixels = false;
 };
 
 void AfxRegisterDialogTemplate(UINT id, const AfxDialogTemplate& dialog);
@@ -44,9 +48,14 @@ class CDialog : public CWnd {
 public:
     explicit CDialog(UINT templateId = 0, CWnd* parent = nullptr);
 
+    // Runs the dialog modally over its owner (the parent given, else the main window),
+    // which is disabled meanwhile and gets the focus back afterwards.
     virtual INT_PTR DoModal();
     // Creates the dialog modeless, as a child of `parent` when the template says so.
     virtual BOOL Create(UINT templateId, CWnd* parent = nullptr);
+    // Makes DoModal build the dialog from `dialog` instead of a registered template.
+    void InitModalIndirect(const AfxDialogTemplate& dialog);
+    // TRUE lets the focus go to the first tab stop; FALSE says the dialog set it itself.
     virtual BOOL OnInitDialog();
     virtual void OnOK();
     virtual void OnCancel();
@@ -57,12 +66,15 @@ public:
     INT_PTR GetModalResult() const { return m_nModalResult; }
 
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    // The dialog manager's keys (Tab, arrows, Enter, Escape, Space; see DialogKeys.h).
+    BOOL PreTranslateMessage(MSG* msg) override;
 
 protected:
     UINT m_nIDTemplate;
     CWnd* m_pParentWnd;
     INT_PTR m_nModalResult = -1;
     bool m_modalRunning = false;
+    std::unique_ptr<AfxDialogTemplate> m_indirect;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -1,5 +1,7 @@
 #include "FileDialog.h"
 
+#include "ControlPaint.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <mutex>
@@ -31,7 +33,10 @@ INT_PTR ToolkitChooser(const AfxFileDialogRequest& request, std::string& path)
     if (!juce::MessageManager::getInstanceWithoutCreating() ||
         !juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
         return IDCANCEL;
-    juce::FileChooser chooser(juce::String(request.title), juce::File(), Patterns(request.filter));
+    // The toolkit's own chooser rather than the desktop's, so that it has the program's look.
+    juce::FileChooser chooser(juce::String(request.title), juce::File::getSpecialLocation(juce::File::userHomeDirectory),
+                              Patterns(request.filter), false);
+    AfxDrawWhileToolkitModal();
     const bool chosen = request.open ? chooser.browseForFileToOpen() : chooser.browseForFileToSave(true);
     if (!chosen)
         return IDCANCEL;

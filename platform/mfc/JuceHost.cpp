@@ -1,13 +1,23 @@
-// The class library's face on JUCE: top-level windows of the window layer become
-// desktop components that draw the window model (frame, menu bar, status bar, dialog
-// controls), tray icons become system-tray components where the desktop has a tray,
-// pop-up menus and message boxes use JUCE's, and the window layer's message queue is
-// pumped from JUCE's loop. Without a display the program runs on the model alone.
+// The class library's face on JUCE: shown top-level windows of the window layer become
+// desktop components that draw the window model in the light look, tray icons become
+// system-tray components where the desktop has a notification area, pop-up menus use
+// JUCE's, message boxes are the class library's own dialogs, and the window layer's
+// message queue is pumped from JUCE's loop. The program needs a display.
+//
+// An idle program must not spin. JUCE 7 on Linux draws a window only on its "vertical
+// blank" timer, which runs at the display's refresh rate (100 Hz where none is known)
+// for as long as the window exists. Here that timer is slowed to one beat a second and
+// windows are drawn as soon as something changes instead: after a change of the model,
+// after every pointer event on them, and at the display's pace while one of JUCE's own
+// modal pieces (a menu, the file chooser) is open. Hidden windows leave the desktop
+// altogether. (A global mouse listener is not used: JUCE polls the pointer for it.)
 
 #include "ControlPaint.h"
 #include "Dialog.h"
+#include "DialogKeys.h"
 #include "FrameWnd.h"
-#include "StatusBar.h"
+#include "MessageBox.h"
+#include "Theme.h"
 #include "WinApp.h"
 #include "win32/Shell.h"
 
@@ -16,12 +26,16 @@
 #include <dlfcn.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 
 namespace {
 
 constexpr int kMenuBarHeight = 22;
+constexpr double kIdleFrameRate = 1.0;  // beats a second of an idle window's drawing timer
+constexpr int kBusyFrameMs = 16;        // drawing pace while a toolkit menu or dialog is open
 
 RECT RectOf(HWND window)
 {
@@ -36,27 +50,11 @@ juce::String MenuText(const std::string& text)
     return t.replace("&&", "\x01").removeCharacters("&").replace("\x01", "&");
 }
 
-std::vector<HWND> ChildrenOf(HWND parent)
-{
-    std::vector<HWND> all;
-    EnumChildWindows(
-        parent,
-        [](HWND child, LPARAM list) {
-            reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&all));
-    std::vector<HWND> direct;
-    for (HWND child : all)
-        if (GetParent(child) == parent)
-            direct.push_back(child);
-    return direct;
-}
-
 // Where the desktop offers a notification area, some client owns the tray selection.
+// Asked afresh each time: a panel may come or go while the program runs.
 bool DesktopHasTray()
 {
-    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
     if (!x11)
         return false;
     using OpenDisplay = void* (*)(const char*);
@@ -77,103 +75,24 @@ bool DesktopHasTray()
             close(display);
         }
     }
-    // libX11 stays loaded (the toolkit uses it too): unloading it strands its caches.
     return found;
 }
 
-// Draws one window of the model and its children, `area` being its place in `g`.
-void PaintWindow(juce::Graphics& g, HWND window, juce::Rectangle<int> area)
+// Slows every window's drawing timer (it follows the display's refresh rate, which is
+// read again whenever a window is made or moved, so this is done before each).
+void CalmDrawingTimers()
 {
-    const std::string cls = AfxWindowClassName(window);
-    const bool enabled = IsWindowEnabled(window) != FALSE;
-    const juce::Colour face(0xfff0f0f0), text = enabled ? juce::Colours::black : juce::Colours::grey;
-    g.setFont(13.0f);
-
-    if (AfxPaintCommonControl(g, window, area)) {
-        // drawn from the control's model
-    } else if (cls == "msctls_statusbar32") {
-        g.setColour(face);
-        g.fillRect(area);
-        if (auto* bar = dynamic_cast<CStatusBar*>(CWnd::FromHandle(window))) {
-            auto panes = bar->PaneRects(area.getWidth() - 14);
-            for (int i = 0; i < bar->GetCount(); ++i) {
-                const RECT& r = panes[static_cast<size_t>(i)];
-                juce::Rectangle<int> pane(area.getX() + r.left + 2, area.getY() + 2,
-                                          r.right - r.left - 4, area.getHeight() - 4);
-                g.setColour(juce::Colour(0xffa0a0a0));
-                g.drawRect(pane);
-                g.setColour(juce::Colours::black);
-                g.drawText(AfxToolkitText(bar->GetPaneText(i).GetString()), pane.reduced(4, 0),
-                           juce::Justification::centredLeft, true);
-            }
-        }
-        g.setColour(juce::Colour(0xff808080));  // the size grip
-        for (int i = 4; i <= 12; i += 4)
-            g.drawLine(static_cast<float>(area.getRight() - i), static_cast<float>(area.getBottom() - 1),
-                       static_cast<float>(area.getRight() - 1), static_cast<float>(area.getBottom() - i));
-    } else if (cls == "Button") {
-        g.setColour(juce::Colour(0xffe1e1e1));
-        g.fillRoundedRectangle(area.toFloat().reduced(1.0f), 3.0f);
-        g.setColour(juce::Colour(0xffadadad));
-        g.drawRoundedRectangle(area.toFloat().reduced(1.0f), 3.0f, 1.0f);
-        g.setColour(text);
-        g.drawText(MenuText(AfxWindowText(window)), area, juce::Justification::centred, true);
-    } else if (cls == "Static") {
-        std::string label = AfxWindowText(window);
-        if (label.empty()) {
-            // A picture: the program's banner.
-            g.setGradientFill(juce::ColourGradient(juce::Colour(0xff1c3f6e), area.toFloat().getTopLeft(),
-                                                   juce::Colour(0xff4f8fd6), area.toFloat().getBottomRight(), false));
-            g.fillRect(area);
-            g.setColour(juce::Colours::white);
-            g.setFont(juce::Font(static_cast<float>(std::max(12, area.getHeight() / 3)), juce::Font::bold));
-            g.drawText("ORV", area, juce::Justification::centred, false);
-        } else {
-            g.setColour(text);
-            g.drawFittedText(AfxToolkitText(label), area, juce::Justification::topLeft, 4);
-        }
-    } else if (cls == "SysTreeView32") {
-        g.setColour(juce::Colours::white);
-        g.fillRect(area);
-        g.setColour(juce::Colour(0xff828790));
-        g.drawRect(area);
-    } else if (cls == "#32770" || cls == "AfxWnd") {
-        g.setColour(face);
-        g.fillRect(area);
-    } else {
-        g.setColour(text);
-        g.drawText(AfxToolkitText(AfxWindowText(window)), area, juce::Justification::centredLeft,
-                   true);
-    }
-
-    for (HWND child : ChildrenOf(window)) {
-        if (!(GetWindowLongA(child, GWL_STYLE) & WS_VISIBLE))
-            continue;
-        RECT r = RectOf(child);
-        juce::Rectangle<int> childArea(area.getX() + r.left, area.getY() + r.top, r.right - r.left,
-                                       r.bottom - r.top);
-        juce::Graphics::ScopedSaveState state(g);
-        g.reduceClipRegion(childArea);
-        PaintWindow(g, child, childArea);
-    }
+    auto& displays = const_cast<juce::Displays&>(juce::Desktop::getInstance().getDisplays());
+    for (auto& display : displays.displays)
+        display.verticalFrequencyHz = kIdleFrameRate;
 }
 
-// The visible child button under a point of `window`, searched depth first.
-HWND ButtonAt(HWND window, juce::Point<int> point)
+// Draws whatever waits to be drawn in every window now.
+void DrawPendingNow()
 {
-    for (HWND child : ChildrenOf(window)) {
-        if (!(GetWindowLongA(child, GWL_STYLE) & WS_VISIBLE))
-            continue;
-        RECT r = RectOf(child);
-        if (!juce::Rectangle<int>(r.left, r.top, r.right - r.left, r.bottom - r.top).contains(point))
-            continue;
-        juce::Point<int> local(point.x - r.left, point.y - r.top);
-        if (HWND inner = ButtonAt(child, local))
-            return inner;
-        if (AfxWindowClassName(child) == "Button" && IsWindowEnabled(child))
-            return child;
-    }
-    return nullptr;
+    for (int i = juce::ComponentPeer::getNumPeers(); --i >= 0;)
+        if (auto* peer = juce::ComponentPeer::getPeer(i))
+            peer->performAnyPendingRepaintsNow();
 }
 
 // The virtual-key code of a toolkit key, 0 for keys the window layer has no code for.
@@ -200,6 +119,43 @@ UINT VirtualKeyOf(int keyCode)
             return entry.second;
     return 0;
 }
+
+// Whatever changed is drawn at the next turn of the loop, not at the next timer beat.
+void DrawSoon()
+{
+    static bool pending = false;  // the message thread's own
+    if (pending)
+        return;
+    pending = true;
+    juce::MessageManager::callAsync([] {
+        pending = false;
+        DrawPendingNow();
+    });
+}
+
+// The pointer over a window (its menu bar included) may change its look.
+class PointerWatch : public juce::MouseListener {
+public:
+    void mouseMove(const juce::MouseEvent&) override { DrawSoon(); }
+    void mouseEnter(const juce::MouseEvent&) override { DrawSoon(); }
+    void mouseExit(const juce::MouseEvent&) override { DrawSoon(); }
+    void mouseDown(const juce::MouseEvent&) override { DrawSoon(); }
+    void mouseDrag(const juce::MouseEvent&) override { DrawSoon(); }
+    void mouseUp(const juce::MouseEvent&) override { DrawSoon(); }
+    void mouseDoubleClick(const juce::MouseEvent&) override { DrawSoon(); }
+    void mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails&) override { DrawSoon(); }
+};
+
+// The menu bar opens the toolkit's menus, which must be drawn at the display's pace.
+class MenuBar : public juce::MenuBarComponent {
+public:
+    using juce::MenuBarComponent::MenuBarComponent;
+    void mouseDown(const juce::MouseEvent& e) override
+    {
+        juce::MenuBarComponent::mouseDown(e);
+        AfxDrawWhileToolkitModal();
+    }
+};
 
 class MenuModel : public juce::MenuBarModel {
 public:
@@ -251,9 +207,11 @@ public:
     {
         setOpaque(true);
         setWantsKeyboardFocus(true);
+        addMouseListener(&watch_, true);
     }
     ~WindowComponent() override
     {
+        removeMouseListener(&watch_);
         if (menuBar_)
             menuBar_->setModel(nullptr);
     }
@@ -268,15 +226,16 @@ public:
             if (auto* frame = dynamic_cast<CFrameWnd*>(CWnd::FromHandle(window_)))
                 if (HMENU menu = frame->GetMenu()) {
                     model_ = std::make_unique<MenuModel>(window_, menu);
-                    menuBar_ = std::make_unique<juce::MenuBarComponent>(model_.get());
+                    menuBar_ = std::make_unique<MenuBar>(model_.get());
                     addAndMakeVisible(*menuBar_);
                 }
         DWORD style = static_cast<DWORD>(GetWindowLongA(window_, GWL_STYLE));
         RECT r = RectOf(window_);
         setName(AfxToolkitText(AfxWindowText(window_)));
         const juce::ScopedValueSetter<bool> syncing(syncing_, true);
-        setBounds(r.left, r.top, r.right - r.left, r.bottom - r.top + MenuHeight());
-        bool visible = (style & WS_VISIBLE) != 0;
+        // The model's rectangle is the client area; the menu bar stands above it.
+        setBounds(r.left, r.top - MenuHeight(), r.right - r.left, r.bottom - r.top + MenuHeight());
+        const bool visible = (style & WS_VISIBLE) != 0;
         if (visible && !isOnDesktop()) {
             int flags = juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowAppearsOnTaskbar;
             if (style & WS_SYSMENU)
@@ -287,9 +246,19 @@ public:
                 flags |= juce::ComponentPeer::windowHasMaximiseButton;
             if (style & WS_THICKFRAME)
                 flags |= juce::ComponentPeer::windowIsResizable;
+            CalmDrawingTimers();
             addToDesktop(flags);
         }
         setVisible(visible);
+        if (!visible && isOnDesktop()) {
+            // A hidden window costs nothing off the desktop. Taken off later, not here: the
+            // hiding may come from inside one of this window's own pointer or key events.
+            juce::Component::SafePointer<WindowComponent> self(this);
+            juce::MessageManager::callAsync([self] {
+                if (self && !self->isVisible() && self->isOnDesktop())
+                    self->removeFromDesktop();
+            });
+        }
         if (auto* peer = getPeer())
             if (visible && peer->isMinimised() != ((style & WS_MINIMIZE) != 0))
                 peer->setMinimised((style & WS_MINIMIZE) != 0);
@@ -297,12 +266,24 @@ public:
         repaint();
     }
 
+    // Draws a child again where it lies (its focus mark just around it included).
+    void RepaintChild(HWND child)
+    {
+        repaint(AfxAreaInTopLevel(child).translated(0, MenuHeight()).expanded(3));
+    }
+
     void moved() override
     {
         // The user (or the desktop) moved the window: the model follows.
         if (!syncing_)
-            SetWindowPos(window_, nullptr, getX(), getY(), 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+            SetWindowPos(window_, nullptr, getX(), getY() + MenuHeight(), 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        DrawSoon();
     }
+    // What another window uncovered is drawn now rather than at the next timer beat, as
+    // far as the desktop tells: when this window comes to the front or takes the keys.
+    void broughtToFront() override { DrawSoon(); }
+    void focusGained(FocusChangeType) override { DrawSoon(); }
+    void focusLost(FocusChangeType) override { DrawSoon(); }
     void resized() override
     {
         if (menuBar_)
@@ -310,35 +291,36 @@ public:
     }
     void paint(juce::Graphics& g) override
     {
-        g.fillAll(juce::Colour(0xfff0f0f0));
+        g.fillAll(afx_theme::kFace);
         RECT r = RectOf(window_);
-        PaintWindow(g, window_, juce::Rectangle<int>(0, MenuHeight(), r.right - r.left, r.bottom - r.top));
+        AfxPaintWindow(g, window_, juce::Rectangle<int>(0, MenuHeight(), r.right - r.left, r.bottom - r.top));
     }
     void mouseDown(const juce::MouseEvent& e) override { Pointer(e, AfxPointerAction::Press); }
     void mouseDrag(const juce::MouseEvent& e) override { Pointer(e, AfxPointerAction::Drag); }
+    void mouseUp(const juce::MouseEvent& e) override { Pointer(e, AfxPointerAction::Release); }
     void mouseDoubleClick(const juce::MouseEvent& e) override { Pointer(e, AfxPointerAction::DoubleClick); }
-    void Pointer(const juce::MouseEvent& e, AfxPointerAction action)
-    {
-        AfxCommonControlPointer(window_, e.getPosition().translated(0, -MenuHeight()), action);
-    }
-    void mouseUp(const juce::MouseEvent& e) override
-    {
-        if (HWND button = ButtonAt(window_, e.getPosition().translated(0, -MenuHeight())))
-            SendMessageA(GetParent(button), WM_COMMAND,
-                         MAKEWPARAM(GetDlgCtrlID(button), 0), reinterpret_cast<LPARAM>(button));
-    }
-    // Keys of the focused window go through its queue, so the loop's pre-translation
-    // (accelerators) sees them before the window does.
+
+    // Keys go to the focus inside this window through its thread's queue, so that the
+    // loop's pre-translation (accelerators, the dialog manager) sees them first; a typed
+    // character follows its key as WM_CHAR.
     bool keyPressed(const juce::KeyPress& key) override
     {
         const UINT virtualKey = VirtualKeyOf(key.getKeyCode());
-        if (!virtualKey)
-            return false;
         const juce::ModifierKeys mods = key.getModifiers();
-        const UINT modifiers = (mods.isShiftDown() ? winuser::kShiftKey : 0u) |
-                               (mods.isCtrlDown() ? winuser::kControlKey : 0u) |
-                               (mods.isAltDown() ? winuser::kAltKey : 0u);
-        return winuser::PostKeyDown(window_, virtualKey, modifiers) != FALSE;
+        const juce::juce_wchar character = key.getTextCharacter();
+        const bool typed = character >= 0x20 && character != 0x7F && !mods.isCtrlDown() && !mods.isAltDown();
+        if (!virtualKey && !typed)
+            return false;
+        HWND target = AfxKeyTarget(window_);
+        if (virtualKey) {
+            const UINT modifiers = (mods.isShiftDown() ? winuser::kShiftKey : 0u) |
+                                   (mods.isCtrlDown() ? winuser::kControlKey : 0u) |
+                                   (mods.isAltDown() ? winuser::kAltKey : 0u);
+            winuser::PostKeyDown(target, virtualKey, modifiers);
+        }
+        if (typed)
+            winuser::PostCharacter(target, static_cast<UINT>(character));
+        return true;
     }
     void userTriedToCloseWindow() override
     {
@@ -346,8 +328,15 @@ public:
     }
 
 private:
+    void Pointer(const juce::MouseEvent& e, AfxPointerAction action)
+    {
+        const juce::Point<int> client(0, MenuHeight());
+        AfxPointerEvent(window_, e.getPosition() - client, action, getScreenPosition() + client);
+    }
+
     HWND window_;
     bool syncing_ = false;
+    PointerWatch watch_;
     std::unique_ptr<MenuModel> model_;
     std::unique_ptr<juce::MenuBarComponent> menuBar_;
 };
@@ -368,13 +357,41 @@ private:
     UINT id_;
 };
 
+// Draws at the display's pace while one of the toolkit's own modal pieces is open (they
+// draw themselves, on the calmed timer otherwise); stops when the last one closes.
+class BusyDrawing : private juce::Timer {
+public:
+    void Start()
+    {
+        if (!isTimerRunning())
+            startTimer(kBusyFrameMs);
+    }
+
+private:
+    void timerCallback() override
+    {
+        DrawPendingNow();
+        // Given one beat for the piece to open, the pace ends with the last one.
+        if (juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0 && ++idle_ > 1) {
+            idle_ = 0;
+            stopTimer();
+        }
+    }
+    int idle_ = 0;
+};
+
 class Host : public winuser::WindowObserver, private juce::Timer {
 public:
     Host()
     {
+        // libX11 stays loaded to the end: the toolkit unloads it as it shuts down, which
+        // strands the library's own caches (and leak checkers then report them).
+        dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
         mainQueue_ = winuser::CurrentQueueThread();
-        display_ = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
-        tray_ = display_ && DesktopHasTray();
+        juce::LookAndFeel::setDefaultLookAndFeel(&look_);
+        CalmDrawingTimers();
+        if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+            winuser::SetScreenSize(display->userArea.getWidth(), display->userArea.getHeight());
         // Called from any thread, possibly while the host goes away: it touches statics only.
         winuser::SetWakeHook([](DWORD thread) {
             if (thread == mainQueue_ && !pumpPending_.exchange(true))
@@ -388,28 +405,31 @@ public:
             while (dialog.IsModalRunning() && !winuser::QuitRequested())
                 juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
         });
-        if (display_) {
-            winuser::SetWindowObserver(this);
-            shell::SetTrayObserver([] {
-                juce::MessageManager::callAsync([] {
-                    if (auto* host = current_.load())
-                        host->SyncTray();
-                });
+        shell::SetNotificationAreaProbe(&DesktopHasTray);
+        winuser::SetWindowObserver(this);
+        shell::SetTrayObserver([] {
+            juce::MessageManager::callAsync([] {
+                if (auto* host = current_.load())
+                    host->SyncTray();
             });
-            winuser::SetPopupMenuHandler([](HMENU menu, POINT, HWND) -> UINT {
-                juce::PopupMenu popup;
-                MenuModel::Fill(popup, menu);
-                return static_cast<UINT>(std::max(0, popup.show()));
-            });
-            winuser::SetMessageBoxHandler(&Host::MessageBox);
-            winuser::SetCursorPosSource([](POINT& p) {
-                auto at = juce::Desktop::getMousePosition();
-                p = POINT{at.x, at.y};
-                return true;
-            });
-        }
+        });
+        winuser::SetPopupMenuHandler([](HMENU menu, POINT, HWND) -> UINT {
+            juce::PopupMenu popup;
+            MenuModel::Fill(popup, menu);
+            AfxDrawWhileToolkitModal();
+            return static_cast<UINT>(std::max(0, popup.show()));
+        });
+        winuser::SetMessageBoxHandler(&AfxShowMessageBox);
+        winuser::SetCursorPosSource([](POINT& p) {
+            auto at = juce::Desktop::getMousePosition();
+            p = POINT{at.x, at.y};
+            return true;
+        });
         current_ = this;
     }
+
+    static Host* Current() { return current_.load(); }
+    BusyDrawing& Busy() { return busy_; }
 
     ~Host() override
     {
@@ -418,12 +438,14 @@ public:
         winuser::SetWakeHook(nullptr);
         winuser::SetWindowObserver(nullptr);
         shell::SetTrayObserver(nullptr);
+        shell::SetNotificationAreaProbe(nullptr);
         winuser::SetPopupMenuHandler(nullptr);
         winuser::SetMessageBoxHandler(nullptr);
         winuser::SetCursorPosSource(nullptr);
         AfxSetModalLoop(nullptr);
         trays_.clear();
         windows_.clear();
+        juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
     }
 
     void Pump()
@@ -458,22 +480,38 @@ public:
         if (top == window)
             it->second->Sync();
         else
-            it->second->repaint();
+            it->second->RepaintChild(window);
+        DrawSoon();
     }
     void WindowToFront(HWND window) override
     {
         auto it = windows_.find(window);
         if (it != windows_.end() && it->second->isOnDesktop())
-            it->second->toFront(true);
+            TakeFocus(it->second.get(), 20);
     }
 
 private:
     void timerCallback() override { Pump(); }
 
+    // A window just mapped may not take the keyboard yet: asked again for a little while.
+    static void TakeFocus(juce::Component* component, int triesLeft)
+    {
+        component->toFront(true);
+        if (component->hasKeyboardFocus(true) || triesLeft <= 0)
+            return;
+        juce::Component::SafePointer<juce::Component> safe(component);
+        juce::Timer::callAfterDelay(50, [safe, triesLeft] {
+            if (safe && safe->isShowing())
+                TakeFocus(safe.getComponent(), triesLeft - 1);
+        });
+    }
+
     void SyncTray()
     {
-        if (!tray_)
-            return;  // no notification area on this desktop: the icon is simply absent
+        if (!shell::NotificationAreaPresent()) {
+            trays_.clear();  // no notification area on this desktop now: the icon is absent
+            return;
+        }
         auto icons = shell::TrayIcons();
         std::map<std::pair<HWND, UINT>, std::unique_ptr<TrayComponent>> next;
         for (const auto& icon : icons) {
@@ -499,39 +537,11 @@ private:
         trays_ = std::move(next);
     }
 
-    static int MessageBox(HWND, const std::string& text, const std::string& caption, UINT type)
-    {
-        auto icon = juce::MessageBoxIconType::InfoIcon;
-        if ((type & 0xF0u) == MB_ICONERROR)
-            icon = juce::MessageBoxIconType::WarningIcon;
-        else if ((type & 0xF0u) == MB_ICONQUESTION)
-            icon = juce::MessageBoxIconType::QuestionIcon;
-        const juce::String title = AfxToolkitText(caption), body = AfxToolkitText(text);
-        switch (type & 0xFu) {
-        case MB_YESNO:
-            return juce::AlertWindow::showOkCancelBox(icon, title, body, "Yes", "No", nullptr, nullptr)
-                       ? IDYES
-                       : IDNO;
-        case MB_OKCANCEL:
-            return juce::AlertWindow::showOkCancelBox(icon, title, body, "OK", "Cancel", nullptr, nullptr)
-                       ? IDOK
-                       : IDCANCEL;
-        case MB_YESNOCANCEL: {
-            int r = juce::AlertWindow::showYesNoCancelBox(icon, title, body, "Yes", "No", "Cancel",
-                                                          nullptr, nullptr);
-            return r == 1 ? IDYES : r == 2 ? IDNO : IDCANCEL;
-        }
-        default:
-            juce::AlertWindow::showMessageBox(icon, title, body);
-            return IDOK;
-        }
-    }
-
     static std::atomic<Host*> current_;
     static std::atomic<DWORD> mainQueue_;
     static std::atomic<bool> pumpPending_;
-    bool display_ = false;
-    bool tray_ = false;
+    afx_theme::LookAndFeel look_;
+    BusyDrawing busy_;
     std::map<HWND, std::unique_ptr<WindowComponent>> windows_;
     std::map<std::pair<HWND, UINT>, std::unique_ptr<TrayComponent>> trays_;
 };
@@ -546,10 +556,7 @@ class AfxJuceApplication : public juce::JUCEApplicationBase {
 public:
     explicit AfxJuceApplication(CWinApp& app) : app_(app) {}
 
-    const juce::String getApplicationName() override
-    {
-        return app_.m_pszAppName ? app_.m_pszAppName : "application";
-    }
+    const juce::String getApplicationName() override { return AfxGetAppName(); }
     const juce::String getApplicationVersion() override { return "1.0"; }
     bool moreThanOneInstanceAllowed() override { return true; }  // the program decides
     void anotherInstanceStarted(const juce::String&) override {}
@@ -559,6 +566,18 @@ public:
 
     void initialise(const juce::String&) override
     {
+        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr) {
+            // A window nobody can see is no program: say so and end before the program
+            // takes anything (such as a lock that later starts would defer to).
+            const char* display = std::getenv("DISPLAY");
+            std::fprintf(stderr, "%s: cannot start: no display to show the window on (DISPLAY %s%s%s)\n",
+                         app_.m_pszExeName ? app_.m_pszExeName : AfxGetAppName(),
+                         display ? "is \"" : "is not set", display ? display : "",
+                         display ? "\"" : "");
+            setApplicationReturnValue(1);
+            quit();
+            return;
+        }
         host_ = std::make_unique<Host>();
         started_ = app_.InitInstance() != FALSE;
         if (!started_) {
@@ -596,6 +615,12 @@ private:
 };
 
 }  // namespace
+
+void AfxDrawWhileToolkitModal()
+{
+    if (auto* host = Host::Current())
+        host->Busy().Start();
+}
 
 int AfxWinMain(CWinApp& app, int argc, char** argv)
 {

@@ -6,8 +6,7 @@ IMPLEMENT_DYNAMIC(CListCtrl, CWnd)
 
 void CListCtrl::Changed()
 {
-    // The presenter redraws a window whose model it is told changed.
-    SetWindowLongA(m_hWnd, GWL_STYLE, GetWindowLongA(m_hWnd, GWL_STYLE));
+    ::InvalidateRect(m_hWnd, nullptr, TRUE);
 }
 
 AfxListItem* CListCtrl::Item(int item) const

@@ -40,5 +40,5 @@ public:
     AfxProgressModel* Model() const { return AfxProgressOf(m_hWnd); }
 
 private:
-    void Changed() { SetWindowLongA(m_hWnd, GWL_STYLE, GetWindowLongA(m_hWnd, GWL_STYLE)); }
+    void Changed() { ::InvalidateRect(m_hWnd, nullptr, TRUE); }
 };

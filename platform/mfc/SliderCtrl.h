@@ -75,7 +75,7 @@ private:
     void Changed(BOOL redraw)
     {
         if (redraw)
-            SetWindowLongA(m_hWnd, GWL_STYLE, GetWindowLongA(m_hWnd, GWL_STYLE));
+            ::InvalidateRect(m_hWnd, nullptr, TRUE);
     }
 };
 

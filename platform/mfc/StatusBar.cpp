@@ -26,7 +26,7 @@ BOOL CStatusBar::SetIndicators(const UINT* ids, int count)
             panes_[static_cast<size_t>(i)].text.LoadString(ids[i]);
     }
     if (m_hWnd)
-        ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+        ::InvalidateRect(m_hWnd, nullptr, TRUE);
     return TRUE;
 }
 
@@ -39,7 +39,7 @@ void CStatusBar::SetPaneInfo(int index, UINT id, UINT style, int width)
     pane.style = style;
     pane.width = width;
     if (m_hWnd)
-        ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+        ::InvalidateRect(m_hWnd, nullptr, TRUE);
 }
 
 void CStatusBar::GetPaneInfo(int index, UINT& id, UINT& style, int& width) const
@@ -59,10 +59,13 @@ BOOL CStatusBar::SetPaneText(int index, LPCSTR text, BOOL)
 {
     if (index < 0 || index >= GetCount())
         return FALSE;
-    panes_[static_cast<size_t>(index)].text = text;
+    CString& pane = panes_[static_cast<size_t>(index)].text;
+    if (pane == CString(text ? text : ""))
+        return TRUE;
+    pane = text;
     // Tell the presenter; the window's own text does not change.
     if (m_hWnd)
-        ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+        ::InvalidateRect(m_hWnd, nullptr, TRUE);
     return TRUE;
 }
 

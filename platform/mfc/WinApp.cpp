@@ -35,6 +35,11 @@ void CWinApp::AddDocTemplate(CDocTemplate* docTemplate)
 void CWinApp::SetCommandLine(int argc, const char* const* argv)
 {
     commandLine_.clear();
+    if (argc > 0 && argv[0]) {
+        exeName_ = argv[0];
+        exeName_.erase(0, exeName_.rfind('/') + 1);
+        m_pszExeName = exeName_.c_str();
+    }
     for (int i = 1; i < argc; ++i) {
         if (i > 1)
             commandLine_ += ' ';
@@ -109,10 +114,22 @@ HINSTANCE AfxGetResourceHandle()
     return nullptr;
 }
 
-int AfxMessageBox(LPCSTR text, UINT type)
+LPCSTR AfxGetAppName()
 {
     CWinApp* app = gApp;
+    if (!app)
+        return "";
+    if (app->m_pszAppName)
+        return app->m_pszAppName;
+    if (app->title_.empty())
+        app->title_ = winuser::LoadString(AFX_IDS_APP_TITLE);
+    if (!app->title_.empty())
+        return app->title_.c_str();
+    return app->m_pszExeName ? app->m_pszExeName : "";
+}
+
+int AfxMessageBox(LPCSTR text, UINT type)
+{
     CWnd* main = AfxGetMainWnd();
-    return ::MessageBoxA(main ? main->m_hWnd : nullptr, text,
-                         app && app->m_pszAppName ? app->m_pszAppName : "", type);
+    return ::MessageBoxA(main ? main->m_hWnd : nullptr, text, AfxGetAppName(), type);
 }

@@ -35,7 +35,8 @@ public:
     // The text after the program name, words separated by single spaces.
     void SetCommandLine(int argc, const char* const* argv);
 
-    LPCSTR m_pszAppName = nullptr;
+    LPCSTR m_pszAppName = nullptr;  // null: see AfxGetAppName
+    LPCSTR m_pszExeName = nullptr;  // the program file's name, from the command line
     HINSTANCE m_hInstance = nullptr;
     LPSTR m_lpCmdLine = nullptr;
     int m_nCmdShow = SW_SHOWNORMAL;
@@ -46,13 +47,23 @@ public:
 private:
     CWinApp* previous_ = nullptr;  // a program has one; tests may nest a second
     std::string commandLine_;
+    std::string exeName_;
+    mutable std::string title_;  // AFX_IDS_APP_TITLE, once loaded
+    friend LPCSTR AfxGetAppName();
     std::vector<std::unique_ptr<CDocTemplate>> templates_;
 };
 
+// The resource id of the application's title.
+#define AFX_IDS_APP_TITLE 0xE000u
+
 CWinApp* AfxGetApp();
+// The application's name for captions and messages: the name it was constructed with,
+// else its title string (AFX_IDS_APP_TITLE), else the program file's name.
+LPCSTR AfxGetAppName();
 CWnd* AfxGetMainWnd();
 HINSTANCE AfxGetInstanceHandle();
 HINSTANCE AfxGetResourceHandle();
+// A message box owned by the main window and captioned with the application's name.
 int AfxMessageBox(LPCSTR text, UINT type = MB_OK);
 
 // Runs the application object on the toolkit's loop: InitInstance, then the loop until

@@ -2,6 +2,7 @@
 
 #include "FrameWnd.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -158,6 +159,22 @@ std::string AfxWindowClassName(HWND window)
     char name[64] = {};
     GetClassNameA(window, name, sizeof name);
     return name;
+}
+
+std::vector<HWND> AfxChildWindows(HWND parent, bool all)
+{
+    std::vector<HWND> found;
+    EnumChildWindows(
+        parent,
+        [](HWND child, LPARAM list) {
+            reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    if (!all)
+        found.erase(std::remove_if(found.begin(), found.end(), [parent](HWND w) { return GetParent(w) != parent; }),
+                    found.end());
+    return found;
 }
 
 BOOL CWnd::Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect,

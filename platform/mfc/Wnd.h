@@ -7,6 +7,9 @@
 #include "AfxString.h"
 #include "CmdTarget.h"
 
+#include <string>
+#include <vector>
+
 class CFrameWnd;
 struct CCreateContext;
 class CDataExchange;
@@ -122,6 +125,9 @@ LPCSTR AfxRegisterWindowClasses();
 // A window's whole text and its class name; empty for a window that does not exist.
 std::string AfxWindowText(HWND window);
 std::string AfxWindowClassName(HWND window);
+// The children of `parent` in creation order: only its own, or (with `all`) every
+// descendant, level by level.
+std::vector<HWND> AfxChildWindows(HWND parent, bool all = false);
 
 class CDataExchange {
 public:

@@ -85,10 +85,16 @@ DWORD GetTickCount();  // milliseconds since an arbitrary start; wraps at 2^32
 HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES security, BOOL initialOwner, LPCSTR name);
 BOOL ReleaseMutex(HANDLE mutex);
 
+// Why the calling thread's last failed CreateMutexA failed, in words for the user (the
+// last error only says ERROR_ACCESS_DENIED). Not a Windows call.
+std::string OrvLastFailure();
+
 // ---- Per-user folders (not Windows calls; used by this layer's Linux side) ----------
-// The runtime folder: $XDG_RUNTIME_DIR when it names an absolute folder, otherwise a
-// private folder "/tmp/orv-runtime-<uid>" made with mode 0700 and checked to be a real
-// folder (not a symbolic link) owned by this user. Empty, with *error set, when unsafe.
+// The runtime folder: $XDG_RUNTIME_DIR when it names an absolute folder of this user that
+// neither group nor others may write to, otherwise a private folder
+// "$TMPDIR/orv-runtime-<uid>" ("/tmp" without an absolute $TMPDIR) made with mode 0700 and
+// checked to be a real folder (not a symbolic link) owned by this user. Empty, with
+// *error set, when unsafe.
 std::string OrvUserRuntimeFolder(std::string* error = nullptr);
 
 // Makes `folder` with mode 0700 when missing and checks that it is a real folder (not a

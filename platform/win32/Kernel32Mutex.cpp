@@ -53,21 +53,33 @@ std::string LockFileName(const char* name)
     return file + ".lock";
 }
 
-bool IsAbsoluteFolder(const char* path)
+// The runtime folder holds the instance lock and the windows' sockets: a folder that
+// someone else owns or may write into would let them take or fake both.
+bool IsTrustedFolder(const char* path)
 {
     struct stat st;
-    return path && path[0] == '/' && ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+    return path && path[0] == '/' && ::stat(path, &st) == 0 && S_ISDIR(st.st_mode) &&
+           st.st_uid == ::getuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
+
+thread_local std::string tFailure;
 
 }  // namespace
 
 std::string OrvUserRuntimeFolder(std::string* error)
 {
     const char* xdg = std::getenv("XDG_RUNTIME_DIR");
-    if (IsAbsoluteFolder(xdg))
+    if (IsTrustedFolder(xdg))
         return xdg;
 
-    return OrvPrivateFolder("/tmp/orv-runtime-" + std::to_string(::getuid()), error);
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string base = tmp && tmp[0] == '/' ? tmp : "/tmp";
+    return OrvPrivateFolder(base + "/orv-runtime-" + std::to_string(::getuid()), error);
+}
+
+std::string OrvLastFailure()
+{
+    return tFailure;
 }
 
 std::string OrvPrivateFolder(const std::string& folder, std::string* error)
@@ -110,26 +122,28 @@ HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCSTR name)
     if (!name || !name[0]) {
         return AddHandleReporting(std::make_shared<MutexObject>(-1, initialOwner != FALSE));
     }
-    const std::string folder = OrvUserRuntimeFolder();
-    if (folder.empty()) {
+    std::string why;
+    const std::string folder = OrvUserRuntimeFolder(&why);
+    auto fail = [](const std::string& failure) -> HANDLE {
+        tFailure = failure;
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
-    }
+    };
+    if (folder.empty())
+        return fail("no usable runtime folder (" + why + ")");
     const std::string path = folder + "/" + LockFileName(name);
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return nullptr;
-    }
+    if (fd < 0)
+        return fail(path + ": " + std::strerror(errno));
     int rc;
     do {
         rc = ::flock(fd, LOCK_EX | LOCK_NB);
     } while (rc != 0 && errno == EINTR);
     const bool first = rc == 0;
     if (!first && errno != EWOULDBLOCK) {
+        const std::string failure = path + ": " + std::strerror(errno);
         ::close(fd);
-        SetLastError(ERROR_ACCESS_DENIED);
-        return nullptr;
+        return fail(failure);
     }
     // The first holder keeps the lock for the handle's life, owned or not: the lock is what
     // makes the name exist for other processes.

@@ -13,6 +13,7 @@ struct TrayState {
     std::mutex lock;
     std::vector<shell::TrayIcon> icons;
     std::function<void()> observer;
+    std::function<bool()> probe;
 };
 
 TrayState& T()
@@ -87,6 +88,29 @@ void SetTrayObserver(std::function<void()> observer)
 {
     std::lock_guard<std::mutex> guard(T().lock);
     T().observer = std::move(observer);
+}
+
+bool HasTrayIcon(HWND window)
+{
+    std::lock_guard<std::mutex> guard(T().lock);
+    return std::any_of(T().icons.begin(), T().icons.end(),
+                       [window](const TrayIcon& icon) { return icon.window == window; });
+}
+
+void SetNotificationAreaProbe(std::function<bool()> probe)
+{
+    std::lock_guard<std::mutex> guard(T().lock);
+    T().probe = std::move(probe);
+}
+
+bool NotificationAreaPresent()
+{
+    std::function<bool()> probe;
+    {
+        std::lock_guard<std::mutex> guard(T().lock);
+        probe = T().probe;
+    }
+    return !probe || probe();
 }
 
 BOOL ClickTrayIcon(HWND window, UINT id, UINT mouseMessage)

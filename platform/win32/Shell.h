@@ -58,4 +58,13 @@ void SetTrayObserver(std::function<void()> observer);
 // id and the mouse message (WM_LBUTTONDOWN, WM_RBUTTONDOWN, ...).
 BOOL ClickTrayIcon(HWND window, UINT id, UINT mouseMessage);
 
+// Whether `window` has an icon in the notification area.
+bool HasTrayIcon(HWND window);
+
+// Whether the desktop shows a notification area now. Not every desktop has one, and one
+// may come or go while the program runs, so the presenter answers it afresh each time;
+// with no probe installed the area counts as present.
+void SetNotificationAreaProbe(std::function<bool()> probe);
+bool NotificationAreaPresent();
+
 }  // namespace shell

@@ -801,12 +801,21 @@ void SimDriver::SetDropouts(uint32_t count)
 
 bool SimDriver::SetFirmware(uint32_t deviceId, uint32_t firmware)
 {
-    std::lock_guard<std::mutex> guard(m->lock);
-    m->EnsureStarted();
-    Card* card = m->FindCard(deviceId);
-    if (!card)
-        return false;
-    card->setup.firmware = firmware;
+    Effects effects;
+    {
+        std::lock_guard<std::mutex> guard(m->lock);
+        m->EnsureStarted();
+        Card* card = m->FindCard(deviceId);
+        if (!card)
+            return false;
+        card->setup.firmware = firmware;
+        m->Remember(card->setup);
+        // A card that restarts on new firmware changes what the panel shows of it, and
+        // a real driver says so; the new version also outlives the panel.
+        m->QueueEvent(kSimEventSetupChanged, effects);
+        m->Save();
+    }
+    Signal(effects);
     return true;
 }
 

@@ -72,7 +72,8 @@ public:
     void SetStream(SimStream stream);
     void SetDropouts(uint32_t count);
     // The card's firmware version word, as the firmware-download library leaves it after
-    // writing an image; false for an unknown device id.
+    // writing an image: kept in the state file and announced to every registered session
+    // as a set-up change (event type 2); false for an unknown device id.
     bool SetFirmware(uint32_t deviceId, uint32_t firmware);
 
     // Test hook: sees every answer before the caller does and may change its bytes or its

@@ -3,6 +3,9 @@
 #include "platform/common/ConfigText.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 
 namespace {
@@ -296,7 +299,8 @@ bool SimDriverSetup::ApplyState(const std::string& text, std::string& error)
     for (const auto& section : sections) {
         SimCardSetup values;
         for (const Line* line : section) {
-            const bool known = line->key == "serial" || line->key == "name" || line->key == "sync";
+            const bool known = line->key == "serial" || line->key == "name" || line->key == "sync" ||
+                               line->key == "firmware";
             if (!known || !ParseCardKey(*line, values) || values.name.size() > kSimMaxNameLength) {
                 error = ConfigLineError(*line, "bad card value \"" + line->key + "\"");
                 return false;
@@ -311,6 +315,8 @@ bool SimDriverSetup::ApplyState(const std::string& text, std::string& error)
                     card.name = values.name;
                 else if (line->key == "sync")
                     card.syncEntry = values.syncEntry;
+                else if (line->key == "firmware")
+                    card.firmware = values.firmware;
             }
         }
     }
@@ -334,6 +340,9 @@ std::string SimDriverSetup::FormatState() const
         out += std::string("sync = ") + kSyncWords[card.syncEntry < kSimSyncEntryCount
                                                        ? card.syncEntry
                                                        : kSimSyncInternal] + "\n";
+        char firmware[32];
+        std::snprintf(firmware, sizeof firmware, "firmware = 0x%08X\n", card.firmware);
+        out += firmware;
     }
     return out;
 }

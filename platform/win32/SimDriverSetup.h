@@ -30,7 +30,9 @@
 //   sync      = internal                  internal, external (word clock), firewire or syt
 //
 // The state file uses rate, asio and wdm (depth only), syncparam, and per card serial,
-// name and sync; "master" names the serial of the synchronisation master.
+// name, sync and firmware (the version a firmware download left on the card; files
+// written before it was kept have none, and the card then keeps its configured one);
+// "master" names the serial of the synchronisation master.
 
 #include "WinTypes.h"
 
@@ -84,7 +86,8 @@ struct SimDriverSetup {
     // cards). Returns false with "line N: problem" in error; *this is then unspecified.
     bool ParseConfig(const std::string& text, std::string& error);
 
-    // Applies a state text: driver-wide values, and card values matched by serial number.
+    // Applies a state text: driver-wide values, and card values (name, sync, firmware)
+    // matched by serial number.
     // Returns false with the problem in error and leaves *this unchanged.
     bool ApplyState(const std::string& text, std::string& error);
     std::string FormatState() const;

@@ -2,6 +2,7 @@
 
 #include "DeviceNotify.h"
 #include "Kernel32.h"
+#include "Shell.h"
 #include "WindowEndpoint.h"
 #include "WinUserState.h"
 
@@ -49,6 +50,9 @@ uint64_t Now()
     return static_cast<uint64_t>(
         duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
+
+// ShowWindow without the care for a window's way back (see there).
+BOOL ShowWindowNow(HWND window, int command);
 
 Window* Find(State& s, HWND handle)
 {
@@ -102,8 +106,7 @@ bool Enqueue(HWND window, Queued entry)
     return true;
 }
 
-BOOL RemoteRequest(HWND window, uint32_t op, UINT message, WPARAM wParam, LPARAM lParam,
-                   uint32_t* reply)
+BOOL RemoteRequest(HWND window, uint32_t op, UINT message, WPARAM wParam, uint32_t* reply)
 {
     std::string path;
     {
@@ -113,8 +116,7 @@ BOOL RemoteRequest(HWND window, uint32_t op, UINT message, WPARAM wParam, LPARAM
             return FALSE;
         path = it->second;
     }
-    WindowEndpoint::Request request{op, message, static_cast<uint64_t>(wParam),
-                                    static_cast<int64_t>(lParam)};
+    WindowEndpoint::Request request{op, message, static_cast<uint32_t>(wParam)};
     if (!WindowEndpoint::Send(path, request, reply)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
@@ -135,14 +137,26 @@ uint32_t ServeRemote(HWND window, const WindowEndpoint::Request& request)
     switch (request.op) {
     case WindowEndpoint::kPing:
         return IsWindow(window) ? 1 : 0;
-    case WindowEndpoint::kPost:
-        return PostMessageA(window, request.message, static_cast<WPARAM>(request.wParam),
-                            static_cast<LPARAM>(request.lParam))
-                   ? 1
-                   : 0;
+    case WindowEndpoint::kPost: {
+        // Only what the window said it takes from other processes; anything else could
+        // make it act on values it trusts as its own.
+        bool accepted = false;
+        {
+            std::lock_guard<std::mutex> guard(S().lock);
+            if (Window* w = Find(S(), window))
+                accepted = std::find(w->remotePosts.begin(), w->remotePosts.end(),
+                                     std::make_pair(static_cast<UINT>(request.message),
+                                                    static_cast<WPARAM>(request.wParam))) !=
+                           w->remotePosts.end();
+        }
+        return accepted && PostMessageA(window, request.message, request.wParam, 0) ? 1 : 0;
+    }
     case WindowEndpoint::kShow: {
+        // Another process may bring the window up, not hide or otherwise change it.
+        const int command = static_cast<int>(request.wParam);
+        if (command != SW_SHOW && command != SW_RESTORE && command != SW_SHOWNORMAL)
+            return 0;
         Queued entry;
-        int command = static_cast<int>(request.wParam);
         entry.action = [window, command] { ShowWindow(window, command); };
         return Enqueue(window, std::move(entry)) ? 1 : 0;
     }
@@ -262,7 +276,7 @@ BOOL DestroyWindow(HWND window)
             if (entry.second->parent == window)
                 children.push_back(entry.first);
     }
-    ShowWindow(window, SW_HIDE);
+    ShowWindowNow(window, SW_HIDE);
     proc(window, WM_DESTROY, 0, 0);
     for (HWND child : children)
         DestroyWindow(child);
@@ -284,6 +298,9 @@ BOOL DestroyWindow(HWND window)
         }
         if (S().foreground == window)
             S().foreground = nullptr;
+        for (auto& queue : S().queues)
+            if (queue.second.focus == window)
+                queue.second.focus = nullptr;
     }
     dead.reset();  // closes its endpoint outside the lock
     if (auto* observer = Observer())
@@ -366,10 +383,14 @@ LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value)
         case GWL_STYLE:
             old = static_cast<LONG_PTR>(w->style);
             w->style = static_cast<DWORD>(value);
+            if (old == value)
+                return old;
             break;
         case GWL_EXSTYLE:
             old = static_cast<LONG_PTR>(w->exStyle);
             w->exStyle = static_cast<DWORD>(value);
+            if (old == value)
+                return old;
             break;
         case GWLP_USERDATA:
             old = w->userData;
@@ -434,13 +455,35 @@ int GetWindowTextLengthA(HWND window)
     return w ? static_cast<int>(w->title.size()) : 0;
 }
 
+namespace {
+
+// A window whose icon in the notification area is its way back: hidden where the desktop
+// has no such area, it would leave a program nobody can reach.
+bool ReachableOnlyThroughItsIcon(HWND window)
+{
+    if (GetWindowLongA(window, GWL_STYLE) & WS_CHILD)
+        return false;
+    return shell::HasTrayIcon(window) && !shell::NotificationAreaPresent();
+}
+
+}  // namespace
+
 BOOL ShowWindow(HWND window, int command)
 {
     if (IsRemote(window))
-        return RemoteRequest(window, WindowEndpoint::kShow, 0, static_cast<WPARAM>(command), 0,
+        return RemoteRequest(window, WindowEndpoint::kShow, 0, static_cast<WPARAM>(command),
                              nullptr);
+    if (command == SW_HIDE && ReachableOnlyThroughItsIcon(window))
+        command = SW_MINIMIZE;
+    return ShowWindowNow(window, command);
+}
+
+namespace {
+
+BOOL ShowWindowNow(HWND window, int command)
+{
     WNDPROC proc = nullptr;
-    bool wasVisible = false, changedVisible = false;
+    bool wasVisible = false, changedVisible = false, changed = false;
     {
         std::lock_guard<std::mutex> guard(S().lock);
         Window* w = Find(S(), window);
@@ -468,13 +511,17 @@ BOOL ShowWindow(HWND window, int command)
             break;
         }
         changedVisible = ((style & WS_VISIBLE) != 0) != wasVisible;
+        changed = style != w->style;
         w->style = style;
     }
     if (changedVisible)
         proc(window, WM_SHOWWINDOW, wasVisible ? FALSE : TRUE, 0);
-    NotifyChanged(window);
+    if (changed)
+        NotifyChanged(window);
     return wasVisible ? TRUE : FALSE;
 }
+
+}  // namespace
 
 BOOL UpdateWindow(HWND window)
 {
@@ -497,7 +544,7 @@ BOOL IsIconic(HWND window)
 {
     if (IsRemote(window)) {
         uint32_t reply = 0;
-        return RemoteRequest(window, WindowEndpoint::kIsIconic, 0, 0, 0, &reply) && reply;
+        return RemoteRequest(window, WindowEndpoint::kIsIconic, 0, 0, &reply) && reply;
     }
     std::lock_guard<std::mutex> guard(S().lock);
     Window* w = Find(S(), window);
@@ -518,6 +565,8 @@ BOOL EnableWindow(HWND window, BOOL enable)
         else
             w->style |= WS_DISABLED;
     }
+    if (wasDisabled == !enable)
+        return wasDisabled ? TRUE : FALSE;  // nothing changed: nothing to draw again
     NotifyChanged(window);
     return wasDisabled ? TRUE : FALSE;
 }
@@ -532,7 +581,7 @@ BOOL IsWindowEnabled(HWND window)
 BOOL SetForegroundWindow(HWND window)
 {
     if (IsRemote(window))
-        return RemoteRequest(window, WindowEndpoint::kForeground, 0, 0, 0, nullptr);
+        return RemoteRequest(window, WindowEndpoint::kForeground, 0, 0, nullptr);
     {
         std::lock_guard<std::mutex> guard(S().lock);
         if (!Find(S(), window))
@@ -580,11 +629,13 @@ int GetDlgCtrlID(HWND window)
 
 BOOL SetWindowPos(HWND window, HWND, int x, int y, int cx, int cy, UINT flags)
 {
+    bool moved = false;
     {
         std::lock_guard<std::mutex> guard(S().lock);
         Window* w = Find(S(), window);
         if (!w)
             return FALSE;
+        const RECT before = w->rect;
         RECT& r = w->rect;
         int width = r.right - r.left, height = r.bottom - r.top;
         if (!(flags & SWP_NOMOVE)) {
@@ -597,13 +648,68 @@ BOOL SetWindowPos(HWND window, HWND, int x, int y, int cx, int cy, UINT flags)
         }
         r.right = r.left + width;
         r.bottom = r.top + height;
+        moved = std::memcmp(&before, &r, sizeof r) != 0;
     }
     if (flags & SWP_SHOWWINDOW)
         ShowWindow(window, SW_SHOWNA);
     else if (flags & SWP_HIDEWINDOW)
         ShowWindow(window, SW_HIDE);
+    if (moved)
+        NotifyChanged(window);
+    return TRUE;
+}
+
+BOOL InvalidateRect(HWND window, const RECT*, BOOL)
+{
+    if (!IsWindow(window) || IsRemote(window))
+        return FALSE;
     NotifyChanged(window);
     return TRUE;
+}
+
+HWND SetFocus(HWND window)
+{
+    HWND old = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(S().lock);
+        if (window && !Find(S(), window)) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return nullptr;
+        }
+        Queue& q = S().queues[ThisThread()];
+        old = q.focus;
+        if (old == window)
+            return old;
+        q.focus = window;
+    }
+    if (old && IsWindow(old)) {
+        SendMessageA(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window), 0);
+        NotifyChanged(old);
+    }
+    if (window && GetFocus() == window) {
+        SendMessageA(window, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+        NotifyChanged(window);
+    }
+    return old;
+}
+
+HWND GetFocus()
+{
+    std::lock_guard<std::mutex> guard(S().lock);
+    return S().queues[ThisThread()].focus;
+}
+
+int GetSystemMetrics(int index)
+{
+    std::lock_guard<std::mutex> guard(S().lock);
+    switch (index) {
+    case SM_CXSCREEN:
+        return S().screen.x;
+    case SM_CYSCREEN:
+        return S().screen.y;
+    default:
+        return 0;
+    }
 }
 
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL)
@@ -655,7 +761,7 @@ HWND FindWindowA(LPCSTR className, LPCSTR windowName)
     // Another process's window: only a live door counts.
     std::string path = WindowEndpoint::PathFor(folder, windowName);
     uint32_t alive = 0;
-    if (!WindowEndpoint::Send(path, WindowEndpoint::Request{WindowEndpoint::kPing, 0, 0, 0},
+    if (!WindowEndpoint::Send(path, WindowEndpoint::Request{WindowEndpoint::kPing, 0, 0},
                               &alive) ||
         !alive)
         return nullptr;
@@ -700,8 +806,21 @@ BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam)
 
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (IsRemote(window))
-        return RemoteRequest(window, WindowEndpoint::kPost, message, wParam, lParam, nullptr);
+    if (IsRemote(window)) {
+        // An address means nothing in another process, so none is sent.
+        if (lParam != 0 || wParam > 0xFFFFFFFFu) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        uint32_t queued = 0;
+        if (!RemoteRequest(window, WindowEndpoint::kPost, message, wParam, &queued))
+            return FALSE;
+        if (!queued) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return FALSE;
+        }
+        return TRUE;
+    }
     Queued entry;
     entry.msg.message = message;
     entry.msg.wParam = wParam;
@@ -1068,6 +1187,25 @@ BOOL PostKeyDown(HWND window, UINT virtualKey, UINT modifiers)
     return TRUE;
 }
 
+BOOL PostCharacter(HWND window, UINT character)
+{
+    Queued entry;
+    entry.msg.message = WM_CHAR;
+    entry.msg.wParam = character;
+    entry.msg.lParam = 1;  // repeat count
+    if (!Enqueue(window, std::move(entry))) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void SetScreenSize(int width, int height)
+{
+    std::lock_guard<std::mutex> guard(S().lock);
+    S().screen = POINT{width, height};
+}
+
 bool QuitRequested(int* exitCode)
 {
     std::lock_guard<std::mutex> guard(S().lock);
@@ -1107,20 +1245,18 @@ void SetWindowObserver(WindowObserver* observer)
     S().observer = observer;
 }
 
-
-
-
-
-
-
-
-
+void AcceptRemotePost(HWND window, UINT message, WPARAM wParam)
+{
+    std::lock_guard<std::mutex> guard(S().lock);
+    if (Window* w = Find(S(), window))
+        w->remotePosts.emplace_back(message, wParam);
+}
 
 void SetEndpointFolder(const std::string& folder)
 {
     std::lock_guard<std::mutex> guard(S().lock);
     S().endpointFolder = folder;
-    S().endpointFolderSet = true;
+    S().endpointFolderSet = !folder.empty();
 }
 
 bool IsRemoteWindow(HWND window)

@@ -105,6 +105,8 @@ static_assert(sizeof(DEV_BROADCAST_DEVICEINTERFACE_A) == 32, "broadcast filter i
 #define WM_CREATE         0x0001u
 #define WM_DESTROY        0x0002u
 #define WM_MOVE           0x0003u
+#define WM_SETFOCUS       0x0007u
+#define WM_KILLFOCUS      0x0008u
 #define WM_SIZE           0x0005u
 #define WM_SETTEXT        0x000Cu
 #define WM_PAINT          0x000Fu
@@ -112,10 +114,12 @@ static_assert(sizeof(DEV_BROADCAST_DEVICEINTERFACE_A) == 32, "broadcast filter i
 #define WM_QUIT           0x0012u
 #define WM_SHOWWINDOW     0x0018u
 #define WM_NCDESTROY      0x0082u
+#define WM_GETDLGCODE     0x0087u
 #define WM_NOTIFY         0x004Eu
 #define WM_KEYFIRST       0x0100u
 #define WM_KEYDOWN        0x0100u
 #define WM_KEYUP          0x0101u
+#define WM_CHAR           0x0102u
 #define WM_SYSKEYDOWN     0x0104u
 #define WM_SYSKEYUP       0x0105u
 #define WM_KEYLAST        0x0109u
@@ -132,6 +136,19 @@ static_assert(sizeof(DEV_BROADCAST_DEVICEINTERFACE_A) == 32, "broadcast filter i
 #define WM_RBUTTONDBLCLK  0x0206u
 #define WM_DEVICECHANGE   0x0219u
 #define WM_USER           0x0400u
+#define EM_SETSEL         0x00B1u  // wParam start, lParam end (-1: the end of the text)
+
+// What a control asks of the dialog manager's keys (the answer to WM_GETDLGCODE).
+#define DLGC_WANTARROWS      0x0001u
+#define DLGC_WANTTAB         0x0002u
+#define DLGC_WANTALLKEYS     0x0004u
+#define DLGC_HASSETSEL       0x0008u
+#define DLGC_DEFPUSHBUTTON   0x0010u
+#define DLGC_UNDEFPUSHBUTTON 0x0020u
+#define DLGC_RADIOBUTTON     0x0040u
+#define DLGC_WANTCHARS       0x0080u
+#define DLGC_STATIC          0x0100u
+#define DLGC_BUTTON          0x2000u
 #define WM_APP            0x8000u
 
 // Virtual-key codes of the keys the panel's host delivers; letters and digits are their
@@ -235,7 +252,12 @@ static_assert(sizeof(DEV_BROADCAST_DEVICEINTERFACE_A) == 32, "broadcast filter i
 #define MB_ICONQUESTION    0x00000020u
 #define MB_ICONWARNING     0x00000030u
 #define MB_ICONINFORMATION 0x00000040u
+#define MB_DEFBUTTON1      0x00000000u
 #define MB_DEFBUTTON2      0x00000100u
+#define MB_DEFBUTTON3      0x00000200u
+#define MB_TYPEMASK        0x0000000Fu
+#define MB_ICONMASK        0x000000F0u
+#define MB_DEFMASK         0x00000F00u
 #define IDOK     1
 #define IDCANCEL 2
 #define IDYES    6
@@ -243,6 +265,14 @@ static_assert(sizeof(DEV_BROADCAST_DEVICEINTERFACE_A) == 32, "broadcast filter i
 
 // Resources.
 #define IMAGE_ICON       1u
+// The system's icons (of message boxes among others).
+#define IDI_HAND         32513
+#define IDI_QUESTION     32514
+#define IDI_EXCLAMATION  32515
+#define IDI_ASTERISK     32516
+#define IDI_ERROR        IDI_HAND
+#define IDI_WARNING      IDI_EXCLAMATION
+#define IDI_INFORMATION  IDI_ASTERISK
 #define LR_DEFAULTCOLOR  0x0000u
 #define MAKEINTRESOURCEA(i) (reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(i))))
 #define IS_INTRESOURCE(p)   ((reinterpret_cast<ULONG_PTR>(p) >> 16) == 0)
@@ -269,7 +299,10 @@ BOOL SetWindowTextA(HWND window, LPCSTR text);
 int GetWindowTextA(HWND window, LPSTR buffer, int size);
 int GetWindowTextLengthA(HWND window);
 
-BOOL ShowWindow(HWND window, int command);  // returns whether it was visible before
+// Returns whether it was visible before. Hiding a top-level window that has an icon in
+// the notification area minimises it instead while the desktop shows no such area
+// (shell::NotificationAreaPresent), so that the user keeps a way back to it.
+BOOL ShowWindow(HWND window, int command);
 BOOL UpdateWindow(HWND window);
 BOOL IsWindowVisible(HWND window);
 BOOL IsIconic(HWND window);
@@ -286,11 +319,26 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
 BOOL GetWindowRect(HWND window, LPRECT rect);
 BOOL GetClientRect(HWND window, LPRECT rect);
+// Asks for `window` to be drawn again (the rectangle and the erase flag are not looked
+// at: the presenter draws the whole window).
+BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
+
+// The keyboard focus of the calling thread: the window its keys go to. Setting it sends
+// WM_KILLFOCUS to the window that loses it and WM_SETFOCUS to the one that gains it;
+// both return the window that had it. A destroyed window loses it without a word.
+HWND SetFocus(HWND window);
+HWND GetFocus();
+
+// The screen's size (SM_CXSCREEN, SM_CYSCREEN), as the presenter reports it.
+#define SM_CXSCREEN 0
+#define SM_CYSCREEN 1
+int GetSystemMetrics(int index);
 
 // Finds a top-level window by title (and class, when given). Windows of this process
 // are searched first; then the windows that other processes of this user publish. A
-// window of another process supports PostMessageA, ShowWindow, IsIconic,
-// SetForegroundWindow and GetLastActivePopup (which gives the window itself).
+// window of another process supports PostMessageA (of what it accepts, see
+// winuser::AcceptRemotePost), ShowWindow (to bring it up), IsIconic, SetForegroundWindow
+// and GetLastActivePopup (which gives the window itself).
 HWND FindWindowA(LPCSTR className, LPCSTR windowName);
 
 int GetClassNameA(HWND window, LPSTR buffer, int size);
@@ -388,6 +436,11 @@ void SetMessageFilter(std::function<bool(MSG*)> filter);
 // message and becomes the thread's key state (GetKeyState) when the message is taken.
 enum KeyModifier : UINT { kShiftKey = 1, kControlKey = 2, kAltKey = 4 };
 BOOL PostKeyDown(HWND window, UINT virtualKey, UINT modifiers);
+// The character a key press typed, queued for `window` as WM_CHAR after its key message.
+BOOL PostCharacter(HWND window, UINT character);
+
+// The screen's size in pixels, for GetSystemMetrics.
+void SetScreenSize(int width, int height);
 
 // Milliseconds until the calling thread's next timer is due (-1: none).
 int64_t MillisecondsToNextTimer();
@@ -439,8 +492,14 @@ struct MenuItemInfo {
 };
 std::vector<MenuItemInfo> MenuItems(HMENU menu);
 
+// Lets other processes of the user post `message` with this `wParam` (and a zero lParam)
+// to `window`. Other processes may only bring a window up (show, restore, foreground) and
+// post what its owner accepted here; everything else they send is refused.
+void AcceptRemotePost(HWND window, UINT message, WPARAM wParam);
+
 // The folder where top-level windows with a title publish their endpoints for other
-// processes (default: the user's runtime folder). Tests point it at a temporary one.
+// processes (default: the user's runtime folder). Tests point it at a temporary one; an
+// empty folder restores the default.
 void SetEndpointFolder(const std::string& folder);
 // True when `window` stands for a window of another process.
 bool IsRemoteWindow(HWND window);

@@ -37,6 +37,7 @@ struct Window {
     DWORD thread = 0;
     std::vector<Timer> timers;
     std::unique_ptr<WindowEndpoint> endpoint;
+    std::vector<std::pair<UINT, WPARAM>> remotePosts;  // what other processes may post
 };
 
 struct Queued {
@@ -50,6 +51,7 @@ struct Queue {
     std::deque<Queued> messages;
     bool quit = false;
     int exitCode = 0;
+    HWND focus = nullptr;  // the window that takes this thread's keys
 };
 
 struct MenuItem {
@@ -85,6 +87,7 @@ struct State {
     std::map<HACCEL, UINT> accelHandles;
     uintptr_t nextHandle = 0x10000;
     HWND foreground = nullptr;
+    POINT screen{1024, 768};
     std::string endpointFolder;
     bool endpointFolderSet = false;
 

@@ -14,19 +14,17 @@
 
 namespace {
 
-constexpr uint32_t kMagic = 0x4F525657;  // "ORVW"
+constexpr uint32_t kMagic = 0x4F525732;  // "ORW2"
 constexpr int kIoTimeoutMs = 2000;
 
-// The wire form: fixed 32 bytes, host order (both ends run on this machine).
+// The wire form: fixed 16 bytes, host order (both ends run on this machine).
 struct WireRequest {
     uint32_t magic;
     uint32_t op;
     uint32_t message;
-    uint32_t reserved;
-    uint64_t wParam;
-    int64_t lParam;
+    uint32_t wParam;
 };
-static_assert(sizeof(WireRequest) == 32, "endpoint request is 32 bytes");
+static_assert(sizeof(WireRequest) == 16, "endpoint request is 16 bytes");
 
 struct WireReply {
     uint32_t magic;
@@ -210,7 +208,7 @@ void WindowEndpoint::Listen()
         WireRequest wire{};
         if (PeerIsThisUser(client) && Transfer(client, &wire, sizeof wire, false) &&
             wire.magic == kMagic) {
-            Request request{wire.op, wire.message, wire.wParam, wire.lParam};
+            Request request{wire.op, wire.message, wire.wParam};
             WireReply reply{kMagic, impl_->handler(request)};
             Transfer(client, &reply, sizeof reply, true);
         }
@@ -223,7 +221,7 @@ bool WindowEndpoint::Send(const std::string& path, const Request& request, uint3
     int fd = Connect(path);
     if (fd < 0)
         return false;
-    WireRequest wire{kMagic, request.op, request.message, 0, request.wParam, request.lParam};
+    WireRequest wire{kMagic, request.op, request.message, request.wParam};
     WireReply answer{};
     bool ok = Transfer(fd, &wire, sizeof wire, true) &&
               Transfer(fd, &answer, sizeof answer, false) && answer.magic == kMagic;

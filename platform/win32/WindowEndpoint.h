@@ -3,7 +3,8 @@
 // in the user's runtime folder, named after the window's title, so that a second start
 // of a program finds the first one's window and posts to it. Only the same user may
 // knock (the socket file is 0600 and the peer's uid is checked on both ends), requests
-// are fixed-size records, and a socket left behind by a crashed process is replaced.
+// are fixed-size records of 32-bit words that never carry an address, and a socket left
+// behind by a crashed process is replaced.
 
 #include "WinTypes.h"
 
@@ -16,16 +17,17 @@ class WindowEndpoint {
 public:
     enum Op : uint32_t {
         kPing = 0,        // reply 1
-        kPost = 1,        // post {message, wParam, lParam}; reply 1 when queued
+        kPost = 1,        // post {message, wParam} with a zero lParam; reply 1 when queued
         kShow = 2,        // ShowWindow with wParam as the command; reply 1
         kForeground = 3,  // SetForegroundWindow; reply 1
         kIsIconic = 4     // reply 1 when minimised, else 0
     };
+    // What the door passes on is the window's business (see the window layer); the
+    // record itself has no room for a pointer.
     struct Request {
         uint32_t op;
         uint32_t message;
-        uint64_t wParam;
-        int64_t lParam;
+        uint32_t wParam;
     };
     // Runs on the endpoint's own thread; returns the reply word.
     using Handler = std::function<uint32_t(const Request&)>;

@@ -403,6 +403,70 @@ TEST(XMemPool, ConcurrentAllocateAndFreeNeverShareASlot)
     EXPECT_EQ(pool.GetNumObjectsAllocated(), 0u);
 }
 
+TEST(XMemPool, SlotsAThreadKeptGoBackToThePoolWhenItEnds)
+{
+    XMemPool pool(32, 100, 0, "handback");
+    std::thread worker([&pool] {
+        std::vector<void*> held;
+        for (int i = 0; i < 40; ++i)
+            held.push_back(pool.Allocate(32));
+        for (void* p : held)
+            pool.Free(p, 32);
+    });
+    worker.join();
+    EXPECT_EQ(pool.GetNumObjectsAllocated(), 0u);
+    const uint32_t heap = pool.GetHeapBytesAllocated();
+    std::vector<void*> again;
+    for (int i = 0; i < 100; ++i)
+        again.push_back(pool.Allocate(32));
+    EXPECT_EQ(pool.GetHeapBytesAllocated(), heap) << "the worker's slots were not reused";
+    EXPECT_EQ(pool.GetNumObjectsAllocated(), 100u);
+    for (void* p : again)
+        pool.Free(p, 32);
+}
+
+TEST(XMemPool, AThreadNeverGetsSlotsOfAPoolThatWasDestroyed)
+{
+    // The worker keeps freed slots of the first pool while that pool goes; the next pool
+    // takes the same place in the worker's table of pools. Its slots must be its own
+    // (the address sanitizer reports a write into the first pool's freed chunk).
+    auto* first = new XMemPool(48, 10, 0, "first");
+    std::atomic<int> stage{0};
+    std::atomic<XMemPool*> second{nullptr};
+    std::atomic<int> wrong{0};
+    std::thread worker([&] {
+        void* a = first->Allocate(48);
+        void* b = first->Allocate(48);
+        first->Free(a, 48);
+        first->Free(b, 48);
+        stage = 1;
+        while (second.load() == nullptr)
+            std::this_thread::yield();
+        XMemPool* pool = second.load();
+        std::vector<char*> held;
+        for (int i = 0; i < 5; ++i)
+        {
+            auto* p = static_cast<char*>(pool->Allocate(48));
+            std::memset(p, 0x5A, 48);
+            held.push_back(p);
+        }
+        for (size_t i = 1; i < held.size(); ++i)
+            if (held[i] != held[0] + i * pool->GetSlotSize())
+                ++wrong; // a new chunk hands out its slots in address order
+        for (char* p : held)
+            pool->Free(p, 48);
+    });
+    while (stage.load() == 0)
+        std::this_thread::yield();
+    first->Release();
+    auto* next = new XMemPool(48, 10, 0, "second");
+    second = next;
+    worker.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(next->GetNumObjectsAllocated(), 0u);
+    next->Release();
+}
+
 TEST(XMemPool, FreeAfterExitDropsObjectsWithoutBookkeeping)
 {
     // The exit flag never goes down again, so it is raised in a child process.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -184,6 +185,64 @@ TEST(XStringAppend, PreAllocatedRoomIsUsedWithoutReallocating)
     XString copy(shared);
     shared.PreAllocateStorage(1);
     EXPECT_TRUE(I::SameBlock(shared, copy)) << "enough room: not even made private";
+}
+
+TEST(XStringAppend, ManyAppendsKeepTheTextAndGrowTheRoomGeometrically)
+{
+    XString s;
+    std::string model;
+    int growths = 0;
+    int32_t room = I::Allocated(s);
+    for (int i = 0; i < 1000; ++i)
+    {
+        switch (i % 4)
+        {
+        case 0: s += "abc"; model += "abc"; break;
+        case 1: s += 'd'; model += 'd'; break;
+        case 2: s += XString("ef"); model += "ef"; break;
+        default: s.Append("ghijk", 2); model += "gh"; break;
+        }
+        ASSERT_EQ(std::string(s.CStr()), model) << i;
+        ASSERT_EQ(s.Length(), static_cast<int>(model.size())) << i;
+        if (I::Allocated(s) != room)
+        {
+            ++growths;
+            room = I::Allocated(s);
+        }
+    }
+    EXPECT_LE(growths, 14) << "the room grows by doubling, not append by append";
+
+    XString copy(s);
+    s += "z";
+    EXPECT_EQ(std::string(copy.CStr()), model) << "an append never writes a shared block";
+    EXPECT_EQ(copy.Length(), static_cast<int>(model.size()));
+}
+
+// The length the block keeps must follow every way the text can change, including writes
+// of a NUL through character access; appending shows a stale length at once.
+TEST(XStringAppend, AppendingAfterAnyEditFollowsTheTextsEnd)
+{
+    ExpectTexts({
+        { "NUL written through []", [] { XString s("abc"); s[1] = 0; return s += "!"; }, "a!" },
+        { "NUL written by SetCh", [] { XString s("abc"); s.SetCh(1, 0); return s += "!"; }, "a!" },
+        { "character written through []", [] { XString s("abc"); s[2] = 'z'; return s += "!"; }, "abz!" },
+        { "ReplaceChar to NUL", [] { XString s("abcb"); s.ReplaceChar('b', 0); return s += "!"; }, "a!" },
+        { "ReplaceCharacter to NUL", [] { return XString("abcb").ReplaceCharacter('b', 0) += "!"; }, "a!" },
+        { "Format with a NUL", [] { XString s; s.Format("x%cy", 0); return s += "!"; }, "x!" },
+        { "character assignment of NUL", [] { XString s("abc"); s = '\0'; return s += "!"; }, "!" },
+        { "StripChar", [] { XString s("a-b-"); s.StripChar('-'); return s += "!"; }, "ab!" },
+        { "SetLength longer", [] { XString s("ab"); s.SetLength(4); return s += "!"; }, "ab  !" },
+        { "SetLength shorter", [] { XString s("abcd"); s.SetLength(1); return s += "!"; }, "a!" },
+        { "SetFromSubstring", [] { XString s("abcdef"); s.SetFromSubstring(s, 1, 3); return s += "!"; }, "bc!" },
+        { "in-place assignment", [] { XString s(7, 0); s = "abcde"; s = "wxyz"; return s += "!"; }, "wxyz!" },
+        { "wide view taken", [] { XString s("ab"); (void)static_cast<wchar_t const*>(s); return s += "!"; }, "ab!" },
+        { "pre-allocated, then filled by hand", [] {
+              XString s;
+              s.PreAllocateStorage(8);
+              std::strcpy(&s[0], "hand");
+              return s += "!";
+          }, "hand!" },
+    });
 }
 
 TEST(XStringConcat, EmptyOperandsShareTheOtherBlock)

@@ -71,10 +71,11 @@ public:
 std::atomic<intptr_t> g_ProcArg{0};
 std::atomic<OpaqueMPTaskID*> g_ProcTask{nullptr};
 
+// The task is published last: tests wait for it and then read the argument.
 int32_t RecordingProc(void* arg)
 {
-    g_ProcTask = XThreadSelf();
     g_ProcArg = reinterpret_cast<intptr_t>(arg);
+    g_ProcTask = XThreadSelf();
     return 0;
 }
 

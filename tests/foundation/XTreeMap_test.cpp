@@ -3,6 +3,8 @@
 #include "foundation/XMemPool.h"
 #include "foundation/XTreeMap.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <string>
@@ -48,6 +50,22 @@ int32_t RootImbalance(const BinaryTree& t)
     return root ? std::abs(root->leftCount - root->rightCount) : 0;
 }
 
+// The balance the tree keeps at every node: neither side, counted with one extra node,
+// outweighs the other more than three times, so the difference allowed grows with the
+// subtree.
+bool InBalance(const BTNode* n)
+{
+    const int64_t l = n->leftCount + 1;
+    const int64_t r = n->rightCount + 1;
+    return l <= 3 * r && r <= 3 * l;
+}
+
+bool RootInBalance(const BinaryTree& t)
+{
+    const BTNode* root = RootOf(t);
+    return !root || InBalance(root);
+}
+
 std::vector<int32_t> LongKeysInOrder(const LongToPtrMapBase& m)
 {
     std::vector<int32_t> keys;
@@ -69,7 +87,7 @@ TEST(LongToPtrMap, AscendingInsertsStayBalancedAtTheRoot)
     for (int32_t k = 1; k <= 100; ++k)
     {
         ASSERT_TRUE(map.Set(k, &values[static_cast<size_t>(k)]));
-        ASSERT_LE(RootImbalance(map), 15) << "after key " << k;
+        ASSERT_TRUE(RootInBalance(map)) << "after key " << k;
     }
     EXPECT_EQ(StructureFault(map), "");
     EXPECT_EQ(map.GetCount(), 100);
@@ -114,7 +132,116 @@ TEST(LongToPtrMap, RandomEditsMatchAnOrderedModel)
         EXPECT_EQ(LongKeysInOrder(map), expectedKeys) << "seed " << c.seed;
         if (c.threshold > 0)
         {
-            EXPECT_LE(RootImbalance(map), c.threshold);
+            EXPECT_TRUE(RootInBalance(map));
+        }
+    }
+}
+
+// Every key with its data, in traversal order.
+std::vector<std::pair<int32_t, intptr_t>> Contents(const LongToPtrMapBase& m)
+{
+    std::vector<std::pair<int32_t, intptr_t>> items;
+    for (void* h = m.GetFirstNode(); h; h = m.GetNextNode(h))
+        items.emplace_back(static_cast<int32_t>(reinterpret_cast<intptr_t>(m.GetKey(h))),
+                           reinterpret_cast<intptr_t>(m.Get(h)));
+    return items;
+}
+
+std::vector<std::pair<int32_t, intptr_t>> Contents(const std::map<int32_t, intptr_t>& model)
+{
+    return {model.begin(), model.end()};
+}
+
+// Size of the subtree under n, or -1 when a count or a parent link under it is wrong
+// or, when the tree balances, a node under it is out of balance.
+int32_t CheckedSize(const BTNode* n, const BTNode* parent, bool balancing)
+{
+    if (!n)
+        return 0;
+    if (n->parent != parent)
+        return -1;
+    const int32_t l = CheckedSize(n->left, n, balancing);
+    const int32_t r = CheckedSize(n->right, n, balancing);
+    if (l < 0 || r < 0 || l != n->leftCount || r != n->rightCount || (balancing && !InBalance(n)))
+        return -1;
+    return l + r + 1;
+}
+
+int32_t Height(const BTNode* n)
+{
+    return n ? 1 + std::max(Height(n->left), Height(n->right)) : 0;
+}
+
+TEST(LongToPtrMap, EveryStepOfInsertsErasesAndFindsMatchesStdMap)
+{
+    enum Order
+    {
+        kRandomKeys,     // random inserts, erases and finds over a key range
+        kAscendingKeys,  // each insert a new highest key; erases take the lowest
+        kDescendingKeys, // each insert a new lowest key; erases take the highest
+    };
+    struct Case
+    {
+        const char* name;
+        Order order;
+        uint32_t seed;
+        bool balancing;
+    };
+    const Case cases[] = {
+        {"random keys", kRandomKeys, 11, true},
+        {"random keys, balancing off", kRandomKeys, 13, false},
+        {"ascending keys", kAscendingKeys, 14, true},
+        {"ascending keys, balancing off", kAscendingKeys, 15, false},
+        {"descending keys", kDescendingKeys, 16, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LongToPtrMapBase map;
+        if (!c.balancing)
+            map.SetAutoBalance(0);
+        std::map<int32_t, intptr_t> model;
+        uint32_t s = c.seed;
+        auto next = [&s](uint32_t range) {
+            s = s * 1664525u + 1013904223u;
+            return (s >> 8) % range;
+        };
+        int32_t fresh = 0; // the next key of an ordered case
+        for (int step = 0; step < 3000; ++step)
+        {
+            const uint32_t what = next(6); // 0-3 insert, 4 erase, 5 find
+            const int32_t randomKey = static_cast<int32_t>(next(1000)) - 500;
+            if (what < 4)
+            {
+                const int32_t key = c.order == kRandomKeys ? randomKey : (c.order == kAscendingKeys ? fresh++ : fresh--);
+                ASSERT_TRUE(map.Set(key, Ptr(step + 1)));
+                model[key] = step + 1;
+            }
+            else if (what == 4)
+            {
+                int32_t key = randomKey;
+                if (c.order != kRandomKeys && !model.empty())
+                    key = c.order == kAscendingKeys ? model.begin()->first : model.rbegin()->first;
+                ASSERT_EQ(map.Remove(key), model.erase(key) == 1) << "step " << step;
+            }
+            else
+            {
+                // Ordered cases look among the most recent keys, some of them erased.
+                const int32_t back = randomKey + 500;
+                const int32_t key = c.order == kRandomKeys ? randomKey
+                                    : c.order == kAscendingKeys ? fresh - 1 - back : fresh + 1 + back;
+                const auto it = model.find(key);
+                ASSERT_EQ(map.Get(key), it == model.end() ? nullptr : Ptr(it->second)) << "step " << step;
+            }
+            ASSERT_EQ(Contents(map), Contents(model)) << "step " << step;
+            ASSERT_EQ(CheckedSize(RootOf(map), nullptr, c.balancing), map.GetCount()) << "step " << step;
+        }
+        if (c.balancing)
+        {
+            // Lookups stay logarithmic: with each side at most three quarters of its
+            // subtree's weight, no path is longer than log base 4/3 of half the weight.
+            const double weight = static_cast<double>(map.GetCount()) + 1;
+            EXPECT_LE(Height(RootOf(map)), std::log(weight / 2) / std::log(4.0 / 3.0) + 1) << map.GetCount();
         }
     }
 }

@@ -91,15 +91,17 @@ public:
     }
 
 private:
+    // The journal entry is written before the notice is counted: a test woken by the count
+    // reads the journal at once and must find the entry there.
     void record(ParamNotice const& notice)
     {
+        if (m_Journal)
+            m_Journal->Add(std::string(GetName()) + ":" + std::to_string(notice.code));
         {
             std::lock_guard<std::mutex> hold(m_Mutex);
             m_Notices.push_back(notice);
         }
         m_Arrived.notify_all();
-        if (m_Journal)
-            m_Journal->Add(std::string(GetName()) + ":" + std::to_string(notice.code));
     }
 
     std::mutex m_Mutex;
@@ -120,12 +122,10 @@ public:
 
     void Changed(XParam* param)
     {
-        {
-            std::lock_guard<std::mutex> hold(m_Mutex);
-            m_Params.push_back(param);
-        }
         if (m_Journal)
             m_Journal->Add(m_Name);
+        std::lock_guard<std::mutex> hold(m_Mutex);
+        m_Params.push_back(param);
     }
     size_t Count()
     {

@@ -403,7 +403,6 @@ TEST_F(EditHistoryTest, DamagedStreamsAreRefused)
         char const* what;
         std::vector<unsigned char> bytes;
         XStatus expected;
-        size_t keptEntries;
     };
     auto patched = [&](size_t at, std::vector<unsigned char> with) {
         std::vector<unsigned char> b = good;
@@ -414,31 +413,91 @@ TEST_F(EditHistoryTest, DamagedStreamsAreRefused)
     std::vector<unsigned char> firstWordThree;
     putWord(firstWordThree, 3);
     const Case cases[] = {
-        {"first word 3", firstWordThree, kXErrNoMagic, 0},
-        {"wrong magic", patched(0, {0x00, 0xAB, 0x00, 0xEE}), kXErrNoMagic, 0},
-        {"big-endian magic", patched(0, {0xED, 0x00, 0xAB, 0x00}), kXErrNoMagic, 0},
-        {"magic cut short", cut(3), kXErrNoMagic, 0},
-        {"version 2", patched(4, {2, 0, 0, 0}), kXErrVersion, 0},
-        {"version 4", patched(4, {4, 0, 0, 0}), kXErrVersion, 0},
-        {"version missing", cut(4), kXErrVersion, 0},
-        {"count missing", cut(8), kXErrVersion, 0},
-        {"count beyond the entries", patched(8, {0xFF, 0xFF, 0xFF, 0xFF}), kXErrVersion, 2},
-        {"name length beyond the stream", patched(12, {0xFF, 0xFF, 0xFF, 0x7F}), kXErrVersion, 0},
-        {"negative name length", patched(12, {0xFE, 0xFF, 0xFF, 0xFF}), kXErrVersion, 0},
-        {"name without its terminator", patched(25, {'x'}), kXErrVersion, 0},
-        {"data length over the limit", patched(26, {0x00, 0x00, 0x20, 0x00}), kXErrVersion, 0},
-        {"data length beyond the stream", patched(26, {0x00, 0x00, 0x10, 0x00}), kXErrVersion, 0},
-        {"data cut short", cut(32), kXErrVersion, 0},
-        {"operation data too short", patched(26, {2, 0, 0, 0}), kXErrVersion, 0},
-        {"second entry cut short", cut(40), kXErrVersion, 1},
+        {"first word 3", firstWordThree, kXErrNoMagic},
+        {"wrong magic", patched(0, {0x00, 0xAB, 0x00, 0xEE}), kXErrNoMagic},
+        {"big-endian magic", patched(0, {0xED, 0x00, 0xAB, 0x00}), kXErrNoMagic},
+        {"magic cut short", cut(3), kXErrNoMagic},
+        {"version 2", patched(4, {2, 0, 0, 0}), kXErrVersion},
+        {"version 4", patched(4, {4, 0, 0, 0}), kXErrVersion},
+        {"version missing", cut(4), kXErrVersion},
+        {"count missing", cut(8), kXErrVersion},
+        {"count beyond the entries", patched(8, {0xFF, 0xFF, 0xFF, 0xFF}), kXErrVersion},
+        {"name length beyond the stream", patched(12, {0xFF, 0xFF, 0xFF, 0x7F}), kXErrVersion},
+        {"negative name length", patched(12, {0xFE, 0xFF, 0xFF, 0xFF}), kXErrVersion},
+        {"name without its terminator", patched(25, {'x'}), kXErrVersion},
+        {"data length over the limit", patched(26, {0x00, 0x00, 0x20, 0x00}), kXErrVersion},
+        {"data length beyond the stream", patched(26, {0x00, 0x00, 0x10, 0x00}), kXErrVersion},
+        {"data cut short", cut(32), kXErrVersion},
+        {"operation data too short", patched(26, {2, 0, 0, 0}), kXErrVersion},
+        {"second entry cut short", cut(40), kXErrVersion},
     };
     for (Case const& c : cases)
     {
+        // A refused stream leaves the history it was read into as it was.
         XEditHistory copy;
-        copy.DoOp(new CountedOp(99)); // reading first resets
+        copy.DoOp(new CountedOp(98));
+        copy.DoOp(new CountedOp(99));
+        copy.Undo(1);
         EXPECT_EQ(readBack(copy, c.bytes), c.expected) << c.what;
-        EXPECT_EQ(static_cast<size_t>(copy.GetUndoList().Size()), c.keptEntries) << c.what;
-        EXPECT_EQ(copy.GetCurrent(), static_cast<int32_t>(c.keptEntries) - 1) << c.what;
+        EXPECT_EQ(values(copy.GetUndoList()), std::vector<int>{98}) << c.what;
+        EXPECT_EQ(values(copy.GetRedoList()), std::vector<int>{99}) << c.what;
+        EXPECT_EQ(copy.GetCurrent(), 0) << c.what;
+    }
+}
+
+TEST_F(EditHistoryTest, GoodStreamReplacesBothLists)
+{
+    doOps({11, 22});
+    const std::vector<unsigned char> good = written();
+    XEditHistory copy;
+    copy.DoOp(new CountedOp(98));
+    copy.DoOp(new CountedOp(99));
+    copy.Undo(1);
+    EXPECT_EQ(readBack(copy, good), kXNoErr);
+    EXPECT_EQ(values(copy.GetUndoList()), (std::vector<int>{11, 22}));
+    EXPECT_TRUE(copy.GetRedoList().Empty());
+    EXPECT_EQ(copy.GetCurrent(), 1);
+}
+
+// An operation whose own data cannot be written.
+class UnwritableOp : public CountedOp
+{
+public:
+    char const* ClassTypeStr() const override { return "UnwritableOp"; }
+    XElement* Clone() const override { return new UnwritableOp(*this); }
+    XStatus Write(IDataIO&) override { return kXErrFailed; }
+};
+
+TEST_F(EditHistoryTest, WriteReportsWhatCouldNotBeWritten)
+{
+    doOps({11, 22, 33});
+    history->Undo(1);
+    const size_t full = written().size();
+    struct Case
+    {
+        char const* what;
+        size_t room;
+    } const cases[] = {
+        {"no room for the header", 6},
+        {"no room for the undo entries", 30},
+        {"no room for the redo entries", full - 2},
+    };
+    for (Case const& c : cases)
+    {
+        std::vector<unsigned char> window(c.room + 1);
+        MemoryDataIO out(window.data(), static_cast<unsigned long>(c.room));
+        EXPECT_NE(history->Write(out), kXNoErr) << c.what;
+    }
+
+    for (bool undone : {false, true})
+    {
+        XEditHistory withBadOp;
+        withBadOp.DoOp(new UnwritableOp());
+        if (undone)
+            withBadOp.Undo(1);
+        XMemory block;
+        XMemoryIO out(block, kAccessWrite);
+        EXPECT_EQ(withBadOp.Write(out), kXErrFailed) << (undone ? "in the redo list" : "in the undo list");
     }
 }
 

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <future>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -554,6 +557,101 @@ TEST_F(XParamTest, WatcherSettingAnotherParameterFromItsNoticeDoesNotDeadlock)
     b.RemoveWatcher(&local);
     a.RemoveWatcher(&forwarder);
     worker->RemoveHandler(&forwarder);
+}
+
+// A watcher without a looper (so called on the setter's thread) that holds each notice until
+// it hears that its RemoveWatcher has returned, or for a fifth of a second, and notes
+// which came first. A notice still running after RemoveWatcher returned could reach a
+// watcher that its owner has destroyed by then.
+class LingeringWatcher : public XHandler
+{
+public:
+    void ParamMessage(unsigned int, XParam*, int32_t) override { linger(); }
+    void ParamAutomationMessage(unsigned int, XParam*, int32_t) override { linger(); }
+
+    bool WaitUntilCalled()
+    {
+        std::unique_lock<std::mutex> hold(m_Mutex);
+        return m_Changed.wait_for(hold, std::chrono::seconds(10), [&] { return m_Calls > 0; });
+    }
+    void RemovalReturned()
+    {
+        {
+            std::lock_guard<std::mutex> hold(m_Mutex);
+            m_RemovalReturned = true;
+        }
+        m_Changed.notify_all();
+    }
+    bool OutlivedItsRemoval()
+    {
+        std::lock_guard<std::mutex> hold(m_Mutex);
+        return m_OutlivedRemoval;
+    }
+
+private:
+    void linger()
+    {
+        std::unique_lock<std::mutex> hold(m_Mutex);
+        ++m_Calls;
+        m_Changed.notify_all();
+        m_Changed.wait_for(hold, std::chrono::milliseconds(200), [&] { return m_RemovalReturned; });
+        m_OutlivedRemoval = m_OutlivedRemoval || m_RemovalReturned;
+    }
+
+    std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    int m_Calls = 0;
+    bool m_RemovalReturned = false;
+    bool m_OutlivedRemoval = false;
+};
+
+TEST_F(XParamTest, RemoveWatcherWaitsForANoticeInProgressOnAnotherThread)
+{
+    struct Case
+    {
+        char const* what;
+        bool automated;
+    } const cases[] = {
+        {"value notice", false},
+        {"automation notice", true},
+    };
+    double value = 10.0;
+    for (Case const& c : cases) {
+        LingeringWatcher watcher;
+        a.AddWatcher(&watcher, 0, false);
+        value += 1.0;
+        std::thread setter([&] {
+            if (c.automated)
+                a.SetValueAutomated(value, true);
+            else
+                a.SetValue(value, true);
+        });
+        ASSERT_TRUE(watcher.WaitUntilCalled()) << c.what;
+        a.RemoveWatcher(&watcher);
+        watcher.RemovalReturned();
+        setter.join();
+        EXPECT_FALSE(watcher.OutlivedItsRemoval()) << c.what;
+    }
+}
+
+TEST_F(XParamTest, WatcherRemovedByAnEarlierWatcherIsNotCalledByThatDelivery)
+{
+    // Its owner may destroy it right after removing it.
+    NoticeRecorder later("later");
+    struct Remover : XHandler
+    {
+        XParam* param = nullptr;
+        XHandler* victim = nullptr;
+        void ParamMessage(unsigned int, XParam*, int32_t) override { param->RemoveWatcher(victim); }
+    } remover;
+    remover.param = &a;
+    remover.victim = &later;
+    a.AddWatcher(&remover, 0, false);
+    a.AddWatcher(&later, 0, false);
+
+    a.SetValue(5.0, true);
+    EXPECT_EQ(later.Count(), 0u);
+    a.RemoveWatcher(&remover);
 }
 
 TEST_F(XParamTest, ParametersSetFromManyThreadsNotifyEveryChange)

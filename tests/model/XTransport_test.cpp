@@ -16,6 +16,7 @@
 #include "model/XParamRegistry.h"
 #include "model/XTime.h"
 #include "runtime/XMessage.h"
+#include "tests/platform/Eventually.h"
 
 namespace {
 
@@ -786,9 +787,9 @@ TEST(TransportThreadTest, AnAudioThreadAndTheMainThreadMeetThroughRequests)
     for (int round = 0; round < 3; ++round)
     {
         engine.Play();
-        for (int spin = 0; spin < 1000000 && !engine.IsRunning(); ++spin)
-            std::this_thread::yield();
-        ASSERT_TRUE(engine.IsRunning());
+        // Bounded by time, not by a count of turns: on a loaded machine the audio thread
+        // may wait long for its turn.
+        ASSERT_TRUE(Eventually([&] { return engine.IsRunning(); }));
         engine.SetLoopRange(0, 1e9);
         engine.Stop(true);
         EXPECT_EQ(kPlaybackStopped, engine.GetPlaybackState());

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -42,7 +44,8 @@ XFileEntry const* FindVolume(XList<XFileEntry> const& volumes, char const* path)
 TEST(VolumeManager, ListsTheMountedVolumesWithTheSystemRootAsAHardDisk)
 {
     LocalVolumeManager manager;
-    XFileEntry const* root = FindVolume(manager.GetVolumes(), "/");
+    XVolumeList const volumes = manager.GetVolumes();
+    XFileEntry const* root = FindVolume(volumes, "/");
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->GetDriveType(), kXDriveHardDisk);
     EXPECT_TRUE(root->IsDirectory());
@@ -50,19 +53,43 @@ TEST(VolumeManager, ListsTheMountedVolumesWithTheSystemRootAsAHardDisk)
     EXPECT_EQ(manager.CountVolumes(true), manager.CountVolumes(false));   // no application: all shown
 }
 
-TEST(VolumeManager, VolumesOfATypeAreTheManagersOwnEntries)
+TEST(VolumeManager, VolumesOfATypeAreListedInOrder)
 {
     LocalVolumeManager manager;
     std::unique_ptr<XList<XFileEntry>> disks(manager.GetVolumes(kXDriveHardDisk, false));
     EXPECT_EQ(static_cast<int32_t>(disks->GetCount()), manager.CountVolumes(kXDriveHardDisk, false));
     ASSERT_GT(disks->GetCount(), 0u);
+    XVolumeList const all = manager.GetVolumes();
+    std::vector<std::string> expected;
+    for (XFileEntry const* entry : all)
+        if (entry->GetDriveType() == kXDriveHardDisk)
+            expected.push_back(entry->GetFullPath().CStr());
+    std::vector<std::string> listed;
     for (XFileEntry* entry : *disks)
-    {
-        EXPECT_EQ(entry->GetDriveType(), kXDriveHardDisk);
-        EXPECT_TRUE(manager.GetVolumes().IsInList(entry));
-    }
+        listed.push_back(entry->GetFullPath().CStr());
+    EXPECT_EQ(listed, expected);
     std::unique_ptr<XList<XFileEntry>> none(manager.GetVolumes(static_cast<XDriveType>(99), false));
     EXPECT_EQ(none->GetCount(), 0u);
+}
+
+TEST(VolumeManager, ListsHandedOutOutliveTheNextVolumeChange)
+{
+    LocalVolumeManager manager;
+    std::unique_ptr<XList<XFileEntry>> disks(manager.GetVolumes(kXDriveHardDisk, false));
+    XVolumeList const all = manager.GetVolumes();
+    std::vector<XFileEntry const*> held(all.begin(), all.end());
+    std::vector<std::string> paths;
+    for (XFileEntry const* entry : held)
+        paths.push_back(entry->GetFullPath().CStr());
+    ASSERT_FALSE(paths.empty());
+
+    manager.VolumeAdded();
+    manager.VolumeRemoved();
+
+    for (size_t i = 0; i < held.size(); ++i)
+        EXPECT_EQ(paths[i], held[i]->GetFullPath().CStr());
+    for (XFileEntry const* entry : *disks)
+        EXPECT_EQ(entry->GetDriveType(), kXDriveHardDisk);
 }
 
 TEST(VolumeManager, VolumeChangeRereadsTheListAndPostsOneNoticeToEachClient)

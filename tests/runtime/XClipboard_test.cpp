@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -166,6 +167,27 @@ TEST(ClipboardTest, OneThreadMayLockTwiceAndMustUnlockAsOften)
         EXPECT_EQ(first.GetData(), nullptr);
         EXPECT_TRUE(other.AcquiredEventually());
     }
+}
+
+TEST(ClipboardTest, DestroyingALockedHandleGivesTheClipboardBack)
+{
+    // In a process of its own: a clipboard that stays locked would leave the waiting
+    // thread stuck for good.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            {
+                XClipboard dropped("dropped");
+                dropped.Lock();
+                dropped.Lock();
+            }
+            Contender other("dropped");
+            auto const until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!other.AcquiredSoon() && std::chrono::steady_clock::now() < until) {
+            }
+            std::_Exit(other.AcquiredSoon() ? 0 : 2);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(ClipboardTest, UnlockingAHandleThatHoldsNothingReleasesNothing)

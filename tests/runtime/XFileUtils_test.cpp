@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -219,19 +220,50 @@ TEST_F(FileUtilsTest, MoveFileMovesTheFile)
     EXPECT_EQ(TempFolder::Read(destination), "payload");
 }
 
-TEST_F(FileUtilsTest, MoveFileReplacesAFileAtTheDestination)
+TEST_F(FileUtilsTest, MoveOntoAnExistingNameFailsUnlessAskedToReplace)
 {
-    std::string const source = Make("source.txt", "new");
-    std::string const destination = Make("old.txt", "old content that is longer");
-    EXPECT_EQ(XMoveFile(source.c_str(), destination.c_str(), false, false), kXNoErr);
-    EXPECT_EQ(TempFolder::Read(destination), "new");
-    EXPECT_FALSE(TempFolder::Exists(source));
+    struct Case
+    {
+        char const* what;
+        bool copy;
+        bool withProgress;
+        XExistingTarget existing;
+    } const cases[] = {
+        {"move", false, false, kXKeepExisting},
+        {"copy", true, false, kXKeepExisting},
+        {"move with progress", false, true, kXKeepExisting},
+        {"copy with progress", true, true, kXKeepExisting},
+        {"move, replacing", false, false, kXReplaceExisting},
+        {"copy, replacing", true, false, kXReplaceExisting},
+        {"move with progress, replacing", false, true, kXReplaceExisting},
+        {"copy with progress, replacing", true, true, kXReplaceExisting},
+    };
+    for (Case const& c : cases)
+    {
+        std::string const source = Make("source.txt", "new");
+        std::string const destination = Make("old.txt", "old content that is longer");
+        XStatus const status =
+            c.withProgress
+                ? XMoveFileWithProgress(source.c_str(), destination.c_str(), c.copy, false, nullptr, 0, c.existing)
+                : XMoveFile(source.c_str(), destination.c_str(), c.copy, false, c.existing);
+        bool const replaced = c.existing == kXReplaceExisting;
+        EXPECT_EQ(status, replaced ? kXNoErr : kXErrFailed) << c.what;
+        EXPECT_EQ(TempFolder::Read(destination), replaced ? "new" : "old content that is longer") << c.what;
+        EXPECT_EQ(TempFolder::Exists(source), !replaced || c.copy) << c.what;
+        if (TempFolder::Exists(source))
+        {
+            EXPECT_EQ(TempFolder::Read(source), "new") << c.what;
+        }
+        // No hidden copy is left beside them.
+        EXPECT_EQ(TempFolder::Names(tmp.Path()).size(), !replaced || c.copy ? 2u : 1u) << c.what;
+        std::remove(source.c_str());
+    }
 }
 
 TEST_F(FileUtilsTest, MoveFileWithCopyFlagKeepsTheSource)
 {
     std::string const source = Make("source.txt", std::string(200000, 'q'));
-    std::string const destination = Make("copy.txt", "old");
+    std::string const destination = tmp / "copy.txt";
     EXPECT_EQ(XMoveFile(source.c_str(), destination.c_str(), true, false), kXNoErr);
     EXPECT_EQ(TempFolder::Read(source), std::string(200000, 'q'));
     EXPECT_EQ(TempFolder::Read(destination), std::string(200000, 'q'));
@@ -338,6 +370,17 @@ TEST_F(CrossDeviceTest, MoveFileAcrossFileSystemsCopiesThenRemovesTheSource)
     struct stat info;
     ASSERT_EQ(stat(destination.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+TEST_F(CrossDeviceTest, MoveOntoAnExistingNameOnAnotherFileSystemFailsAndTouchesNeitherFile)
+{
+    std::string const source = Make("far.txt", "new");
+    std::string const destination = other / "far.txt";
+    TempFolder::Write(destination, "old");
+    EXPECT_EQ(XMoveFile(source.c_str(), destination.c_str(), false, false), kXErrFailed);
+    EXPECT_EQ(TempFolder::Read(source), "new");
+    EXPECT_EQ(TempFolder::Read(destination), "old");
+    EXPECT_EQ(TempFolder::Names(other.Path()), std::vector<std::string>{"far.txt"});
 }
 
 TEST_F(CrossDeviceTest, MoveFileThatCannotBePlacedKeepsTheSource)

@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "foundation/XThread.h"
 #include "platform/carbon/Multiprocessing.h"
 #include "runtime/XMessagePort.h"
+#include "runtime/XMessenger.h"
 #include "tests/platform/Eventually.h"
 
 namespace {
@@ -211,6 +214,27 @@ TEST_F(LooperTest, TimersOfAHandlerThatLeftTheLooperNeverFire)
     Turn();
     EXPECT_TRUE(a.pulses.empty());
     EXPECT_TRUE(b.pulses.empty());
+}
+
+TEST_F(LooperTest, PendingRemovalSparesTheTimerOfANewHandlerAtTheSameAddress)
+{
+    // The removal is asked for, then its handler goes and a new one is built in the very
+    // same memory with a timer of the same id, all before the removal is dispatched.
+    alignas(Recorder) unsigned char storage[sizeof(Recorder)];
+    auto* old = new (storage) Recorder("old");
+    looper.AddHandler(old);
+    looper.AddTimer(old, 5, 10, false);
+    EXPECT_EQ(looper.RemoveTimer(old, 5), 1);
+    old->~Recorder();
+    auto* reborn = new (storage) Recorder("reborn");
+    looper.AddHandler(reborn);
+    looper.AddTimer(reborn, 5, 10, false);
+
+    Turn(); // dispatches the removal
+    AdvanceTicks(10);
+    Turn();
+    EXPECT_EQ(reborn->pulses, std::vector<int>{5});
+    reborn->~Recorder();
 }
 
 TEST_F(LooperTest, TimersAreOnlyForHandlersOfThisLooper)
@@ -615,6 +639,187 @@ TEST(LooperThreadTest, DeletingALooperWhoseLoopRunsElsewhereEndsTheLoopFirst)
     EXPECT_TRUE(ThreadEnds(thread));
     // Left detached rather than pointing at the looper that went.
     EXPECT_EQ(handler.GetLooper(), nullptr);
+}
+
+// ---- Loopers deleted from inside their own loop ---------------------------------------------
+
+enum class DeletedBy
+{
+    HandlerMessage,
+    TimerPulse,
+    IdleStep,
+    OverridingQuit,
+};
+
+// Deletes itself from its idle step or its Quit when the case says so, and tells when its
+// destructor has run.
+class DoomedLooper : public XLooper
+{
+public:
+    DoomedLooper(DeletedBy way, std::atomic<bool>& destroyed) : XLooper("doomed"), m_Way(way), m_Destroyed(destroyed)
+    {
+    }
+    ~DoomedLooper() override { m_Destroyed = true; }
+    bool Idle() override
+    {
+        if (m_Way == DeletedBy::IdleStep && m_Armed)
+            delete this;
+        return false;
+    }
+    void Quit() override
+    {
+        if (m_Way == DeletedBy::OverridingQuit)
+            delete this; // what the base Quit describes for a looper on its own thread
+        else
+            XLooper::Quit();
+    }
+    void Arm() { m_Armed = true; }
+
+private:
+    DeletedBy m_Way;
+    std::atomic<bool>& m_Destroyed;
+    bool m_Armed = false;
+};
+
+TEST(LooperThreadTest, LooperDeletedInsideItsOwnLoopEndsItsThreadWithoutTouchingItAgain)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case
+    {
+        char const* what;
+        DeletedBy way;
+    } const cases[] = {
+        {"a handler deletes it while handling a message", DeletedBy::HandlerMessage},
+        {"a handler deletes it from a timer pulse", DeletedBy::TimerPulse},
+        {"its idle step deletes it", DeletedBy::IdleStep},
+        {"its own Quit deletes it", DeletedBy::OverridingQuit},
+    };
+    for (Case const& c : cases) {
+        // In a process of its own: a loop that goes on with the freed looper ends it.
+        EXPECT_EXIT(
+            {
+                std::atomic<bool> destroyed{false};
+                auto* looper = new DoomedLooper(c.way, destroyed);
+                Recorder handler;
+                looper->AddHandler(&handler);
+                handler.onMessage = [&](XMessage*) {
+                    if (c.way == DeletedBy::HandlerMessage)
+                        delete looper;
+                    else
+                        looper->Arm();
+                };
+                handler.onPulse = [&](int) { delete looper; };
+                if (c.way == DeletedBy::TimerPulse)
+                    looper->AddTimer(&handler, 1, 1, true);
+                OpaqueMPTaskID* thread = looper->Run();
+                if (c.way == DeletedBy::OverridingQuit)
+                    looper->PostMessage(kXMsgAskQuit);
+                else if (c.way != DeletedBy::TimerPulse)
+                    looper->PostMessage(1, &handler, nullptr);
+                bool const ended = ThreadEnds(thread);
+                std::exit(ended && destroyed.load() ? 0 : 2);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << c.what;
+    }
+}
+
+// ---- Stopped loopers ---------------------------------------------------------------------------
+
+// Sends synchronously on a thread of its own and tells whether the send came back before
+// the reply time-out was reached; the clock is then moved past it so the test can end.
+bool SendReturnsAtOnce(XManualClock& clock, XMessenger const& messenger, XStatus& status)
+{
+    std::atomic<bool> returned{false};
+    std::thread sender([&] {
+        XMessenger target(messenger);
+        XMessage message(2);
+        XMessage reply;
+        status = target.SendMessage(&message, &reply);
+        returned = true; // published after the status
+    });
+    bool const atOnce = Eventually([&] { return returned.load(); });
+    if (!atOnce)
+        clock.AdvanceMilliseconds(kXPortTimeout + 1);
+    sender.join();
+    return atOnce;
+}
+
+TEST(LooperThreadTest, StoppedLooperRefusesNewMessagesAtOnce)
+{
+    XManualClock clock(1000000000);
+    XScopedClock scoped(&clock);
+    struct Case
+    {
+        char const* what;
+        bool byQuit;
+    } const cases[] = {
+        {"Quit from another thread", true},
+        {"the stop message", false},
+    };
+    for (Case const& c : cases) {
+        XLooper looper("stopping");
+        Recorder handler;
+        looper.AddHandler(&handler);
+        OpaqueMPTaskID* thread = looper.Run();
+        ASSERT_NE(thread, nullptr) << c.what;
+        if (c.byQuit)
+            looper.Quit();
+        else
+            looper.PostMessage(kXMsgStopLooper);
+        ASSERT_TRUE(ThreadEnds(thread)) << c.what;
+
+        EXPECT_EQ(looper.PostMessage(1, &handler, nullptr), kXErrFailed) << c.what;
+        XStatus status = kXNoErr;
+        EXPECT_TRUE(SendReturnsAtOnce(clock, XMessenger(&handler, &looper), status)) << c.what;
+        EXPECT_NE(status, kXNoErr) << c.what;
+        EXPECT_EQ(XLooper::GetLooperForThread(thread), nullptr) << c.what;
+
+        // Started again, it takes messages again.
+        ASSERT_NE(looper.Run(), nullptr) << c.what;
+        EXPECT_EQ(looper.PostMessage(1, &handler, nullptr), kXNoErr) << c.what;
+        looper.RemoveHandler(&handler);
+    }
+}
+
+TEST(LooperThreadTest, SendersRacingTheLoopersDeletionAreAllAnswered)
+{
+    // Every synchronous send either gets a reply (the empty one at the latest) or is
+    // refused: none may be left waiting for the time-out, which the hand clock never
+    // reaches by itself.
+    XManualClock clock(1000000000);
+    XScopedClock scoped(&clock);
+    constexpr int kRounds = 30;
+    constexpr int kSenders = 2;
+    for (int round = 0; round < kRounds; ++round) {
+        auto* looper = new XLooper("racing");
+        XMessenger const address(looper->GetMsgPort());
+        ASSERT_NE(looper->Run(), nullptr);
+        std::atomic<int> sends{0};
+        std::atomic<int> finished{0};
+        std::vector<std::thread> senders;
+        for (int i = 0; i < kSenders; ++i) {
+            senders.emplace_back([&] {
+                XMessenger target(address);
+                for (;;) {
+                    XMessage message(3);
+                    XMessage reply;
+                    if (target.SendMessage(&message, &reply) != kXNoErr)
+                        break;
+                    ++sends;
+                }
+                ++finished;
+            });
+        }
+        ASSERT_TRUE(Eventually([&] { return sends.load() >= 4 * kSenders; }));
+        delete looper;
+        bool const allAnswered = Eventually([&] { return finished.load() == kSenders; });
+        if (!allAnswered)
+            clock.AdvanceMilliseconds(kXPortTimeout + 1);
+        for (std::thread& sender : senders)
+            sender.join();
+        ASSERT_TRUE(allAnswered) << "round " << round;
+    }
 }
 
 } // namespace

@@ -7,7 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstdio>
+#include <functional>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -140,6 +144,35 @@ TEST(Settings, EntryNamesIgnoreCase)
     settings.WriteEntryLong("left", 9);
     EXPECT_TRUE(settings.EntryExists("Left"));
     EXPECT_EQ(settings.ReadEntryLong("LEFT", 0), 9);
+}
+
+TEST(Settings, WriteWhoseSaveFailsReportsTheFailure)
+{
+    // A folder where the file belongs: nothing can be saved there.
+    std::string const path = SettingsEnvironment::FilePath();
+    std::remove(path.c_str());
+    TempFolder::MakeFolder(path);
+    XSettings settings;
+    settings.BeginGroup("blocked");
+    struct Case
+    {
+        char const* what;
+        std::function<XStatus()> write;
+    } const cases[] = {
+        {"bool", [&] { return settings.WriteEntryBool("b", true); }},
+        {"long", [&] { return settings.WriteEntryLong("l", 5); }},
+        {"double", [&] { return settings.WriteEntryDouble("d", 0.5); }},
+        {"text", [&] { return settings.WriteEntryStr("s", "x"); }},
+        {"rectangle", [&] { return settings.WriteEntryRect("r", XRect(1, 2, 3, 4)); }},
+        {"point", [&] { return settings.WriteEntryPoint("p", XPoint(1, 2)); }},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(c.write(), kXErrFailed) << c.what;
+
+    // Once the file can be written again, the next write saves everything.
+    ASSERT_EQ(rmdir(path.c_str()), 0);
+    EXPECT_EQ(settings.WriteEntryLong("l", 6), kXNoErr);
+    EXPECT_EQ(StoredValue("/blocked/s"), "x");
 }
 
 } // namespace

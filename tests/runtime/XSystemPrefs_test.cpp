@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace
 {
@@ -256,6 +260,33 @@ TEST_F(SystemPrefsFile, FileThatCannotBeWrittenKeepsTheMark)
     EXPECT_EQ(kXErrShortWrite, m_Prefs.Save(""));
     EXPECT_TRUE(m_Prefs.IsChanged());
     EXPECT_NE(std::string::npos, LogText().find("SaveSystemPrefs Failed"));
+}
+
+TEST_F(SystemPrefsFile, FailedWriteLeavesTheOldFileWhole)
+{
+    m_Prefs.WriteString("name", "the saved value");
+    ASSERT_EQ(kXNoErr, m_Prefs.Save(PrefsPath().c_str()));
+    std::string const before = TempFolder::Read(PrefsPath());
+
+    // In a process of its own (forked, so it sees this folder) whose files cannot grow
+    // beyond a few bytes: the new contents run out of room part-way, as on a full disk.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            std::signal(SIGXFSZ, SIG_IGN);
+            struct rlimit limit;
+            limit.rlim_cur = limit.rlim_max = 16;
+            setrlimit(RLIMIT_FSIZE, &limit);
+            m_Prefs.WriteString("name", std::string(400, 'n').c_str());
+            std::_Exit(m_Prefs.Save(PrefsPath().c_str()) == kXErrShortWrite && m_Prefs.IsChanged() ? 0 : 2);
+        },
+        ::testing::ExitedWithCode(0), "");
+
+    EXPECT_EQ(before, TempFolder::Read(PrefsPath()));
+    EXPECT_EQ(std::vector<std::string>{XSystemPrefs::kFileName}, TempFolder::Names(m_Folder.Path()));
+    XSystemPrefs reloaded;
+    ASSERT_EQ(kXNoErr, reloaded.Load(PrefsPath().c_str()));
+    EXPECT_STREQ("the saved value", reloaded.ReadString("name", ""));
 }
 
 TEST(SystemPrefsPath, IsTheFileInTheFolder)

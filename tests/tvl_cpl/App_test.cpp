@@ -93,6 +93,19 @@ TEST_F(AppTest, HideStartsWithTheFrameHidden)
     EXPECT_FALSE(Frame()->IsWindowVisible());
 }
 
+TEST_F(AppTest, HideWithoutANotificationAreaStartsMinimisedAndASecondStartBringsItBack)
+{
+    shell::SetNotificationAreaProbe([] { return false; });
+    ASSERT_TRUE(Start({"-hide"}));
+    ASSERT_NE(Frame(), nullptr);
+    EXPECT_TRUE(Frame()->IsWindowVisible());
+    EXPECT_TRUE(Frame()->IsIconic());
+    EXPECT_FALSE(StartApp(m_second, {}));
+    EXPECT_TRUE(Frame()->IsWindowVisible());
+    EXPECT_FALSE(Frame()->IsIconic());
+    shell::SetNotificationAreaProbe(nullptr);
+}
+
 TEST_F(AppTest, ExitWithoutARunningPanelEndsWithoutStartingOne)
 {
     EXPECT_FALSE(Start({"-exit"}));

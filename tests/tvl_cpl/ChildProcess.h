@@ -69,6 +69,7 @@ public:
     }
 
     bool Started() const { return pid_ > 0; }
+    pid_t Pid() const { return pid_; }
     bool Running()
     {
         if (pid_ <= 0 || exited_)

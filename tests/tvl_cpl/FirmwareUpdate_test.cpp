@@ -133,6 +133,17 @@ TEST_F(FirmwareUpdateTest, WholeDownloadShowsProgressAndLeavesTheNewVersionInThe
     EXPECT_EQ(tvlfwdl::Timeout(2), 2000u);
 }
 
+TEST_F(FirmwareUpdateTest, VersionColumnFollowsTheCardAfterTheDownload)
+{
+    ASSERT_EQ(List().GetItemText(0, 2).Str(), "v2.12a3");
+    Choose(WriteImage("new.tvd", Newer()));
+    PlayProgress();
+    Run();
+    // The driver announces the card's restart; the view reads it on the notifier's message.
+    EXPECT_TRUE(PumpUntil([this] { return List().GetItemText(0, 2).Str() == "v2.20d"; }))
+        << List().GetItemText(0, 2).Str();
+}
+
 TEST_F(FirmwareUpdateTest, FailureDuringTheDownloadShowsItsCodeAndEnablesClose)
 {
     tvlfwdl::Behaviour failing;

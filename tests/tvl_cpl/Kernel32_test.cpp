@@ -290,6 +290,7 @@ TEST_F(Kernel32Folders, MutexNamesCannotLeaveTheRuntimeFolder)
 TEST_F(Kernel32Folders, RuntimeFolderWithoutXdgIsAPrivateFolderUnderTmp)
 {
     unsetenv("XDG_RUNTIME_DIR");
+    ScopedEnv tmp("TMPDIR", nullptr);
     std::string error;
     const std::string folder = OrvUserRuntimeFolder(&error);
     ASSERT_EQ(folder, "/tmp/orv-runtime-" + std::to_string(getuid())) << error;
@@ -301,6 +302,39 @@ TEST_F(Kernel32Folders, RuntimeFolderWithoutXdgIsAPrivateFolderUnderTmp)
 
     setenv("XDG_RUNTIME_DIR", "relative/path", 1);
     EXPECT_EQ(OrvUserRuntimeFolder(), folder) << "only an absolute folder is taken";
+}
+
+TEST_F(Kernel32Folders, RuntimeFolderThatOthersMayWriteIsNotTrusted)
+{
+    ScopedEnv tmp("TMPDIR", m_folder.c_str());
+    const std::string fallback = m_folder + "/orv-runtime-" + std::to_string(getuid());
+    struct Case {
+        const char* name;
+        mode_t mode;
+        bool trusted;
+    };
+    const Case cases[] = {{"private", 0700, true},  {"readable", 0755, true},
+                          {"group", 0770, false},   {"world", 0777, false},
+                          {"sticky", 01777, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string xdg = m_folder + "/" + c.name;
+        ASSERT_EQ(mkdir(xdg.c_str(), 0700), 0);
+        ASSERT_EQ(chmod(xdg.c_str(), c.mode), 0);
+        setenv("XDG_RUNTIME_DIR", xdg.c_str(), 1);
+        EXPECT_EQ(OrvUserRuntimeFolder(), c.trusted ? xdg : fallback);
+    }
+}
+
+TEST_F(Kernel32Folders, MutexThatCannotBeTakenSaysWhy)
+{
+    ScopedEnv tmp("TMPDIR", m_folder.c_str());
+    setenv("XDG_RUNTIME_DIR", "/nonexistent-runtime", 1);
+    // The fallback's name is taken by a plain file.
+    close(open((m_folder + "/orv-runtime-" + std::to_string(getuid())).c_str(), O_CREAT | O_WRONLY, 0600));
+    EXPECT_EQ(CreateMutexA(nullptr, TRUE, "why"), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_NE(OrvLastFailure().find("orv-runtime-"), std::string::npos) << OrvLastFailure();
 }
 
 TEST_F(Kernel32Folders, PrivateFolderRefusesLinksFilesAndOpenFolders)

@@ -78,6 +78,26 @@ TEST_F(MainFrameTest, CloseBoxHidesAndTheIconShowsItAgain)
     EXPECT_EQ(GetForegroundWindow(), Frame()->m_hWnd);
 }
 
+// On a desktop without a notification area the icon is no way back: closing minimises,
+// and whether there is an area is asked each time, not only at start.
+TEST_F(MainFrameTest, WithoutANotificationAreaClosingMinimises)
+{
+    bool area = true;
+    shell::SetNotificationAreaProbe([&area] { return area; });
+    Frame()->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_FALSE(Frame()->IsWindowVisible());
+    Frame()->SendMessage(WM_COMMAND, ID_TRAY_OPEN, 0);
+
+    area = false;
+    for (UINT close : {static_cast<UINT>(WM_SYSCOMMAND), static_cast<UINT>(WM_COMMAND)}) {
+        Frame()->SendMessage(close, close == WM_SYSCOMMAND ? SC_CLOSE : ID_TRAY_HIDE, 0);
+        EXPECT_TRUE(Frame()->IsWindowVisible());
+        EXPECT_TRUE(Frame()->IsIconic());
+        Frame()->ShowWindow(SW_RESTORE);
+    }
+    shell::SetNotificationAreaProbe(nullptr);
+}
+
 TEST_F(MainFrameTest, OtherSystemCommandsKeepTheirDefault)
 {
     Frame()->SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);

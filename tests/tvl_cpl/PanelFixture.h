@@ -48,6 +48,7 @@ protected:
         winuser::SetPopupMenuHandler(nullptr);
         winuser::SetCursorPosSource(nullptr);
         winuser::SetClock(nullptr);
+        shell::SetNotificationAreaProbe(nullptr);
         m_runtimeEnv.reset();
         SimDriverFixture::TearDown();
     }

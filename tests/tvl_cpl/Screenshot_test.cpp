@@ -1,97 +1,29 @@
 // The panel on a real (virtual) X display: its frame shows with menu and status bar under
-// the title "ORV Card Control Panel", and a screenshot of the screen is not blank. The
-// test brings its own Xvfb and is skipped only where Xvfb is not installed.
+// the title "ORV Card Control Panel", and a screenshot of the screen is not blank; used
+// with the pointer and the keys, its drop-down list opens under its box and its message
+// box and rename dialog show in the same light look, the box centred on the panel. The
+// screenshots are saved in the build folder. The test brings its own Xvfb and is skipped
+// only where Xvfb (or, for the second part, libXtst) is not installed.
 
 #include "ChildProcess.h"
+#include "VirtualDisplay.h"
 #include "tests/runtime/FileTestFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <functional>
 #include <set>
+#include <vector>
+
+#include "VirtualDesktop.h"  // last: its X headers define short macro names
 
 namespace {
 
 constexpr const char* kTitle = "ORV Card Control Panel";
 constexpr int kWaitMs = 20000;
-
-std::string Capture(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
-
-// An Xvfb of its own, gone with the object. Display numbers start well above 0: a program
-// whose DISPLAY is unset falls back to ":0", and another test's panel must not land on
-// this server and lose it when the server ends.
-class VirtualDisplay {
-public:
-    VirtualDisplay()
-    {
-        const int first = 50 + static_cast<int>(getpid() % 400);
-        for (int n = first; n < first + 40 && display_.empty(); ++n)
-            Start(n);
-    }
-    ~VirtualDisplay()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& Name() const { return display_; }
-
-private:
-    // Xvfb writes the number to -displayfd once it accepts clients, and ends at once when
-    // the number is taken.
-    void Start(int number)
-    {
-        int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0)  // only the copy on descriptor 3 reaches Xvfb
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const std::string name = ":" + std::to_string(number);
-        const char* argv[] = {"Xvfb", name.c_str(), "-displayfd", "3", "-screen", "0", "1024x768x24",
-                              "-nolisten", "tcp", nullptr};
-        pid_t pid = -1;
-        if (posix_spawn(&pid, "/usr/bin/Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) != 0)
-            pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        std::string written;
-        pollfd p{fds[0], POLLIN, 0};
-        while (pid > 0 && poll(&p, 1, kWaitMs) > 0) {
-            char c;
-            if (read(fds[0], &c, 1) != 1 || c == '\n')
-                break;
-            written += c;
-        }
-        close(fds[0]);
-        if (written == std::to_string(number)) {
-            pid_ = pid;
-            display_ = name;
-        } else if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-
-    pid_t pid_ = -1;
-    std::string display_;
-};
 
 // Distinct colours of a binary PPM (P6, 8 or 16 bits a sample); 0 when it cannot be read.
 size_t DistinctColours(const std::string& ppm)
@@ -114,7 +46,7 @@ size_t DistinctColours(const std::string& ppm)
 
 TEST(Screenshot, PanelShowsItsTitledFrameOnTheDisplay)
 {
-    if (access("/usr/bin/Xvfb", X_OK) != 0)
+    if (!VirtualDisplay::Available())
         GTEST_SKIP() << "Xvfb is not installed";
     VirtualDisplay display;
     ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
@@ -177,6 +109,149 @@ TEST(Screenshot, PanelShowsItsTitledFrameOnTheDisplay)
     EXPECT_TRUE(exit.Wait(kWaitMs)) << exit.Output();
     EXPECT_TRUE(panel.Wait(kWaitMs)) << panel.Output();
     EXPECT_EQ(panel.ExitCode(), 0) << panel.Output();
+}
+
+// The screen as xwd sees it, for looking at regions of it.
+class Screen {
+public:
+    explicit Screen(const std::string& display, const std::string& savedAs)
+    {
+        const std::string x = "DISPLAY=" + display + " ";
+        Capture(x + "xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > " + savedAs + " 2>/dev/null");
+        const std::string ppm = Capture("pngtopnm " + savedAs + " 2>/dev/null");
+        int maxValue = 0, consumed = 0;
+        if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &width_, &height_, &maxValue, &consumed) != 3 ||
+            maxValue != 255)
+            return;
+        const size_t start = static_cast<size_t>(consumed) + 1;
+        if (ppm.size() >= start + static_cast<size_t>(width_ * height_ * 3))
+            pixels_.assign(ppm.begin() + static_cast<long>(start), ppm.begin() + static_cast<long>(start) + width_ * height_ * 3);
+    }
+    bool Valid() const { return !pixels_.empty(); }
+    uint32_t At(int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= width_ || y >= height_ || pixels_.empty())
+            return 0;
+        const size_t i = static_cast<size_t>((y * width_ + x) * 3);
+        return (uint32_t(uint8_t(pixels_[i])) << 16) | (uint32_t(uint8_t(pixels_[i + 1])) << 8) | uint8_t(pixels_[i + 2]);
+    }
+    // The share of a region's pixels that are light (all three channels at least 0xd8),
+    // or exactly `colour` when one is given.
+    double Share(int x, int y, int width, int height, int64_t colour = -1) const
+    {
+        int hits = 0, all = 0;
+        for (int py = y; py < y + height; ++py)
+            for (int px = x; px < x + width; ++px, ++all) {
+                const uint32_t c = At(px, py);
+                hits += colour >= 0 ? c == static_cast<uint32_t>(colour)
+                                    : ((c >> 16) & 0xff) >= 0xd8 && ((c >> 8) & 0xff) >= 0xd8 && (c & 0xff) >= 0xd8;
+            }
+        return all ? double(hits) / all : 0.0;
+    }
+
+    // The share of a region's pixels that are dark (all three channels below 0x50).
+    double DarkShare(int x, int y, int width, int height) const
+    {
+        int hits = 0, all = 0;
+        for (int py = y; py < y + height; ++py)
+            for (int px = x; px < x + width; ++px, ++all) {
+                const uint32_t c = At(px, py);
+                hits += ((c >> 16) & 0xff) < 0x50 && ((c >> 8) & 0xff) < 0x50 && (c & 0xff) < 0x50;
+            }
+        return all ? double(hits) / all : 0.0;
+    }
+
+private:
+    int width_ = 0, height_ = 0;
+    std::string pixels_;
+};
+
+using ScreenshotByHand = VirtualDesktopTest;
+
+// Takes screenshots (the last one saved as `savedAs`) until `seen` holds of one, for at
+// most the test's wait: a slow program (a sanitizer build on a busy machine) is waited for,
+// a quick one is not.
+bool ScreenShows(const std::string& display, const std::string& savedAs,
+                 const std::function<bool(const Screen&)>& seen)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    for (;;) {
+        Screen shot(display, savedAs);
+        if (shot.Valid() && seen(shot))
+            return true;
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+}
+
+TEST_F(ScreenshotByHand, DropDownMessageBoxAndRenameDialogTakeThePanelsLook)
+{
+    XUser& user = User();
+    const std::vector<std::string> environment = PanelEnvironment();
+    ChildProcess panel(TVL_CPL_PROGRAM, {}, environment, m_folder + "/panel.log");
+    const XUser::Found frame = user.WaitForWindow(kTitle, kWaitMs);
+    ASSERT_NE(frame.window, 0u) << panel.Output();
+    // Client places of the page's controls (pixels; the menu bar is 22 high).
+    const int left = frame.x, top = frame.y + 22;
+    const int comboX = left + 114, comboY = top + 256, comboWidth = 105, comboHeight = 22;
+    auto listUnderTheBox = [&](const Screen& shot) {
+        return shot.Share(comboX + 4, comboY + comboHeight + 3, comboWidth - 8, 40, 0xffffff) > 0.6;
+    };
+    // The page is filled and drawn once its rate shows: dark text in a white box.
+    ASSERT_TRUE(ScreenShows(DisplayName(), "tvl_cpl_screenshot_filled.png", [&](const Screen& shot) {
+        const double white = shot.Share(comboX + 4, comboY + 4, comboWidth - comboHeight, comboHeight - 8, 0xffffff);
+        return white > 0.5 && white < 0.98;
+    })) << panel.Output();
+
+    // The rate list opens under its box, as wide as it, light.
+    user.Click(comboX + comboWidth / 2, comboY + comboHeight / 2);
+    EXPECT_TRUE(ScreenShows(DisplayName(), "tvl_cpl_dropdown.png", listUnderTheBox))
+        << "a white list right under the box";
+    user.Key(XK_Escape);
+    user.Click(left + 500, top + 30);  // on the banner: closes the list if it is still open
+    EXPECT_TRUE(ScreenShows(DisplayName(), "tvl_cpl_dropdown_closed.png",
+                            [&](const Screen& shot) { return !listUnderTheBox(shot); }));
+
+    // "Update Firmware" with no card chosen: the box that says so, centred on the panel.
+    user.Click(left + 20, frame.y + 11);
+    ASSERT_TRUE(ScreenShows(DisplayName(), "tvl_cpl_menu.png", [&](const Screen& shot) {
+        return shot.Share(left + 10, frame.y + 26, 120, 30) > 0.7;  // the Tools menu, open (on the dark banner)
+    }));
+    user.Click(left + 60, frame.y + 22 + 12);
+    const XUser::Found box = user.WaitForWindow(kTitle, kWaitMs, frame.window);
+    ASSERT_NE(box.window, 0u) << panel.Output();
+    EXPECT_TRUE(ScreenShows(DisplayName(), "tvl_cpl_message_box_screen.png", [&](const Screen& shot) {
+        return shot.Share(box.x, box.y, box.width, box.height) > 0.85;
+    }));
+    EXPECT_NEAR(box.x + box.width / 2, frame.x + frame.width / 2, 2);
+    EXPECT_NEAR(box.y + box.height / 2, top + (frame.height - 22) / 2, 2) << "on the panel below its menu";
+    user.Focus(box.window);
+    user.Key(XK_Return);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    while (user.WaitForWindow(kTitle, 0, frame.window).window && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(user.WaitForWindow(kTitle, 0, frame.window).window, 0u) << "Enter closed the box";
+    // The panel takes the pointer again once its menu is drawn enabled (dark "Tools").
+    EXPECT_TRUE(ScreenShows(DisplayName(), "tvl_cpl_enabled_again.png", [&](const Screen& shot) {
+        return shot.DarkShare(left + 8, frame.y + 5, 40, 12) > 0.02;
+    }));
+
+    // A double click on a card's name opens the rename dialog; it takes typing in place.
+    user.Click(left + 40, top + 117 + 20 + 9, 2);
+    const XUser::Found rename = user.WaitForWindow("Edit Device Name", kWaitMs);
+    ASSERT_NE(rename.window, 0u) << panel.Output();
+    user.Focus(rename.window);
+    for (KeySym key : {XK_D, XK_e, XK_s, XK_k})
+        user.Key(key, key == XK_D);
+    EXPECT_TRUE(ScreenShows(DisplayName(), "tvl_cpl_rename_screen.png", [&](const Screen& shot) {
+        return shot.Share(rename.x, rename.y, rename.width, rename.height) > 0.85;
+    }));
+    user.Key(XK_Escape);
+
+    ChildProcess exit(TVL_CPL_PROGRAM, {"-exit"}, environment, m_folder + "/exit.log");
+    EXPECT_TRUE(exit.Wait(kWaitMs)) << exit.Output();
+    EXPECT_TRUE(panel.Wait(kWaitMs)) << panel.Output();
 }
 
 }  // namespace

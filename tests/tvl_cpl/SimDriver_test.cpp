@@ -408,6 +408,21 @@ TEST_F(SimDriverTest, DriverRaisesSetupChangedAfterAChangeAndCardsChangedOnPlug)
     CloseHandle(m_event);
 }
 
+TEST_F(SimDriverTest, NewFirmwareIsAnnouncedAsASetupChangeAndKeptAcrossRestarts)
+{
+    ASSERT_EQ(Send(Code(0xA08), ValidInput(Code(0xA08)), 0).error, 0u);
+    const SimCardState card = Driver().Cards()[1];
+    ASSERT_TRUE(Driver().SetFirmware(card.deviceId, 0x00301002));
+    EXPECT_EQ(WaitForSingleObject(Event(), 0), WAIT_OBJECT_0);
+    EXPECT_EQ(Get32(Send(Code(0xA0A), {}, 12).out, 0), 2u);
+    EXPECT_FALSE(Driver().SetFirmware(0xBAD, 1));
+    CloseHandle(m_event);
+
+    Driver().Reset(SimDriverSetup::Default(), m_statePath);
+    EXPECT_EQ(Driver().Cards()[1].setup.firmware, 0x00301002u);
+    EXPECT_EQ(Driver().Cards()[0].setup.firmware, SimDriverSetup::Default().cards[0].firmware);
+}
+
 TEST_F(SimDriverTest, PendingEventsAreCappedAndTheOldestDropped)
 {
     ASSERT_EQ(Send(Code(0xA08), ValidInput(Code(0xA08)), 0).error, 0u);
@@ -581,6 +596,16 @@ TEST_F(SimDriverTest, DamagedStateFileIsReportedAndIgnored)
         EXPECT_EQ(Driver().Current().rate, 48000u);
         EXPECT_EQ(Driver().Cards().size(), 2u);
     }
+}
+
+TEST_F(SimDriverTest, StateFileWithoutFirmwareKeepsTheConfiguredVersion)
+{
+    std::filesystem::create_directories(m_folder + "/state");
+    WriteFile(m_statePath, "rate = 44100\n[card]\nserial = 905A00014711\nname = Older file\n");
+    ASSERT_TRUE(Driver().StartFromFiles("", m_statePath));
+    const SimDriverSetup s = Driver().Current();
+    EXPECT_EQ(s.cards[0].name, "Older file");
+    EXPECT_EQ(s.cards[0].firmware, SimDriverSetup::Default().cards[0].firmware);
 }
 
 TEST_F(SimDriverTest, StateValuesTheConfigurationNoLongerAllowsAreDropped)

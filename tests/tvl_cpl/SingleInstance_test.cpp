@@ -1,66 +1,46 @@
 // One panel per user, across real processes: a second start hands over to the running
-// panel and ends, "-exit" ends the running one, and a panel that crashed leaves nothing
-// that blocks the next start. Every wait is bounded.
-
-#include "ChildProcess.h"
+// panel and ends, "-exit" ends the running one, a panel that crashed leaves nothing that
+// blocks the next start, the running panel's door takes nothing but what a second start
+// sends, and a start that cannot work says why and fails. The panels run on an Xvfb of
+// the test's own (the tests are skipped where there is none). Every wait is bounded.
 
 #include "platform/win32/Kernel32.h"
-#include "platform/win32/WinUser.h"
 #include "platform/win32/WindowEndpoint.h"
-#include "tests/foundation/ScopedEnv.h"
-#include "tests/runtime/FileTestFolder.h"
-
-#include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 
 #include <filesystem>
 #include <mutex>
-#include <optional>
 #include <utility>
+
+#include "VirtualDesktop.h"  // last: its X headers define short macro names
 
 namespace {
 
 constexpr const char* kTitle = "ORV Card Control Panel";
 constexpr int kWaitMs = 15000;
 
-class SingleInstanceTest : public ::testing::Test {
+class SingleInstanceTest : public VirtualDisplayTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_temp.IsValid());
-        m_folder = m_temp.Path();
-        m_runtime = m_folder + "/run";
-        ASSERT_EQ(mkdir(m_runtime.c_str(), 0700), 0);
-        ASSERT_EQ(mkdir((m_folder + "/state").c_str(), 0700), 0);
-        // This process looks for the panel's window in the same place.
-        m_runtimeEnv.emplace("XDG_RUNTIME_DIR", m_runtime.c_str());
-    }
-
-    std::unique_ptr<ChildProcess> Run(std::vector<std::string> args, const std::string& log)
-    {
-        // With DISPLAY unset the toolkit falls back to ":0", which may be another test's
-        // Xvfb that goes away mid-run; a name that cannot be parsed keeps the panel off
-        // every display.
-        return std::make_unique<ChildProcess>(
-            TVL_CPL_PROGRAM, args,
-            std::vector<std::string>{"XDG_RUNTIME_DIR=" + m_runtime,
-                                     "XDG_STATE_HOME=" + m_folder + "/state", "DISPLAY=none",
-                                     "TVL_SIM_CONFIG"},
-            m_folder + "/" + log);
-    }
-
-    static bool PanelWindowAppears(bool appears)
-    {
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-        while ((FindWindowA(nullptr, kTitle) != nullptr) != appears) {
-            if (std::chrono::steady_clock::now() >= until)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        VirtualDisplayTest::SetUp();
+        if (!IsSkipped() && !HasFatalFailure()) {
+            ASSERT_EQ(mkdir((m_folder + "/state").c_str(), 0700), 0);
         }
-        return true;
     }
+
+    std::unique_ptr<ChildProcess> Run(std::vector<std::string> args, const std::string& log,
+                                      std::vector<std::string> environment = {})
+    {
+        return std::make_unique<ChildProcess>(TVL_CPL_PROGRAM, args, PanelEnvironment(std::move(environment)),
+                                              m_folder + "/" + log);
+    }
+
+    static bool PanelWindowAppears(bool appears) { return PanelAnswers(appears); }
 
     bool InstanceLockIsFree()
     {
@@ -71,10 +51,6 @@ protected:
         return free;
     }
 
-    TempFolder m_temp;
-    std::string m_folder;
-    std::string m_runtime;
-    std::optional<ScopedEnv> m_runtimeEnv;
 };
 
 TEST_F(SingleInstanceTest, SecondStartHandsOverAndExitEndsTheRunningPanel)
@@ -185,6 +161,113 @@ TEST_F(SingleInstanceTest, WindowDoorIsPrivateToTheUser)
     auto exit = Run({"-exit"}, "exit.log");
     ASSERT_TRUE(exit->Wait(kWaitMs));
     ASSERT_TRUE(first->Wait(kWaitMs));
+}
+
+// Sends one raw record to the panel's door and reads the 8-byte reply when one comes;
+// the reply's value, or -1 when none came.
+int64_t Knock(const std::string& path, const void* record, size_t size)
+{
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        if (fd >= 0)
+            close(fd);
+        return -2;
+    }
+    int64_t value = -1;
+    uint32_t reply[2] = {};
+    if (write(fd, record, size) == static_cast<ssize_t>(size) &&
+        recv(fd, reply, sizeof reply, MSG_WAITALL) == static_cast<ssize_t>(sizeof reply))
+        value = reply[1];
+    close(fd);
+    return value;
+}
+
+// A process of the same user forges requests at the running panel's door: a message that
+// would carry a pointer in the panel, commands the second start never sends, a request to
+// hide. The panel answers each with a refusal and stays up.
+TEST_F(SingleInstanceTest, ForgedRequestsAtTheDoorAreRefusedAndThePanelStaysUp)
+{
+    auto first = Run({}, "first.log");
+    ASSERT_TRUE(PanelWindowAppears(true)) << first->Output();
+    const std::string door = WindowEndpoint::PathFor(m_runtime, kTitle);
+
+    // The door's former record: magic, post, WM_DEVICECHANGE, 0, wParam, and an address.
+    const uint32_t formerMagic = 0x4F525657;
+    struct {
+        uint32_t magic, op, message, reserved;
+        uint64_t wParam, lParam;
+    } pointerPost{formerMagic, WindowEndpoint::kPost, WM_DEVICECHANGE, 0, 0x8000, 0x7fff12345678ull};
+    EXPECT_EQ(Knock(door, &pointerPost, sizeof pointerPost), -1) << "not even answered";
+
+    const uint32_t magic = 0x4F525732;
+    struct Forged {
+        const char* name;
+        uint32_t op, message, wParam;
+    };
+    const Forged forged[] = {
+        {"device news", WindowEndpoint::kPost, WM_DEVICECHANGE, 0x8000},
+        {"reset all cards", WindowEndpoint::kPost, WM_COMMAND, 32777},
+        {"firmware update", WindowEndpoint::kPost, WM_COMMAND, 32776},
+        {"close", WindowEndpoint::kPost, WM_CLOSE, 0},
+        {"destroy", WindowEndpoint::kPost, WM_DESTROY, 0},
+        {"hide", WindowEndpoint::kShow, 0, SW_HIDE},
+    };
+    for (const Forged& f : forged) {
+        const uint32_t record[4] = {magic, f.op, f.message, f.wParam};
+        EXPECT_EQ(Knock(door, record, sizeof record), 0) << f.name;
+    }
+    EXPECT_TRUE(first->Running()) << first->Output();
+    uint32_t alive = 0;
+    EXPECT_TRUE(WindowEndpoint::Send(door, {WindowEndpoint::kPing, 0, 0}, &alive));
+    EXPECT_EQ(alive, 1u);
+    uint32_t iconic = 1;
+    EXPECT_TRUE(WindowEndpoint::Send(door, {WindowEndpoint::kIsIconic, 0, 0}, &iconic));
+    EXPECT_EQ(iconic, 0u) << "still shown";
+
+    auto exit = Run({"-exit"}, "exit.log");
+    ASSERT_TRUE(exit->Wait(kWaitMs));
+    ASSERT_TRUE(first->Wait(kWaitMs));
+    EXPECT_EQ(first->ExitCode(), 0) << first->Output();
+}
+
+// Starts that cannot work end with a word on standard error and a failure code, and take
+// nothing that a later start would defer to.
+TEST_F(SingleInstanceTest, StartWithoutADisplaySaysSoAndTakesNoLock)
+{
+    for (const char* display : {"DISPLAY=none", "DISPLAY"}) {
+        SCOPED_TRACE(display);
+        auto panel = Run({"-hide"}, "nodisplay.log", {display});
+        ASSERT_TRUE(panel->Wait(kWaitMs));
+        EXPECT_NE(panel->ExitCode(), 0);
+        EXPECT_NE(panel->Output().find("no display"), std::string::npos) << panel->Output();
+        EXPECT_TRUE(InstanceLockIsFree());
+        EXPECT_EQ(FindWindowA(nullptr, kTitle), nullptr);
+    }
+}
+
+TEST_F(SingleInstanceTest, StartWhoseLockCannotBeTakenSaysWhyAndFails)
+{
+    // The runtime folder is open to everyone, so it is not used; the private fallback's
+    // name is taken by a plain file, so there is none.
+    const std::string open = m_folder + "/open";
+    ASSERT_EQ(mkdir(open.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(open.c_str(), 0777), 0);
+    close(::open((m_folder + "/orv-runtime-" + std::to_string(getuid())).c_str(), O_CREAT | O_WRONLY, 0600));
+    auto panel = Run({}, "nolock.log", {"XDG_RUNTIME_DIR=" + open, "TMPDIR=" + m_folder});
+    ASSERT_TRUE(panel->Wait(kWaitMs));
+    EXPECT_NE(panel->ExitCode(), 0);
+    const std::string output = panel->Output();
+    EXPECT_NE(output.find("lock"), std::string::npos) << output;
+    EXPECT_NE(output.find("orv-runtime-"), std::string::npos) << output;
+    // Neither a lock nor a door landed in the open folder.
+    for (const auto& entry : std::filesystem::directory_iterator(open)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_EQ(name.find("mutex-"), std::string::npos) << name;
+        EXPECT_EQ(name.find(".sock"), std::string::npos) << name;
+    }
 }
 
 }  // namespace

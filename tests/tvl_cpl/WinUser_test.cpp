@@ -318,6 +318,47 @@ TEST_F(WinUserTest, TrayIconsAreAddedOnceAndDeletedOnce)
     EXPECT_FALSE(Shell_NotifyIconA(NIM_ADD, &data));
 }
 
+// Another process of the user reaches a titled window only to bring it up and to post
+// what the window accepted; a message that carries an address in its own process, or any
+// other request, is refused at the door and never reaches the window.
+TEST_F(WinUserTest, OtherProcessesPostOnlyWhatTheWindowAccepts)
+{
+    TempFolder temp;
+    ASSERT_TRUE(temp.IsValid());
+    winuser::SetEndpointFolder(temp.Path());
+    HWND w = Create("Door test");
+    ShowWindow(w, SW_SHOW);
+    winuser::AcceptRemotePost(w, WM_COMMAND, 32772);
+    const std::string path = WindowEndpoint::PathFor(temp.Path(), "Door test");
+    struct Case {
+        const char* name;
+        WindowEndpoint::Request request;
+        uint32_t reply;
+    };
+    const Case cases[] = {
+        {"accepted command", {WindowEndpoint::kPost, WM_COMMAND, 32772}, 1},
+        {"other command", {WindowEndpoint::kPost, WM_COMMAND, 32777}, 0},
+        {"device news", {WindowEndpoint::kPost, WM_DEVICECHANGE, 0x8000}, 0},
+        {"close", {WindowEndpoint::kPost, WM_CLOSE, 0}, 0},
+        {"hide", {WindowEndpoint::kShow, 0, SW_HIDE}, 0},
+        {"minimise", {WindowEndpoint::kShow, 0, SW_MINIMIZE}, 0},
+        {"unknown", {99, WM_COMMAND, 32772}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        uint32_t reply = 7;
+        ASSERT_TRUE(WindowEndpoint::Send(path, c.request, &reply));
+        EXPECT_EQ(reply, c.reply);
+    }
+    winuser::PumpMessages();
+    ASSERT_EQ(m_seen.size(), 1u);
+    EXPECT_EQ(m_seen[0].message, static_cast<UINT>(WM_COMMAND));
+    EXPECT_EQ(m_seen[0].wParam, 32772u);
+    EXPECT_TRUE(IsWindowVisible(w));
+    EXPECT_FALSE(IsIconic(w));
+    winuser::SetEndpointFolder(std::string());
+}
+
 class WindowEndpointTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -340,10 +381,10 @@ TEST_F(WindowEndpointTest, RequestsReachTheHandlerAndRepliesComeBack)
     ASSERT_NE(door, nullptr);
     std::string path = WindowEndpoint::PathFor(m_folder, "Panel");
     uint32_t reply = 9;
-    ASSERT_TRUE(WindowEndpoint::Send(path, {WindowEndpoint::kPost, 0x8001, 0, 0}, &reply));
+    ASSERT_TRUE(WindowEndpoint::Send(path, {WindowEndpoint::kPost, 0x8001, 0}, &reply));
     EXPECT_EQ(reply, 1u);
     EXPECT_EQ(posted.load(), 0x8001u);
-    ASSERT_TRUE(WindowEndpoint::Send(path, {WindowEndpoint::kIsIconic, 0, 0, 0}, &reply));
+    ASSERT_TRUE(WindowEndpoint::Send(path, {WindowEndpoint::kIsIconic, 0, 0}, &reply));
     EXPECT_EQ(reply, 0u);
 
     struct stat info;
@@ -351,7 +392,7 @@ TEST_F(WindowEndpointTest, RequestsReachTheHandlerAndRepliesComeBack)
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     door.reset();
     EXPECT_NE(access(path.c_str(), F_OK), 0);
-    EXPECT_FALSE(WindowEndpoint::Send(path, {WindowEndpoint::kPing, 0, 0, 0}, &reply));
+    EXPECT_FALSE(WindowEndpoint::Send(path, {WindowEndpoint::kPing, 0, 0}, &reply));
 }
 
 TEST_F(WindowEndpointTest, LeftoverSocketIsReplacedAndALiveDoorIsKept)
@@ -370,7 +411,7 @@ TEST_F(WindowEndpointTest, LeftoverSocketIsReplacedAndALiveDoorIsKept)
     EXPECT_EQ(WindowEndpoint::Publish(m_folder, "Panel", [](const WindowEndpoint::Request&) { return 2u; }),
               nullptr);
     uint32_t reply = 0;
-    ASSERT_TRUE(WindowEndpoint::Send(path, {WindowEndpoint::kPing, 0, 0, 0}, &reply));
+    ASSERT_TRUE(WindowEndpoint::Send(path, {WindowEndpoint::kPing, 0, 0}, &reply));
     EXPECT_EQ(reply, 1u);
 }
 
@@ -398,7 +439,7 @@ TEST_F(WindowEndpointTest, GarbageAndSilentClientsDoNotStopTheDoor)
     ASSERT_EQ(write(fd, junk, sizeof junk), static_cast<ssize_t>(sizeof junk));
     close(fd);
     uint32_t reply = 0;
-    EXPECT_TRUE(WindowEndpoint::Send(path, {WindowEndpoint::kPing, 0, 0, 0}, &reply));
+    EXPECT_TRUE(WindowEndpoint::Send(path, {WindowEndpoint::kPing, 0, 0}, &reply));
     EXPECT_EQ(reply, 1u);
 }
 

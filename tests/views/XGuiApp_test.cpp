@@ -95,7 +95,7 @@ TEST_F(GuiApplication, HotKeyPostsItsCommandAndOtherKeysPostNothing)
 {
     ViewCommand command("hotkeytest", "Ctrl+h");
     EXPECT_FALSE(TestApp().KeyDown('j', KeyModifier{KeyModifier::kControlMask}));
-    EXPECT_EQ(0, XMsgPort::CountWaiting(TestApp().GetMsgPort())); // nothing posted
+    EXPECT_FALSE(XMsgPort::HasMessages(TestApp().GetMsgPort())); // nothing posted
     EXPECT_TRUE(TestApp().KeyDown('h', KeyModifier{KeyModifier::kControlMask}));
     EXPECT_TRUE(command.views.empty()); // runs when the looper gets to it
     Turn();

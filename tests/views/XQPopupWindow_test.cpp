@@ -570,6 +570,7 @@ TEST_F(Windows, MonitorLinesFromOtherThreadsWaitForTheIdleUpdate)
 {
     XQMonitorWindow* monitor = TestApp().MonitorWnd();
     ASSERT_EQ(monitor, TestApp().MonitorWnd());
+    monitor->setSize(600, 400); // the text field fills the window
     monitor->Clear();
     monitor->Output("level %d", 3);
     monitor->Output("%s", "ends with a line feed\n");
@@ -581,7 +582,9 @@ TEST_F(Windows, MonitorLinesFromOtherThreadsWaitForTheIdleUpdate)
     EXPECT_EQ(juce::String("level 3\nends with a line feed\nfrom a worker\n"), monitor->GetText());
 
     monitor->Clear();
-    std::string const longText(6000, 'x');
+    std::string longText;
+    while (longText.size() < 6000)
+        longText += "a word ";
     monitor->Output("%s", longText.c_str());
     EXPECT_EQ(4096, monitor->GetText().length()); // 4095 characters and the line feed
 }

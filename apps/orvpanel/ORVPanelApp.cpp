@@ -1,0 +1,213 @@
+#include "apps/orvpanel/ORVPanelApp.h"
+
+#include <cstring>
+
+#include "apps/orvpanel/AudioSetupSetting.h"
+#include "apps/orvpanel/FWDeviceManager.h"
+#include "gui/controls/XButton.h"
+#include "gui/controls/XCheckBox.h"
+#include "gui/controls/XControlsModule.h"
+#include "gui/controls/XText.h"
+#include "gui/views/XColorDictionary.h"
+#include "gui/views/XFont.h"
+#include "gui/views/XNativeWindow.h"
+#include "gui/views/XPict.h"
+#include "gui/views/XQPopupWindow.h"
+#include "gui/views/XResourceMgr.h"
+#include "model/XParam.h"
+
+namespace {
+
+constexpr int kPanelWidth = 557;
+constexpr int kPanelHeight = 445;
+// Taskbar entry only: the skin draws the window's own title bar, and no drop shadow.
+constexpr int kPanelDesktopFlags = 1;
+
+XParamInfo syncModeRecord()
+{
+    XParamInfo info;
+    info.Init();
+    info.pid = kSyncModePID;
+    std::strncpy(info.name, "SyncMode", sizeof info.name - 1);
+    info.units = kUnitsOnOff;
+    info.min = 0.0;
+    info.max = 1.0;
+    info.defaultValue = 0.0;
+    info.numSteps = 2;
+    info.flags = 0;
+    return info;
+}
+
+XParamInfo endRecord()
+{
+    XParamInfo info;
+    info.Init();
+    info.pid = -1;
+    return info;
+}
+
+// A radio button of the clock-source pair, drawn with the skin's radio pictures.
+XCheckBox* clockRadio(XRect const& frame, char const* label, XParam* syncMode, float match)
+{
+    auto* radio = new XCheckBox(frame, label, syncMode, true);
+    radio->SetTemplateForeColor(XColorDictionary::s_GlobalColorDictionary.GetColor("label"));
+    radio->SetImages("btn_rad_dim.png", "btn_rad_lit.png", nullptr);
+    radio->SetMatchValue(match);
+    return radio;
+}
+
+// Without a display there is no screen to centre on; the window then stays at the origin.
+void centreOnScreen(juce::Component& window, int width, int height)
+{
+    if (XDesktopAvailable() && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
+        window.centreWithSize(width, height);
+    else
+        window.setSize(width, height);
+}
+
+// An image button on no parameter; it takes the size of its first picture.
+XButton* imageButton(int32_t left, int32_t top, char const* dim, char const* lit)
+{
+    return new XButton(XRect(left, top, left + 1, top + 1), static_cast<XParam*>(nullptr), dim, lit, nullptr);
+}
+
+} // namespace
+
+XParamInfo gParamSpec[2] = {syncModeRecord(), endRecord()};
+StringParam gVersionStrParam;
+
+XString FormatPanelVersion()
+{
+    XString text;
+    text.Format("%d.%02d.a%d", 1, 0, 0);
+    return text;
+}
+
+ORVPanelApp::ORVPanelApp() : XGuiApp("ORVPanel"), m_Params(nullptr)
+{
+    // The controls join the view factory and the style before the GUI module starts.
+    VelControls_Register();
+}
+
+ORVPanelApp::~ORVPanelApp()
+{
+    disconnect_all();
+}
+
+bool ORVPanelApp::InitInstance()
+{
+    XGuiApp::InitInstance();
+    XResourceMgr::Instance()->AddSkin("Skin1");
+    m_Params.AddGroup(gParamSpec, "global");
+    XParam* syncMode = m_Params.GetParamFromID(kSyncModePID);
+    if (syncMode == nullptr)
+        return false;
+    // The immediate notice arrives before the device manager exists, so it sends nothing.
+    syncMode->AddWatcher(this, 0, true);
+
+    gVersionStrParam.SetValue(FormatPanelVersion().CStr(), true);
+    gVersionStrParam.Register("global\\VersionStr");
+
+    m_DeviceManager = new FWDeviceManager;
+    BuildGUI();
+    AddTimer(this, kFWUpdateTimer, kFWUpdatePeriod, false);
+    m_MainWindow->Show();
+    return true;
+}
+
+void ORVPanelApp::BuildGUI()
+{
+    m_MainWindow = new XQMainWindow(nullptr);
+    m_MainWindow->SetDesktopWindowFlags(kPanelDesktopFlags);
+    m_MainWindow->SetName("ORV Control Panel");
+    m_MainWindow->GetWindowStyle().hasTitle = false;
+    m_MainWindow->GetWindowStyle().hasFrame = false;
+    m_MainWindow->Initialize();
+    // The window keeps its children inside a border; it is made larger by that border so
+    // that the whole skin picture shows.
+    int left = 0, top = 0, right = 0, bottom = 0;
+    m_MainWindow->getContentComponentBorder(left, top, right, bottom);
+    centreOnScreen(*m_MainWindow, kPanelWidth + left + right, kPanelHeight + top + bottom);
+    // The place the window was left at wins over the centre; Initialize read it while the
+    // window had no size yet.
+    m_MainWindow->LoadWindowPos();
+    // The skin picture's clear corners show through.
+    m_MainWindow->setOpaque(false);
+
+    XParam* syncMode = m_Params.GetParamFromID(kSyncModePID);
+
+    addView(new XPict(XRect(0, 0, 1, 1), "bg.png", true));
+    addView(imageButton(25, 10, "btn_x_lit.png", "btn_x_hit.png"))->clickSignal.connect(this, &ORVPanelApp::Close);
+    addView(imageButton(49, 10, "btn_min_norm.png", "btn_min_hit.png"))
+        ->clickSignal.connect(this, &ORVPanelApp::Minimize);
+    addView(clockRadio(XRect(228, 177, 318, 198), "Internal", syncMode, 0.0f));
+    addView(clockRadio(XRect(228, 207, 318, 228), "External", syncMode, 1.0f));
+    // The release, which a button emits just before its click, so that all three buttons
+    // answer the same single click.
+    addView(imageButton(170, 293, "btn_audi_norm.png", "btn_audio_hit.png"))
+        ->upSignal.connect(this, &ORVPanelApp::LaunchAMS);
+    addView(new XText(XRect(485, 430, 537, 440), &gVersionStrParam, XRGB{99, 99, 99, 255},
+                      XFont::GetFont("arial", 11, false, false, false), kXJustifyCenter));
+
+    SetMainWindow(m_MainWindow);
+}
+
+template <class View>
+View* ORVPanelApp::addView(View* view)
+{
+    m_Views.emplace_back(view);
+    m_MainWindow->AddChild(view, false);
+    return view;
+}
+
+void ORVPanelApp::TimerPulse(int id)
+{
+    if (id == kFWUpdateTimer && m_DeviceManager != nullptr)
+        m_DeviceManager->IdleScanFWBus();
+}
+
+void ORVPanelApp::ParamMessage(unsigned int code, XParam* param, int32_t userData)
+{
+    if (param == nullptr)
+        return;
+    if (param->GetPID() != kSyncModePID) {
+        XApplication::ParamMessage(code, param, userData);
+        return;
+    }
+    if (m_DeviceManager == nullptr)
+        return;
+    if (param->GetValue() == 0.0)
+        m_DeviceManager->SetInternalSync();
+    else
+        m_DeviceManager->SetExternalSync();
+    XApplication::ParamMessage(code, param, userData);
+}
+
+void ORVPanelApp::shutdown()
+{
+    SetMainWindow(nullptr);
+    delete m_MainWindow;
+    m_MainWindow = nullptr;
+    m_Views.clear();
+    delete m_DeviceManager;
+    m_DeviceManager = nullptr;
+    XGuiApp::shutdown();
+}
+
+void ORVPanelApp::Close()
+{
+    if (m_MainWindow != nullptr)
+        m_MainWindow->Hide();
+    juce::JUCEApplicationBase::quit();
+}
+
+void ORVPanelApp::Minimize()
+{
+    if (m_MainWindow != nullptr)
+        m_MainWindow->setMinimised(true);
+}
+
+void ORVPanelApp::LaunchAMS()
+{
+    OpenAudioSetupTool();
+}

@@ -1,0 +1,138 @@
+#include "foundation/XFileSave.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "foundation/XFile.h"
+
+namespace
+{
+// Hidden names are tried until one is free; a clash is rare, so a few tries do.
+constexpr int kNameTries = 100;
+// Short enough that the hidden name fits where the target's own name just fits.
+constexpr std::string::size_type kNameKept = 200;
+
+// Makes a new, empty hidden file beside target, readable as a file made by the file
+// stream is; its descriptor, or -1. The name goes to hidden.
+int createHidden(std::string const& target, std::string& hidden)
+{
+    static std::atomic<unsigned int> s_Counter{0};
+    std::string::size_type const slash = target.find_last_of('/');
+    std::string const folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    std::string const name = slash == std::string::npos ? target : target.substr(slash + 1);
+    for (int attempt = 0; attempt < kNameTries; ++attempt)
+    {
+        auto const now = static_cast<unsigned int>(std::chrono::steady_clock::now().time_since_epoch().count());
+        unsigned int const mix = (static_cast<unsigned int>(getpid()) * 2654435761u) ^ (now * 40503u) ^ s_Counter++;
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, ".%06x", mix & 0xFFFFFFu);
+        hidden = folder + "." + name.substr(0, kNameKept) + suffix;
+        int const fd = open(hidden.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+// The rename itself reaches the disk only with its folder.
+void syncFolderOf(std::string const& target)
+{
+    std::string::size_type const slash = target.find_last_of('/');
+    std::string const folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+    int const fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    fsync(fd);
+    close(fd);
+}
+} // namespace
+
+bool XWriteAll(int fd, void const* data, size_t count)
+{
+    auto const* bytes = static_cast<char const*>(data);
+    while (count > 0)
+    {
+        ssize_t const written = write(fd, bytes, count);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes += written;
+        count -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+void XMakeParentFolders(std::string const& path)
+{
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+        mkdir(path.substr(0, slash).c_str(), 0755);
+}
+
+int XRenameNoReplace(char const* from, char const* to)
+{
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return -1;
+    // A file system without the no-replace rename: look first, accepting the small race.
+    struct stat info;
+    if (lstat(to, &info) == 0)
+    {
+        errno = EEXIST;
+        return -1;
+    }
+    return rename(from, to);
+}
+
+XStatus XReplaceFile(char const* path, XFileFiller const& fill, XExistingTarget existing, bool durable)
+{
+    if (path == nullptr || path[0] == '\0')
+        return kXErrBadArg;
+    std::string const target(path);
+    struct stat info;
+    if (existing == kXKeepExisting && lstat(path, &info) == 0)
+        return kXErrFailed;
+
+    std::string hidden;
+    int const fd = createHidden(target, hidden);
+    if (fd < 0)
+        return kXErrFailed;
+    bool written = fill(fd);
+    written = written && (!durable || fsync(fd) == 0);
+    written = close(fd) == 0 && written;
+    if (!written)
+    {
+        unlink(hidden.c_str());
+        return kXErrShortWrite;
+    }
+    int const placed = existing == kXReplaceExisting ? rename(hidden.c_str(), path)
+                                                      : XRenameNoReplace(hidden.c_str(), path);
+    if (placed != 0)
+    {
+        unlink(hidden.c_str());
+        return kXErrFailed;
+    }
+    if (durable)
+        syncFolderOf(target);
+    return kXNoErr;
+}
+
+XStatus XSaveWholeFile(char const* path, void const* data, size_t size)
+{
+    if (path == nullptr || path[0] == '\0' || (data == nullptr && size != 0))
+        return kXErrBadArg;
+    // The path as the file stream resolves it, so that a save lands where a load looks.
+    XFile located(path);
+    std::string const full = located.GetPath();
+    XMakeParentFolders(full);
+    return XReplaceFile(
+        full.c_str(), [&](int fd) { return XWriteAll(fd, data, size); }, kXReplaceExisting, true);
+}

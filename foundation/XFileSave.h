@@ -1,0 +1,45 @@
+#pragma once
+// Whole-file saves that never leave a damaged file behind. The new contents are written to
+// a hidden file beside the target, forced to the disk, and only then put in the target's
+// place in one rename; a crash, a full disk or a failed write leaves the old file whole
+// and nothing else beside it. The preferences, text and block saves, the edit history
+// when it is saved through a block, and file copies all go through here.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+#include "foundation/XTypes.h"
+
+// Whether something already under the target's name may be replaced.
+enum XExistingTarget : int32_t
+{
+    kXKeepExisting = 0,    // the save or move fails and both files stay as they were
+    kXReplaceExisting = 1, // only for callers whose user asked for it
+};
+
+// Writes the new contents to the descriptor of a new, empty file; true when all of it
+// arrived.
+using XFileFiller = std::function<bool(int fd)>;
+
+// Saves the bytes as the whole file at path, as the file stream names it ("~" is the home
+// folder, a relative path is taken from the working folder), making missing folders above
+// it. 0; kXErrBadArg for a null or empty path; kXErrFailed when the file cannot be made
+// or put in place; kXErrShortWrite when the bytes did not all reach the disk.
+XStatus XSaveWholeFile(char const* path, void const* data, size_t size);
+
+// The same for contents that fill writes, on the path exactly as given and without making
+// folders. durable: the new file reaches the disk before it takes the name (a caller that
+// removes the only other copy next must ask for it). With kXKeepExisting an item already
+// at path makes it fail with kXErrFailed, and nothing is written over it.
+XStatus XReplaceFile(char const* path, XFileFiller const& fill, XExistingTarget existing, bool durable);
+
+// Renames from to to unless something is at to already. 0, or -1 with errno set (EEXIST
+// when the name is taken).
+int XRenameNoReplace(char const* from, char const* to);
+
+// Writes every byte, going on after interruptions and short writes; false on an error.
+bool XWriteAll(int fd, void const* data, size_t count);
+
+// Makes every missing folder above path; a file can only be created inside one.
+void XMakeParentFolders(std::string const& path);

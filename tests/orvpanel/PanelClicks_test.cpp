@@ -1,0 +1,151 @@
+// Clicks on the panel's window, delivered through the toolkit's mouse callbacks, with the
+// simulated FireWire bus's built-in cards ("V905 Studio", a disk, "V905 Stage"): the radio
+// pair switches SyncMode and every card's clock, and the audio set-up button starts the
+// tool the settings name.
+
+#include "PanelEnvironment.h"
+
+#include "apps/orvpanel/AudioSetupSetting.h"
+#include "gui/controls/XCheckBox.h"
+#include "model/XParam.h"
+#include "model/XParamRegistry.h"
+#include "runtime/XSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Frame = std::vector<uint8_t>;
+using Sent = std::vector<std::pair<std::string, Frame>>;
+Frame const kInternal{0x0F, 0x01, 0x00};
+Frame const kExternal{0x0F, 0x01, 0x01};
+
+XPoint const kInternalRadio{236, 186};
+XPoint const kExternalRadio{236, 216};
+XPoint const kAudioSetupButton{280, 310};
+
+class PanelClicks : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FWDeviceManager* manager = Panel().GetDeviceManager();
+        ASSERT_TRUE(StepUntil([&] { return !manager->RescanNeeded() && manager->GetDevices().GetCount() == 3; }));
+        FWASimBus::Instance().ClearFrames();
+    }
+
+    static Sent sent()
+    {
+        Sent frames;
+        for (FWASimFrame const& frame : FWASimBus::Instance().Frames())
+            frames.emplace_back(frame.device, frame.bytes);
+        return frames;
+    }
+
+    static XParam& syncMode() { return *FindParam("global\\SyncMode"); }
+};
+
+// The number of pixels of the radio picture's opaque part that the window shows at the
+// radio's place (the content starts one pixel inside the window).
+int shownPixels(juce::Image const& window, char const* picture, XPoint const& at)
+{
+    juce::Image const image = SkinPicture(picture);
+    int shown = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt(x, y).getAlpha() == 255
+                && window.getPixelAt(at.x + x + 1, at.y + y + 1) == image.getPixelAt(x, y))
+                ++shown;
+    return shown;
+}
+
+int opaquePixels(char const* picture)
+{
+    juce::Image const image = SkinPicture(picture);
+    int opaque = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            opaque += image.getPixelAt(x, y).getAlpha() == 255 ? 1 : 0;
+    return opaque;
+}
+
+} // namespace
+
+TEST_F(PanelClicks, RadioPairSwitchesSyncModeAndEveryCardsClock)
+{
+    XPoint const internalPicture{228, 177};
+    XPoint const externalPicture{228, 207};
+
+    ClickPanel(kExternalRadio);
+    EXPECT_EQ(1.0, syncMode().GetValue());
+    EXPECT_EQ((Sent{{"V905 Studio", kExternal}, {"V905 Stage", kExternal}}), sent());
+    juce::Image window = RenderPanel("orvpanel_external");
+    EXPECT_EQ(opaquePixels("btn_rad_lit.png"), shownPixels(window, "btn_rad_lit.png", externalPicture));
+    EXPECT_EQ(opaquePixels("btn_rad_dim.png"), shownPixels(window, "btn_rad_dim.png", internalPicture));
+
+    // The lit radio again leaves SyncMode as it is, so nothing is sent.
+    FWASimBus::Instance().ClearFrames();
+    ClickPanel(kExternalRadio);
+    EXPECT_EQ(1.0, syncMode().GetValue());
+    EXPECT_EQ(Sent{}, sent());
+
+    FWASimBus::Instance().ClearFrames();
+    ClickPanel(kInternalRadio);
+    EXPECT_EQ(0.0, syncMode().GetValue());
+    EXPECT_EQ((Sent{{"V905 Studio", kInternal}, {"V905 Stage", kInternal}}), sent());
+    window = RenderPanel("orvpanel_internal");
+    EXPECT_EQ(opaquePixels("btn_rad_lit.png"), shownPixels(window, "btn_rad_lit.png", internalPicture));
+    EXPECT_EQ(opaquePixels("btn_rad_dim.png"), shownPixels(window, "btn_rad_dim.png", externalPicture));
+}
+
+TEST_F(PanelClicks, AnyValueButZeroIsTheExternalClock)
+{
+    struct Case
+    {
+        double value;
+        Frame const& frame;
+    } const cases[] = {{0.5, kExternal}, {0.0, kInternal}, {1.0, kExternal}};
+    for (Case const& c : cases) {
+        FWASimBus::Instance().ClearFrames();
+        syncMode().SetValue(c.value, true);
+        EXPECT_EQ((Sent{{"V905 Studio", c.frame}, {"V905 Stage", c.frame}}), sent()) << c.value;
+    }
+    syncMode().SetValue(0.0, true);
+}
+
+TEST_F(PanelClicks, AudioSetupButtonStartsTheToolTheSettingsName)
+{
+    std::string const marker = PanelEnvironment::Folder() + "/tool-ran";
+    std::string const tool = PanelEnvironment::Folder() + "/stand-in-setup";
+    TempFolder::Write(tool, "#!/bin/sh\necho started > \"" + marker + "\"\n");
+    chmod(tool.c_str(), 0755);
+    {
+        XSettings settings;
+        settings.BeginGroup(kAudioSetupGroup);
+        settings.WriteEntryStr(kAudioSetupEntry, tool.c_str());
+    }
+
+    ClickPanel(kAudioSetupButton);
+    EXPECT_TRUE(StepUntil([&] { return access(marker.c_str(), F_OK) == 0; }));
+    EXPECT_NE(std::string::npos, PanelEnvironment::LogText().find("Audio set-up tool started: " + tool))
+        << PanelEnvironment::LogText();
+    EXPECT_TRUE(FWASimBus::Instance().Frames().empty());
+
+    // A tool that is not there is said in the log and changes nothing else.
+    {
+        XSettings settings;
+        settings.BeginGroup(kAudioSetupGroup);
+        settings.WriteEntryStr(kAudioSetupEntry, "/nonexistent/setup-tool");
+    }
+    ClickPanel(kAudioSetupButton);
+    EXPECT_NE(std::string::npos,
+              PanelEnvironment::LogText().find("No audio set-up tool is installed; tried: /nonexistent/setup-tool"));
+    EXPECT_TRUE(PanelWindow().IsVisible());
+}

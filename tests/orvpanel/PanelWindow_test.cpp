@@ -1,0 +1,166 @@
+// The panel's window as its start-up builds it, rendered off-screen: the skin's background,
+// the close and minimise buttons, the radio pair on SyncMode, the audio set-up button and
+// the version text, each at its place; and what the start-up sets up around it.
+
+#include "PanelEnvironment.h"
+
+#include "gui/controls/XButton.h"
+#include "gui/controls/XCheckBox.h"
+#include "gui/controls/XText.h"
+#include "gui/views/XPict.h"
+#include "model/XParam.h"
+#include "model/XParamRegistry.h"
+#include "runtime/XSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// The content starts one pixel inside the window.
+constexpr int kInset = 1;
+
+// Pixels of the picture's opaque part that the rendered window does not show at (x, y);
+// its translucent edges blend with what lies behind and are not compared.
+int mismatches(juce::Image const& window, juce::Image const& picture, int x, int y)
+{
+    int wrong = 0;
+    for (int py = 0; py < picture.getHeight(); ++py)
+        for (int px = 0; px < picture.getWidth(); ++px) {
+            juce::Colour const want = picture.getPixelAt(px, py);
+            if (want.getAlpha() == 255 && window.getPixelAt(x + px + kInset, y + py + kInset) != want)
+                ++wrong;
+        }
+    return wrong;
+}
+
+struct Piece
+{
+    char const* kind;
+    XRect frame;
+};
+
+std::string kindOf(XQView* view)
+{
+    if (auto* box = dynamic_cast<XCheckBox*>(view))
+        return std::string("radio ") + box->GetLabel().CStr();
+    if (dynamic_cast<XButton*>(view) != nullptr)
+        return "button";
+    if (dynamic_cast<XPict*>(view) != nullptr)
+        return "picture";
+    if (dynamic_cast<XText*>(view) != nullptr)
+        return "text";
+    return "view";
+}
+
+} // namespace
+
+TEST(PanelWindow, PiecesStandAtTheirPlacesInOrder)
+{
+    // A check box is as tall as its picture once it joins the window.
+    Piece const expected[] = {
+        {"picture", XRect(0, 0, 557, 445)},        {"button", XRect(25, 10, 43, 28)},
+        {"button", XRect(49, 10, 67, 28)},         {"radio Internal", XRect(228, 177, 318, 195)},
+        {"radio External", XRect(228, 207, 318, 225)}, {"button", XRect(170, 293, 393, 327)},
+        {"text", XRect(485, 430, 537, 440)},
+    };
+    std::vector<XQView*> const views = PanelViews();
+    ASSERT_EQ(std::size(expected), views.size());
+    for (size_t i = 0; i < views.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(expected[i].kind, kindOf(views[i]));
+        EXPECT_EQ(expected[i].frame, views[i]->GetFrame());
+    }
+    auto* internal = dynamic_cast<XCheckBox*>(views[3]);
+    auto* external = dynamic_cast<XCheckBox*>(views[4]);
+    XParam* syncMode = FindParam("global\\SyncMode");
+    ASSERT_NE(nullptr, syncMode);
+    EXPECT_EQ(syncMode, internal->GetParam());
+    EXPECT_EQ(syncMode, external->GetParam());
+    EXPECT_EQ(0.0f, internal->GetMatchValue());
+    EXPECT_EQ(1.0f, external->GetMatchValue());
+    EXPECT_TRUE(internal->IsRadio() && external->IsRadio());
+
+    XQMainWindow& window = PanelWindow();
+    EXPECT_STREQ("ORV Control Panel", window.GetName());
+    EXPECT_EQ(1, window.GetDesktopWindowFlags());
+    EXPECT_FALSE(window.isOpaque());
+    EXPECT_EQ(&window, Panel().GetMainWindow());
+    EXPECT_EQ(557 + 2 * kInset, window.getWidth());
+    EXPECT_EQ(445 + 2 * kInset, window.getHeight());
+}
+
+TEST(PanelWindow, RenderedWindowShowsTheSkinPicturesAndTheVersion)
+{
+    juce::Image const window = RenderPanel("orvpanel_window");
+    juce::Image const background = SkinPicture("bg.png");
+    ASSERT_TRUE(background.isValid());
+
+    // The background where no control covers it.
+    for (auto [x, y] : {std::pair{100, 100}, {278, 70}, {450, 400}, {20, 300}, {300, 360}})
+        EXPECT_EQ(background.getPixelAt(x, y), window.getPixelAt(x + kInset, y + kInset)) << x << "," << y;
+
+    struct Shown
+    {
+        char const* picture;
+        int x, y;
+    } const shown[] = {
+        {"btn_x_lit.png", 25, 10},      {"btn_min_norm.png", 49, 10},     {"btn_rad_lit.png", 228, 177},
+        {"btn_rad_dim.png", 228, 207}, {"btn_audi_norm.png", 170, 293},
+    };
+    for (Shown const& s : shown) {
+        juce::Image const picture = SkinPicture(s.picture);
+        ASSERT_TRUE(picture.isValid()) << s.picture;
+        EXPECT_EQ(0, mismatches(window, picture, s.x, s.y)) << s.picture;
+    }
+
+    // The version text: dark grey glyphs inside its rectangle over the background.
+    XParam* version = FindParam("global\\VersionStr");
+    ASSERT_EQ(&gVersionStrParam, version);
+    EXPECT_EQ("1.00.a0", std::string(version->GetStr()));
+    int glyphPixels = 0;
+    for (int y = 430; y < 440; ++y)
+        for (int x = 485; x < 537; ++x) {
+            juce::Colour const c = window.getPixelAt(x + kInset, y + kInset);
+            if (c.getRed() < 180 && std::abs(c.getRed() - c.getBlue()) < 24)
+                ++glyphPixels;
+        }
+    EXPECT_GT(glyphPixels, 20);
+}
+
+TEST(PanelWindow, StartUpScansTheBusAndSendsNoClockCommand)
+{
+    FWDeviceManager* manager = Panel().GetDeviceManager();
+    ASSERT_NE(nullptr, manager);
+    // The bus-scan timer finds the two cards at their bus positions.
+    ASSERT_TRUE(StepUntil([&] { return !manager->RescanNeeded() && manager->GetDevices().GetCount() == 3; }));
+    EXPECT_EQ(nullptr, manager->GetDevices().GetItem(1));
+    EXPECT_TRUE(FWASimBus::Instance().Frames().empty());
+    EXPECT_EQ(0.0, FindParam("global\\SyncMode")->GetValue());
+}
+
+TEST(PanelWindow, PlaceIsKeptInTheSettingsUnderWindows)
+{
+    XQMainWindow& window = PanelWindow();
+    juce::Rectangle<int> const before = window.getBounds();
+    window.setTopLeftPosition(120, 90);
+    Panel().SaveAllWindowPos(); // what the quit command does
+    {
+        XSettings settings;
+        settings.BeginGroup("windows");
+        settings.BeginGroup("ORV Control Panel");
+        EXPECT_EQ(120, settings.ReadEntryLong("left", -1));
+        EXPECT_EQ(90, settings.ReadEntryLong("top", -1));
+        EXPECT_EQ(120 + window.getWidth(), settings.ReadEntryLong("right", -1));
+        EXPECT_EQ(90 + window.getHeight(), settings.ReadEntryLong("bottom", -1));
+        settings.WriteEntryLong("left", 300);
+        settings.WriteEntryLong("top", 200);
+        settings.WriteEntryLong("right", 300 + window.getWidth());
+        settings.WriteEntryLong("bottom", 200 + window.getHeight());
+    }
+    window.LoadWindowPos();
+    EXPECT_EQ(juce::Rectangle<int>(300, 200, before.getWidth(), before.getHeight()), window.getBounds());
+    window.setBounds(before);
+}

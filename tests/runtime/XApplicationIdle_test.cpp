@@ -1,0 +1,128 @@
+// The application's own loop: it waits on its port until the next message, timer or
+// idle period, so a program with nothing to do does not turn at all.
+
+#include "runtime/XApplication.h"
+
+#include "foundation/XClock.h"
+#include "runtime/XMessage.h"
+#include "runtime/XSystemPrefs.h"
+#include "tests/platform/Eventually.h"
+#include "tests/runtime/AppFolderTest.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace
+{
+constexpr unsigned int kWritePref = 4711; // "value": written under "k" on the loop's thread
+constexpr unsigned int kStop = 4712;
+
+// Runs its loop until told to stop, counting its turns.
+class LoopingApp : public XApplication
+{
+public:
+    LoopingApp() : XApplication("LoopingApp") {}
+
+    bool LoopIteration(bool wait) override
+    {
+        turns.fetch_add(1);
+        XApplication::LoopIteration(wait);
+        return !stopping;
+    }
+    void ReceiveMessage(XMessage* message) override
+    {
+        if (message->GetCode() == kWritePref)
+            WritePrefString("k", message->GetString("value"));
+        else if (message->GetCode() == kStop)
+            stopping = true;
+        else
+            XApplication::ReceiveMessage(message);
+        handled.fetch_add(1);
+    }
+
+    std::atomic<int> turns{0};
+    std::atomic<int> handled{0};
+
+private:
+    bool stopping = false; // the loop's thread only
+};
+
+class ApplicationLoop : public AppFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        AppFolderTest::SetUp();
+        m_Loop = std::thread([this] { m_App.Run(); });
+    }
+    void TearDown() override
+    {
+        m_App.PostMessage(kStop);
+        m_Loop.join();
+        AppFolderTest::TearDown();
+    }
+
+    // Posts from the test's thread and waits until the loop has handled it.
+    bool PostAndWait(XMessage& message)
+    {
+        int const before = m_App.handled.load();
+        m_App.PostMessage(&message);
+        return Eventually([&] { return m_App.handled.load() > before; });
+    }
+    std::string StoredPref() const
+    {
+        XSystemPrefs stored;
+        return stored.Load(PrefsPath().c_str()) == kXNoErr ? stored.ReadString("k", "") : std::string();
+    }
+
+    LoopingApp m_App;
+    std::thread m_Loop;
+};
+} // namespace
+
+TEST_F(ApplicationLoop, WaitsWithoutTurningWhileThereIsNothingToDo)
+{
+    XMessage probe(4713);
+    ASSERT_TRUE(PostAndWait(probe));
+    int const settled = m_App.turns.load();
+    // Real time passes, the hand-moved clock does not: a loop that does not wait turns
+    // thousands of times meanwhile.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_LE(m_App.turns.load(), settled + 1) << "the turn that handled the probe may still end";
+    ASSERT_TRUE(PostAndWait(probe)) << "a post from another thread wakes it";
+}
+
+TEST_F(ApplicationLoop, ChangedPreferencesAreSavedWhenTheirPeriodComesRound)
+{
+    // The loop's first idle step checked when it started; the next save may come 2000
+    // ticks after that, and nothing but the save's own schedule ends the loop's wait.
+    XMessage write(kWritePref);
+    write.AddString("value", "1");
+    ASSERT_TRUE(PostAndWait(write));
+    m_Clock.AdvanceMilliseconds(1000); // about 1020 ticks
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(StoredPref(), "");
+    m_Clock.AdvanceMilliseconds(1000); // about 2040
+    EXPECT_TRUE(Eventually([&] { return StoredPref() == "1"; }));
+}
+
+TEST_F(ApplicationLoop, TimerAddedFromAnotherThreadFiresWhenDue)
+{
+    struct Ticker : XHandler
+    {
+        Ticker() : XHandler("ticker") {}
+        void TimerPulse(int) override { pulses.fetch_add(1); }
+        std::atomic<int> pulses{0};
+    } ticker;
+    m_App.AddHandler(&ticker);
+    m_App.AddTimer(&ticker, 1, 200, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(ticker.pulses.load(), 0);
+    m_Clock.AdvanceMilliseconds(250);
+    EXPECT_TRUE(Eventually([&] { return ticker.pulses.load() == 1; }));
+    m_App.RemoveHandler(&ticker);
+}

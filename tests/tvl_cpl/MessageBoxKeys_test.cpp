@@ -1,0 +1,59 @@
+// Message boxes answered with real keys: a program of its own shows one box on an Xvfb
+// of the test's own, the test types at it through the X server, and the program's exit
+// code is the answer. Above all, Enter on the firmware-downgrade warning (No is its
+// default) must not accept the downgrade. Skipped where Xvfb or XTest is missing.
+
+#include "VirtualDesktop.h"  // last: its X headers define short macro names
+
+namespace {
+
+constexpr const char* kTitle = "Message box test";
+
+// Window-layer values, spelled out here (the window layer's header is kept apart from X's).
+constexpr unsigned kYesNo = 0x4, kOkCancel = 0x1, kYesNoCancel = 0x3, kIconWarning = 0x30,
+                   kIconQuestion = 0x20, kIconError = 0x10, kDefault2 = 0x100, kDefault3 = 0x200;
+constexpr int kOk = 1, kCancel = 2, kYes = 6, kNo = 7;
+
+struct Case {
+    const char* name;
+    unsigned type;
+    std::vector<std::pair<KeySym, bool>> keys;  // with Shift
+    int answer;
+};
+
+using MessageBoxKeys = VirtualDesktopTest;
+
+TEST_F(MessageBoxKeys, KeysAnswerTheBoxAsItsTypeSays)
+{
+    XUser& user = User();
+
+    const Case cases[] = {
+        {"downgrade warning, Enter", kYesNo | kIconWarning | kDefault2, {{XK_Return, false}}, kNo},
+        {"downgrade warning, Tab and Enter", kYesNo | kIconWarning | kDefault2,
+         {{XK_Tab, false}, {XK_Return, false}}, kYes},
+        {"question, Enter", kYesNo | kIconQuestion, {{XK_Return, false}}, kYes},
+        {"question, Escape", kYesNo | kIconQuestion, {{XK_Escape, false}}, kNo},
+        {"question, Tab and Space", kYesNo | kIconQuestion, {{XK_Tab, false}, {XK_space, false}}, kNo},
+        {"error, Escape", kIconError, {{XK_Escape, false}}, kOk},
+        {"OK or Cancel, second default, Enter", kOkCancel | kDefault2, {{XK_Return, false}}, kCancel},
+        {"Yes, No or Cancel, third default, Enter", kYesNoCancel | kDefault3, {{XK_Return, false}}, kCancel},
+        {"Yes, No or Cancel, Escape", kYesNoCancel, {{XK_Escape, false}}, kCancel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The last program's box may outlive it a moment on the display: not to be typed at.
+        ASSERT_TRUE(user.WaitUntilGone(kTitle, kWaitMs));
+        ChildProcess box(MESSAGE_BOX_CHILD, {std::to_string(c.type)},
+                         {"DISPLAY=" + DisplayName(), "XDG_RUNTIME_DIR=" + m_runtime}, m_folder + "/box.log");
+        ASSERT_TRUE(box.Started());
+        const XUser::Found window = user.WaitForWindow(kTitle, kWaitMs);
+        ASSERT_NE(window.window, 0u) << box.Output();
+        user.Focus(window.window);
+        for (const auto& key : c.keys)
+            user.Key(key.first, key.second);
+        ASSERT_TRUE(box.Wait(kWaitMs)) << box.Output();
+        EXPECT_EQ(box.ExitCode(), c.answer) << box.Output();
+    }
+}
+
+}  // namespace

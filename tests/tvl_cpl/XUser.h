@@ -1,0 +1,194 @@
+#pragma once
+// A person at an X display, for tests that drive a program of its own on a virtual
+// display: finds windows by title, gives one the keyboard, and types keys and clicks
+// through the XTest extension, as real input. libX11 and libXtst are loaded at run
+// time; Usable() is false where they are missing (such tests are skipped).
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <dlfcn.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+
+class XUser {
+public:
+    explicit XUser(const std::string& displayName)
+    {
+        x11_ = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+        xtst_ = dlopen("libXtst.so.6", RTLD_LAZY | RTLD_LOCAL);
+        if (!x11_ || !xtst_ || !Load())
+            return;
+        display_ = open_(displayName.c_str());
+    }
+    ~XUser()
+    {
+        if (display_)
+            close_(display_);
+    }
+    bool Usable() const { return display_ != nullptr; }
+
+    struct Found {
+        Window window = 0;
+        int x = 0, y = 0, width = 0, height = 0;  // on the screen
+    };
+
+    // The shown window titled `title` (other than `besides`), waiting at most `ms` for it.
+    Found WaitForWindow(const std::string& title, int ms, Window besides = 0)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            Found found;
+            if (Search(defaultRoot_(display_), title, found, besides))
+                return found;
+            if (std::chrono::steady_clock::now() >= until)
+                return {};
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    // Whether no shown window is titled `title` (now).
+    bool Gone(const std::string& title)
+    {
+        Found found;
+        return !Search(defaultRoot_(display_), title, found);
+    }
+    // Whether none is left within `ms`.
+    bool WaitUntilGone(const std::string& title, int ms)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!Gone(title)) {
+            if (std::chrono::steady_clock::now() >= until)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return true;
+    }
+
+    // Takes the selection `name` with a window of its own, as a notification area
+    // ("_NET_SYSTEM_TRAY_S0") or another desktop service announces itself; held while
+    // this object lives.
+    void OwnSelection(const std::string& name)
+    {
+        const Window root = defaultRoot_(display_);
+        const Window owner = createSimpleWindow_(display_, root, 0, 0, 1, 1, 0, 0, 0);
+        setSelectionOwner_(display_, internAtom_(display_, name.c_str(), False), owner, CurrentTime);
+        sync_(display_, False);
+    }
+
+    // Gives `window` the keyboard, and the program a moment to take it.
+    void Focus(Window window)
+    {
+        setInputFocus_(display_, window, RevertToParent, CurrentTime);
+        sync_(display_, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+
+    // Presses and lets go of a key (an X keysym such as XK_Return), with Shift held when
+    // asked.
+    void Key(KeySym key, bool shift = false)
+    {
+        const unsigned shiftCode = keysymToKeycode_(display_, XK_Shift_L);
+        if (shift)
+            fakeKey_(display_, shiftCode, True, CurrentTime);
+        const unsigned code = keysymToKeycode_(display_, key);
+        fakeKey_(display_, code, True, CurrentTime);
+        fakeKey_(display_, code, False, CurrentTime);
+        if (shift)
+            fakeKey_(display_, shiftCode, False, CurrentTime);
+        sync_(display_, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    }
+
+    // Clicks (once, or twice in quick succession) at a point of the screen.
+    void Click(int x, int y, int times = 1)
+    {
+        fakeMotion_(display_, -1, x, y, CurrentTime);
+        sync_(display_, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        for (int i = 0; i < times; ++i) {
+            fakeButton_(display_, 1, True, CurrentTime);
+            fakeButton_(display_, 1, False, CurrentTime);
+            sync_(display_, False);
+            std::this_thread::sleep_for(std::chrono::milliseconds(times > 1 ? 30 : 120));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    }
+
+    XUser(const XUser&) = delete;
+    XUser& operator=(const XUser&) = delete;
+
+private:
+    template <typename F>
+    bool Get(void* library, const char* name, F& function)
+    {
+        function = reinterpret_cast<F>(dlsym(library, name));
+        return function != nullptr;
+    }
+    bool Load()
+    {
+        return Get(x11_, "XOpenDisplay", open_) && Get(x11_, "XCloseDisplay", close_) &&
+               Get(x11_, "XDefaultRootWindow", defaultRoot_) && Get(x11_, "XQueryTree", queryTree_) &&
+               Get(x11_, "XGetWMName", getWMName_) && Get(x11_, "XFree", free_) &&
+               Get(x11_, "XGetWindowAttributes", attributes_) &&
+               Get(x11_, "XTranslateCoordinates", translate_) && Get(x11_, "XSetInputFocus", setInputFocus_) &&
+               Get(x11_, "XSync", sync_) && Get(x11_, "XKeysymToKeycode", keysymToKeycode_) &&
+               Get(x11_, "XCreateSimpleWindow", createSimpleWindow_) && Get(x11_, "XInternAtom", internAtom_) &&
+               Get(x11_, "XSetSelectionOwner", setSelectionOwner_) &&
+               Get(xtst_, "XTestFakeKeyEvent", fakeKey_) && Get(xtst_, "XTestFakeButtonEvent", fakeButton_) &&
+               Get(xtst_, "XTestFakeMotionEvent", fakeMotion_);
+    }
+
+    bool Search(Window window, const std::string& title, Found& found, Window besides = 0)
+    {
+        // The toolkit names its windows in UTF-8, which XFetchName does not read.
+        XTextProperty name{};
+        if (getWMName_(display_, window, &name) && name.value) {
+            const bool same = title == std::string(reinterpret_cast<const char*>(name.value), name.nitems);
+            free_(name.value);
+            XWindowAttributes a{};
+            if (same && window != besides && attributes_(display_, window, &a) && a.map_state == IsViewable) {
+                Window child = 0;
+                translate_(display_, window, defaultRoot_(display_), 0, 0, &found.x, &found.y, &child);
+                found.window = window;
+                found.width = a.width;
+                found.height = a.height;
+                return true;
+            }
+        }
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!queryTree_(display_, window, &root, &parent, &children, &count))
+            return false;
+        bool hit = false;
+        for (unsigned i = 0; i < count && !hit; ++i)
+            hit = Search(children[i], title, found, besides);
+        if (children)
+            free_(children);
+        return hit;
+    }
+
+    void* x11_ = nullptr;
+    void* xtst_ = nullptr;
+    Display* display_ = nullptr;
+    Display* (*open_)(const char*) = nullptr;
+    int (*close_)(Display*) = nullptr;
+    Window (*defaultRoot_)(Display*) = nullptr;
+    Status (*queryTree_)(Display*, Window, Window*, Window*, Window**, unsigned*) = nullptr;
+    Status (*getWMName_)(Display*, Window, XTextProperty*) = nullptr;
+    int (*free_)(void*) = nullptr;
+    Status (*attributes_)(Display*, Window, XWindowAttributes*) = nullptr;
+    Bool (*translate_)(Display*, Window, Window, int, int, int*, int*, Window*) = nullptr;
+    int (*setInputFocus_)(Display*, Window, int, Time) = nullptr;
+    int (*sync_)(Display*, Bool) = nullptr;
+    Window (*createSimpleWindow_)(Display*, Window, int, int, unsigned, unsigned, unsigned, unsigned long,
+                                  unsigned long) = nullptr;
+    Atom (*internAtom_)(Display*, const char*, Bool) = nullptr;
+    int (*setSelectionOwner_)(Display*, Atom, Window, Time) = nullptr;
+    KeyCode (*keysymToKeycode_)(Display*, KeySym) = nullptr;
+    int (*fakeKey_)(Display*, unsigned, Bool, unsigned long) = nullptr;
+    int (*fakeButton_)(Display*, unsigned, Bool, unsigned long) = nullptr;
+    int (*fakeMotion_)(Display*, int, int, int, unsigned long) = nullptr;
+};
