@@ -3,7 +3,12 @@
 #include "gui/controls/ButtonPainter.h"
 #include "gui/controls/XButton.h"
 #include "gui/controls/XCheckBox.h"
+#include "gui/controls/SliderPainter.h"
 #include "gui/controls/XControl.h"
+#include "gui/controls/XFaderBar.h"
+#include "gui/controls/XMeterStick.h"
+#include "gui/controls/XPot.h"
+#include "gui/controls/XSlider.h"
 #include "gui/controls/XText.h"
 #include "gui/controls/XWindowButtons.h"
 #include "gui/views/XGuiHooks.h"
@@ -26,6 +31,11 @@ void VelControls_Register()
     SetViewRow("text", make<XText>);
     SetViewRow("closebox", make<XCloseBox>);
     SetViewRow("toggleSwitch", make<XToggleSwitch>);
+    // Sliders, fader bars, meters and pots.
+    SetViewRow("slider", make<XSlider>);
+    SetViewRow("faderbar", make<XFaderBar>);
+    SetViewRow("meterstick", make<XMeterStick>);
+    SetViewRow("pot", make<XPot>);
 
     XGuiHooks& hooks = GetGuiHooks();
     hooks.idleAutomationUpdates = XControl::IdleAutomationUpdates;
@@ -38,6 +48,8 @@ void VelControls_Register()
     hooks.drawCloseBox = PaintCloseBox;
     hooks.drawMinimizeButton = PaintMinimizeButton;
     hooks.drawMaximizeButton = PaintMaximizeButton;
+    hooks.drawSlider = PaintSlider;
+    hooks.drawPot = PaintPot;
 }
 
 void ResetControlFonts()

@@ -59,6 +59,12 @@ void XQView::SwipeChildren(XPoint const& point)
     XQView* const start = m_SwipeChild;
     if (start == nullptr)
         return;
+    // The toolkit tells a parent about a child taken out only while it shows, and only the
+    // parent: a swipe child that left this tree by another way ends the swipe here.
+    if (!isParentOf(start)) {
+        SetSwipeChild(nullptr);
+        return;
+    }
     XString family(start->GetName());
     if (family.Length() == 0)
         family = start->GetLabel();
@@ -133,9 +139,9 @@ void XQView::SwipeChildren(XPoint const& point)
 void XQView::childrenChanged()
 {
     juce::Component::childrenChanged();
-    if (m_SwipeChild != nullptr && !isParentOf(m_SwipeChild)) {
-        m_SwipeChild = nullptr;
-        m_SwipeRestart = true;
-        m_SwipedViews.Clear();
+    // The swipe state lives on the top-level view, which hears only of its own children.
+    for (XQView* view : {this, GetTopLevelView()}) {
+        if (view->m_SwipeChild != nullptr && !view->isParentOf(view->m_SwipeChild))
+            view->SetSwipeChild(nullptr);
     }
 }
