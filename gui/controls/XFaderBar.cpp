@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "gui/controls/ControlInput.h"
 #include "gui/views/XCanvas.h"
 #include "gui/views/XImage.h"
 #include "gui/views/XResourceMgr.h"
@@ -25,12 +26,6 @@ int32_t widthOf(XRect const& r)
 int32_t heightOf(XRect const& r)
 {
     return std::abs(r.bottom - r.top);
-}
-
-XRect unionOf(XRect const& a, XRect const& b)
-{
-    return XRect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-                 std::max(a.bottom, b.bottom));
 }
 
 void drawImagePart(XCanvas& canvas, XImage* image, XRect const& r)
@@ -238,7 +233,7 @@ void XFaderBar::ParamMessage(unsigned int code, XParam* param, int32_t userData)
         region = repaintRegion(GetLitRect(drawn), GetLitRect(value));
     Invalidate(region);
     if (m_NubImage != nullptr)
-        Invalidate(unionOf(GetNubRect(drawn), GetNubRect(value)));
+        Invalidate(UnionOf(GetNubRect(drawn), GetNubRect(value)));
 }
 
 // ---- Drawing --------------------------------------------------------------------------------

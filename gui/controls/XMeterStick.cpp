@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "gui/controls/ControlInput.h"
 #include "gui/views/XCanvas.h"
 #include "gui/views/XColorRules.h"
 #include "model/XParam.h"
@@ -29,12 +30,6 @@ XParam* peakHoldParam()
         token = param != nullptr ? param->GetToken() : 0;
     }
     return param;
-}
-
-XRect unionOf(XRect const& a, XRect const& b)
-{
-    return XRect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-                 std::max(a.bottom, b.bottom));
 }
 
 } // namespace
@@ -161,7 +156,7 @@ void XMeterStick::ParamMessage(unsigned int code, XParam* param, int32_t userDat
     if (param == m_PeakParam && (code == kParamChanged || code == kParamInputChanged)) {
         uint32_t const peak = ParamToControlValue(param);
         if (peak != m_PeakValue)
-            Invalidate(unionOf(GetPeakRect(m_PeakValue), GetPeakRect(peak)));
+            Invalidate(UnionOf(GetPeakRect(m_PeakValue), GetPeakRect(peak)));
         return;
     }
     if (param == m_PeakParam && code == kParamGoingAway) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "foundation/XClock.h"
+#include "gui/controls/ControlInput.h"
 #include "gui/views/XCanvas.h"
 #include "gui/views/XCursor.h"
 #include "gui/views/XImage.h"
@@ -20,11 +21,6 @@ XPoint XPot::s_ClickedPoint{0, 0};
 namespace {
 
 constexpr int32_t kTransparentImageMode = 36;
-
-bool containsInclusive(XRect const& r, XPoint const& p)
-{
-    return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom;
-}
 
 } // namespace
 
@@ -192,27 +188,11 @@ bool XPot::KeyDown(unsigned char key, KeyModifier const& modifiers)
     XParam* const param = GetParam();
     if (param == nullptr)
         return XControl::KeyDown(key, modifiers);
-    float f = GetDeltaFactor();
     // A pot is taller in pixels than most parameters have steps, which makes the factor a
     // fraction: every key press still moves at least one step.
-    if (f < 1.0f)
-        f = std::ceil(f);
-    switch (key) {
-    case kXKeyUp:
-        param->DeltaSteps(static_cast<int32_t>(f), true);
+    if (StepParamForKey(*param, key, GetDeltaFactor()))
         return true;
-    case kXKeyDown:
-        param->DeltaSteps(static_cast<int32_t>(-f), true);
-        return true;
-    case kXKeyPageUp:
-        param->DeltaSteps(static_cast<int32_t>(f * 10.0f), true);
-        return true;
-    case kXKeyPageDown:
-        param->DeltaSteps(static_cast<int32_t>(f * -10.0f), true);
-        return true;
-    default:
-        return XControl::KeyDown(key, modifiers);
-    }
+    return XControl::KeyDown(key, modifiers);
 }
 
 bool XPot::buttonPress(XPoint const& point, unsigned int button)
@@ -221,7 +201,7 @@ bool XPot::buttonPress(XPoint const& point, unsigned int button)
         return true;
     if (button != kXMouseLeft || !IsEnabled() || GetMessage() == nullptr)
         return XControl::MouseDown(point, button);
-    m_Clicked = containsInclusive(GetBounds(true), point);
+    m_Clicked = ContainsInclusive(GetBounds(true), point);
     if (m_Clicked) {
         XMessage down(*GetMessage());
         down.AddBool("isDown", true);
@@ -234,7 +214,7 @@ bool XPot::buttonPress(XPoint const& point, unsigned int button)
 bool XPot::buttonRelease(XPoint const& point)
 {
     m_Clicked = false;
-    if (GetMessage() != nullptr && containsInclusive(GetBounds(true), point))
+    if (GetMessage() != nullptr && ContainsInclusive(GetBounds(true), point))
         Invoke(nullptr);
     Invalidate(GetBounds(true));
     return true;
@@ -308,9 +288,7 @@ bool XPot::MouseUp(XPoint const& point, unsigned int buttons)
 
 void XPot::endSwipe()
 {
-    XQView* const top = GetTopLevelView();
-    if (top != nullptr && top->GetSwipeChild() == this)
-        top->SetSwipeChild(nullptr);
+    EndSwipeOf(*this);
     m_Swiping = false;
 }
 

@@ -1,9 +1,9 @@
 #include "gui/controls/XSlider.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 
+#include "gui/controls/ControlInput.h"
 #include "gui/views/XCanvas.h"
 #include "gui/views/XCursor.h"
 #include "gui/views/XImage.h"
@@ -18,17 +18,6 @@ namespace {
 XImage* imageNamed(XString const& name)
 {
     return XResourceMgr::Instance()->GetImage(name, false);
-}
-
-bool containsInclusive(XRect const& r, XPoint const& p)
-{
-    return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom;
-}
-
-XRect unionOf(XRect const& a, XRect const& b)
-{
-    return XRect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-                 std::max(a.bottom, b.bottom));
 }
 
 } // namespace
@@ -193,7 +182,7 @@ float XSlider::PixelToScaleValue(XPoint const& point)
 uint32_t XSlider::PointInTrack(XPoint& point)
 {
     XRect const b = GetBounds(true);
-    if (!IsVisible() || GetParam() == nullptr || !containsInclusive(b, point))
+    if (!IsVisible() || GetParam() == nullptr || !ContainsInclusive(b, point))
         return 0;
     XRect const k = GetKnobRect(GetValue());
     int32_t value;
@@ -276,7 +265,7 @@ void XSlider::ParamMessage(unsigned int code, XParam* param, int32_t userData)
     if (value == GetDrawnValue())
         return;
     if (IsVisible())
-        Invalidate(unionOf(GetKnobRect(GetDrawnValue()), GetKnobRect(value)));
+        Invalidate(UnionOf(GetKnobRect(GetDrawnValue()), GetKnobRect(value)));
     else
         SetDrawnValue(value);
 }
@@ -306,26 +295,9 @@ bool XSlider::KeyDown(unsigned char key, KeyModifier const& modifiers)
     XParam* const param = GetParam();
     if (param == nullptr)
         return XControl::KeyDown(key, modifiers);
-    float f = GetDeltaFactor();
-    // Every key press moves at least one step.
-    if (f < 1.0f)
-        f = std::ceil(f);
-    switch (key) {
-    case kXKeyUp:
-        param->DeltaSteps(static_cast<int32_t>(f), true);
+    if (StepParamForKey(*param, key, GetDeltaFactor()))
         return true;
-    case kXKeyDown:
-        param->DeltaSteps(static_cast<int32_t>(-f), true);
-        return true;
-    case kXKeyPageUp:
-        param->DeltaSteps(static_cast<int32_t>(f * 10.0f), true);
-        return true;
-    case kXKeyPageDown:
-        param->DeltaSteps(static_cast<int32_t>(-(f * 10.0f)), true);
-        return true;
-    default:
-        return XControl::KeyDown(key, modifiers);
-    }
+    return XControl::KeyDown(key, modifiers);
 }
 
 bool XSlider::MouseDown(XPoint const& point, unsigned int button)
@@ -336,7 +308,7 @@ bool XSlider::MouseDown(XPoint const& point, unsigned int button)
     m_LastPoint = point;
     m_GrabOffset = 0;
     XRect const k = GetKnobRect(GetValue());
-    bool const onKnob = containsInclusive(k, point);
+    bool const onKnob = ContainsInclusive(k, point);
     if (!onKnob && knobOnly.value()) {
         m_Dragging = false;
         return true;
@@ -413,8 +385,6 @@ bool XSlider::MouseUp(XPoint const& point, unsigned int buttons)
 
 void XSlider::endSwipe()
 {
-    XQView* const top = GetTopLevelView();
-    if (top != nullptr && top->GetSwipeChild() == this)
-        top->SetSwipeChild(nullptr);
+    EndSwipeOf(*this);
     m_Swiping = false;
 }
