@@ -119,6 +119,10 @@ TEST_F(SliderDescriptions, FaderBarReadsItsBorderStyleAndColours)
     desc.AddColor("color1", XRGB(9, 8, 7, 255));
     imaged.ParseDesc(desc);
     EXPECT_EQ(Image("widgets\\sliderKnob.png"), imaged.GetNubImage());
+    // The nub (24 x 16) is centred on the lit edge, which a vertical bar measures from its
+    // bottom.
+    imaged.SetFrame(XRect(0, 0, 14, 122));
+    EXPECT_EQ(XRect(0, 84, 14, 100), imaged.GetNubRect(30));
     EXPECT_TRUE(imaged.IsDashed());
     EXPECT_EQ(XRGB(9, 8, 7, 255), imaged.GetDashColor());
 }
