@@ -1,16 +1,21 @@
 #include "gui/controls/XControlsModule.h"
 
 #include "gui/controls/ButtonPainter.h"
+#include "gui/controls/SliderPainter.h"
 #include "gui/controls/XButton.h"
 #include "gui/controls/XCheckBox.h"
 #include "gui/controls/XColorPicker.h"
 #include "gui/controls/XControl.h"
+#include "gui/controls/XFaderBar.h"
 #include "gui/controls/XLCDView.h"
 #include "gui/controls/XMatrixView.h"
+#include "gui/controls/XMeterStick.h"
+#include "gui/controls/XPot.h"
 #include "gui/controls/XScaler.h"
 #include "gui/controls/XScrollBar.h"
 #include "gui/controls/XScrollPane.h"
 #include "gui/controls/XSizer.h"
+#include "gui/controls/XSlider.h"
 #include "gui/controls/XText.h"
 #include "gui/controls/XWindowButtons.h"
 #include "gui/controls/XWindowFrame.h"
@@ -43,6 +48,11 @@ void VelControls_Register()
     SetViewRow("scrollbar", make<XScrollBar>);
     SetViewRow("scrollpane", make<XScrollPane>);
     SetViewRow("sizer", make<XSizer>);
+    // Sliders, fader bars, meters and pots.
+    SetViewRow("slider", make<XSlider>);
+    SetViewRow("faderbar", make<XFaderBar>);
+    SetViewRow("meterstick", make<XMeterStick>);
+    SetViewRow("pot", make<XPot>);
 
     XGuiHooks& hooks = GetGuiHooks();
     hooks.idleAutomationUpdates = XControl::IdleAutomationUpdates;
@@ -56,6 +66,8 @@ void VelControls_Register()
     hooks.drawCloseBox = PaintCloseBox;
     hooks.drawMinimizeButton = PaintMinimizeButton;
     hooks.drawMaximizeButton = PaintMaximizeButton;
+    hooks.drawSlider = PaintSlider;
+    hooks.drawPot = PaintPot;
 }
 
 void ResetControlFonts()

@@ -23,6 +23,8 @@ template <class Control>
 void paintNothing(XStyle&, Control*, XRect const&, XCanvas&, bool, bool) {}
 void paintNoLabel(XStyle&, XButton*, XRect const&, XCanvas&, bool) {}
 void paintNoPopup(XStyle&, XPopupMenu*, XRect const&, XCanvas&, bool, bool) {}
+void paintNoSlider(XStyle&, XSlider*, XRect const&, XRect const&, XCanvas&, bool, bool, bool) {}
+void paintNoPot(XStyle&, XPot*, float, XRect const&, XCanvas&) {}
 XQView* noWindowButton(XWindowButtonKind, XQPopupWindow*) { return nullptr; }
 void paintNoListBackground(XStyle&, XCanvas&, XRect const&) {}
 void paintNoListRow(XStyle&, XListRow*, XRect const&, XCanvas&, int32_t, bool, bool, bool, bool, bool, bool) {}
@@ -56,6 +58,8 @@ XGuiHooks defaults()
     hooks.drawCloseBox = paintNothing<XCloseBox>;
     hooks.drawMinimizeButton = paintNothing<XMinimizeButton>;
     hooks.drawMaximizeButton = paintNothing<XMaximizeButton>;
+    hooks.drawSlider = paintNoSlider;
+    hooks.drawPot = paintNoPot;
     hooks.makeWindowButton = noWindowButton;
     hooks.drawListBackground = paintNoListBackground;
     hooks.drawListRow = paintNoListRow;

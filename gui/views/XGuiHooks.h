@@ -28,7 +28,9 @@ class XPopupMenu;
 class XQMenu;
 class XMaximizeButton;
 class XMinimizeButton;
+class XPot;
 class XQView;
+class XSlider;
 class XStyle;
 class XViewPropertiesDialog;
 namespace juce { class Graphics; }
@@ -101,6 +103,10 @@ struct XGuiHooks
                                bool pressed);
     void (*drawMaximizeButton)(XStyle& style, XMaximizeButton* button, XRect const& rect, XCanvas& canvas, bool lit,
                                bool pressed);
+    // Sliders and pots, likewise.
+    void (*drawSlider)(XStyle& style, XSlider* slider, XRect const& track, XRect const& knob, XCanvas& canvas,
+                       bool horizontal, bool highlighted, bool dragging);
+    void (*drawPot)(XStyle& style, XPot* pot, float value, XRect const& rect, XCanvas& canvas);
 
     // ---- The style's painting of lists -----------------------------------------------------
     // XStyle's list drawing runs these; the lists layer paints. Each does nothing until it

@@ -187,6 +187,16 @@ public:
     // starts afresh either way.
     void SetSwipeChild(XQView* view) override;
     XQView* GetSwipeChild() override;
+    // Swiping (XQViewSwipe.cpp). The visible swipeable views below this one named name
+    // whose parameters are similar to param, in depth-first child order; a match's own
+    // children are not searched.
+    void GetSwipeChildren(XParam* param, char const* name, XList<XQView>& out);
+    // One swipe step on the top-level view, the pointer in screen coordinates: every member
+    // of the swipe child's family between it and the pointer takes the value the swipe
+    // child had when the swipe began, once per swipe.
+    void SwipeChildren(XPoint const& screenPoint);
+    // A swipe child that left the tree ends the swipe.
+    void childrenChanged() override;
     void AddTabView(XQView* view) override;
     void DoTabFocus(bool backwards) override;
     bool IsTouchUI() override;
@@ -364,6 +374,8 @@ private:
     void deliverPress(juce::MouseEvent const& event);
     void deliverRelease(juce::MouseEvent const& event);
     void deliverMove(juce::MouseEvent const& event);
+    // A move with a button held, then the window's swipe step.
+    void deliverDrag(juce::MouseEvent const& event);
     void takeOrPass(juce::MouseEvent const& event, void (XQView::*deliver)(juce::MouseEvent const&),
                     void (juce::Component::*callback)(juce::MouseEvent const&));
 

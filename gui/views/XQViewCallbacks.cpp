@@ -176,6 +176,20 @@ void XQView::deliverMove(juce::MouseEvent const& event)
     MouseMove(point, code);
 }
 
+void XQView::deliverDrag(juce::MouseEvent const& event)
+{
+    unsigned int const code = buttonCode(event.mods, kXMouseNoButtons);
+    deliverMove(event);
+    if (gMouseButtonDown == kXMouseMiddle || code == kXMouseMiddle)
+        return; // a touch move never reached MouseMove
+    XQView* top = GetTopLevelView();
+    if (top == nullptr || top->GetSwipeChild() == nullptr)
+        return;
+    XPoint onScreen = pointOf(event);
+    ConvertToGlobal(onScreen);
+    top->SwipeChildren(onScreen);
+}
+
 // An enabled view takes the event; a disabled one hands it to its parent component, made
 // relative to it, and without a parent the event is dropped. (The toolkit's own handling
 // of these callbacks does nothing.)
@@ -208,7 +222,7 @@ void XQView::mouseMove(juce::MouseEvent const& event)
 
 void XQView::mouseDrag(juce::MouseEvent const& event)
 {
-    takeOrPass(event, &XQView::deliverMove, &juce::Component::mouseDrag);
+    takeOrPass(event, &XQView::deliverDrag, &juce::Component::mouseDrag);
 }
 
 void XQView::mouseEnter(juce::MouseEvent const&) {}

@@ -27,8 +27,14 @@ class XUString;
 class XMaximizeButton;
 class XMinimizeButton;
 class XPopupMenu;
+class XPot;
 class XQView;
+class XSlider;
 class XTextEditView;
+
+// A pot's pointer: a two-pixel line from the centre of the square in rect, turned
+// clockwise from 22 degrees (down and to the left) at value 0 to 338 degrees at value 1.
+void DrawHashLine(XCanvas& canvas, XRect const& rect, float value);
 
 class XStyle : public juce::LookAndFeel_V2
 {
@@ -125,6 +131,13 @@ public:
     // A closed popup-menu control with its arrow; open: its menu is showing or it is
     // pressed. Painted by the lists layer (XGuiHooks).
     virtual void DrawPopup(XPopupMenu* popup, XRect const& rect, XCanvas& canvas, bool open, bool disabled);
+    // ---- Drawing of sliders and pots (XStyleSliders.cpp) ---------------------------------
+    // The groove or track image, then the knob: the lit knob image while highlighted or
+    // dragging, else the knob image, else a drawn knob with a two-line grip.
+    virtual void DrawSlider(XSlider* slider, XRect const& track, XRect const& knob, XCanvas& canvas,
+                            bool horizontal, bool highlighted, bool dragging);
+    // A shaded round knob in the canvas colour and its pointer for value 0..1.
+    virtual void DrawPot(XPot* pot, float value, XRect const& rect, XCanvas& canvas);
 
     XRGB GetGlyphColor() const { return m_GlyphColor; }
 

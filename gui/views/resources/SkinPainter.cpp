@@ -13,6 +13,7 @@
 // a new kind of control needs one). Sliders, scroll bars and frames join the same way.
 
 #include "SkinPaint.h"
+#include "SkinPaintSliders.h"
 
 #include "gui/views/resources/ResourcePack.h"
 
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -325,14 +327,15 @@ SkinImage const kSkinImages[] = {
      [](juce::Graphics& g, Area r) { paintScalerNub(g, r, false, NubPiece::Middle); }},
 };
 
-bool writePicture(SkinImage const& entry, juce::File const& system)
+bool writePicture(juce::String const& path, int width, int height,
+                  std::function<void(juce::Graphics&, juce::Rectangle<float>)> const& paint, juce::File const& system)
 {
-    juce::Image image(juce::Image::ARGB, entry.width, entry.height, true);
+    juce::Image image(juce::Image::ARGB, width, height, true);
     {
         juce::Graphics g(image);
-        entry.paint(g, image.getBounds().toFloat());
+        paint(g, image.getBounds().toFloat());
     }
-    juce::File const file = system.getChildFile(entry.path);
+    juce::File const file = system.getChildFile(path);
     file.getParentDirectory().createDirectory();
     file.deleteFile();
     juce::FileOutputStream out(file);
@@ -370,7 +373,11 @@ int main(int argc, char** argv)
     if (!LoadPalette(system.getChildFile("GlobalColors.dat")))
         return fail("cannot read colours from", system.getChildFile("GlobalColors.dat").getFullPathName());
     for (SkinImage const& entry : kSkinImages)
-        if (!writePicture(entry, system))
+        if (!writePicture(entry.path, entry.width, entry.height, entry.paint, system))
+            return fail("cannot write", system.getChildFile(entry.path).getFullPathName());
+    // Sliders, meters and pots come as a list: the pot's strip is many pictures.
+    for (SkinPicture const& entry : SliderSkinPictures())
+        if (!writePicture(entry.path, entry.width, entry.height, entry.paint, system))
             return fail("cannot write", system.getChildFile(entry.path).getFullPathName());
     ReleaseSkinFonts();
 
