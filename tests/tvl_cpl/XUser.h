@@ -78,12 +78,17 @@ public:
         sync_(display_, False);
     }
 
-    // Gives `window` the keyboard, and the program a moment to take it.
+    // Gives `window` the keyboard, and the program a moment to take it: longer in the
+    // sanitizer builds, whose toolkit thread can lag a loaded machine by a second.
     void Focus(Window window)
     {
         setInputFocus_(display_, window, RevertToParent, CurrentTime);
         sync_(display_, False);
+#ifdef ORV_SANITIZER_BUILD
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+#else
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
+#endif
     }
 
     // Presses and lets go of a key (an X keysym such as XK_Return), with Shift held when
