@@ -192,7 +192,7 @@ TEST_F(Panels, AHorizontalStackGivesAClosedPanelNoWidth)
     XPanelView* b = Panel(80, true, "b");
     b->SetFrame(XRect(0, 0, 70, 50));
     container->AddPanel(b, true);
-    EXPECT_EQ(Height(*container->GetViewPort()), Height(*a)) << "stretched across the container";
+    EXPECT_EQ(120, Height(*a)) << "stretched across the container";
     a->ToggleOpen();
     EXPECT_EQ(0, Width(*a));
     EXPECT_EQ(a->GetFrame().right, b->GetFrame().left);
@@ -237,8 +237,7 @@ TEST_F(Panels, DropsReorderAndKeepAVerticalStackAColumn)
 
 TEST_F(Panels, ScrollingStopsAtBothEnds)
 {
-    // Three panels of 100 content (120 each, gaps closed by a re-stack) give 360; the
-    // container is 100 high, so the end is at 260.
+    // Three panels 120 high give 360; the container is 100 high, so the end is at 260.
     XPanelContainerView* container = Container(XRect(0, 0, 160, 100));
     for (char const* title : {"a", "b", "c"})
         container->AddPanel(Panel(100, true, title), true);
@@ -348,20 +347,24 @@ TEST_F(Panels, RenderedStack)
     juce::Image const shot = window.Snapshot();
     SaveTestImage(shot, "lists_panels");
 
+    // The first panel is scrolled out of sight; the second is closed, the third open.
     XPanelView* closed = container->GetPanel(1);
-    XPanelView* openPanel = container->GetPanel(0);
-    XRect const c = closed->GetFrame();
-    EXPECT_EQ(20, c.bottom - c.top);
-    // The disclosure triangles in window coordinates: the viewport lies at (10, 10).
-    auto at = [](XPanelView* panel, int x, int y) {
+    XPanelView* openPanel = container->GetPanel(2);
+    EXPECT_EQ(20, Height(*closed));
+    // Points in a panel, in window coordinates: the viewport lies at (10, 10).
+    auto pixel = [&shot](XPanelView* panel, int x, int y) {
         XRect const f = panel->GetFrame();
-        return XPoint(10 + f.left + x, 10 + f.top + y);
+        return PixelAt(shot, 10 + f.left + x, 10 + f.top + y);
     };
-    XPoint const downTip = at(openPanel, 13, 15);
-    XPoint const rightTip = at(closed, 18, 10);
-    EXPECT_EQ(juce::Colour(20, 24, 30).getARGB(), PixelAt(shot, downTip.x, downTip.y)) << "open: points down";
-    EXPECT_EQ(juce::Colour(20, 24, 30).getARGB(), PixelAt(shot, rightTip.x, rightTip.y)) << "closed: points right";
-    XPoint const content = at(container->GetPanel(2), 2 + 60, 20 + 14);
-    EXPECT_EQ(juce::Colour(90, 150, 210).getARGB(), PixelAt(shot, content.x, content.y)) << "a child in the content";
+    juce::uint32 const ink = juce::Colour(20, 24, 30).getARGB();
+    // The mark is centred at (13, 10): a down triangle fills its upper right, a right
+    // triangle its lower left.
+    EXPECT_EQ(ink, pixel(openPanel, 16, 7)) << "open: points down";
+    EXPECT_NE(ink, pixel(openPanel, 10, 13));
+    EXPECT_EQ(ink, pixel(closed, 10, 13)) << "closed: points right";
+    EXPECT_NE(ink, pixel(closed, 16, 7));
+    EXPECT_EQ(juce::Colour(90, 150, 210).getARGB(), pixel(container->GetPanel(3), 2 + 60, 20 + 14))
+        << "a child in the content";
+    EXPECT_EQ(juce::Colour(200, 206, 214).getARGB(), pixel(openPanel, 150, 50)) << "the panel's background";
     delete container;
 }
