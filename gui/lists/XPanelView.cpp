@@ -12,7 +12,7 @@ namespace {
 
 constexpr int32_t kResizeAll = 15;
 
-bool contains(XRect const& r, XPoint const& p)
+bool spans(XRect const& r, XPoint const& p)
 {
     return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom;
 }
@@ -130,13 +130,13 @@ bool XPanelView::MouseDown(XPoint const& point, unsigned int button)
 {
     if (button != kXMouseLeft)
         return XQView::MouseDown(point, button);
-    if (contains(OpenClickRect.value(), point)) {
+    if (spans(OpenClickRect.value(), point)) {
         ToggleOpen();
         return true;
     }
     for (int32_t i = 0; i < m_ClickRects.GetCount(); ++i) {
         XPanelRect* hot = m_ClickRects.GetItem(i);
-        if (hot != nullptr && contains(hot->rect, point)) {
+        if (hot != nullptr && spans(hot->rect, point)) {
             HandleClick(hot->kind);
             return true;
         }
@@ -145,7 +145,7 @@ bool XPanelView::MouseDown(XPoint const& point, unsigned int button)
         XStyle* style = GetStyle();
         int32_t const header = style != nullptr ? style->GetPanelViewHeaderHeight() : 20;
         XRect const bounds = GetBounds();
-        if (contains(XRect(bounds.left, bounds.top, bounds.right, bounds.top + header), point))
+        if (spans(XRect(bounds.left, bounds.top, bounds.right, bounds.top + header), point))
             ToggleOpen();
     }
     return true;
