@@ -51,7 +51,16 @@ XPanelContainerView::XPanelContainerView() = default;
 
 XPanelContainerView::~XPanelContainerView()
 {
+    // Views do not delete their children here: the panels given to the stack (those still
+    // in its viewport) and the scaler and viewport it made go with it.
+    for (int32_t i = 0; i < m_Panels.GetCount(); ++i) {
+        XPanelView* panel = m_Panels.GetItem(i);
+        if (panel != nullptr && (m_ViewPort == nullptr || panel->GetParent() == m_ViewPort || panel->GetParent() == nullptr))
+            delete panel;
+    }
     m_Panels.Clear();
+    delete m_Scaler;
+    delete m_ViewPort;
 }
 
 int32_t XPanelContainerView::ownExtent(bool horizontal) const

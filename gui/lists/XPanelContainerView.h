@@ -20,7 +20,7 @@ class XPanelContainerView : public XViewPort, public IScalerTarget
 {
 public:
     XPanelContainerView();
-    // Forgets the panels without deleting them; the view tree owns them.
+    // Deletes the panels it holds, its scaler and its viewport.
     ~XPanelContainerView() override;
 
     // Builds the scaler and the inner viewport once, takes in the panels added before,

@@ -35,6 +35,12 @@ XPanelView::~XPanelView()
     if (m_Watching)
         m_OpenParam.RemoveWatcher(this);
     m_ClickRects.DeleteAllMembers();
+    // Views do not delete their children here; the panel made its content view and was
+    // given the views in it, so it frees them.
+    if (m_Content != nullptr) {
+        m_Content->deleteAllChildren();
+        delete m_Content;
+    }
 }
 
 void XPanelView::AttachedToWindow()

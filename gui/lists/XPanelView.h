@@ -32,6 +32,7 @@ class XPanelView : public XQView
 {
 public:
     XPanelView();
+    // Deletes the content view and the views in it.
     ~XPanelView() override;
 
     // Makes the content view once, defaults the open height and disclosure rectangle, and

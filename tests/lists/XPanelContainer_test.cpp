@@ -154,7 +154,8 @@ TEST_F(Panels, ChildrenGoIntoTheContentViewOnceAttached)
     auto* late = new XQView(XRect(0, 0, 10, 10));
     panel->AddChild(late);
     EXPECT_EQ(panel->GetContentView(), late->GetParent());
-    delete panel;
+    delete panel; // and the content view with late in it
+    delete early;
 }
 
 // ---- The stack ---------------------------------------------------------------------------
