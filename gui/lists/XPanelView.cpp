@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "gui/controls/XControl.h"
 #include "gui/lists/XPanelContainerView.h"
 #include "gui/views/XCanvas.h"
 #include "gui/views/XStyle.h"
@@ -11,11 +12,6 @@
 namespace {
 
 constexpr int32_t kResizeAll = 15;
-
-bool spans(XRect const& r, XPoint const& p)
-{
-    return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom;
-}
 
 } // namespace
 
@@ -136,13 +132,13 @@ bool XPanelView::MouseDown(XPoint const& point, unsigned int button)
 {
     if (button != kXMouseLeft)
         return XQView::MouseDown(point, button);
-    if (spans(OpenClickRect.value(), point)) {
+    if (ContainsWithEdges(OpenClickRect.value(), point)) {
         ToggleOpen();
         return true;
     }
     for (int32_t i = 0; i < m_ClickRects.GetCount(); ++i) {
         XPanelRect* hot = m_ClickRects.GetItem(i);
-        if (hot != nullptr && spans(hot->rect, point)) {
+        if (hot != nullptr && ContainsWithEdges(hot->rect, point)) {
             HandleClick(hot->kind);
             return true;
         }
@@ -151,7 +147,7 @@ bool XPanelView::MouseDown(XPoint const& point, unsigned int button)
         XStyle* style = GetStyle();
         int32_t const header = style != nullptr ? style->GetPanelViewHeaderHeight() : 20;
         XRect const bounds = GetBounds();
-        if (spans(XRect(bounds.left, bounds.top, bounds.right, bounds.top + header), point))
+        if (ContainsWithEdges(XRect(bounds.left, bounds.top, bounds.right, bounds.top + header), point))
             ToggleOpen();
     }
     return true;
