@@ -8,7 +8,10 @@
 #include "gui/controls/XCheckBox.h"
 #include "gui/controls/XControlsModule.h"
 #include "gui/controls/XText.h"
+#include "gui/dialogs/XDialogsModule.h"
 #include "gui/lists/XListsModule.h"
+#include "gui/lists/XMenusModule.h"
+#include "gui/lists/XTextFieldsModule.h"
 #include "gui/views/XColorDictionary.h"
 #include "gui/views/XFont.h"
 #include "gui/views/XNativeWindow.h"
@@ -86,10 +89,13 @@ XString FormatPanelVersion()
 
 ORVPanelApp::ORVPanelApp() : XGuiApp("ORVPanel"), m_Params(nullptr)
 {
-    // The controls and the lists join the view factory and the style before the GUI module
-    // starts.
+    // Every view type of the framework joins the view factory and the style before the GUI
+    // module starts, so descriptions the panel loads may use any of them.
     VelControls_Register();
     VelLists_Register();
+    VelTextFields_Register();
+    VelMenus_Register();
+    VelDialogs_Register();
 }
 
 ORVPanelApp::~ORVPanelApp()

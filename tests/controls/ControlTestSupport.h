@@ -7,6 +7,7 @@
 // SkinnedControlsTest adds what a framework program loads at start-up: the framework's
 // own System.rsc beside the test program, the skin "Skin1", its colours and a global style.
 
+#include "tests/views/FrameworkSkin.h"
 #include "tests/views/RepaintRecorder.h"
 #include "tests/views/ViewCaches.h"
 #include "tests/views/ViewTestApp.h"
@@ -68,33 +69,24 @@ protected:
     void SetUp() override
     {
         ControlsTest::SetUp();
-        juce::File const program = juce::File::getSpecialLocation(juce::File::currentExecutableFile);
-        m_System = program.getParentDirectory().getChildFile("System").getFullPathName().toStdString();
-        m_Previous = GetSystemFolder();
-        SetSystemFolder(m_System.c_str());
-        ASSERT_TRUE(juce::File(m_System).getChildFile("System.rsc").existsAsFile());
-        XResourceMgr::Instance()->LoadResources();
-        XResourceMgr::Instance()->AddSkin("Skin1");
-        XString colours;
-        colours.Format("%s\\GlobalColors.dat", GetSystemFolder());
-        ASSERT_EQ(XColorDictionary::s_GlobalColorDictionary.Load(colours.CStr()), kXNoErr);
-        m_Style = std::make_unique<XStyle>();
-        XStyle::SetGlobalStyle(m_Style.get());
+        m_Skin.Start();
+        m_System = m_Skin.System();
+        m_Style = m_Skin.Style();
     }
     void TearDown() override
     {
-        XStyle::SetGlobalStyle(nullptr);
+        m_Skin.StopStyle();
         ControlsTest::TearDown();
-        SetSystemFolder(m_Previous.c_str());
+        m_Skin.RestoreSystemFolder();
     }
 
     static XRGB SkinColor(char const* name) { return XColorDictionary::s_GlobalColorDictionary.GetColor(name); }
 
     TempFolder m_Config;
     ScopedEnv m_ConfigHome{"XDG_CONFIG_HOME", m_Config.Path().c_str()};
+    FrameworkSkin m_Skin;
     std::string m_System;
-    std::string m_Previous;
-    std::unique_ptr<XStyle> m_Style;
+    XStyle* m_Style = nullptr;
 };
 
 // A top-level view standing in for a window: on the application's looper, shown, with a

@@ -96,7 +96,7 @@ TEST_F(ListRendering, OnlyTheRowsInViewArePainted)
     EXPECT_LE(counting.rowCells, 2 * fit);
     ASSERT_FALSE(counting.rows.empty());
     EXPECT_EQ(rows[50000].get(), counting.rows.front()) << "painting starts at the first row in view";
-    XStyle::SetGlobalStyle(m_Style.get());
+    XStyle::SetGlobalStyle(m_Style);
 }
 
 TEST_F(ListRendering, ADraggedRowShowsItsFieldsSelectedAt70Percent)
@@ -105,7 +105,7 @@ TEST_F(ListRendering, ADraggedRowShowsItsFieldsSelectedAt70Percent)
     row.AppendString("Harbour", XListRow::kText);
     row.AppendString("6:02", XListRow::kText);
     std::vector<int32_t> const widths{120, 0, 60};
-    juce::Image const picture = MakeRowDragImage(&row, m_Style.get(), widths, XRect(0, 0, 180, 18));
+    juce::Image const picture = MakeRowDragImage(&row, m_Style, widths, XRect(0, 0, 180, 18));
     ASSERT_TRUE(picture.isValid());
     SaveTestImage(picture, "lists_drag_row");
     juce::Colour const middle = picture.getPixelAt(100, 9);

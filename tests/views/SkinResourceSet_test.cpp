@@ -2,6 +2,7 @@
 // framework program: every colour and font the views ask for by name, every picture the
 // panel's window and the widgets load, and sheets of them to look at.
 
+#include "FrameworkSkin.h"
 #include "GuiTestEnvironment.h"
 #include "TestImages.h"
 #include "tests/foundation/ScopedEnv.h"
@@ -72,34 +73,24 @@ protected:
     void SetUp() override
     {
         ViewCachesTest::SetUp();
-        juce::File const program = juce::File::getSpecialLocation(juce::File::currentExecutableFile);
-        m_System = program.getParentDirectory().getChildFile("System").getFullPathName().toStdString();
-        m_Previous = GetSystemFolder();
-        SetSystemFolder(m_System.c_str());
-        ASSERT_TRUE(juce::File(m_System).getChildFile("System.rsc").existsAsFile());
-
-        XResourceMgr::Instance()->LoadResources();
-        XResourceMgr::Instance()->AddSkin("Skin1");
-        XString colours;
-        colours.Format("%s\\GlobalColors.dat", GetSystemFolder());
-        ASSERT_EQ(XColorDictionary::s_GlobalColorDictionary.Load(colours.CStr()), kXNoErr);
-        m_Style = std::make_unique<XStyle>();
-        XStyle::SetGlobalStyle(m_Style.get());
+        m_Skin.Start();
+        m_System = m_Skin.System();
+        m_Style = m_Skin.Style();
     }
     void TearDown() override
     {
-        XStyle::SetGlobalStyle(nullptr);
+        m_Skin.StopStyle();
         ViewCachesTest::TearDown();
-        SetSystemFolder(m_Previous.c_str());
+        m_Skin.RestoreSystemFolder();
     }
 
     XImage* Image(char const* name) { return XResourceMgr::Instance()->GetImage(name); }
 
     TempFolder m_Config;
     ScopedEnv m_ConfigHome{"XDG_CONFIG_HOME", m_Config.Path().c_str()};
+    FrameworkSkin m_Skin;
     std::string m_System;
-    std::string m_Previous;
-    std::unique_ptr<XStyle> m_Style;
+    XStyle* m_Style = nullptr;
 };
 
 TEST_F(SkinResourceSet, EveryNamedColourIsThere)
