@@ -172,6 +172,10 @@ void BM_FirstFrame_Framework(benchmark::State& state) { firstFrame(state, ORV_FR
 void BM_FirstFrame_BareToolkit(benchmark::State& state) { firstFrame(state, ORV_BARE_WINDOW_APP, {}); }
 void BM_FirstFrame_BareToolkitWithText(benchmark::State& state) { firstFrame(state, ORV_BARE_WINDOW_APP, {"text"}); }
 void BM_Idle5s_Framework(benchmark::State& state) { idle(state, ORV_FRAMEWORK_WINDOW_APP, {}); }
+#ifdef ORV_PANEL_WINDOW_APP
+void BM_FirstFrame_Panel(benchmark::State& state) { firstFrame(state, ORV_PANEL_WINDOW_APP, {}); }
+void BM_Idle5s_Panel(benchmark::State& state) { idle(state, ORV_PANEL_WINDOW_APP, {}); }
+#endif
 void BM_Idle5s_BareToolkit(benchmark::State& state) { idle(state, ORV_BARE_WINDOW_APP, {}); }
 void BM_Idle5s_BareToolkitWithTooltips(benchmark::State& state) { idle(state, ORV_BARE_WINDOW_APP, {"tooltips"}); }
 
@@ -185,3 +189,7 @@ BENCHMARK(BM_FirstFrame_Framework)->UseManualTime()->Iterations(10)->Unit(benchm
 BENCHMARK(BM_Idle5s_BareToolkit)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_Idle5s_BareToolkitWithTooltips)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_Idle5s_Framework)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+#ifdef ORV_PANEL_WINDOW_APP
+BENCHMARK(BM_FirstFrame_Panel)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Idle5s_Panel)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+#endif

@@ -1,6 +1,7 @@
 #include "gui/lists/XMenusModule.h"
 
 #include "gui/lists/PopupPainter.h"
+#include "gui/lists/XPanelContainerView.h"
 #include "gui/lists/XPopupMenu.h"
 #include "gui/lists/XQMenu.h"
 #include "gui/lists/XYPanner.h"
@@ -28,4 +29,6 @@ void VelMenus_Register()
     hooks.openMenu = openMenu;
     hooks.drawPopup = PaintPopup;
     hooks.registerXYPanner = RegisterXYPanner;
+    hooks.registerPanelViews = RegisterPanelViews;
+    hooks.drawPanelViewFrame = PaintPanelViewFrame;
 }

@@ -23,6 +23,7 @@ template <class Control>
 void paintNothing(XStyle&, Control*, XRect const&, XCanvas&, bool, bool) {}
 void paintNoLabel(XStyle&, XButton*, XRect const&, XCanvas&, bool) {}
 void paintNoPopup(XStyle&, XPopupMenu*, XRect const&, XCanvas&, bool, bool) {}
+void paintNoPanelFrame(XStyle&, XPanelView&, XCanvas&, XRect const&) {}
 void paintNoSlider(XStyle&, XSlider*, XRect const&, XRect const&, XCanvas&, bool, bool, bool) {}
 void paintNoPot(XStyle&, XPot*, float, XRect const&, XCanvas&) {}
 XQView* noWindowButton(XWindowButtonKind, XQPopupWindow*) { return nullptr; }
@@ -66,6 +67,7 @@ XGuiHooks defaults()
     hooks.drawEmptyListRow = paintNoEmptyListRow;
     hooks.drawListHeaderCell = paintNoListHeaderCell;
     hooks.drawPopup = paintNoPopup;
+    hooks.drawPanelViewFrame = paintNoPanelFrame;
     return hooks;
 }
 

@@ -25,6 +25,7 @@ class XMessage;
 class XParam;
 class XScaler;
 class XPopupMenu;
+class XPanelView;
 class XQMenu;
 class XMaximizeButton;
 class XMinimizeButton;
@@ -121,6 +122,10 @@ struct XGuiHooks
     // XStyle::DrawPopup runs it; the lists layer paints. Nothing for a null control.
     void (*drawPopup)(XStyle& style, XPopupMenu* popup, XRect const& rect, XCanvas& canvas, bool open,
                       bool disabled);
+    // ---- The style's painting of collapsible panels ---------------------------------------
+    // XStyle::DrawPanelViewFrame runs it; the lists layer paints the header's disclosure
+    // mark and title.
+    void (*drawPanelViewFrame)(XStyle& style, XPanelView& panel, XCanvas& canvas, XRect const& rect);
 
     // ---- Windows --------------------------------------------------------------------------
     // Makes a title-bar button for a window that draws its own frame: the close box (which

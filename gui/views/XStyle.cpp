@@ -208,6 +208,11 @@ void XStyle::DrawPopup(XPopupMenu* popup, XRect const& rect, XCanvas& canvas, bo
     GetGuiHooks().drawPopup(*this, popup, rect, canvas, open, disabled);
 }
 
+void XStyle::DrawPanelViewFrame(XPanelView& panel, XCanvas& canvas, XRect const& rect)
+{
+    GetGuiHooks().drawPanelViewFrame(*this, panel, canvas, rect);
+}
+
 void XStyle::DrawButtonImages(XButton* button, XRect const& rect, XCanvas& canvas, bool lit, bool pressed)
 {
     GetGuiHooks().drawButtonImages(*this, button, rect, canvas, lit, pressed);

@@ -27,6 +27,7 @@ class XUString;
 class XMaximizeButton;
 class XMinimizeButton;
 class XPopupMenu;
+class XPanelView;
 class XPot;
 class XQView;
 class XSlider;
@@ -131,6 +132,9 @@ public:
     // A closed popup-menu control with its arrow; open: its menu is showing or it is
     // pressed. Painted by the lists layer (XGuiHooks).
     virtual void DrawPopup(XPopupMenu* popup, XRect const& rect, XCanvas& canvas, bool open, bool disabled);
+    // A collapsible panel's header: its disclosure triangle and title (the rectangle is not
+    // used). Painted by the lists layer (XGuiHooks).
+    virtual void DrawPanelViewFrame(XPanelView& panel, XCanvas& canvas, XRect const& rect);
     // ---- Drawing of sliders and pots (XStyleSliders.cpp) ---------------------------------
     // The groove or track image, then the knob: the lit knob image while highlighted or
     // dragging, else the knob image, else a drawn knob with a two-line grip.
