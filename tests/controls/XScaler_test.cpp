@@ -257,7 +257,8 @@ TEST_F(Scaler, DescriptionAndFallbacks)
     EXPECT_TRUE(bar->HasButtons()) << "the buttons stay on";
     EXPECT_TRUE(bar->HasOverview());
 
-    // The overview takes the bar's place; without one, the style draws it.
+    // A target that draws its own miniature of the content takes the bar's place; once the
+    // bar has none, the style draws the bar.
     bar->SetScaleTarget(&target);
     bar->SetScaleTarget(&target);
     EXPECT_EQ(1u, bar->CountTargets());
