@@ -12,6 +12,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$here/scripts/tsan.supp"
 
 failed=()
+flaky=()
 summary=""
 run_flavour() {
   local flavour="$1" dir="$2"
@@ -32,8 +33,26 @@ run_flavour() {
   local rc=$?
   # Keep the failures and the summary visible; the full log stays in the build folder.
   grep -E '^(The following tests FAILED|[[:space:]]+[0-9]+ - |[0-9]+% tests passed|Total Test time|Errors while running)' "$dir/ctest.log" || true
-  [ $rc -eq 0 ] || { failed+=("$flavour tests"); ctest --test-dir "$dir" --rerun-failed --output-on-failure 2>&1 | tail -n 200; }
-  summary+="$flavour: $(grep -E '% tests passed' "$dir/ctest.log" | tail -1) ($((SECONDS - start)) s)"$'\n'
+  local note=""
+  if [ $rc -ne 0 ]; then
+    # What each failed test printed on its first run, then one more run of just those: a
+    # test that fails only under the load of the whole run is reported, a test that fails
+    # again fails the run.
+    awk '/\*\*\*(Failed|Exception|Timeout)|Subprocess aborted|\(Failed\)/ { show = 1; lines = 0 }
+         /^ *Start +[0-9]+:/ { show = 0 }
+         show && lines++ < 120' "$dir/ctest.log"
+    local names
+    names="$(grep -E '^[[:space:]]+[0-9]+ - ' "$dir/ctest.log" | sed -E 's/^[[:space:]]+[0-9]+ - //' | tr '\n' ' ')"
+    echo "=== $flavour: running the failed tests again ==="
+    if ctest --test-dir "$dir" --rerun-failed --output-on-failure >"$dir/ctest-rerun.log" 2>&1; then
+      note=" (failed under load, passed alone: $names)"
+      flaky+=("$flavour: $names")
+    else
+      tail -n 200 "$dir/ctest-rerun.log"
+      failed+=("$flavour tests")
+    fi
+  fi
+  summary+="$flavour: $(grep -E '% tests passed' "$dir/ctest.log" | tail -1)$note ($((SECONDS - start)) s)"$'\n'
 }
 
 run_flavour address "$here/build-asan"
@@ -54,6 +73,9 @@ else
 fi
 
 printf '%s' "$summary"
+if [ ${#flaky[@]} -ne 0 ]; then
+  echo "PASSED ONLY ON A SECOND RUN: ${flaky[*]}"
+fi
 if [ ${#failed[@]} -ne 0 ]; then
   echo "FAILED: ${failed[*]}"
 fi

@@ -1,5 +1,6 @@
 #include "gui/views/XQView.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -42,9 +43,19 @@ XList<XQView>& viewList()
     return list;
 }
 
-int32_t span(int32_t from, int32_t to)
+// Positions and sizes are held within this range: far beyond any screen, and small enough
+// that a view's coordinates, its size and its parents' offsets add up without overflow.
+// Frames come from descriptions and window files, which come from outside.
+constexpr int64_t kCoordinateLimit = int64_t(1) << 24;
+
+int32_t coordinate(int64_t value)
 {
-    return std::abs(to - from);
+    return static_cast<int32_t>(std::clamp(value, -kCoordinateLimit, kCoordinateLimit));
+}
+
+int32_t span(int64_t from, int64_t to)
+{
+    return coordinate(std::abs(coordinate(to) - coordinate(from)));
 }
 
 XFont* sDefaultFont = nullptr;
@@ -242,7 +253,8 @@ XRect XQView::GetFrame() const
 
 void XQView::SetFrame(XRect const& frame)
 {
-    setBounds(frame.left, frame.top, span(frame.left, frame.right), span(frame.top, frame.bottom));
+    setBounds(coordinate(frame.left), coordinate(frame.top), span(frame.left, frame.right),
+              span(frame.top, frame.bottom));
 }
 
 XRect XQView::GetBounds(bool) const
@@ -274,12 +286,12 @@ void XQView::SetPosition(XPoint const& topLeft)
 
 void XQView::MoveViewTo(XPoint const& topLeft)
 {
-    setTopLeftPosition(topLeft.x, topLeft.y);
+    setTopLeftPosition(coordinate(topLeft.x), coordinate(topLeft.y));
 }
 
 void XQView::MoveViewBy(XPoint const& delta)
 {
-    setTopLeftPosition(getX() + delta.x, getY() + delta.y);
+    setTopLeftPosition(coordinate(int64_t(getX()) + delta.x), coordinate(int64_t(getY()) + delta.y));
 }
 
 void XQView::ResizeBy(XPoint const& delta)
@@ -289,15 +301,13 @@ void XQView::ResizeBy(XPoint const& delta)
 
 void XQView::ResizeBy(int32_t dx, int32_t dy)
 {
-    XRect frame = GetFrame();
-    frame.right += dx;
-    frame.bottom += dy;
-    SetFrame(frame);
+    XRect const frame = GetFrame();
+    setSize(span(frame.left, int64_t(frame.right) + dx), span(frame.top, int64_t(frame.bottom) + dy));
 }
 
 void XQView::ResizeTo(XPoint const& size)
 {
-    setSize(std::abs(size.x), std::abs(size.y));
+    setSize(span(0, size.x), span(0, size.y));
 }
 
 void XQView::ConvertToParent(XPoint* point) const

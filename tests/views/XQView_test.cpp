@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -209,6 +211,40 @@ TEST_F(ViewBase, GeometryUsesAbsoluteSizesAndKeepsTheTopLeft)
     EXPECT_EQ((XPoint{21, 52}), point);
     view.ConvertFromParent(&point);
     EXPECT_EQ((XPoint{1, 2}), point);
+}
+
+// Frames come from descriptions and window files: coordinates far out of range are held
+// to a limit instead of overflowing when the toolkit adds a position and a size.
+TEST_F(ViewBase, GeometryOutOfRangeIsHeldWithinTheCoordinateLimit)
+{
+    constexpr int32_t kLimit = 1 << 24;
+    constexpr int32_t kBig = 1111111111;
+    struct Case
+    {
+        char const* what;
+        std::function<void(XQView&)> act;
+        XRect expected;
+    };
+    Case const cases[] = {
+        {"a frame given as position and size", [](XQView& v) { v.SetFrame(XRect{kBig, kBig, -2072745074, 0}); },
+         XRect{kLimit, kLimit, 2 * kLimit, 2 * kLimit}},
+        {"the widest frame there is", [](XQView& v) { v.SetFrame(XRect{INT32_MIN, 0, INT32_MAX, 10}); },
+         XRect{-kLimit, 0, 0, 10}},
+        {"a move far off", [](XQView& v) { v.MoveViewTo(XPoint{INT32_MIN, kBig}); },
+         XRect{-kLimit, kLimit, -kLimit + 10, kLimit + 10}},
+        {"a move by a huge step", [](XQView& v) { v.MoveViewBy(XPoint{INT32_MAX, INT32_MAX}); },
+         XRect{kLimit, kLimit, kLimit + 10, kLimit + 10}},
+        {"a size of the most negative number", [](XQView& v) { v.ResizeTo(XPoint{INT32_MIN, 5}); },
+         XRect{0, 0, kLimit, 5}},
+        {"a resize by a huge step", [](XQView& v) { v.ResizeBy(INT32_MAX, INT32_MIN); },
+         XRect{0, 0, kLimit, kLimit}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        XQView view(XRect{0, 0, 10, 10});
+        c.act(view);
+        EXPECT_EQ(c.expected, view.GetFrame());
+    }
 }
 
 TEST_F(ViewBase, VisibleBoundsAreClippedByEveryAncestor)
