@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds one flavour of the tree.
 #   scripts/build.sh [normal|address|thread] [build-type]
+# ORV_TARGETS="a b" builds only those targets (and what they need).
 # Build folders: build (normal), build-asan, build-tsan.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -21,4 +22,6 @@ if command -v ccache >/dev/null 2>&1; then
 fi
 cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DORV_SANITIZE="$san" "${launcher[@]}" \
   -DORV_BUILD_BENCH="$([ "$flavour" = normal ] && echo ON || echo OFF)" >/dev/null
-cmake --build "$dir" -j "$jobs"
+targets=()
+for target in ${ORV_TARGETS:-}; do targets+=(--target "$target"); done
+cmake --build "$dir" -j "$jobs" "${targets[@]}"
