@@ -181,6 +181,7 @@ XText* XQFileBrowser::addLabel(char const* text, XRect const& frame)
     m_Labels.push_back(std::make_unique<XText>(frame, translated(text).CStr(), globalColour("windowText"), font,
                                                kXJustifyLeft));
     AddChild(m_Labels.back().get());
+    m_Labels.back()->Show();
     return m_Labels.back().get();
 }
 
@@ -198,6 +199,7 @@ void XQFileBrowser::LayoutChildren()
         button->SetLabel(translated(label).CStr());
         button->SetFrame(r);
         AddChild(button);
+        button->Show();
         r.right -= 70;
         r.left = r.right;
     };
@@ -217,6 +219,7 @@ void XQFileBrowser::LayoutChildren()
         r.left = b.left + 5;
         m_DirTreePopup->SetFrame(r);
         AddChild(m_DirTreePopup.get());
+        m_DirTreePopup->Show();
     }
 
     int32_t top = topRow ? b.top + 28 : b.top;
@@ -231,6 +234,7 @@ void XQFileBrowser::LayoutChildren()
         m_PathText->SetFont(GetFont());
         m_PathText->SetTemplateForeColor(globalColour("windowText"));
         AddChild(m_PathText.get());
+        m_PathText->Show();
         XPoint const down(0, 33);
         if (m_HasNewFolder)
             m_NewFolderButton->MoveViewBy(down);
@@ -257,9 +261,11 @@ void XQFileBrowser::LayoutChildren()
         desc.AddColor("forecolor", globalColour("editTextFore"));
         desc.AddString("style", "simpleframe");
         desc.AddString("font", "edittext");
+        desc.AddString("textjustify", "left");
         desc.AddRect("frame", XRect(field.left, field.top + 2, field.right, field.bottom - 2));
         m_NameText->ParseDesc(desc);
         AddChild(m_NameText.get());
+        m_NameText->Show();
         label.top += 33;
         label.bottom += 33;
         field.top += 33;
@@ -269,10 +275,12 @@ void XQFileBrowser::LayoutChildren()
         addLabel("Filter:", label);
         m_FilterPopup->SetFrame(field);
         AddChild(m_FilterPopup.get());
+        m_FilterPopup->Show();
     }
 
     m_List->SetFrame(XRect(b.left + 5, top + 5, b.right - 5, listBottom));
     AddChild(m_List.get());
+    m_List->Show();
     int32_t const width = m_List->Width();
     m_List->SetColumnWidth(0, width * 10 / 100);
     m_List->SetColumnWidth(1, width * 50 / 100);
