@@ -8,6 +8,8 @@
 #include "gui/dialogs/XFileRow.h"
 #include "gui/dialogs/XQFileBrowser.h"
 #include "gui/dialogs/XQFileBrowserListView.h"
+#include "gui/lists/XListsModule.h"
+#include "gui/lists/XMenusModule.h"
 #include "gui/lists/XTextEditView.h"
 #include "tests/runtime/FileTestFolder.h"
 
@@ -61,6 +63,9 @@ protected:
     void SetUp() override
     {
         DialogTest::SetUp();
+        // The list's and the popups' drawing, as a program's start-up registers it.
+        VelLists_Register();
+        VelMenus_Register();
         ASSERT_TRUE(m_Folder.IsValid());
         m_Path = m_Folder.Path() + "/";
     }
