@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "foundation/ObjectArray.h"
+#include "gui/lists/XTextEditView.h"
 #include "gui/views/XQView.h"
 #include "runtime/XInvoker.h"
 #include "runtime/XSignal.h"
@@ -36,8 +37,8 @@ class IListContainerCallbacks;
 // Messages the list sends through its invoker.
 constexpr unsigned int kXMsgListSelectionChanged = 20000014; // int32 "nFirstRow", "nLastRow"
 constexpr unsigned int kXMsgListDoubleClick = 20000015;      // int32 "rowIndex", "column"
-// A text field finished editing (pointer "texteditview").
-constexpr unsigned int kXMsgTextEditComplete = 1004000;
+// A text field finished editing (pointer "texteditview"): kXMsgTextEditComplete, defined
+// once with the text field, so that a file may include both.
 
 class XListView : public XQView, public XInvoker
 {
