@@ -10,8 +10,10 @@
 #include "tests/views/RecordingCanvas.h"
 #include "tests/views/TestImages.h"
 
+#include "gui/controls/XControl.h"
 #include "gui/controls/XLCDView.h"
 #include "gui/views/TemplateParser.h"
+#include "gui/views/XImage.h"
 #include "gui/views/XGuiModule.h"
 #include "gui/views/XQPopupWindow.h"
 #include "gui/views/XUIParser.h"
@@ -47,7 +49,40 @@ GalleryPart const kGallery[] = {
     {"lcdview", XRect(10, 180, 210, 230), "numRows:2\nnumCols:16\nforecolor:0,230,0\nbackcolor:10,20,10\n"},
     {"matrix", XRect(230, 180, 440, 246),
      "numRows:3\nnumCols:4\nrowHeaderWidth:26\ncolHeaderHeight:18\nforecolor:150,158,170\nbackcolor:222,226,232\n"},
+    // The value controls: each bound to a parameter of its own, so its knob, bar or
+    // needle stands where the value puts it.
+    {"slider", XRect(10, 258, 34, 398),
+     "imagename:widgets\\sliderTrack.png\nimagename:widgets\\sliderKnob.png\nimagename:widgets\\sliderKnobLit.png\n"
+     "param:gallery\\slider\nforecolor:223,224,225\nbackcolor:80,80,80\n"},
+    {"faderbar", XRect(50, 258, 74, 398),
+     "effect:sunken\neffectcolor:255,255,255\nparam:gallery\\fader\nforecolor:47,111,219\nbackcolor:222,226,232\n"},
+    {"meterstick", XRect(90, 267, 104, 389),
+     "imagename:widgets\\meterOff.png\nimagename:widgets\\meterOn.png\nparam:gallery\\meter\n"
+     "forecolor:52,199,89\nbackcolor:40,44,52\n"},
+    {"pot", XRect(124, 258, 184, 318),
+     "param:gallery\\pot\nforecolor:120,128,140\nbackcolor:236,239,243\ntextcolor:255,255,255\n"},
+    {"scrollbar", XRect(230, 382, 440, 398), "horizontal:true\nmin:0\nmax:100\nforecolor:60,66,76\nbackcolor:222,226,232\n"},
+    // The pane's content is larger than the pane both ways, so both of its scaler bars show.
+    {"scrollpane", XRect(230, 258, 440, 356),
+     "drawFrame:true\nforecolor:150,158,170\nbackcolor:255,255,255\n\npushparent:\n\n"
+     "view:frame\nname:gPaneContent\nframe:8,8,300,200\nlabel:Pane content\n"
+     "forecolor:60,60,60\nbackcolor:246,248,250\ntextcolor:43,48,56\n\npopparent:\n"},
+    // The splitter moves the boundary between the pane above it and the scroll bar below.
+    {"sizer", XRect(230, 366, 440, 371),
+     "addtopleft:g22_scrollpane\naddbottomright:g21_scrollbar\nforecolor:150,158,170\nbackcolor:236,239,243\n"},
 };
+
+char const* const kPaneContent = "gPaneContent";
+
+// The parameters the value controls of the gallery are bound to, and where they stand.
+struct GalleryValue
+{
+    char const* path;
+    double value; // of 0 ... 100
+};
+
+GalleryValue const kValues[] = {
+    {"gallery\\slider", 70.0}, {"gallery\\fader", 60.0}, {"gallery\\meter", 65.0}, {"gallery\\pot", 50.0}};
 
 std::string NameOf(size_t index)
 {
@@ -77,19 +112,27 @@ protected:
         SkinnedControlsTest::SetUp();
         VelGui_Init();
         XQView::s_LastTemplateFont = nullptr;
+        for (size_t i = 0; i < sizeof kValues / sizeof kValues[0]; ++i) {
+            m_Params.push_back(std::make_unique<FloatParam>(&m_Info));
+            ASSERT_TRUE(m_Params.back()->Register(kValues[i].path));
+            m_Params.back()->ReadValue(kValues[i].value, false);
+        }
     }
     void TearDown() override
     {
         for (auto& window : m_Windows)
             deleteViews(*window);
         m_Windows.clear();
+        for (auto& param : m_Params)
+            param->UnRegister();
+        m_Params.clear();
         XQView::s_LastTemplateFont = nullptr;
         SkinnedControlsTest::TearDown();
     }
 
     XQPopupWindow& Build()
     {
-        auto window = std::make_unique<XQPopupWindow>(nullptr, XRect(0, 0, 460, 290), "Gallery", 0);
+        auto window = std::make_unique<XQPopupWindow>(nullptr, XRect(0, 0, 460, 440), "Gallery", 0);
         window->SetName("Gallery");
         window->Initialize();
         TemplateParser parser("gallery");
@@ -114,11 +157,24 @@ protected:
 
     static juce::uint32 Argb(XRGB const& c) { return toJUCEColour(c).getARGB(); }
 
+    // A pixel of one of the skin's pictures.
+    static juce::uint32 ImageAt(char const* name, int x, int y)
+    {
+        XImage* image = XResourceMgr::Instance()->GetImage(XString(name), false);
+        EXPECT_NE(nullptr, image) << name;
+        return image == nullptr ? 0u : PixelAt(image->GetJuceImage(), x, y);
+    }
+
 private:
     // The template's views are not deleted with their window (its own buttons and content
     // view are).
     static void deleteViews(XQPopupWindow& window)
     {
+        // The scroll pane's content is not the pane's to delete.
+        if (XQView* content = window.FindChild(kPaneContent, true)) {
+            content->GetParent()->RemoveChild(content);
+            delete content;
+        }
         for (size_t i = sizeof kGallery / sizeof kGallery[0]; i-- > 0;) {
             XQView* part = Part(window, i);
             if (part == nullptr)
@@ -129,6 +185,8 @@ private:
         }
     }
 
+    XParamInfo const m_Info = StepsRecord(0.0, 100.0, 101);
+    std::vector<std::unique_ptr<FloatParam>> m_Params;
     std::vector<std::unique_ptr<XQPopupWindow>> m_Windows;
 };
 
@@ -159,6 +217,40 @@ TEST_F(Gallery, EveryViewTypeRendersWhereItsTemplatePutsIt)
     EXPECT_EQ(0xff000000u, At(shot, window, picker, 0, 13));
     EXPECT_EQ(Argb(XRGB(10, 20, 10, 255)), At(shot, window, Part(window, 15), 195, 45)); // the LCD's glass
     EXPECT_EQ(Argb(XRGB(150, 158, 170, 255)), At(shot, window, Part(window, 16), 0, 30)); // the grid's outline
+
+    // The slider's track is 140 high and its knob 16, so 70 % of the travel puts the knob's
+    // middle 46 from the top; the track shows below it.
+    XQView* slider = Part(window, 17);
+    EXPECT_EQ(ImageAt("widgets\\sliderKnob.png", 12, 8), At(shot, window, slider, 12, 46));
+    EXPECT_EQ(ImageAt("widgets\\sliderTrack.png", 12, 100), At(shot, window, slider, 12, 100));
+    // The sunken fader bar lights 60 % of the 132 pixels inside its 4-pixel border, from the bottom.
+    XQView* fader = Part(window, 18);
+    EXPECT_EQ(Argb(XRGB(47, 111, 219, 255)), At(shot, window, fader, 12, 100));
+    EXPECT_EQ(Argb(XRGB(222, 226, 232, 255)), At(shot, window, fader, 12, 40));
+    // The meter shows its lit picture over the lower 65 % and its dark one above.
+    XQView* meter = Part(window, 19);
+    EXPECT_EQ(ImageAt("widgets\\meterOn.png", 7, 110), At(shot, window, meter, 7, 110));
+    EXPECT_EQ(ImageAt("widgets\\meterOff.png", 7, 10), At(shot, window, meter, 7, 10));
+    // The pot at the middle of its range points straight up, in its text colour, over its face.
+    XQView* pot = Part(window, 20);
+    EXPECT_EQ(Argb(XRGB(255, 255, 255, 255)), At(shot, window, pot, 30, 15));
+    EXPECT_EQ(Argb(XRGB(120, 128, 140, 255)), At(shot, window, pot, 15, 30));
+    // The scroll bar at its minimum: the left arrow, then the knob at the start of the track.
+    XQView* bar = Part(window, 21);
+    EXPECT_EQ(ImageAt("winframe\\scrollleft.bmp", 8, 8), At(shot, window, bar, 8, 8));
+    EXPECT_EQ(ImageAt("winframe\\scrollthumbh.bmp", 20, 8), At(shot, window, bar, 37, 8));
+    // The pane's content starts 8 in from its viewport, which sits a pixel in from the
+    // pane's edge and shows the pane's own colour around the content.
+    XQView* pane = Part(window, 22);
+    EXPECT_EQ(Argb(XRGB(255, 255, 255, 255)), At(shot, window, pane, 4, 4));
+    EXPECT_EQ(Argb(XRGB(60, 60, 60, 255)), At(shot, window, pane, 9, 80));
+    EXPECT_EQ(Argb(XRGB(246, 248, 250, 255)), At(shot, window, pane, 100, 80));
+    // The splitter: its back colour along its edge, its fore colour inside; the pane above it
+    // was pulled down to meet it.
+    XQView* sizer = Part(window, 23);
+    EXPECT_EQ(Argb(XRGB(236, 239, 243, 255)), At(shot, window, sizer, 100, 0));
+    EXPECT_EQ(Argb(XRGB(150, 158, 170, 255)), At(shot, window, sizer, 100, 2));
+    EXPECT_EQ(sizer->GetFrame().top, pane->GetFrame().bottom);
 }
 
 TEST_F(Gallery, SavedAsAWindowFileAndLoadedBackItKeepsFramesAndColours)
@@ -194,5 +286,18 @@ TEST_F(Gallery, SavedAsAWindowFileAndLoadedBackItKeepsFramesAndColours)
     for (size_t i : {size_t(0), size_t(2), size_t(4), size_t(15), size_t(16)}) {
         XQView* part = Part(original, i);
         EXPECT_EQ(At(before, original, part, 5, 5), At(after, copy, Part(copy, i), 5, 5)) << NameOf(i);
+    }
+    // The value controls at points their value decides: knob, lit bar, pointer, scroll knob,
+    // the pane's content and the splitter's bar.
+    struct Probe
+    {
+        size_t index;
+        int x, y;
+    };
+    for (Probe const& p : {Probe{17, 12, 46}, Probe{18, 12, 100}, Probe{19, 7, 110}, Probe{20, 30, 15},
+                           Probe{21, 37, 8}, Probe{22, 9, 80}, Probe{23, 100, 2}}) {
+        EXPECT_EQ(At(before, original, Part(original, p.index), p.x, p.y),
+                  At(after, copy, Part(copy, p.index), p.x, p.y))
+            << NameOf(p.index);
     }
 }
