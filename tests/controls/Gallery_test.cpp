@@ -18,6 +18,8 @@
 #include "gui/views/XQPopupWindow.h"
 #include "gui/views/XUIParser.h"
 
+#include <set>
+#include <string>
 #include <typeinfo>
 
 namespace {
@@ -59,7 +61,7 @@ GalleryPart const kGallery[] = {
     {"meterstick", XRect(90, 267, 104, 389),
      "imagename:widgets\\meterOff.png\nimagename:widgets\\meterOn.png\nparam:gallery\\meter\n"
      "forecolor:52,199,89\nbackcolor:40,44,52\n"},
-    {"pot", XRect(124, 258, 184, 318),
+    {"pot", XRect(124, 298, 184, 358),
      "param:gallery\\pot\nforecolor:120,128,140\nbackcolor:236,239,243\ntextcolor:255,255,255\n"},
     {"scrollbar", XRect(230, 382, 440, 398), "horizontal:true\nmin:0\nmax:100\nforecolor:60,66,76\nbackcolor:222,226,232\n"},
     // The pane's content is larger than the pane both ways, so both of its scaler bars show.
@@ -191,6 +193,20 @@ private:
 };
 
 } // namespace
+
+TEST_F(Gallery, HasARowForEveryTypeTheViewsAndControlsMake)
+{
+    // The window the gallery stands in is the one type without a row of its own.
+    std::set<std::string> shown{"popupwindow"};
+    for (GalleryPart const& part : kGallery)
+        shown.insert(part.type);
+    XViewRow const* rows = GetViewRows();
+    for (size_t i = 0; i < CountViewRows(); ++i) {
+        if (rows[i].proc != nullptr) {
+            EXPECT_EQ(1u, shown.count(rows[i].name)) << rows[i].name;
+        }
+    }
+}
 
 TEST_F(Gallery, EveryViewTypeRendersWhereItsTemplatePutsIt)
 {
