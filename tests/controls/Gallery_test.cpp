@@ -63,7 +63,8 @@ GalleryPart const kGallery[] = {
      "forecolor:52,199,89\nbackcolor:40,44,52\n"},
     {"pot", XRect(124, 298, 184, 358),
      "param:gallery\\pot\nforecolor:120,128,140\nbackcolor:236,239,243\ntextcolor:255,255,255\n"},
-    {"scrollbar", XRect(230, 382, 440, 398), "horizontal:true\nmin:0\nmax:100\nforecolor:60,66,76\nbackcolor:222,226,232\n"},
+    {"scrollbar", XRect(230, 382, 440, 398),
+     "horizontal:true\nmin:0\nmax:100\nforecolor:60,66,76\nbackcolor:222,226,232\n"},
     // The pane's content is larger than the pane both ways, so both of its scaler bars show.
     {"scrollpane", XRect(230, 258, 440, 356),
      "drawFrame:true\nforecolor:150,158,170\nbackcolor:255,255,255\n\npushparent:\n\n"
@@ -85,6 +86,42 @@ struct GalleryValue
 
 GalleryValue const kValues[] = {
     {"gallery\\slider", 70.0}, {"gallery\\fader", 60.0}, {"gallery\\meter", 65.0}, {"gallery\\pot", 50.0}};
+
+// Known points of the value controls (rows 17 on): the colour a control must have there,
+// or the pixel of the skin picture that must show there.
+struct Probe
+{
+    size_t index; // the row
+    int x, y;     // in the part
+    XRGB colour;
+    char const* image; // instead of the colour: this picture's pixel (ix, iy)
+    int ix, iy;
+    char const* why;
+};
+
+XRGB const kNone;
+Probe const kValueProbes[] = {
+    {17, 12, 46, kNone, "widgets\\sliderKnob.png", 12, 8,
+     "70 % of the slider's travel (a 140-high track less a 16-high knob) puts the knob's middle here"},
+    {17, 12, 100, kNone, "widgets\\sliderTrack.png", 12, 100, "the slider's track shows below its knob"},
+    {18, 12, 100, XRGB(47, 111, 219, 255), nullptr, 0, 0,
+     "the sunken fader bar lights 60 % of the 132 pixels inside its border, from the bottom"},
+    {18, 12, 40, XRGB(222, 226, 232, 255), nullptr, 0, 0, "the fader bar is unlit above its value"},
+    {19, 7, 110, kNone, "widgets\\meterOn.png", 7, 110, "the meter shows its lit picture over its lower 65 %"},
+    {19, 7, 10, kNone, "widgets\\meterOff.png", 7, 10, "the meter shows its dark picture above"},
+    {20, 30, 15, XRGB(255, 255, 255, 255), nullptr, 0, 0,
+     "the pot at mid-range points straight up, in its text colour"},
+    {20, 15, 30, XRGB(120, 128, 140, 255), nullptr, 0, 0, "the pot's face beside its pointer"},
+    {21, 8, 8, kNone, "winframe\\scrollleft.bmp", 8, 8, "the scroll bar's left arrow"},
+    {21, 37, 8, kNone, "winframe\\scrollthumbh.bmp", 20, 8, "at its minimum the scroll knob starts the track"},
+    {22, 4, 4, XRGB(255, 255, 255, 255), nullptr, 0, 0,
+     "the pane's viewport shows the pane's colour round the content"},
+    {22, 9, 80, XRGB(60, 60, 60, 255), nullptr, 0, 0,
+     "the content's left edge: 8 into the viewport, which is a pixel in from the pane's edge"},
+    {22, 100, 80, XRGB(246, 248, 250, 255), nullptr, 0, 0, "inside the pane's content"},
+    {23, 100, 0, XRGB(236, 239, 243, 255), nullptr, 0, 0, "the splitter's back colour along its edge"},
+    {23, 100, 2, XRGB(150, 158, 170, 255), nullptr, 0, 0, "the splitter's fore colour inside"},
+};
 
 std::string NameOf(size_t index)
 {
@@ -234,38 +271,15 @@ TEST_F(Gallery, EveryViewTypeRendersWhereItsTemplatePutsIt)
     EXPECT_EQ(Argb(XRGB(10, 20, 10, 255)), At(shot, window, Part(window, 15), 195, 45)); // the LCD's glass
     EXPECT_EQ(Argb(XRGB(150, 158, 170, 255)), At(shot, window, Part(window, 16), 0, 30)); // the grid's outline
 
-    // The slider's track is 140 high and its knob 16, so 70 % of the travel puts the knob's
-    // middle 46 from the top; the track shows below it.
-    XQView* slider = Part(window, 17);
-    EXPECT_EQ(ImageAt("widgets\\sliderKnob.png", 12, 8), At(shot, window, slider, 12, 46));
-    EXPECT_EQ(ImageAt("widgets\\sliderTrack.png", 12, 100), At(shot, window, slider, 12, 100));
-    // The sunken fader bar lights 60 % of the 132 pixels inside its 4-pixel border, from the bottom.
-    XQView* fader = Part(window, 18);
-    EXPECT_EQ(Argb(XRGB(47, 111, 219, 255)), At(shot, window, fader, 12, 100));
-    EXPECT_EQ(Argb(XRGB(222, 226, 232, 255)), At(shot, window, fader, 12, 40));
-    // The meter shows its lit picture over the lower 65 % and its dark one above.
-    XQView* meter = Part(window, 19);
-    EXPECT_EQ(ImageAt("widgets\\meterOn.png", 7, 110), At(shot, window, meter, 7, 110));
-    EXPECT_EQ(ImageAt("widgets\\meterOff.png", 7, 10), At(shot, window, meter, 7, 10));
-    // The pot at the middle of its range points straight up, in its text colour, over its face.
-    XQView* pot = Part(window, 20);
-    EXPECT_EQ(Argb(XRGB(255, 255, 255, 255)), At(shot, window, pot, 30, 15));
-    EXPECT_EQ(Argb(XRGB(120, 128, 140, 255)), At(shot, window, pot, 15, 30));
-    // The scroll bar at its minimum: the left arrow, then the knob at the start of the track.
-    XQView* bar = Part(window, 21);
-    EXPECT_EQ(ImageAt("winframe\\scrollleft.bmp", 8, 8), At(shot, window, bar, 8, 8));
-    EXPECT_EQ(ImageAt("winframe\\scrollthumbh.bmp", 20, 8), At(shot, window, bar, 37, 8));
-    // The pane's content starts 8 in from its viewport, which sits a pixel in from the
-    // pane's edge and shows the pane's own colour around the content.
-    XQView* pane = Part(window, 22);
-    EXPECT_EQ(Argb(XRGB(255, 255, 255, 255)), At(shot, window, pane, 4, 4));
-    EXPECT_EQ(Argb(XRGB(60, 60, 60, 255)), At(shot, window, pane, 9, 80));
-    EXPECT_EQ(Argb(XRGB(246, 248, 250, 255)), At(shot, window, pane, 100, 80));
-    // The splitter: its back colour along its edge, its fore colour inside; the pane above it
-    // was pulled down to meet it.
-    XQView* sizer = Part(window, 23);
-    EXPECT_EQ(Argb(XRGB(236, 239, 243, 255)), At(shot, window, sizer, 100, 0));
-    EXPECT_EQ(Argb(XRGB(150, 158, 170, 255)), At(shot, window, sizer, 100, 2));
+    // The value controls, at points their values decide.
+    for (Probe const& p : kValueProbes) {
+        SCOPED_TRACE(p.why);
+        juce::uint32 const expected = p.image != nullptr ? ImageAt(p.image, p.ix, p.iy) : Argb(p.colour);
+        EXPECT_EQ(expected, At(shot, window, Part(window, p.index), p.x, p.y)) << NameOf(p.index);
+    }
+    // The splitter pulled the pane above it down to meet it.
+    XQView* const sizer = Part(window, 23);
+    XQView* const pane = Part(window, 22);
     EXPECT_EQ(sizer->GetFrame().top, pane->GetFrame().bottom);
 }
 
@@ -303,17 +317,9 @@ TEST_F(Gallery, SavedAsAWindowFileAndLoadedBackItKeepsFramesAndColours)
         XQView* part = Part(original, i);
         EXPECT_EQ(At(before, original, part, 5, 5), At(after, copy, Part(copy, i), 5, 5)) << NameOf(i);
     }
-    // The value controls at points their value decides: knob, lit bar, pointer, scroll knob,
-    // the pane's content and the splitter's bar.
-    struct Probe
-    {
-        size_t index;
-        int x, y;
-    };
-    for (Probe const& p : {Probe{17, 12, 46}, Probe{18, 12, 100}, Probe{19, 7, 110}, Probe{20, 30, 15},
-                           Probe{21, 37, 8}, Probe{22, 9, 80}, Probe{23, 100, 2}}) {
+    for (Probe const& p : kValueProbes) {
         EXPECT_EQ(At(before, original, Part(original, p.index), p.x, p.y),
                   At(after, copy, Part(copy, p.index), p.x, p.y))
-            << NameOf(p.index);
+            << NameOf(p.index) << ": " << p.why;
     }
 }
