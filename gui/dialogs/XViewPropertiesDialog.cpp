@@ -132,6 +132,22 @@ XString fileNameOf(XString const& path)
     return FromJuceString(full.substring(slash + 1));
 }
 
+// Lets the user pick the window's file with the chooser, starting where the window's file
+// is saved; the chosen file's name becomes the window's file name. False when there is no
+// window or the user cancelled.
+template <class Chooser>
+bool pickUIFile(XQPopupWindow* window, char const* title)
+{
+    if (window == nullptr)
+        return false;
+    XString const path = XResourceMgr::Instance()->ResolveUIFilePath(window->GetUIFileName(), true);
+    Chooser chooser(title, path.CStr());
+    if (chooser.DoModal() != kXDialogOK)
+        return false;
+    window->SetUIFileName(fileNameOf(chooser.GetSelectedFile()));
+    return true;
+}
+
 XQView* windowOf(XQView* view)
 {
     return view != nullptr ? view->GetTopLevelView() : nullptr;
@@ -400,26 +416,12 @@ void XViewPropertiesDialog::SaveUI()
 
 void XViewPropertiesDialog::OpenUI()
 {
-    XQPopupWindow* const window = activeWindow();
-    if (window == nullptr)
-        return;
-    XString const path = XResourceMgr::Instance()->ResolveUIFilePath(window->GetUIFileName(), true);
-    XNativeOpenFileDialog chooser("Load UI File...", path.CStr());
-    if (chooser.DoModal() != kXDialogOK)
-        return;
-    window->SetUIFileName(fileNameOf(chooser.GetSelectedFile()));
-    ReloadUI();
+    if (pickUIFile<XNativeOpenFileDialog>(activeWindow(), "Load UI File..."))
+        ReloadUI();
 }
 
 void XViewPropertiesDialog::SaveUIAs()
 {
-    XQPopupWindow* const window = activeWindow();
-    if (window == nullptr)
-        return;
-    XString const path = XResourceMgr::Instance()->ResolveUIFilePath(window->GetUIFileName(), true);
-    XNativeSaveFileDialog chooser("Save UI As...", path.CStr());
-    if (chooser.DoModal() != kXDialogOK)
-        return;
-    window->SetUIFileName(fileNameOf(chooser.GetSelectedFile()));
-    SaveUI();
+    if (pickUIFile<XNativeSaveFileDialog>(activeWindow(), "Save UI As..."))
+        SaveUI();
 }

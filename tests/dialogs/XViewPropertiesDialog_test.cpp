@@ -103,6 +103,22 @@ struct EditedWindow
     XQView* view;
 };
 
+// The window with a caption view beside its fader.
+struct CaptionWindow : EditedWindow
+{
+    CaptionWindow() : EditedWindow("Mixer", XRect(40, 30, 140, 90)), caption(new CaptionView(XRect(150, 20, 250, 60)))
+    {
+        window.AddChild(caption);
+    }
+    ~CaptionWindow()
+    {
+        window.RemoveChild(caption);
+        delete caption;
+    }
+
+    CaptionView* caption;
+};
+
 // The menu runner's choice: the entry with this text.
 std::string gMenuChoice;
 int chooseByText(juce::PopupMenu const& menu, XPoint const&)
@@ -274,9 +290,8 @@ TEST_F(PropertiesEditor, ApplyPutsTheEditedFieldsIntoTheView)
 
 TEST_F(PropertiesEditor, TextAndOnOffAttributesAreShownAndApplied)
 {
-    EditedWindow a("Mixer", XRect(40, 30, 140, 90));
-    auto* view = new CaptionView(XRect(150, 20, 250, 60));
-    a.window.AddChild(view);
+    CaptionWindow a;
+    CaptionView* view = a.caption;
     XViewPropertiesDialog& editor = OpenFrom(a.window);
     Click(*view);
     // An element the state lacks leaves its field empty.
@@ -296,9 +311,6 @@ TEST_F(PropertiesEditor, TextAndOnOffAttributesAreShownAndApplied)
     EXPECT_EQ("0", Field(editor, 5).getText().toStdString());
     EXPECT_EQ(3, editor.GetViewState().getChildByName("missing")->getIntAttribute("n"));
     EXPECT_EQ(XRect(150, 20, 250, 60), view->GetFrame());
-
-    a.window.RemoveChild(view);
-    delete view;
 }
 
 TEST_F(PropertiesEditor, FrameOperationsSetTheStateOnlyForWholeNumbers)
@@ -362,16 +374,13 @@ TEST_F(PropertiesEditor, ADeletedActiveViewLeavesNothingToEdit)
 
 TEST_F(PropertiesEditor, LooksLikeAPropertiesPanel)
 {
-    EditedWindow a("Mixer", XRect(40, 30, 140, 90));
-    auto* view = new CaptionView(XRect(150, 20, 250, 60));
-    a.window.AddChild(view);
+    CaptionWindow a;
+    CaptionView* view = a.caption;
     XViewPropertiesDialog& editor = OpenFrom(a.window);
     Click(*view);
     juce::Image const image = editor.createComponentSnapshot(editor.getLocalBounds());
     SaveTestImage(image, "dialogs-view-properties");
     EXPECT_EQ(0xFF505050, PixelAt(image, 100, 280)); // the grey background below the fields
-    a.window.RemoveChild(view);
-    delete view;
 }
 
 // ---- The window file ------------------------------------------------------------------------
