@@ -11,8 +11,8 @@
 // inserts a row keeps it; the only rows the list deletes are those it made itself for a
 // description's "addrow" entries, when it goes.
 //
-// The list has no scroll bars yet: the wheel and the keys scroll it, and AdjustScrollBars
-// only records whether the rows fit.
+// A vertical scroll bar (XScaler, with the row area as its target) is made the first time
+// the rows do not fit and afterwards only shown and hidden.
 
 #include <cstdint>
 #include <memory>
@@ -30,6 +30,7 @@ class XListHeader;
 class XListRow;
 class XListSorter;
 class XListStringRow;
+class XScaler;
 class XTextEditView;
 class IListContainerCallbacks;
 
@@ -135,8 +136,9 @@ public:
     bool GetFrameFlag() const { return m_FrameFlag; }
     bool GetNoHeader() const { return m_NoHeader; }
     bool GetAttach() const { return m_Attach; }
-    // Whether the rows need more height than the list shows (or a scroll bar is forced).
-    bool NeedsVerticalScroll() const { return m_NeedsVerticalScroll; }
+    // Null until the rows first need more height than the list shows.
+    XScaler* GetVerticalScrollBar() const { return m_VScrollBar; }
+    XScaler* GetHorizontalScrollBar() const { return m_HScrollBar; }
     XFont* GetHeaderFont() const { return m_HeaderFont; }
     XListContainer* GetContainer() const { return m_Container; }
     XListHeader* GetHeader() const { return m_Header; }
@@ -185,6 +187,9 @@ protected:
     XListRow* m_RenameRow = nullptr;
     int32_t m_RenameColumn = -1;
     XTextEditView* m_RenameField = nullptr;
+    // The list never makes a horizontal bar; a derived view that wants one makes it, adds
+    // it as a child and keeps it; the list then shows, hides and places it.
+    XScaler* m_HScrollBar = nullptr;
 
 private:
     void construct(XRect const& frame, uint32_t flags);
@@ -205,7 +210,8 @@ private:
     bool m_ForceHorizontal = false;
     bool m_DeleteKey = true;
     bool m_ForceVertical = false;
-    bool m_NeedsVerticalScroll = false;
+    XScaler* m_VScrollBar = nullptr;
+    int32_t m_ScrollBarWidth = 20;
     int32_t m_HeaderHeight = 20;
     bool m_KeepSelection = false;
     bool m_AllowDrag = false;
