@@ -546,11 +546,33 @@ void XListView::RenameRowColumn(int32_t row, int32_t column)
         rect.right = m_VScrollBar->GetFrame().left - 1;
     rect.right = std::min(rect.right, GetBounds().right - 1);
     DecorateRenameTextEdit(m_RenameField, rect, text, timeCode);
+    // The field reports the end of editing to the list (1004000), not to the application.
+    m_RenameField->SetTarget(this, nullptr);
+    m_RenameField->SelectAll();
+    if (m_RenameField->GetParent() != this)
+        AddChild(m_RenameField, false);
+    m_RenameField->Show();
+    m_RenameField->MakeFocus(true);
 }
 
-void XListView::DecorateRenameTextEdit(XTextEditView*, XRect const&, XString const&, bool)
+void XListView::DecorateRenameTextEdit(XTextEditView* field, XRect const& rect, XString const& text, bool timeCode)
 {
-    // The text field is a derived view's; it describes and shows its own field here.
+    if (field == nullptr)
+        return;
+    XMessage desc;
+    desc.AddRect("frame", rect);
+    desc.AddString("label", text.CStr());
+    desc.AddString("text", text.CStr());
+    desc.AddColor("forecolor", XRGB{255, 255, 255, 255});
+    desc.AddColor("backcolor", XRGB{50, 50, 50, 255});
+    desc.AddColor("hilitebackcolor", XRGB{80, 80, 80, 255});
+    desc.AddColor("hiliteforecolor", XRGB{0, 0, 0, 255});
+    desc.AddString("style", "simpleframe");
+    desc.AddBool("defaultFocus", true);
+    desc.AddPointer("font", GetFont());
+    if (timeCode)
+        desc.AddString("timeformat", "SMPTE");
+    field->ParseDesc(desc);
 }
 
 bool XListView::SetupRenamePtr(int32_t, XListRow*)

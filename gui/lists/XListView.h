@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "foundation/ObjectArray.h"
+#include "gui/lists/XTextEditView.h"
 #include "gui/views/XQView.h"
 #include "runtime/XInvoker.h"
 #include "runtime/XSignal.h"
@@ -37,8 +38,8 @@ class IListContainerCallbacks;
 // Messages the list sends through its invoker.
 constexpr unsigned int kXMsgListSelectionChanged = 20000014; // int32 "nFirstRow", "nLastRow"
 constexpr unsigned int kXMsgListDoubleClick = 20000015;      // int32 "rowIndex", "column"
-// A text field finished editing (pointer "texteditview").
-constexpr unsigned int kXMsgTextEditComplete = 1004000;
+// A text field finished editing (pointer "texteditview"): kXMsgTextEditComplete, defined
+// once with the text field, so that a file may include both.
 
 class XListView : public XQView, public XInvoker
 {
@@ -153,6 +154,9 @@ public:
     virtual char const* GetDragDescription() const { return "XListView"; }
     virtual void UpdateContents();
     virtual bool DoDoubleClick(XPoint const& contentPoint, int32_t column);
+    // Opens the rename field a derived view makes (SetupRenamePtr) over the row's field,
+    // holding its text all selected and the keyboard focus. The field tells the list when
+    // editing ends, and EditComplete takes it from there.
     virtual void RenameRowColumn(int32_t row, int32_t column);
     virtual void RenameRowColumn(XListRow* row, int32_t column);
     virtual int32_t GetFieldID(char const* name) const;
@@ -160,9 +164,14 @@ public:
     virtual int32_t GetFieldType(uint32_t rowId, uint32_t field) const;
     virtual int16_t CompareRows(int32_t rowId1, int32_t rowId2, int32_t field) const;
     virtual void AdjustScrollBars();
+    // Describes the rename field: light text on dark grey with a simple frame, in the
+    // list's font, over the rectangle, holding the text (a time code for timeCode).
     virtual void DecorateRenameTextEdit(XTextEditView* field, XRect const& rect, XString const& text, bool timeCode);
     // A derived view makes its rename field here and answers whether it edits a time code.
     virtual bool SetupRenamePtr(int32_t column, XListRow* row);
+    // The rename field finished editing. Gives the focus back to the rows; a derived view
+    // applies the text (when the field's edit was committed rather than cancelled with
+    // Escape: XTextEditView::WasCommitted) and takes the field away.
     virtual void EditComplete();
     virtual void InvokeSelChangedMsg(int32_t first, int32_t last);
 
