@@ -11,12 +11,9 @@
 #include "gui/lists/XListContainer.h"
 #include "gui/lists/XListHeader.h"
 #include "gui/lists/XListView.h"
-#include "gui/lists/XListsModule.h"
 #include "gui/lists/XSpinner.h"
-#include "gui/lists/XTextFieldsModule.h"
 #include "gui/lists/XTimeView.h"
 #include "gui/views/TemplateParser.h"
-#include "gui/views/XQViewFactory.h"
 #include "tests/tvl_cpl/ChildProcess.h"
 #include "tests/tvl_cpl/VirtualDisplay.h"
 #include "tests/views/TestImages.h"
@@ -30,17 +27,12 @@
 
 namespace {
 
-class CombinedRendering : public TextFieldTest
+class CombinedRendering : public DescribedViewsTest
 {
 protected:
     void SetUp() override
     {
-        TextFieldTest::SetUp();
-        VelLists_Register();
-        VelTextFields_Register();
-        for (size_t i = 0; i < CountViewRows(); ++i)
-            if (GetViewRows()[i].proc != nullptr)
-                XQViewFactory::RegisterView(GetViewRows()[i].name, GetViewRows()[i].proc);
+        DescribedViewsTest::SetUp();
         ASSERT_TRUE(m_Params.registered);
         window.SetTemplateBackColor(SkinColor("windowBackground"));
         m_Panel.SetFrame(XRect(0, 0, kCombinedWidth, kCombinedHeight));
@@ -49,35 +41,10 @@ protected:
         TemplateParser parser("combined");
         parser.BuildTextIntoView(XString(CombinedViewDescription()), &m_Panel, &window);
     }
-    void TearDown() override
-    {
-        for (char const* name : kCombinedViewNames) {
-            if (XQView* view = m_Panel.FindChild(name, false)) {
-                m_Panel.RemoveChild(view);
-                delete view;
-            }
-        }
-        window.RemoveChild(&m_Panel);
-        TextFieldTest::TearDown();
-    }
-    template <class View>
-    View* Built(char const* name)
-    {
-        return dynamic_cast<View*>(m_Panel.FindChild(name, false));
-    }
     juce::Image Shot() { return window.Snapshot().getClippedImage({0, 0, kCombinedWidth, kCombinedHeight}); }
-    static int DarkPixels(juce::Image const& image, XRect const& r, float brightness)
-    {
-        int dark = 0;
-        for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x)
-                dark += image.getPixelAt(x, y).getBrightness() < brightness ? 1 : 0;
-        return dark;
-    }
     static juce::uint32 Argb(XRGB c) { return juce::uint32(0xff000000u | (c.r << 16) | (c.g << 8) | c.b); }
 
     CombinedViewParams m_Params;
-    XQView m_Panel;
 };
 
 // Points whose colour the two pictures must share, relative to the window's content: flat
