@@ -4,6 +4,7 @@
 
 #include "tests/controls/ControlTestSupport.h"
 
+#include "gui/lists/ListPainter.h"
 #include "gui/lists/XListsModule.h"
 #include "gui/lists/XTextEdit.h"
 #include "gui/lists/XTextEditView.h"
@@ -111,6 +112,8 @@ protected:
     void SetUp() override
     {
         TextFieldTest::SetUp();
+        // The list painting remembers a font, which the view caches drop between cases.
+        ResetListPaintCaches();
         VelLists_Register();
         VelTextFields_Register();
         for (size_t i = 0; i < CountViewRows(); ++i)
@@ -128,6 +131,7 @@ protected:
             delete view;
         }
         window.RemoveChild(&m_Panel);
+        ResetListPaintCaches();
         TextFieldTest::TearDown();
     }
     template <class View>
