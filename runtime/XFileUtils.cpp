@@ -373,19 +373,7 @@ XStatus XMoveDirectory(char const* source, char const* targetFolder, bool copy, 
         return kXErrFailed;
 
     // A folder moved or copied into itself or below itself would never finish.
-    char* from = realpath(source, nullptr);
-    char* into = realpath(targetFolder, nullptr);
-    bool inside = from == nullptr || into == nullptr;
-    if (!inside)
-    {
-        std::string const f(from);
-        std::string const t(into);
-        inside = t == f || (t.size() > f.size() && t.compare(0, f.size(), f) == 0 &&
-                            (f == "/" || t[f.size()] == '/'));
-    }
-    std::free(from);
-    std::free(into);
-    if (inside)
+    if (XIsWithinFolder(targetFolder, source))
         return kXErrFailed;
 
     std::string const destination = joinPath(targetFolder, lastName(source));
@@ -394,6 +382,23 @@ XStatus XMoveDirectory(char const* source, char const* targetFolder, bool copy, 
     if (stat(source, &a) == 0 && stat(destination.c_str(), &b) == 0 && sameItem(a, b))
         return copy ? kXErrFailed : kXNoErr;   // already where it should go
     return transferTree(source, destination, copy);
+}
+
+bool XIsWithinFolder(char const* path, char const* folder)
+{
+    char* f = folder != nullptr ? realpath(folder, nullptr) : nullptr;
+    char* p = path != nullptr ? realpath(path, nullptr) : nullptr;
+    bool within = f == nullptr || p == nullptr;   // what cannot be resolved counts as inside
+    if (!within)
+    {
+        std::string const outer(f);
+        std::string const inner(p);
+        within = inner == outer || (inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 &&
+                                    (outer == "/" || inner[outer.size()] == '/'));
+    }
+    std::free(f);
+    std::free(p);
+    return within;
 }
 
 XStatus XRenameDirectory(char const*, char const*, bool, bool)

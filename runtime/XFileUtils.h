@@ -59,6 +59,9 @@ XStatus XMoveFileWithProgress(char const* source, char const* destination, bool 
 // result is targetFolder/<source's name>. An existing folder of that name is merged,
 // files of the same name being replaced. A folder is never moved into itself.
 XStatus XMoveDirectory(char const* source, char const* targetFolder, bool copy, bool unused);
+// True when the path is the folder or lies anywhere below it, links followed; also when
+// either cannot be resolved, so that a caller that refuses on true refuses the unknown.
+bool XIsWithinFolder(char const* path, char const* folder);
 XStatus XRenameDirectory(char const* from, char const* to, bool, bool); // not supported
 // Renames the file or folder at `from` to the full path `to`. An item already at `to` is
 // never replaced. 0, kXErrBadArg for a null path, else the negated errno.

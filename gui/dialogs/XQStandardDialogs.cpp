@@ -19,18 +19,18 @@ char const* orDefault(char const* file, char const* fallback)
     return file != nullptr && *file != 0 ? file : fallback;
 }
 
-XUString translated(char const* text)
-{
-    XApplication* app = XApplication::GetInstance();
-    return app != nullptr ? XUString(app->Translate("FileDialogs", text)) : XUString(text);
-}
-
 bool isKey(unsigned char key, char letter)
 {
     return key == static_cast<unsigned char>(letter) || key == static_cast<unsigned char>(letter - 'a' + 'A');
 }
 
 } // namespace
+
+XUString XTranslateFileDialogText(char const* text)
+{
+    XApplication* app = XApplication::GetInstance();
+    return app != nullptr ? XUString(app->Translate("FileDialogs", text)) : XUString(text);
+}
 
 // ---- OK -------------------------------------------------------------------------------------
 
@@ -221,14 +221,14 @@ XQErrorDialog::XQErrorDialog(XUString const& title, XUString const& text)
     SetIsErrorDialog(true);
 }
 
-XQErrorDialog::XQErrorDialog(XUString const& text) : XQErrorDialog(translated("Error..."), text) {}
+XQErrorDialog::XQErrorDialog(XUString const& text) : XQErrorDialog(XTranslateFileDialogText("Error..."), text) {}
 
 XQErrorDialog::~XQErrorDialog() = default;
 
 XQAlertDialog::XQAlertDialog(XUString const& text)
     : XQOKCancelDialog("", text, nullptr, nullptr, nullptr, "OK", "Cancel")
 {
-    XQOKDialog::SetTitle(translated("Alert"));
+    XQOKDialog::SetTitle(XTranslateFileDialogText("Alert"));
 }
 
 XQAlertDialog::~XQAlertDialog() = default;

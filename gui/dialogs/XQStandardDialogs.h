@@ -23,6 +23,10 @@ extern char const* gOKCancelDialogTemplateFileName;
 extern char const* gYesNoCancelDialogTemplateFileName;
 extern char const* gGetTextDialogTemplateFileName;
 
+// A user text of the file dialogs, the file browser and their error messages, through the
+// application's translation hook (context "FileDialogs").
+XUString XTranslateFileDialogText(char const* text);
+
 class XQOKDialog : public XQDialog
 {
 public:
