@@ -367,3 +367,17 @@ TEST_F(FileBrowserTest, TheBrowserAsTheToolkitPaintsIt)
     SaveTestImage(image, "dialogs_file_browser");
     EXPECT_EQ(6, browser.GetList()->GetRowCount());
 }
+
+TEST_F(FileBrowserTest, HeldRowsOutliveARebuild)
+{
+    MakeFile("take.wav");
+    XQFileBrowser& browser = Attach();
+    browser.HoldRows();
+    XFileRow* row = CastToFileRow(browser.GetList()->GetRow(0));
+    ASSERT_NE(nullptr, row);
+    browser.Refresh();
+    // The row a copy or a delete still reads answers as before (the sanitizer build
+    // catches a freed one).
+    EXPECT_EQ(m_Path + "take.wav", row->GetPath());
+    browser.ReleaseRows();
+}
