@@ -14,6 +14,14 @@
 
 namespace {
 
+// Counts the browser's list rebuilds that notify.
+struct RefreshCounter : sigslot::has_slots<>
+{
+    explicit RefreshCounter(XQFileBrowser& browser) { browser.RefreshedSignal.connect(this, &RefreshCounter::Count); }
+    void Count() { ++count; }
+    int count = 0;
+};
+
 std::vector<std::string> Sorted(std::vector<std::string> v)
 {
     std::sort(v.begin(), v.end());
@@ -66,21 +74,14 @@ TEST_F(FileBrowserTest, APathIsNormalisedAndTheSamePathInAnyCaseChangesNothing)
 {
     MakeFolder("Audio");
     XQFileBrowser& browser = Attach();
-    int refreshed = 0;
-    struct Counter : sigslot::has_slots<>
-    {
-        int* count;
-        void Count() { ++*count; }
-    } counter;
-    counter.count = &refreshed;
-    browser.RefreshedSignal.connect(&counter, &Counter::Count);
+    RefreshCounter refreshed(browser);
 
     std::string const audio = m_Path + "Audio";
     browser.SetPath(audio.c_str(), true);
     EXPECT_EQ(audio + "/", browser.GetPath());
-    EXPECT_EQ(1, refreshed);
+    EXPECT_EQ(1, refreshed.count);
     browser.SetPath((audio + "/").c_str(), true);
-    EXPECT_EQ(1, refreshed);
+    EXPECT_EQ(1, refreshed.count);
 
     for (char const* root : {"", "root", "ROOT/"}) {
         browser.SetPath(root, true);
@@ -170,21 +171,14 @@ TEST_F(FileBrowserTest, DoubleClicksEnterFoldersReportFilesAndEnterVolumes)
 TEST_F(FileBrowserTest, AVolumeNoticeRereadsOnlyTheVolumeList)
 {
     XQFileBrowser& browser = Attach();
-    int refreshed = 0;
-    struct Counter : sigslot::has_slots<>
-    {
-        int* count;
-        void Count() { ++*count; }
-    } counter;
-    counter.count = &refreshed;
-    browser.RefreshedSignal.connect(&counter, &Counter::Count);
+    RefreshCounter refreshed(browser);
     XMessage notice(kXMsgVolumesChanged);
     browser.ReceiveMessage(&notice);
-    EXPECT_EQ(0, refreshed);
+    EXPECT_EQ(0, refreshed.count);
     browser.SetPath("Root", true);
-    refreshed = 0;
+    refreshed.count = 0;
     browser.ReceiveMessage(&notice);
-    EXPECT_EQ(1, refreshed);
+    EXPECT_EQ(1, refreshed.count);
 }
 
 TEST_F(FileBrowserTest, LayoutPlacesTheRowsAndColumns)
