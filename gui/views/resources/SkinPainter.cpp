@@ -14,6 +14,7 @@
 
 #include "SkinPaint.h"
 #include "SkinPaintSliders.h"
+#include "SkinPaintFileIcons.h"
 
 #include "gui/views/resources/ResourcePack.h"
 
@@ -377,6 +378,10 @@ int main(int argc, char** argv)
             return fail("cannot write", system.getChildFile(entry.path).getFullPathName());
     // Sliders, meters and pots come as a list: the pot's strip is many pictures.
     for (SkinPicture const& entry : SliderSkinPictures())
+        if (!writePicture(entry.path, entry.width, entry.height, entry.paint, system))
+            return fail("cannot write", system.getChildFile(entry.path).getFullPathName());
+    // The file browser's row pictures.
+    for (SkinPicture const& entry : FileIconSkinPictures())
         if (!writePicture(entry.path, entry.width, entry.height, entry.paint, system))
             return fail("cannot write", system.getChildFile(entry.path).getFullPathName());
     ReleaseSkinFonts();
