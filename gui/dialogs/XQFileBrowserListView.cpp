@@ -60,9 +60,11 @@ void XQFileBrowserListView::EditComplete()
         return;
     if (m_RenameColumn != 1)
         return;
+    // The field also ends its edit when it loses the focus, Escape included: only a name
+    // the user took (Return) renames the item.
     XString name;
     m_RenameField->GetText(name);
-    if (!(name == m_OldName))
+    if (m_RenameField->WasCommitted() && !(name == m_OldName))
         CompleteRowEdit(name.CStr());
     removeRenameField();
     XListView::EditComplete();

@@ -7,6 +7,7 @@
 
 #include "gui/controls/XButton.h"
 #include "gui/lists/XPopupMenu.h"
+#include "gui/lists/XTextEdit.h"
 #include "model/XVolumeManager.h"
 
 #include <algorithm>
@@ -221,11 +222,17 @@ protected:
         browser.DoDoubleClickList(browser.GetList()->GetRow(RowOf("take.wav")), 1);
         return browser;
     }
-    void Type(XQFileBrowser& browser, std::string const& name)
+    // Types the name and ends the edit as Return does (the edit engine tells the field the
+    // text was taken), or as Escape and a lost focus do (nothing taken).
+    void Type(XQFileBrowser& browser, std::string const& name, bool taken = true)
     {
         XTextEditView* field = browser.GetList()->GetRenameField();
         ASSERT_NE(nullptr, field);
         field->SetText(XUString(name.c_str()));
+        if (taken) {
+            XMessage committed(kXMsgEditCommitted);
+            field->ReceiveMessage(&committed);
+        }
         browser.GetList()->EditComplete();
     }
 };
@@ -253,6 +260,15 @@ TEST_F(FileBrowserRename, AGoodNameRenamesOnDiskAndRefreshes)
     EXPECT_FALSE(std::filesystem::exists(m_Folder / "take.wav"));
     EXPECT_NE(-1, RowOf("keeper.wav"));
     EXPECT_EQ(-1, RowOf("take.wav"));
+}
+
+TEST_F(FileBrowserRename, AnEditEndedWithoutReturnRenamesNothing)
+{
+    XQFileBrowser& browser = Start();
+    Type(browser, "typed.wav", false);
+    EXPECT_FALSE(browser.IsEditingRow());
+    EXPECT_TRUE(std::filesystem::exists(m_Folder / "take.wav"));
+    EXPECT_FALSE(std::filesystem::exists(m_Folder / "typed.wav"));
 }
 
 TEST_F(FileBrowserRename, UnusableOrTakenNamesAreRefusedWithAMessage)
