@@ -1,30 +1,18 @@
 #include "gui/controls/BevelPainter.h"
 
+#include "gui/views/XColorRules.h"
+
 #include <algorithm>
 #include <cstdlib>
 
-XRGB DarkenedBy(XRGB const& c, int n)
-{
-    int const d = std::min<int>(n, std::min({c.r, c.g, c.b}));
-    return XRGB(static_cast<unsigned char>(c.r - d), static_cast<unsigned char>(c.g - d),
-                static_cast<unsigned char>(c.b - d), c.a);
-}
-
-XRGB LightenedBy(XRGB const& c, int n)
-{
-    int const d = std::min<int>(n, 255 - std::max({c.r, c.g, c.b}));
-    return XRGB(static_cast<unsigned char>(c.r + d), static_cast<unsigned char>(c.g + d),
-                static_cast<unsigned char>(c.b + d), c.a);
-}
-
 XRGB BevelLight(XRGB const& back)
 {
-    return LightenedBy(back, 100);
+    return LightenedColor(back, 100);
 }
 
 XRGB BevelDark(XRGB const& back)
 {
-    return DarkenedBy(back, 50);
+    return DarkenedColor(back, 50);
 }
 
 void PaintBevelArrowButton(XCanvas& canvas, XRect const& r, bool pressed, TriangleDirection direction)

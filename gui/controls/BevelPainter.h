@@ -10,10 +10,6 @@
 // hue stays), and darkened by up to 50 (no channel below 0).
 XRGB BevelLight(XRGB const& back);
 XRGB BevelDark(XRGB const& back);
-// Each channel less d, d being the smaller of n and the darkest channel; plus d, d being
-// the smaller of n and 255 less the brightest channel. Alpha stays.
-XRGB DarkenedBy(XRGB const& colour, int n);
-XRGB LightenedBy(XRGB const& colour, int n);
 
 // Erases rect; unless pressed, frames it in the dark shade with a dark right and bottom
 // edge and a light inner top and left edge; then a filled triangle in the canvas fore

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "gui/views/XCanvas.h"
-#include "gui/views/XColorScale.h"
+#include "gui/views/XColorRules.h"
 #include "gui/views/XFont.h"
 #include "runtime/XMessage.h"
 
@@ -261,7 +261,7 @@ void XMatrixView::Draw(XCanvas& canvas)
     XRect const b = GetBounds(true);
     canvas.EraseRect(b);
 
-    XRGB const headerDefault = ScaledRGB(canvas.GetBackColor(), kHeaderLightenPercent);
+    XRGB const headerDefault = ScaledColor(canvas.GetBackColor(), kHeaderLightenPercent);
     auto fillHeader = [&](XRect const& strip, bool (IMatrixDelegate::*ask)(XMatrixView*, XRGB&)) {
         XRGB colour = canvas.GetBackColor();
         if (m_Delegate == nullptr || !(m_Delegate->*ask)(this, colour))

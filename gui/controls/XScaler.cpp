@@ -6,6 +6,7 @@
 
 #include "gui/controls/BevelPainter.h"
 #include "gui/views/XCanvas.h"
+#include "gui/views/XColorRules.h"
 #include "gui/views/XImage.h"
 #include "gui/views/XInputQueries.h"
 #include "gui/views/XResourceMgr.h"
@@ -619,7 +620,7 @@ void PaintScaler(XStyle&, XScaler* scaler, XRect const&, XCanvas& canvas, bool)
     canvas.EraseRect(track);
     canvas.SetBackColor(back);
     canvas.EraseRect(knob);
-    canvas.SetForeColor(LightenedBy(back, 50));
+    canvas.SetForeColor(LightenedColor(back, 50));
     canvas.DrawLine(knob.left + 1, knob.top + 1, knob.right - 2, knob.top + 1, true, true);
     canvas.DrawLine(knob.left + 1, knob.top + 1, knob.left + 1, knob.bottom - 2, true, true);
     canvas.SetForeColor(black);

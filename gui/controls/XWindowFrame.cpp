@@ -4,7 +4,7 @@
 
 #include "gui/controls/XControl.h"
 #include "gui/views/XCanvas.h"
-#include "gui/views/XColorScale.h"
+#include "gui/views/XColorRules.h"
 #include "gui/views/XImage.h"
 #include "gui/views/XResourceMgr.h"
 #include "gui/views/XStyle.h"
@@ -75,7 +75,7 @@ void XWindowFrame::DrawTitle(XCanvas& canvas, XRect rect)
     XUString title(GetLabel());
     title.MakeUpperCase();
     XRGB const fore = GetTemplateForeColor();
-    canvas.SetForeColor(ScaledRGB(fore, 40));
+    canvas.SetForeColor(ScaledColor(fore, 40));
     canvas.DrawString(XRect(rect.left + 1, rect.top + m_TextVOffset, rect.right + 1, rect.bottom + m_TextVOffset),
                       title, kTitleFlags, -1);
     canvas.SetForeColor(fore);

@@ -4,6 +4,7 @@
 #include "gui/dialogs/XQFileManager.h"
 #include "gui/dialogs/XTextEntryDialog.h"
 #include "gui/dialogs/XTouchKey.h"
+#include "gui/dialogs/XViewPropertiesDialog.h"
 #include "gui/views/XGuiHooks.h"
 #include "gui/views/XQViewFactory.h"
 #include "model/XParamRegistry.h"
@@ -31,6 +32,31 @@ XParam* capsLockParam()
     return FindParam("keyboard\\caps");
 }
 
+// The view properties editor, as the view layer reaches it.
+void publishToEditor(XViewPropertiesDialog* editor, int type, char const* element, char const* attribute,
+                     char const* label)
+{
+    if (editor != nullptr)
+        editor->PublishAttribute(static_cast<XViewPropertiesDialog::AttributeType>(type), element, attribute, label);
+}
+
+void paintEditorFocus(XQView* window, juce::Graphics& g)
+{
+    XViewPropertiesDialog::paintFocusForWindow(dynamic_cast<XQPopupWindow*>(window), g);
+}
+
+void reloadActiveWindow()
+{
+    if (XViewPropertiesDialog* editor = XViewPropertiesDialog::GetInstance())
+        editor->ReloadUI();
+}
+
+void saveActiveWindow()
+{
+    if (XViewPropertiesDialog* editor = XViewPropertiesDialog::GetInstance())
+        editor->SaveUI();
+}
+
 } // namespace
 
 void VelDialogs_Register()
@@ -41,4 +67,10 @@ void VelDialogs_Register()
     XGuiHooks& hooks = GetGuiHooks();
     hooks.textEntryDialogInit = TextEntryDialog_Init;
     hooks.capsLockParam = capsLockParam;
+    hooks.propertiesSetActiveView = XViewPropertiesDialog::setActiveView;
+    hooks.propertiesOpenForGlobalEditing = XViewPropertiesDialog::openForGlobalEditing;
+    hooks.propertiesPublishAttribute = publishToEditor;
+    hooks.propertiesPaintFocusForWindow = paintEditorFocus;
+    hooks.propertiesReloadUI = reloadActiveWindow;
+    hooks.propertiesSaveUI = saveActiveWindow;
 }

@@ -18,12 +18,6 @@ FileIconType (*XFileDialog::s_FileIconTypeProc)(char const*) = nullptr;
 
 namespace {
 
-XUString translated(char const* text)
-{
-    XApplication* app = XApplication::GetInstance();
-    return app != nullptr ? XUString(app->Translate("FileDialogs", text)) : XUString(text);
-}
-
 // The folder a dialog starts in: the path, or its nearest existing parent, or "/".
 XString startFolder(char const* path)
 {
@@ -173,7 +167,7 @@ void XFileDialog::InitDialog()
     XRect const client = GetClientView()->GetBounds();
     if (s_FileIconTypeProc != nullptr)
         XFileRow::s_FileIconTypeProc = s_FileIconTypeProc;
-    SetTitle(translated(m_Title.CStr()));
+    SetTitle(XTranslateFileDialogText(m_Title.CStr()));
 
     XRect const cancel(client.right - 100, client.bottom - 40, client.right - 10, client.bottom - 10);
     m_CancelButton = makeButton("FileDialogCancelSwitch", cancel, kXMsgFileDialogCancel, this);
@@ -197,7 +191,7 @@ void XFileDialog::finishInit(char const* defaultAction)
         m_ActionLabel = defaultAction;
     if (m_ActionButton == nullptr)
         return;
-    m_ActionButton->SetLabel(translated(m_ActionLabel.CStr()).CStr(), 0);
+    m_ActionButton->SetLabel(XTranslateFileDialogText(m_ActionLabel.CStr()).CStr(), 0);
     m_ActionButton->SetTarget(this, nullptr);
     if (m_Browser != nullptr)
         m_Browser->SetListTarget(this, nullptr);
@@ -345,8 +339,8 @@ void XSaveFileDialog::SaveFile(char const* path)
         return;
     }
     if (XFileExists(XString(path))) {
-        XUString const question = translated(gFileOverwriteStr.CStr()).arg(XUString(nameOf(path)));
-        XQOKCancelDialog confirm(translated("Confirm Overwrite"), question, nullptr, nullptr, nullptr, "OK", "Cancel");
+        XUString const question = XTranslateFileDialogText(gFileOverwriteStr.CStr()).arg(XUString(nameOf(path)));
+        XQOKCancelDialog confirm(XTranslateFileDialogText("Confirm Overwrite"), question, nullptr, nullptr, nullptr, "OK", "Cancel");
         if (confirm.DoModal(this, 0) != kXDialogOK)
             return;
     }

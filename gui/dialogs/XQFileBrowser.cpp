@@ -4,6 +4,7 @@
 #include "gui/controls/XText.h"
 #include "gui/dialogs/XFileRow.h"
 #include "gui/dialogs/XQFileBrowserListView.h"
+#include "gui/dialogs/XQStandardDialogs.h"
 #include "gui/lists/XPopupMenu.h"
 #include "gui/lists/XTextEditView.h"
 #include "gui/views/XColorDictionary.h"
@@ -21,12 +22,6 @@ char const* const invisiblePaths = "C:\\Windows;D:\\Windows;*.sys";
 namespace {
 
 char const* const kAllFiles = "All Files (*.*)|*.*";
-
-XString translated(char const* text)
-{
-    XApplication* app = XApplication::GetInstance();
-    return app != nullptr ? app->Translate("FileDialogs", text) : XString(text);
-}
 
 bool isRoot(XString const& path)
 {
@@ -178,7 +173,7 @@ XText* XQFileBrowser::addLabel(char const* text, XRect const& frame)
         font = style->GetFont("label", false);
     if (font == nullptr)
         font = XFont::GetFont("arial", 12, true, false, false);
-    m_Labels.push_back(std::make_unique<XText>(frame, translated(text).CStr(), globalColour("windowText"), font,
+    m_Labels.push_back(std::make_unique<XText>(frame, XTranslateFileDialogText(text).CStr(), globalColour("windowText"), font,
                                                kXJustifyLeft));
     AddChild(m_Labels.back().get());
     m_Labels.back()->Show();
@@ -196,7 +191,7 @@ void XQFileBrowser::LayoutChildren()
 
     auto placeButton = [&](XButton* button, char const* label) {
         r.left = r.right - 65;
-        button->SetLabel(translated(label).CStr());
+        button->SetLabel(XTranslateFileDialogText(label).CStr());
         button->SetFrame(r);
         AddChild(button);
         button->Show();

@@ -10,12 +10,6 @@
 
 namespace {
 
-XUString translated(char const* text)
-{
-    XApplication* app = XApplication::GetInstance();
-    return app != nullptr ? XUString(app->Translate("FileDialogs", text)) : XUString(text);
-}
-
 void showError(XUString const& text, XQView* over)
 {
     XQErrorDialog dialog(text);
@@ -66,9 +60,11 @@ void XQFileBrowserListView::EditComplete()
         return;
     if (m_RenameColumn != 1)
         return;
+    // The field also ends its edit when it loses the focus, Escape included: only a name
+    // the user took (Return) renames the item.
     XString name;
     m_RenameField->GetText(name);
-    if (!(name == m_OldName))
+    if (m_RenameField->WasCommitted() && !(name == m_OldName))
         CompleteRowEdit(name.CStr());
     removeRenameField();
     XListView::EditComplete();
@@ -82,7 +78,7 @@ void XQFileBrowserListView::CompleteRowEdit(char const* name)
     case 0:
         break;
     case 1:
-        showError(translated("The filename cannot be blank. Please enter a valid filename."), over);
+        showError(XTranslateFileDialogText("The filename cannot be blank. Please enter a valid filename."), over);
         return;
     default: {
         XQFileErrorDialog dialog(IsValidFileName(name), "");
@@ -104,17 +100,17 @@ void XQFileBrowserListView::CompleteRowEdit(char const* name)
     newPath.EnsureDelimited();
     newPath += name;
     if (XFileExists(newPath)) {
-        showError(translated("A file named \"%1\" already exists. Please enter a different name.").arg(name), over);
+        showError(XTranslateFileDialogText("A file named \"%1\" already exists. Please enter a different name.").arg(name), over);
         return;
     }
     if (XDirectoryExists(newPath.CStr())) {
-        showError(translated("A folder named \"%1\" already exists. Please enter a different name.").arg(name), over);
+        showError(XTranslateFileDialogText("A folder named \"%1\" already exists. Please enter a different name.").arg(name), over);
         return;
     }
     if (XRenameFile(m_OldPath.CStr(), newPath.CStr(), true) == kXNoErr)
         RefreshRequestSignal.emit();
     else
-        showError(translated("Could not rename this item."), over);
+        showError(XTranslateFileDialogText("Could not rename this item."), over);
 }
 
 void XQFileBrowserListView::removeRenameField()

@@ -21,12 +21,6 @@ char const* const s_DeleteMultiple = "Are you sure you want to delete all select
 
 namespace {
 
-XUString translated(char const* text)
-{
-    XApplication* app = XApplication::GetInstance();
-    return app != nullptr ? XUString(app->Translate("FileDialogs", text)) : XUString(text);
-}
-
 // The text after the last '/' or '\'.
 XString lastNamePart(XString const& text)
 {
@@ -275,7 +269,7 @@ XStatus XQFileBrowser::DeleteSelectedFiles()
 void XQFileBrowser::Delete()
 {
     if (DeleteSelectedFiles() != kXNoErr) {
-        XQErrorDialog error(translated("Could not delete selected files."));
+        XQErrorDialog error(XTranslateFileDialogText("Could not delete selected files."));
         error.DoModal();
     }
 }
@@ -286,7 +280,7 @@ void XQFileBrowser::NewFolder()
         return;
     XString const folder = m_Directory.GetPath();
     XFolderNameValidator validator(folder.CStr());
-    XQGetTextDialog ask(translated("Create New Folder"), translated("New Folder Name:"), XUString(""), &validator,
+    XQGetTextDialog ask(XTranslateFileDialogText("Create New Folder"), XTranslateFileDialogText("New Folder Name:"), XUString(""), &validator,
                         nullptr, "Dialogs\\GetTextDialog.txt", nullptr, "OK", "Cancel");
     for (;;) {
         if (ask.DoModal(GetTopLevelView()) != kXDialogOK)
@@ -297,14 +291,14 @@ void XQFileBrowser::NewFolder()
         path += name;
         if (XDirectoryExists(path.CStr())) {
             XQErrorDialog taken(
-                translated("A folder with the name \"%1\" already exists. Please enter a different name.").arg(name));
+                XTranslateFileDialogText("A folder with the name \"%1\" already exists. Please enter a different name.").arg(name));
             taken.DoModal();
             continue;
         }
         if (XCreateDirectory(path.CStr()) == kXNoErr) {
             SetPath(path.CStr(), true);
         } else {
-            XQErrorDialog failed(translated("Cannot create directory. Please try again."));
+            XQErrorDialog failed(XTranslateFileDialogText("Cannot create directory. Please try again."));
             failed.DoModal(GetTopLevelView());
         }
         return;

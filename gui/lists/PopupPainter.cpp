@@ -4,6 +4,7 @@
 
 #include "gui/lists/XPopupMenu.h"
 #include "gui/views/XCanvas.h"
+#include "gui/views/XColorRules.h"
 #include "gui/views/XFont.h"
 
 void PaintPopup(XStyle&, XPopupMenu* popup, XRect const& rect, XCanvas& canvas, bool open, bool disabled)
@@ -24,7 +25,7 @@ void PaintPopup(XStyle&, XPopupMenu* popup, XRect const& rect, XCanvas& canvas, 
                             : XRect(rect.left, rect.top, arrowLeft - 2, rect.bottom);
     if (popup->IsShowTitle() && popup->GetDisplayText().Length() != 0) {
         if (disabled)
-            canvas.SetForeColor(ScaledRGB(canvas.GetForeColor(), 50));
+            canvas.SetForeColor(ScaledColor(canvas.GetForeColor(), 50));
         canvas.DrawString(text, popup->GetDisplayText(), 164, -1);
     }
     canvas.FrameRect(rect);

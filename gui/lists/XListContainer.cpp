@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "gui/controls/XScaler.h"
 #include "gui/lists/XListRow.h"
 #include "gui/lists/XListSorter.h"
 #include "gui/lists/XListView.h"
@@ -18,7 +19,7 @@ constexpr int32_t kDragDistance = 3;
 } // namespace
 
 XListContainer::XListContainer(XListView* owner, XRect const& frame, uint32_t flags)
-    : XListViewPort(frame), m_List(owner), m_Flags(flags)
+    : XViewPort(frame), m_List(owner), m_Flags(flags)
 {
     SetResizeMask(0);
 }
@@ -475,6 +476,30 @@ void XListContainer::StepScroll(bool towardsTop)
             return;
         ScrollBy(XPoint(0, -step));
     }
+    // The bar polls only for a changed range, so a step from the wheel or a key would
+    // otherwise leave its knob where it was.
+    if (m_List != nullptr) {
+        if (XScaler* bar = m_List->GetVerticalScrollBar())
+            bar->repaint();
+    }
+}
+
+void XListContainer::StepScroll(bool towardsTop, bool h)
+{
+    if (!h)
+        StepScroll(towardsTop);
+}
+
+void XListContainer::SetScrollValue(double value, bool h)
+{
+    if (!h)
+        SetScrollValue(value);
+}
+
+void XListContainer::ScrollZoom(double start, double end, bool h)
+{
+    if (!h)
+        ScrollZoom(start, end);
 }
 
 void XListContainer::ScrollZoom(double start, double)

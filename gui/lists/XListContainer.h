@@ -17,7 +17,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "gui/lists/XListViewPort.h"
+#include "gui/views/IScalerTarget.h"
+#include "gui/views/XViewPort.h"
 
 class XListColumn;
 class XListRow;
@@ -38,7 +39,7 @@ public:
 constexpr uint32_t kListMultiSelect = 1;
 constexpr int32_t kListRowSpacing = 3;
 
-class XListContainer : public XListViewPort
+class XListContainer : public XViewPort, public IScalerTarget
 {
 public:
     XListContainer(XListView* owner, XRect const& frame, uint32_t flags);
@@ -141,6 +142,18 @@ public:
     void MakeVisible(int32_t position, bool centre);
     // The list view's bounds height less its title band.
     int32_t GetVisibleHeight() const;
+
+    // The list's vertical scroll bar drives the operations above through these; the row
+    // area scrolls sideways only inside the title band, so the horizontal axis is inert.
+    double GetScrollLeftTop(bool h) override { return h ? 0.0 : GetScrollLeftTop(); }
+    double GetScrollRightBottom(bool h) override { return h ? 0.0 : GetScrollRightBottom(); }
+    double GetScrollMax(bool h) override { return h ? 0.0 : GetScrollMax(); }
+    bool HasOverview(bool) override { return false; }
+    void DrawOverview(XCanvas*, XRect const&, XRect const&, bool) override {}
+    void ScrollZoom(double start, double end, bool h) override;
+    void SetScrollValue(double value, bool h) override;
+    void StepScroll(bool towardsTop, bool h) override;
+    bool CanResize(bool) override { return false; }
 
     // ---- Input ---------------------------------------------------------------------------
     bool HandleKey(unsigned char key, KeyModifier const& modifiers);

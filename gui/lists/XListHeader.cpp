@@ -19,7 +19,7 @@ constexpr unsigned char kDragTitleAlpha = 150;
 
 } // namespace
 
-XListHeader::XListHeader(XListView* list, XRect const& frame, uint32_t flags) : XListViewPort(frame), m_List(list)
+XListHeader::XListHeader(XListView* list, XRect const& frame, uint32_t flags) : XViewPort(frame), m_List(list)
 {
     SetLabel("header_view");
     SetResizeMask(kXResizeLeft | kXResizeTop);

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "foundation/XUString.h"
-#include "gui/lists/XListViewPort.h"
+#include "gui/views/XViewPort.h"
 
 class XListContainer;
 class XListView;
@@ -20,7 +20,7 @@ enum HeaderDrawState : uint32_t
     kHeaderEmpty = 3,
 };
 
-class XListHeader : public XListViewPort
+class XListHeader : public XViewPort
 {
 public:
     XListHeader(XListView* list, XRect const& frame, uint32_t flags);

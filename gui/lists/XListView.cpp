@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "foundation/XStringArray.h"
+#include "gui/controls/XScaler.h"
 #include "gui/lists/XListContainer.h"
 #include "gui/lists/XListHeader.h"
 #include "gui/lists/XListRow.h"
@@ -78,7 +79,10 @@ XListView::~XListView()
     RowSelectionSignal.disconnect_all();
     RowClickedSignal.disconnect_all();
     // Views do not delete their children, so the list deletes the title band it owns (which
-    // takes the row area and the columns with it); the rows the description made go too.
+    // takes the row area and the columns with it) and the scroll bar it made; the rows the
+    // description made go too. The bar goes first: it points at the row area.
+    delete m_VScrollBar;
+    m_VScrollBar = nullptr;
     m_Container = nullptr;
     delete m_Header;
     m_Header = nullptr;
@@ -537,13 +541,38 @@ void XListView::RenameRowColumn(int32_t row, int32_t column)
     if (m_RenameField == nullptr)
         return;
     m_RenameColumn = column;
+    // The field stays clear of the scroll bar and inside the list.
+    if (m_VScrollBar != nullptr && m_VScrollBar->IsVisible() && rect.right > m_VScrollBar->GetFrame().left)
+        rect.right = m_VScrollBar->GetFrame().left - 1;
     rect.right = std::min(rect.right, GetBounds().right - 1);
     DecorateRenameTextEdit(m_RenameField, rect, text, timeCode);
+    // The field reports the end of editing to the list (1004000), not to the application.
+    m_RenameField->SetTarget(this, nullptr);
+    m_RenameField->SelectAll();
+    if (m_RenameField->GetParent() != this)
+        AddChild(m_RenameField, false);
+    m_RenameField->Show();
+    m_RenameField->MakeFocus(true);
 }
 
-void XListView::DecorateRenameTextEdit(XTextEditView*, XRect const&, XString const&, bool)
+void XListView::DecorateRenameTextEdit(XTextEditView* field, XRect const& rect, XString const& text, bool timeCode)
 {
-    // The text field is a derived view's; it describes and shows its own field here.
+    if (field == nullptr)
+        return;
+    XMessage desc;
+    desc.AddRect("frame", rect);
+    desc.AddString("label", text.CStr());
+    desc.AddString("text", text.CStr());
+    desc.AddColor("forecolor", XRGB{255, 255, 255, 255});
+    desc.AddColor("backcolor", XRGB{50, 50, 50, 255});
+    desc.AddColor("hilitebackcolor", XRGB{80, 80, 80, 255});
+    desc.AddColor("hiliteforecolor", XRGB{0, 0, 0, 255});
+    desc.AddString("style", "simpleframe");
+    desc.AddBool("defaultFocus", true);
+    desc.AddPointer("font", GetFont());
+    if (timeCode)
+        desc.AddString("timeformat", "SMPTE");
+    field->ParseDesc(desc);
 }
 
 bool XListView::SetupRenamePtr(int32_t, XListRow*)
@@ -601,7 +630,36 @@ void XListView::AdjustScrollBars()
     if (m_Header == nullptr || m_Container == nullptr)
         return;
     int32_t const visible = Height() - GetHeaderHeight();
-    m_NeedsVerticalScroll = m_ForceVertical || m_Container->GetTotalHeight() > visible;
+    if (m_Container->GetTotalHeight() <= visible && !m_ForceVertical) {
+        if (m_VScrollBar != nullptr && m_VScrollBar->IsVisible()) {
+            m_VScrollBar->ResetTarget();
+            m_VScrollBar->Hide();
+        }
+    } else {
+        if (m_VScrollBar == nullptr) {
+            // Made square in the bottom-right corner; Layout gives it its full height.
+            XRect const b = GetBounds();
+            XMessage desc;
+            desc.AddBool("buttons", true);
+            desc.AddRect("frame", XRect(b.right - m_ScrollBarWidth, b.bottom - m_ScrollBarWidth, b.right, b.bottom));
+            desc.AddBool("horizontal", false);
+            m_VScrollBar = new XScaler;
+            m_VScrollBar->ParseDesc(desc);
+            AddChild(m_VScrollBar, false);
+            m_VScrollBar->SetScaleTarget(m_Container);
+        }
+        if (!m_VScrollBar->IsVisible())
+            m_VScrollBar->Show();
+    }
+    if (m_HScrollBar != nullptr) {
+        if (Width() < m_Container->GetWidthOfAllColumns()) {
+            if (!m_HScrollBar->IsVisible())
+                m_HScrollBar->Show();
+        } else if (m_HScrollBar->IsVisible()) {
+            m_HScrollBar->ResetTarget();
+            m_HScrollBar->Hide();
+        }
+    }
 }
 
 void XListView::Layout()
@@ -615,11 +673,34 @@ void XListView::Layout()
     XRect bounds = GetBounds();
     if (m_FrameFlag && bounds.bottom > bounds.top && bounds.right > bounds.left)
         bounds = XRect(bounds.left + 2, bounds.top + 2, bounds.right - 2, bounds.bottom - 2);
+    XRect header = bounds;
+    XRect vertical = bounds;
+    XRect horizontal = bounds;
+    bool const vShown = m_VScrollBar != nullptr && m_VScrollBar->IsVisible();
+    bool const hShown = m_HScrollBar != nullptr && m_HScrollBar->IsVisible();
+    if (vShown) {
+        vertical.left = vertical.right - m_VScrollBar->Width();
+        header.right -= m_VScrollBar->Width();
+    }
+    if (hShown) {
+        horizontal.top = horizontal.bottom - m_HScrollBar->Height();
+        header.bottom -= m_HScrollBar->Height();
+    }
+    if (vShown) {
+        if (hShown)
+            vertical.bottom = horizontal.top;
+        m_VScrollBar->SetFrame(vertical);
+    }
+    if (hShown) {
+        if (vShown)
+            horizontal.right = vertical.left;
+        m_HScrollBar->SetFrame(horizontal);
+    }
     auto const fontHeight = static_cast<int32_t>(static_cast<uint16_t>(GetFont()->GetTextHeight(true)));
     if (fontHeight > m_Container->GetRowHeight())
         m_Container->SetRowHeight(fontHeight);
     m_Header->SetHeight(height);
-    m_Header->SetFrame(bounds);
+    m_Header->SetFrame(header);
     m_Header->Layout();
     m_Container->LayoutColumns();
 }

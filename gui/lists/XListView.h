@@ -11,8 +11,8 @@
 // inserts a row keeps it; the only rows the list deletes are those it made itself for a
 // description's "addrow" entries, when it goes.
 //
-// The list has no scroll bars yet: the wheel and the keys scroll it, and AdjustScrollBars
-// only records whether the rows fit.
+// A vertical scroll bar (XScaler, with the row area as its target) is made the first time
+// the rows do not fit and afterwards only shown and hidden.
 
 #include <cstdint>
 #include <memory>
@@ -31,6 +31,7 @@ class XListHeader;
 class XListRow;
 class XListSorter;
 class XListStringRow;
+class XScaler;
 class XTextEditView;
 class IListContainerCallbacks;
 
@@ -136,8 +137,9 @@ public:
     bool GetFrameFlag() const { return m_FrameFlag; }
     bool GetNoHeader() const { return m_NoHeader; }
     bool GetAttach() const { return m_Attach; }
-    // Whether the rows need more height than the list shows (or a scroll bar is forced).
-    bool NeedsVerticalScroll() const { return m_NeedsVerticalScroll; }
+    // Null until the rows first need more height than the list shows.
+    XScaler* GetVerticalScrollBar() const { return m_VScrollBar; }
+    XScaler* GetHorizontalScrollBar() const { return m_HScrollBar; }
     XFont* GetHeaderFont() const { return m_HeaderFont; }
     XListContainer* GetContainer() const { return m_Container; }
     XListHeader* GetHeader() const { return m_Header; }
@@ -152,6 +154,9 @@ public:
     virtual char const* GetDragDescription() const { return "XListView"; }
     virtual void UpdateContents();
     virtual bool DoDoubleClick(XPoint const& contentPoint, int32_t column);
+    // Opens the rename field a derived view makes (SetupRenamePtr) over the row's field,
+    // holding its text all selected and the keyboard focus. The field tells the list when
+    // editing ends, and EditComplete takes it from there.
     virtual void RenameRowColumn(int32_t row, int32_t column);
     virtual void RenameRowColumn(XListRow* row, int32_t column);
     virtual int32_t GetFieldID(char const* name) const;
@@ -159,9 +164,14 @@ public:
     virtual int32_t GetFieldType(uint32_t rowId, uint32_t field) const;
     virtual int16_t CompareRows(int32_t rowId1, int32_t rowId2, int32_t field) const;
     virtual void AdjustScrollBars();
+    // Describes the rename field: light text on dark grey with a simple frame, in the
+    // list's font, over the rectangle, holding the text (a time code for timeCode).
     virtual void DecorateRenameTextEdit(XTextEditView* field, XRect const& rect, XString const& text, bool timeCode);
     // A derived view makes its rename field here and answers whether it edits a time code.
     virtual bool SetupRenamePtr(int32_t column, XListRow* row);
+    // The rename field finished editing. Gives the focus back to the rows; a derived view
+    // applies the text (when the field's edit was committed rather than cancelled with
+    // Escape: XTextEditView::WasCommitted) and takes the field away.
     virtual void EditComplete();
     virtual void InvokeSelChangedMsg(int32_t first, int32_t last);
 
@@ -186,6 +196,9 @@ protected:
     XListRow* m_RenameRow = nullptr;
     int32_t m_RenameColumn = -1;
     XTextEditView* m_RenameField = nullptr;
+    // The list never makes a horizontal bar; a derived view that wants one makes it, adds
+    // it as a child and keeps it; the list then shows, hides and places it.
+    XScaler* m_HScrollBar = nullptr;
 
 private:
     void construct(XRect const& frame, uint32_t flags);
@@ -206,7 +219,8 @@ private:
     bool m_ForceHorizontal = false;
     bool m_DeleteKey = true;
     bool m_ForceVertical = false;
-    bool m_NeedsVerticalScroll = false;
+    XScaler* m_VScrollBar = nullptr;
+    int32_t m_ScrollBarWidth = 20;
     int32_t m_HeaderHeight = 20;
     bool m_KeepSelection = false;
     bool m_AllowDrag = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gui/views/XCanvas.h"
+#include "gui/views/XColorRules.h"
 #include "gui/views/XFont.h"
 #include "gui/views/XImage.h"
 #include "gui/views/XResourceMgr.h"
@@ -28,12 +29,6 @@ bool isEmpty(XRect const& r)
 }
 
 } // namespace
-
-XRGB ScaledRGB(XRGB const& colour, int percent)
-{
-    auto scale = [percent](uint8_t channel) { return static_cast<uint8_t>(std::min(channel * percent / 100, 255)); };
-    return XRGB(scale(colour.r), scale(colour.g), scale(colour.b), colour.a);
-}
 
 XPopupMenu::XPopupMenu()
 {
@@ -360,7 +355,7 @@ void XPopupMenu::drawImages(XCanvas& canvas, XRect const& bounds, int32_t h)
         return;
     XRGB colour = m_Clicked ? m_TextHighlightColor : m_TextColor;
     if (IsParamDisabled())
-        colour = ScaledRGB(colour, 50);
+        colour = ScaledColor(colour, 50);
     canvas.SetForeColor(colour);
     canvas.DrawString(isEmpty(m_LabelRect) ? text : m_LabelRect, m_DisplayText, kCentredFlags, -1);
 }

@@ -102,7 +102,3 @@ private:
     XRGB m_TextColor;
     XRect m_LabelRect;
 };
-
-// A colour with red, green and blue multiplied by percent / 100 (cut toward zero, at most
-// 255); alpha stays.
-XRGB ScaledRGB(XRGB const& colour, int percent);

@@ -255,6 +255,8 @@ void XTextEditView::Activated(bool active)
 
 void XTextEditView::MakeFocus(bool focus)
 {
+    if (focus)
+        m_Committed = false;
     if (m_Edit != nullptr)
         m_Edit->MakeFocus(focus);
 }
@@ -315,6 +317,7 @@ void XTextEditView::ReceiveMessage(XMessage* message)
         return;
     switch (message->GetCode()) {
     case kXMsgEditCommitted:
+        m_Committed = true;
         commitToParam();
         return;
     case kXMsgEditSelectionSet:

@@ -70,6 +70,10 @@ public:
     virtual void IncDecField(bool up, int32_t amount);
     // Fires 1004000 with "texteditview" through the control's invoker.
     virtual void EditComplete();
+    // Whether the edit committed its text (Return, Tab, a click elsewhere after a change)
+    // since the field last took the focus; Escape ends an edit without committing. A
+    // field that edits something in place applies the text only when this is true.
+    bool WasCommitted() const { return m_Committed; }
 
     // ---- XControl ------------------------------------------------------------------------
     void AttachedToWindow() override;
@@ -96,6 +100,7 @@ private:
     bool m_SimpleFrame = false;
     XTextEdit* m_Edit = nullptr;   // a child of the clipping child
     XQView* m_ClipView = nullptr;  // a child of the field
+    bool m_Committed = false;
 };
 
 // The parameter's display text as the application translates it.

@@ -7,7 +7,7 @@
 
 #include "foundation/XMemPool.h"
 #include "gui/views/XCanvas.h"
-#include "gui/views/XColorScale.h"
+#include "gui/views/XColorRules.h"
 #include "gui/views/XStyle.h"
 #include "runtime/XMessage.h"
 
@@ -148,7 +148,7 @@ void XCircle::Draw(XCanvas& canvas)
         }
     } else if (m_LineWidth == 0) {
         int32_t radius = radiusOf(r);
-        canvas.SetForeColor(ScaledRGB(fore, 50));
+        canvas.SetForeColor(ScaledColor(fore, 50));
         canvas.FillCircle(r.left + radius, r.top + radius, radius, true);
         r = shrunkByOne(r);
         radius = radiusOf(r);

@@ -206,7 +206,10 @@ void XQView::mouseDown(juce::MouseEvent const& event)
 {
     if (XCursor::IsShowingBusyCursor())
         return;
-    GetGuiHooks().propertiesSetActiveView(this);
+    // A view that does not take the press hands it to its parent's callback; the editor
+    // wants the view that was pressed, not each ancestor the press passed through.
+    if (event.originalComponent == this)
+        GetGuiHooks().propertiesSetActiveView(this);
     takeOrPass(event, &XQView::deliverPress, &juce::Component::mouseDown);
 }
 

@@ -3,7 +3,7 @@
 #include "gui/views/XStyle.h"
 
 #include "gui/views/XCanvas.h"
-#include "gui/views/XColorScale.h"
+#include "gui/views/XColorRules.h"
 #include "gui/views/XFont.h"
 #include "gui/views/XPrimitiveViews.h"
 
@@ -101,10 +101,10 @@ void XStyle::DrawWindowFrame(XQView* view, XRect const& rect, XCanvas& canvas)
         canvas.EraseRect(rect);
     uint16_t const h = textHeightOf(canvas);
     XRect const strip(rect.left, rect.top + 3, rect.right, rect.top + 3 + h + 5);
-    canvas.FillRect(strip, ScaledRGB(canvas.GetBackColor(), 85));
+    canvas.FillRect(strip, ScaledColor(canvas.GetBackColor(), 85));
 
     XRGB const text = view->GetTemplateTextColor();
-    canvas.SetForeColor(ScaledRGB(text, 80));
+    canvas.SetForeColor(ScaledColor(text, 80));
     canvas.DrawLine(strip.left + 5, strip.bottom, strip.right - 5, strip.bottom, true, true);
     if (view->GetLabel().Length() != 0) {
         canvas.SetForeColor(text);

@@ -10,12 +10,16 @@
 #include "tests/views/RecordingCanvas.h"
 #include "tests/views/TestImages.h"
 
+#include "gui/controls/XControl.h"
 #include "gui/controls/XLCDView.h"
 #include "gui/views/TemplateParser.h"
+#include "gui/views/XImage.h"
 #include "gui/views/XGuiModule.h"
 #include "gui/views/XQPopupWindow.h"
 #include "gui/views/XUIParser.h"
 
+#include <set>
+#include <string>
 #include <typeinfo>
 
 namespace {
@@ -38,15 +42,85 @@ GalleryPart const kGallery[] = {
     {"windowframe", XRect(10, 55, 170, 125), "label:Window frame\nforecolor:60,66,76\n"},
     {"titlebar", XRect(180, 55, 440, 80), "label:Title bar\nforecolor:60,66,76\n"},
     {"text", XRect(180, 90, 300, 108), "label:A text label\n"},
-    {"button", XRect(310, 88, 400, 114), "label:Button\n"},
+    {"button", XRect(350, 88, 440, 114), "label:Button\n"},
     {"switch", XRect(10, 140, 90, 166), "label:Switch\n"},
     {"checkbox", XRect(100, 143, 200, 161), "label:Check box\n"},
     {"closebox", XRect(210, 143, 228, 161), ""},
     {"toggleSwitch", XRect(240, 140, 300, 166), "label:Toggle\n"},
-    {"colorpicker", XRect(320, 140, 360, 166), "forecolor:47,111,219\n"},
+    {"colorpicker", XRect(400, 140, 440, 166), "forecolor:47,111,219\n"},
     {"lcdview", XRect(10, 180, 210, 230), "numRows:2\nnumCols:16\nforecolor:0,230,0\nbackcolor:10,20,10\n"},
     {"matrix", XRect(230, 180, 440, 246),
      "numRows:3\nnumCols:4\nrowHeaderWidth:26\ncolHeaderHeight:18\nforecolor:150,158,170\nbackcolor:222,226,232\n"},
+    // The value controls: each bound to a parameter of its own, so its knob, bar or
+    // needle stands where the value puts it.
+    {"slider", XRect(10, 258, 34, 398),
+     "imagename:widgets\\sliderTrack.png\nimagename:widgets\\sliderKnob.png\nimagename:widgets\\sliderKnobLit.png\n"
+     "param:gallery\\slider\nforecolor:223,224,225\nbackcolor:80,80,80\n"},
+    {"faderbar", XRect(50, 258, 74, 398),
+     "effect:sunken\neffectcolor:255,255,255\nparam:gallery\\fader\nforecolor:47,111,219\nbackcolor:222,226,232\n"},
+    {"meterstick", XRect(90, 267, 104, 389),
+     "imagename:widgets\\meterOff.png\nimagename:widgets\\meterOn.png\nparam:gallery\\meter\n"
+     "forecolor:52,199,89\nbackcolor:40,44,52\n"},
+    {"pot", XRect(124, 298, 184, 358),
+     "param:gallery\\pot\nforecolor:120,128,140\nbackcolor:236,239,243\ntextcolor:255,255,255\n"},
+    {"scrollbar", XRect(230, 382, 440, 398),
+     "horizontal:true\nmin:0\nmax:100\nforecolor:60,66,76\nbackcolor:222,226,232\n"},
+    // The pane's content is larger than the pane both ways, so both of its scaler bars show.
+    {"scrollpane", XRect(230, 258, 440, 356),
+     "drawFrame:true\nforecolor:150,158,170\nbackcolor:255,255,255\n\npushparent:\n\n"
+     "view:frame\nname:gPaneContent\nframe:8,8,300,200\nlabel:Pane content\n"
+     "forecolor:60,60,60\nbackcolor:246,248,250\ntextcolor:43,48,56\n\npopparent:\n"},
+    // The splitter moves the boundary between the pane above it and the scroll bar below.
+    {"sizer", XRect(230, 366, 440, 371),
+     "addtopleft:g22_scrollpane\naddbottomright:g21_scrollbar\nforecolor:150,158,170\nbackcolor:236,239,243\n"},
+};
+
+char const* const kPaneContent = "gPaneContent";
+
+// The parameters the value controls of the gallery are bound to, and where they stand.
+struct GalleryValue
+{
+    char const* path;
+    double value; // of 0 ... 100
+};
+
+GalleryValue const kValues[] = {
+    {"gallery\\slider", 70.0}, {"gallery\\fader", 60.0}, {"gallery\\meter", 65.0}, {"gallery\\pot", 50.0}};
+
+// Known points of the value controls (rows 17 on): the colour a control must have there,
+// or the pixel of the skin picture that must show there.
+struct Probe
+{
+    size_t index; // the row
+    int x, y;     // in the part
+    XRGB colour;
+    char const* image; // instead of the colour: this picture's pixel (ix, iy)
+    int ix, iy;
+    char const* why;
+};
+
+XRGB const kNone;
+Probe const kValueProbes[] = {
+    {17, 12, 46, kNone, "widgets\\sliderKnob.png", 12, 8,
+     "70 % of the slider's travel (a 140-high track less a 16-high knob) puts the knob's middle here"},
+    {17, 12, 100, kNone, "widgets\\sliderTrack.png", 12, 100, "the slider's track shows below its knob"},
+    {18, 12, 100, XRGB(47, 111, 219, 255), nullptr, 0, 0,
+     "the sunken fader bar lights 60 % of the 132 pixels inside its border, from the bottom"},
+    {18, 12, 40, XRGB(222, 226, 232, 255), nullptr, 0, 0, "the fader bar is unlit above its value"},
+    {19, 7, 110, kNone, "widgets\\meterOn.png", 7, 110, "the meter shows its lit picture over its lower 65 %"},
+    {19, 7, 10, kNone, "widgets\\meterOff.png", 7, 10, "the meter shows its dark picture above"},
+    {20, 30, 15, XRGB(255, 255, 255, 255), nullptr, 0, 0,
+     "the pot at mid-range points straight up, in its text colour"},
+    {20, 15, 30, XRGB(120, 128, 140, 255), nullptr, 0, 0, "the pot's face beside its pointer"},
+    {21, 8, 8, kNone, "winframe\\scrollleft.bmp", 8, 8, "the scroll bar's left arrow"},
+    {21, 37, 8, kNone, "winframe\\scrollthumbh.bmp", 20, 8, "at its minimum the scroll knob starts the track"},
+    {22, 4, 4, XRGB(255, 255, 255, 255), nullptr, 0, 0,
+     "the pane's viewport shows the pane's colour round the content"},
+    {22, 9, 80, XRGB(60, 60, 60, 255), nullptr, 0, 0,
+     "the content's left edge: 8 into the viewport, which is a pixel in from the pane's edge"},
+    {22, 100, 80, XRGB(246, 248, 250, 255), nullptr, 0, 0, "inside the pane's content"},
+    {23, 100, 0, XRGB(236, 239, 243, 255), nullptr, 0, 0, "the splitter's back colour along its edge"},
+    {23, 100, 2, XRGB(150, 158, 170, 255), nullptr, 0, 0, "the splitter's fore colour inside"},
 };
 
 std::string NameOf(size_t index)
@@ -77,19 +151,27 @@ protected:
         SkinnedControlsTest::SetUp();
         VelGui_Init();
         XQView::s_LastTemplateFont = nullptr;
+        for (size_t i = 0; i < sizeof kValues / sizeof kValues[0]; ++i) {
+            m_Params.push_back(std::make_unique<FloatParam>(&m_Info));
+            ASSERT_TRUE(m_Params.back()->Register(kValues[i].path));
+            m_Params.back()->ReadValue(kValues[i].value, false);
+        }
     }
     void TearDown() override
     {
         for (auto& window : m_Windows)
             deleteViews(*window);
         m_Windows.clear();
+        for (auto& param : m_Params)
+            param->UnRegister();
+        m_Params.clear();
         XQView::s_LastTemplateFont = nullptr;
         SkinnedControlsTest::TearDown();
     }
 
     XQPopupWindow& Build()
     {
-        auto window = std::make_unique<XQPopupWindow>(nullptr, XRect(0, 0, 460, 290), "Gallery", 0);
+        auto window = std::make_unique<XQPopupWindow>(nullptr, XRect(0, 0, 460, 440), "Gallery", 0);
         window->SetName("Gallery");
         window->Initialize();
         TemplateParser parser("gallery");
@@ -114,11 +196,24 @@ protected:
 
     static juce::uint32 Argb(XRGB const& c) { return toJUCEColour(c).getARGB(); }
 
+    // A pixel of one of the skin's pictures.
+    static juce::uint32 ImageAt(char const* name, int x, int y)
+    {
+        XImage* image = XResourceMgr::Instance()->GetImage(XString(name), false);
+        EXPECT_NE(nullptr, image) << name;
+        return image == nullptr ? 0u : PixelAt(image->GetJuceImage(), x, y);
+    }
+
 private:
     // The template's views are not deleted with their window (its own buttons and content
     // view are).
     static void deleteViews(XQPopupWindow& window)
     {
+        // The scroll pane's content is not the pane's to delete.
+        if (XQView* content = window.FindChild(kPaneContent, true)) {
+            content->GetParent()->RemoveChild(content);
+            delete content;
+        }
         for (size_t i = sizeof kGallery / sizeof kGallery[0]; i-- > 0;) {
             XQView* part = Part(window, i);
             if (part == nullptr)
@@ -129,10 +224,26 @@ private:
         }
     }
 
+    XParamInfo const m_Info = StepsRecord(0.0, 100.0, 101);
+    std::vector<std::unique_ptr<FloatParam>> m_Params;
     std::vector<std::unique_ptr<XQPopupWindow>> m_Windows;
 };
 
 } // namespace
+
+TEST_F(Gallery, HasARowForEveryTypeTheViewsAndControlsMake)
+{
+    // The window the gallery stands in is the one type without a row of its own.
+    std::set<std::string> shown{"popupwindow"};
+    for (GalleryPart const& part : kGallery)
+        shown.insert(part.type);
+    XViewRow const* rows = GetViewRows();
+    for (size_t i = 0; i < CountViewRows(); ++i) {
+        if (rows[i].proc != nullptr) {
+            EXPECT_EQ(1u, shown.count(rows[i].name)) << rows[i].name;
+        }
+    }
+}
 
 TEST_F(Gallery, EveryViewTypeRendersWhereItsTemplatePutsIt)
 {
@@ -159,6 +270,17 @@ TEST_F(Gallery, EveryViewTypeRendersWhereItsTemplatePutsIt)
     EXPECT_EQ(0xff000000u, At(shot, window, picker, 0, 13));
     EXPECT_EQ(Argb(XRGB(10, 20, 10, 255)), At(shot, window, Part(window, 15), 195, 45)); // the LCD's glass
     EXPECT_EQ(Argb(XRGB(150, 158, 170, 255)), At(shot, window, Part(window, 16), 0, 30)); // the grid's outline
+
+    // The value controls, at points their values decide.
+    for (Probe const& p : kValueProbes) {
+        SCOPED_TRACE(p.why);
+        juce::uint32 const expected = p.image != nullptr ? ImageAt(p.image, p.ix, p.iy) : Argb(p.colour);
+        EXPECT_EQ(expected, At(shot, window, Part(window, p.index), p.x, p.y)) << NameOf(p.index);
+    }
+    // The splitter pulled the pane above it down to meet it.
+    XQView* const sizer = Part(window, 23);
+    XQView* const pane = Part(window, 22);
+    EXPECT_EQ(sizer->GetFrame().top, pane->GetFrame().bottom);
 }
 
 TEST_F(Gallery, SavedAsAWindowFileAndLoadedBackItKeepsFramesAndColours)
@@ -194,5 +316,10 @@ TEST_F(Gallery, SavedAsAWindowFileAndLoadedBackItKeepsFramesAndColours)
     for (size_t i : {size_t(0), size_t(2), size_t(4), size_t(15), size_t(16)}) {
         XQView* part = Part(original, i);
         EXPECT_EQ(At(before, original, part, 5, 5), At(after, copy, Part(copy, i), 5, 5)) << NameOf(i);
+    }
+    for (Probe const& p : kValueProbes) {
+        EXPECT_EQ(At(before, original, Part(original, p.index), p.x, p.y),
+                  At(after, copy, Part(copy, p.index), p.x, p.y))
+            << NameOf(p.index) << ": " << p.why;
     }
 }

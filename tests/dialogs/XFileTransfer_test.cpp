@@ -5,12 +5,17 @@
 
 #include "DialogTestSupport.h"
 
+#include "foundation/XClock.h"
+
 #include "gui/dialogs/XFileTransfer.h"
 #include "gui/dialogs/XQFileBrowserSkipOverwriteDialog.h"
 #include "gui/dialogs/XQProgressDialog.h"
 #include "tests/runtime/FileTestFolder.h"
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <map>
 #include <string>
 #include <vector>
@@ -27,6 +32,23 @@ Tree Snapshot(std::string const& folder)
             item.is_regular_file() ? TempFolder::Read(item.path().string()) : "<folder>";
     return tree;
 }
+
+// A clock whose waits last until the test opens the gate, so that a worker's first wait
+// ends exactly when the test says.
+class GatedClock : public XManualClock
+{
+public:
+    void DelayUntil(uint64_t deadline) override
+    {
+        while (!m_Open.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        XManualClock::DelayUntil(deadline);
+    }
+    void Open() { m_Open = true; }
+
+private:
+    std::atomic<bool> m_Open{false};
+};
 
 using Answer = void (*)(XQDialog&);
 void yes(XQDialog& d) { ClickChild(d, "OKButton"); }   // OK, or Yes
@@ -66,6 +88,10 @@ public:
         m_Waited = 0;
         if (progress != nullptr) {
             progressTitles.push_back(box->GetWindowTitle().CStr());
+            if (escapeProgress != nullptr) {
+                box->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
+                escapeProgress->Open();   // only now does the worker's wait end
+            }
             return;
         }
         titles.push_back(box->GetWindowTitle().CStr());
@@ -79,6 +105,9 @@ public:
     std::vector<std::string> texts;
     std::vector<std::string> progressTitles;
     char const* picture = nullptr;   // the progress dialog near its end is saved under this name
+    // Set: the user presses Escape as soon as the progress shows, while the worker still waits
+    // on this clock before its first item.
+    GatedClock* escapeProgress = nullptr;
 
 private:
     std::vector<Answer> m_Answers;
@@ -247,6 +276,19 @@ TEST_F(TransferTest, AFailedTransferIsReportedAndTheItemsBeforeItStayDone)
     EXPECT_EQ("take b", TempFolder::Read(to / "b.wav"));
     EXPECT_FALSE(TempFolder::Exists(to / "Takes"));
     EXPECT_TRUE(TempFolder::Exists(from / "Takes/Old/two.wav"));
+}
+
+TEST_F(TransferTest, EscapeDuringAMoveStopsItBeforeTheNextItemAndLeavesTheSourceWhole)
+{
+    Tree const before = Snapshot(from.Path());
+    GatedClock clock;
+    XScopedClock useClock(&clock);
+    Answerer answers;
+    answers.escapeProgress = &clock;
+    EXPECT_TRUE(XCopyFiles(Items({"a.wav", "b.wav", "Takes"}), to.Path().c_str(), true, nullptr));
+    EXPECT_EQ(std::vector<std::string>{"An unknown error occurred during the file transfer."}, answers.texts);
+    EXPECT_EQ(before, Snapshot(from.Path()));
+    EXPECT_TRUE(TempFolder::Names(to.Path()).empty());
 }
 
 TEST_F(TransferTest, AnItemWithoutAPathIsAnUnknownErrorAfterWhichTheDestinationIsShownAgain)

@@ -7,12 +7,21 @@
 
 #include "gui/controls/XButton.h"
 #include "gui/lists/XPopupMenu.h"
+#include "gui/lists/XTextEdit.h"
 #include "model/XVolumeManager.h"
 
 #include <algorithm>
 #include <filesystem>
 
 namespace {
+
+// Counts the browser's list rebuilds that notify.
+struct RefreshCounter : sigslot::has_slots<>
+{
+    explicit RefreshCounter(XQFileBrowser& browser) { browser.RefreshedSignal.connect(this, &RefreshCounter::Count); }
+    void Count() { ++count; }
+    int count = 0;
+};
 
 std::vector<std::string> Sorted(std::vector<std::string> v)
 {
@@ -66,21 +75,14 @@ TEST_F(FileBrowserTest, APathIsNormalisedAndTheSamePathInAnyCaseChangesNothing)
 {
     MakeFolder("Audio");
     XQFileBrowser& browser = Attach();
-    int refreshed = 0;
-    struct Counter : sigslot::has_slots<>
-    {
-        int* count;
-        void Count() { ++*count; }
-    } counter;
-    counter.count = &refreshed;
-    browser.RefreshedSignal.connect(&counter, &Counter::Count);
+    RefreshCounter refreshed(browser);
 
     std::string const audio = m_Path + "Audio";
     browser.SetPath(audio.c_str(), true);
     EXPECT_EQ(audio + "/", browser.GetPath());
-    EXPECT_EQ(1, refreshed);
+    EXPECT_EQ(1, refreshed.count);
     browser.SetPath((audio + "/").c_str(), true);
-    EXPECT_EQ(1, refreshed);
+    EXPECT_EQ(1, refreshed.count);
 
     for (char const* root : {"", "root", "ROOT/"}) {
         browser.SetPath(root, true);
@@ -170,21 +172,14 @@ TEST_F(FileBrowserTest, DoubleClicksEnterFoldersReportFilesAndEnterVolumes)
 TEST_F(FileBrowserTest, AVolumeNoticeRereadsOnlyTheVolumeList)
 {
     XQFileBrowser& browser = Attach();
-    int refreshed = 0;
-    struct Counter : sigslot::has_slots<>
-    {
-        int* count;
-        void Count() { ++*count; }
-    } counter;
-    counter.count = &refreshed;
-    browser.RefreshedSignal.connect(&counter, &Counter::Count);
+    RefreshCounter refreshed(browser);
     XMessage notice(kXMsgVolumesChanged);
     browser.ReceiveMessage(&notice);
-    EXPECT_EQ(0, refreshed);
+    EXPECT_EQ(0, refreshed.count);
     browser.SetPath("Root", true);
-    refreshed = 0;
+    refreshed.count = 0;
     browser.ReceiveMessage(&notice);
-    EXPECT_EQ(1, refreshed);
+    EXPECT_EQ(1, refreshed.count);
 }
 
 TEST_F(FileBrowserTest, LayoutPlacesTheRowsAndColumns)
@@ -227,11 +222,17 @@ protected:
         browser.DoDoubleClickList(browser.GetList()->GetRow(RowOf("take.wav")), 1);
         return browser;
     }
-    void Type(XQFileBrowser& browser, std::string const& name)
+    // Types the name and ends the edit as Return does (the edit engine tells the field the
+    // text was taken), or as Escape and a lost focus do (nothing taken).
+    void Type(XQFileBrowser& browser, std::string const& name, bool taken = true)
     {
         XTextEditView* field = browser.GetList()->GetRenameField();
         ASSERT_NE(nullptr, field);
         field->SetText(XUString(name.c_str()));
+        if (taken) {
+            XMessage committed(kXMsgEditCommitted);
+            field->ReceiveMessage(&committed);
+        }
         browser.GetList()->EditComplete();
     }
 };
@@ -259,6 +260,15 @@ TEST_F(FileBrowserRename, AGoodNameRenamesOnDiskAndRefreshes)
     EXPECT_FALSE(std::filesystem::exists(m_Folder / "take.wav"));
     EXPECT_NE(-1, RowOf("keeper.wav"));
     EXPECT_EQ(-1, RowOf("take.wav"));
+}
+
+TEST_F(FileBrowserRename, AnEditEndedWithoutReturnRenamesNothing)
+{
+    XQFileBrowser& browser = Start();
+    Type(browser, "typed.wav", false);
+    EXPECT_FALSE(browser.IsEditingRow());
+    EXPECT_TRUE(std::filesystem::exists(m_Folder / "take.wav"));
+    EXPECT_FALSE(std::filesystem::exists(m_Folder / "typed.wav"));
 }
 
 TEST_F(FileBrowserRename, UnusableOrTakenNamesAreRefusedWithAMessage)
@@ -366,4 +376,18 @@ TEST_F(FileBrowserTest, TheBrowserAsTheToolkitPaintsIt)
     juce::Image const image = m_Window->Snapshot();
     SaveTestImage(image, "dialogs_file_browser");
     EXPECT_EQ(6, browser.GetList()->GetRowCount());
+}
+
+TEST_F(FileBrowserTest, HeldRowsOutliveARebuild)
+{
+    MakeFile("take.wav");
+    XQFileBrowser& browser = Attach();
+    browser.HoldRows();
+    XFileRow* row = CastToFileRow(browser.GetList()->GetRow(0));
+    ASSERT_NE(nullptr, row);
+    browser.Refresh();
+    // The row a copy or a delete still reads answers as before (the sanitizer build
+    // catches a freed one).
+    EXPECT_EQ(m_Path + "take.wav", row->GetPath());
+    browser.ReleaseRows();
 }

@@ -4,8 +4,12 @@
 
 #include "tests/controls/ControlTestSupport.h"
 
+#include "gui/lists/ListPainter.h"
+#include "gui/lists/XListsModule.h"
 #include "gui/lists/XTextEdit.h"
 #include "gui/lists/XTextEditView.h"
+#include "gui/lists/XTextFieldsModule.h"
+#include "gui/views/XQViewFactory.h"
 
 #include <string>
 #include <vector>
@@ -97,4 +101,53 @@ protected:
 
 private:
     std::vector<XQView*> m_Views;
+};
+
+// A panel for views built from a description, with the view types of the controls, the
+// lists and the text fields known to the factory by name. The test adds the panel to the
+// window and builds into it; the built views go when the case ends.
+class DescribedViewsTest : public TextFieldTest
+{
+protected:
+    void SetUp() override
+    {
+        TextFieldTest::SetUp();
+        // The list painting remembers a font, which the view caches drop between cases.
+        ResetListPaintCaches();
+        VelLists_Register();
+        VelTextFields_Register();
+        for (size_t i = 0; i < CountViewRows(); ++i)
+            if (GetViewRows()[i].proc != nullptr)
+                XQViewFactory::RegisterView(GetViewRows()[i].name, GetViewRows()[i].proc);
+    }
+    void TearDown() override
+    {
+        std::vector<XQView*> built;
+        for (int i = 0; i < m_Panel.getNumChildComponents(); ++i)
+            if (auto* view = dynamic_cast<XQView*>(m_Panel.getChildComponent(i)))
+                built.push_back(view);
+        for (XQView* view : built) {
+            m_Panel.RemoveChild(view);
+            delete view;
+        }
+        window.RemoveChild(&m_Panel);
+        ResetListPaintCaches();
+        TextFieldTest::TearDown();
+    }
+    template <class View>
+    View* Built(char const* name)
+    {
+        return dynamic_cast<View*>(m_Panel.FindChild(name, false));
+    }
+    // How many pixels of the rectangle are darker than the brightness.
+    static int DarkPixels(juce::Image const& image, XRect const& r, float brightness)
+    {
+        int dark = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                dark += image.getPixelAt(x, y).getBrightness() < brightness ? 1 : 0;
+        return dark;
+    }
+
+    XQView m_Panel;
 };

@@ -7,56 +7,14 @@
 #include "gui/controls/XButton.h"
 #include "gui/controls/XText.h"
 #include "gui/lists/XSpinner.h"
-#include "gui/lists/XTextFieldsModule.h"
 #include "gui/lists/XTimeView.h"
 #include "gui/views/TemplateParser.h"
-#include "gui/views/XQViewFactory.h"
 #include "model/TimeParam.h"
 #include "tests/views/TestImages.h"
 
 namespace {
 
-class TextFieldsRendering : public TextFieldTest
-{
-protected:
-    void SetUp() override
-    {
-        TextFieldTest::SetUp();
-        VelTextFields_Register();
-        for (size_t i = 0; i < CountViewRows(); ++i)
-            if (GetViewRows()[i].proc != nullptr)
-                XQViewFactory::RegisterView(GetViewRows()[i].name, GetViewRows()[i].proc);
-    }
-    void TearDown() override
-    {
-        std::vector<XQView*> built;
-        for (int i = 0; i < m_Panel.getNumChildComponents(); ++i)
-            if (auto* view = dynamic_cast<XQView*>(m_Panel.getChildComponent(i)))
-                built.push_back(view);
-        for (XQView* view : built) {
-            m_Panel.RemoveChild(view);
-            delete view;
-        }
-        window.RemoveChild(&m_Panel);
-        TextFieldTest::TearDown();
-    }
-    template <class View>
-    View* Built(char const* name)
-    {
-        return dynamic_cast<View*>(m_Panel.FindChild(name, false));
-    }
-    // The share of pixels in the rectangle darker than the brightness.
-    static int DarkPixels(juce::Image const& image, XRect const& r, float brightness)
-    {
-        int dark = 0;
-        for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x)
-                dark += image.getPixelAt(x, y).getBrightness() < brightness ? 1 : 0;
-        return dark;
-    }
-
-    XQView m_Panel;
-};
+using TextFieldsRendering = DescribedViewsTest;
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "ListTestSupport.h"
 
 #include "foundation/ObjectArray.h"
+#include "gui/controls/XScaler.h"
 
 namespace {
 
@@ -495,4 +496,60 @@ TEST_F(ListViewTest, ARangeIsReportedOnceWithTheSelectionItLeaves)
     m_Catcher.messages.clear();
     list.Select(1, 3, true);
     EXPECT_TRUE(Sent().empty()) << "nothing changed, nothing reported";
+}
+
+TEST_F(ListViewTest, AScrollBarComesWhenTheRowsOverflowAndScrollsThem)
+{
+    XListView& list = MakeList(kMulti, kFive);
+    EXPECT_EQ(nullptr, list.GetVerticalScrollBar()) << "all rows fit: no bar is made";
+    int32_t const fullWidth = list.GetHeader()->Width();
+
+    for (int i = 0; i < 40; ++i)
+        list.InsertRow(m_Rows.Make({"more" + std::to_string(i), "5"}), true);
+    XScaler* bar = list.GetVerticalScrollBar();
+    ASSERT_NE(nullptr, bar);
+    EXPECT_TRUE(bar->IsVisible());
+    EXPECT_TRUE(bar->IsVertical());
+    EXPECT_TRUE(bar->HasButtons());
+    EXPECT_EQ(&list, bar->GetParent());
+    EXPECT_EQ(XRect(280, 0, 300, 220), bar->GetFrame()) << "20 pixels wide, the list's full height, at the right";
+    EXPECT_EQ(fullWidth - 20, list.GetHeader()->Width()) << "the rows make room for the bar";
+
+    // The bar shows the rows' range and moves them.
+    EXPECT_EQ(Area().GetTotalHeight(), bar->GetMax());
+    XRect const inc = bar->GetIncFrame();
+    XPoint const onInc((inc.left + inc.right) / 2, (inc.top + inc.bottom) / 2);
+    bar->MouseDown(onInc, kXMouseLeft);
+    bar->MouseUp(onInc, kXMouseLeft);
+    EXPECT_EQ(Pitch(), Area().GetScrollLeftTop());
+    EXPECT_EQ(Pitch(), bar->GetLeft());
+    Area().SetScrollValue(10 * Pitch(), false);
+    EXPECT_EQ(10 * Pitch(), bar->GetLeft());
+    Area().SetScrollValue(10 * Pitch(), true);
+    EXPECT_EQ(10 * Pitch(), Area().GetScrollLeftTop()) << "the row area has no horizontal axis of its own";
+
+    // Once the rows fit again the bar is hidden, scrolled home, and made again never.
+    list.Clear();
+    EXPECT_FALSE(bar->IsVisible());
+    EXPECT_EQ(0, Area().GetScrollLeftTop());
+    EXPECT_EQ(fullWidth, list.GetHeader()->Width());
+    for (int i = 0; i < 40; ++i)
+        list.InsertRow(m_Rows.Make({"again" + std::to_string(i), "5"}), true);
+    EXPECT_EQ(bar, list.GetVerticalScrollBar());
+    EXPECT_TRUE(bar->IsVisible());
+    int bars = 0;
+    for (juce::Component* child : list.getChildren())
+        bars += dynamic_cast<XScaler*>(child) != nullptr ? 1 : 0;
+    EXPECT_EQ(1, bars);
+}
+
+TEST_F(ListViewTest, AForcedScrollBarStaysWhenTheRowsFit)
+{
+    m_List = std::make_unique<XListView>(XRect(10, 10, 310, 230), "list", kMulti);
+    m_List->SetForceVertical(true);
+    m_Window->AddChild(m_List.get());
+    m_List->InsertColumn("Name", 100, kXJustifyLeft, -1, -1);
+    m_List->InsertRow(m_Rows.Make({"one"}), true);
+    ASSERT_NE(nullptr, m_List->GetVerticalScrollBar());
+    EXPECT_TRUE(m_List->GetVerticalScrollBar()->IsVisible());
 }

@@ -1,0 +1,427 @@
+#include "gui/dialogs/XViewPropertiesDialog.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "gui/controls/XButton.h"
+#include "gui/dialogs/XDialogResult.h"
+#include "gui/dialogs/XNativeFileDialog.h"
+#include "gui/lists/XPopupMenu.h"
+#include "gui/lists/XQMenu.h"
+#include "gui/lists/XTextEditor.h"
+#include "gui/views/ToolkitAdapters.h"
+#include "gui/views/XCanvas.h"
+#include "gui/views/XDesktop.h"
+#include "gui/views/XGuiModule.h"
+#include "gui/views/XResourceMgr.h"
+#include "gui/views/XUIParser.h"
+
+XViewPropertiesDialog* XViewPropertiesDialog::s_ViewPropWnd = nullptr;
+
+namespace {
+
+constexpr int kWidth = 200;
+constexpr int kHeight = 300;
+// Fields start below the menu and the Apply button, one every 30 pixels, with a margin on
+// their left for the labels.
+constexpr int kFieldLeft = 60;
+constexpr int kFieldTop = 35;
+constexpr int kFieldStep = 30;
+constexpr int kFieldWidth = 130;
+constexpr int kFieldHeight = 15;
+XRGB const kBackground(80, 80, 80, 255);
+XRGB const kLabelColor(225, 225, 225, 255);
+XRGB const kOptionsFace(223, 224, 225, 255);
+XRGB const kOptionsHighlight(255, 255, 100, 255);
+juce::Colour const kFocusColor(230, 230, 0);
+constexpr float kFocusThickness = 3.0f;
+
+// A whole number in the text, blanks around it allowed; false for anything else (letters,
+// fractions, nothing at all, or a number out of range).
+bool parseInteger(XString const& text, int& out)
+{
+    juce::String const trimmed = ToJuceString(text.CStr()).trim();
+    if (trimmed.isEmpty())
+        return false;
+    char const* start = trimmed.toRawUTF8();
+    char* end = nullptr;
+    errno = 0;
+    long long const value = std::strtoll(start, &end, 10);
+    if (end == start || *end != '\0' || errno == ERANGE || value < INT_MIN || value > INT_MAX)
+        return false;
+    out = static_cast<int>(value);
+    return true;
+}
+
+bool parseBoolean(XString const& text, bool& out)
+{
+    juce::String const trimmed = ToJuceString(text.CStr()).trim();
+    if (trimmed == "1" || trimmed.equalsIgnoreCase("true")) {
+        out = true;
+        return true;
+    }
+    if (trimmed == "0" || trimmed.equalsIgnoreCase("false")) {
+        out = false;
+        return true;
+    }
+    return false;
+}
+
+// The text a field shows for the attribute of the element; empty when the state has no
+// such element.
+juce::String shownText(XViewPropertiesDialog::AttributeType type, juce::XmlElement const* element,
+                       XString const& attribute)
+{
+    if (element == nullptr)
+        return {};
+    juce::String const name = ToJuceString(attribute.CStr());
+    switch (type) {
+    case XViewPropertiesDialog::kAttributeInteger:
+        return juce::String(element->getIntAttribute(name, 0));
+    case XViewPropertiesDialog::kAttributeString:
+        return element->getStringAttribute(name);
+    case XViewPropertiesDialog::kAttributeBoolean:
+        return element->getBoolAttribute(name, false) ? "1" : "0";
+    }
+    return {};
+}
+
+// Writes the text into the attribute as its type reads it; false (nothing written) for a
+// text the type cannot take.
+bool writeAttribute(XViewPropertiesDialog::AttributeType type, juce::XmlElement& element, XString const& attribute,
+                    XString const& text)
+{
+    juce::Identifier const name(ToJuceString(attribute.CStr()));
+    switch (type) {
+    case XViewPropertiesDialog::kAttributeInteger: {
+        int value = 0;
+        if (!parseInteger(text, value))
+            return false;
+        element.setAttribute(name, value);
+        return true;
+    }
+    case XViewPropertiesDialog::kAttributeString:
+        element.setAttribute(name, ToJuceString(text.CStr()));
+        return true;
+    case XViewPropertiesDialog::kAttributeBoolean: {
+        bool value = false;
+        if (!parseBoolean(text, value))
+            return false;
+        element.setAttribute(name, value ? "1" : "0");
+        return true;
+    }
+    }
+    return false;
+}
+
+void repaintNow(XQView* window)
+{
+    if (window == nullptr)
+        return;
+    window->repaint();
+    window->ForceUpdate();
+}
+
+// The part of a chosen path after its last separator: window files are looked up by name in
+// the skins' "ui" folders, wherever the file was picked.
+XString fileNameOf(XString const& path)
+{
+    juce::String const full = ToJuceString(path.CStr());
+    int const slash = juce::jmax(full.lastIndexOfChar('/'), full.lastIndexOfChar('\\'));
+    return FromJuceString(full.substring(slash + 1));
+}
+
+// Lets the user pick the window's file with the chooser, starting where the window's file
+// is saved; the chosen file's name becomes the window's file name. False when there is no
+// window or the user cancelled.
+template <class Chooser>
+bool pickUIFile(XQPopupWindow* window, char const* title)
+{
+    if (window == nullptr)
+        return false;
+    XString const path = XResourceMgr::Instance()->ResolveUIFilePath(window->GetUIFileName(), true);
+    Chooser chooser(title, path.CStr());
+    if (chooser.DoModal() != kXDialogOK)
+        return false;
+    window->SetUIFileName(fileNameOf(chooser.GetSelectedFile()));
+    return true;
+}
+
+XQView* windowOf(XQView* view)
+{
+    return view != nullptr ? view->GetTopLevelView() : nullptr;
+}
+
+} // namespace
+
+// ---- The one editor -------------------------------------------------------------------------
+
+void XViewPropertiesDialog::openForGlobalEditing()
+{
+    if (s_ViewPropWnd == nullptr) {
+        s_ViewPropWnd = new XViewPropertiesDialog;
+        s_ViewPropWnd->Initialize();
+    }
+    s_ViewPropWnd->Show();
+}
+
+void XViewPropertiesDialog::setActiveView(XQView* view)
+{
+    XViewPropertiesDialog* const editor = s_ViewPropWnd;
+    if (editor == nullptr)
+        return;
+    // Pressing the editor's own menu or button must not make them the view being edited.
+    if (view != nullptr && view->GetTopLevelView() == editor)
+        return;
+    XQView* const previousWindow = windowOf(editor->m_ActiveView.getComponent());
+    editor->m_ActiveView = view;
+    editor->ActiveViewChanged();
+    XQView* const newWindow = windowOf(view);
+    if (previousWindow != nullptr && previousWindow != newWindow)
+        repaintNow(previousWindow); // erases the old frame
+    repaintNow(newWindow);
+}
+
+XQView* XViewPropertiesDialog::getActiveView()
+{
+    return s_ViewPropWnd != nullptr ? s_ViewPropWnd->m_ActiveView.getComponent() : nullptr;
+}
+
+void XViewPropertiesDialog::paintFocusForWindow(XQPopupWindow* window, juce::Graphics& g)
+{
+    XViewPropertiesDialog* const editor = s_ViewPropWnd;
+    if (editor == nullptr || window == nullptr || !editor->isVisible())
+        return;
+    XQView* const view = editor->m_ActiveView.getComponent();
+    if (view == nullptr || windowOf(view) != window)
+        return;
+    juce::Point<int> const at = view->getScreenPosition() - window->getScreenPosition();
+    g.setColour(kFocusColor);
+    g.drawRect(juce::Rectangle<int>(at.x, at.y, view->getWidth(), view->getHeight()).toFloat(), kFocusThickness);
+}
+
+void XViewPropertiesDialog::DestroyInstance()
+{
+    XViewPropertiesDialog* const editor = s_ViewPropWnd;
+    s_ViewPropWnd = nullptr;
+    delete editor;
+}
+
+// ---- Set-up ---------------------------------------------------------------------------------
+
+XViewPropertiesDialog::XViewPropertiesDialog() = default;
+
+XViewPropertiesDialog::~XViewPropertiesDialog()
+{
+    if (s_ViewPropWnd == this)
+        s_ViewPropWnd = nullptr;
+    clearAttributeEditors();
+    // The window leaves the views added to it alone; these two are the editor's own.
+    delete m_Options;
+    delete m_Apply;
+}
+
+void XViewPropertiesDialog::Initialize()
+{
+    SetWindowTitle("Properties");
+    SetTemplateBackColor(kBackground);
+    SetDesktopWindowFlags(GetDesktopWindowFlags() | kXWindowNativeTitle);
+    XQPopupWindow::Initialize();
+    BuildGUI();
+}
+
+void XViewPropertiesDialog::BuildGUI()
+{
+    XRect frame(0, 0, kWidth, kHeight);
+    CenterRectOverRect(frame, XDesktop::Instance()->GetScreenRect(*this));
+    SetFrame(frame);
+
+    XQView* const content = getContentComponent();
+    XRect const bounds = content->GetBounds();
+
+    m_Options = new XPopupMenu(XRect(3, 3, 123, 27), nullptr, nullptr);
+    m_Options->SetLabel("Options");
+    // Made in code, the control has no description to give it colours: the popup's own
+    // light face with dark text, as on the grey background of the editor.
+    m_Options->SetBackColors(kOptionsFace, kOptionsHighlight);
+    m_Options->SetTemplateForeColor(gBlackRGB);
+    auto* menu = new XQMenu("Options", false);
+    menu->AddSignalItem("Reload", this, &XViewPropertiesDialog::ReloadUI);
+    menu->AddSignalItem("Open...", this, &XViewPropertiesDialog::OpenUI);
+    menu->AddSpacer();
+    menu->AddSignalItem("Save", this, &XViewPropertiesDialog::SaveUI);
+    menu->AddSignalItem("Save As...", this, &XViewPropertiesDialog::SaveUIAs);
+    m_Options->SetContextMenu(menu);
+    content->AddChild(m_Options);
+
+    m_Apply = new XButton(XRect(bounds.right - 60, bounds.top + 3, bounds.right - 3, bounds.top + 25), "Apply");
+    m_Apply->SetResizeMask(kXResizeRight | kXResizeTop);
+    content->AddChild(m_Apply);
+    m_Apply->clickSignal.connect(this, &XViewPropertiesDialog::applyChanges);
+}
+
+// ---- Showing --------------------------------------------------------------------------------
+
+void XViewPropertiesDialog::Show()
+{
+    XQPopupWindow::Show();
+    repaintNow(windowOf(m_ActiveView.getComponent()));
+}
+
+void XViewPropertiesDialog::Hide()
+{
+    XQPopupWindow::Hide();
+    repaintNow(windowOf(m_ActiveView.getComponent()));
+}
+
+void XViewPropertiesDialog::Draw(XCanvas& canvas)
+{
+    XQPopupWindow::Draw(canvas);
+    if (m_AttributeEditors.IsEmpty())
+        return;
+    LoadCanvasDefaults(canvas);
+    canvas.SetForeColor(kLabelColor);
+    for (AttributeEditorPair const* pair : m_AttributeEditors) {
+        juce::Rectangle<int> const field = pair->editor->getBounds();
+        XRect const cell(3, field.getY(), kFieldLeft - 4, field.getBottom());
+        canvas.DrawString(cell, XUString(pair->label), kTextLeft | kTextVCentred, -1);
+    }
+}
+
+// ---- The active view's attributes -----------------------------------------------------------
+
+void XViewPropertiesDialog::ActiveViewChanged()
+{
+    XQView* const view = m_ActiveView.getComponent();
+    if (view == nullptr)
+        return;
+    m_ViewState.deleteAllChildElements();
+    m_ViewState.removeAllAttributes();
+    view->Save(m_ViewState);
+    clearAttributeEditors();
+    view->PopulateUIProperties(this);
+    repaint(); // the labels
+}
+
+void XViewPropertiesDialog::clearAttributeEditors()
+{
+    for (AttributeEditorPair* pair : m_AttributeEditors) {
+        if (juce::Component* parent = pair->editor->getParentComponent())
+            parent->removeChildComponent(pair->editor);
+        delete pair->editor;
+    }
+    m_AttributeEditors.DeleteAllMembers();
+}
+
+void XViewPropertiesDialog::PublishAttribute(AttributeType type, XString const& element, XString const& attribute,
+                                             XString const& label)
+{
+    int const top = kFieldTop + kFieldStep * static_cast<int>(m_AttributeEditors.GetCount());
+    auto* field = new XTextEditor(XRect(kFieldLeft, top, kFieldLeft + kFieldWidth, top + kFieldHeight));
+    getContentComponent()->AddChild(static_cast<juce::Component*>(field));
+
+    auto* pair = new AttributeEditorPair;
+    pair->editor = field;
+    pair->element = element;
+    pair->attribute = attribute;
+    pair->type = type;
+    pair->label = label;
+    m_AttributeEditors.AddTail(pair);
+
+    pair->shown = shownText(type, m_ViewState.getChildByName(ToJuceString(element.CStr())), attribute);
+    field->setText(pair->shown, true);
+}
+
+void XViewPropertiesDialog::applyChanges()
+{
+    XQView* const view = m_ActiveView.getComponent();
+    if (view == nullptr)
+        return;
+    // Only the fields the user changed go into the state: an untouched field must neither
+    // undo a change made to the state since nor add an element the state lacks.
+    for (AttributeEditorPair* pair : m_AttributeEditors) {
+        juce::String const text = pair->editor->getText();
+        if (text == pair->shown)
+            continue;
+        juce::String const elementName = ToJuceString(pair->element.CStr());
+        juce::XmlElement* element = m_ViewState.getChildByName(elementName);
+        bool const created = element == nullptr;
+        if (created)
+            element = m_ViewState.createNewChildElement(elementName);
+        if (writeAttribute(pair->type, *element, pair->attribute, FromJuceString(text))) {
+            pair->shown = text;
+            continue;
+        }
+        if (created)
+            m_ViewState.removeChildElement(element, true);
+        // Refused: the field goes back to what the state holds, so it shows what applies.
+        pair->shown = shownText(pair->type, m_ViewState.getChildByName(elementName), pair->attribute);
+        pair->editor->setText(pair->shown, true);
+    }
+    view->Load(m_ViewState);
+    repaintNow(windowOf(view));
+}
+
+bool XViewPropertiesDialog::setFrameAttribute(char const* attribute, XString const& text)
+{
+    juce::XmlElement* frame = m_ViewState.getChildByName("frame");
+    return frame != nullptr && writeAttribute(kAttributeInteger, *frame, attribute, text);
+}
+
+void XViewPropertiesDialog::xPosChanged(XString const& text)
+{
+    setFrameAttribute("x", text);
+}
+
+void XViewPropertiesDialog::yPosChanged(XString const& text)
+{
+    setFrameAttribute("y", text);
+}
+
+void XViewPropertiesDialog::widthChanged(XString const& text)
+{
+    setFrameAttribute("w", text);
+}
+
+void XViewPropertiesDialog::heightChanged(XString const& text)
+{
+    setFrameAttribute("h", text);
+}
+
+// ---- The window file ------------------------------------------------------------------------
+
+XQPopupWindow* XViewPropertiesDialog::activeWindow() const
+{
+    return dynamic_cast<XQPopupWindow*>(windowOf(m_ActiveView.getComponent()));
+}
+
+void XViewPropertiesDialog::ReloadUI()
+{
+    XQPopupWindow* const window = activeWindow();
+    if (window == nullptr)
+        return;
+    XUIParser().LoadWindow(window, window->GetUIFileName());
+    // The kept state is the view as it was before the file was read; keeping it would make
+    // the next Apply undo the reload.
+    ActiveViewChanged();
+    repaintNow(window);
+}
+
+void XViewPropertiesDialog::SaveUI()
+{
+    if (XQPopupWindow* const window = activeWindow())
+        XUIParser().SaveWindow(window, window->GetUIFileName());
+}
+
+void XViewPropertiesDialog::OpenUI()
+{
+    if (pickUIFile<XNativeOpenFileDialog>(activeWindow(), "Load UI File..."))
+        ReloadUI();
+}
+
+void XViewPropertiesDialog::SaveUIAs()
+{
+    if (pickUIFile<XNativeSaveFileDialog>(activeWindow(), "Save UI As..."))
+        SaveUI();
+}

@@ -1,0 +1,119 @@
+#pragma once
+// XViewPropertiesDialog: a small floating window for editing views while the program runs.
+// Alt+F3 in any window opens it; from then on a mouse press on a view of another window
+// makes that view the active one: the editor keeps the view's saved state, shows one text
+// field per attribute the view publishes (the frame's x, y, width and height for every
+// view) and frames the view with a yellow rectangle in its window. "Apply" writes the
+// edited fields into the kept state and loads it back into the view. The "Options" menu
+// reloads or saves the active view's whole window from or to its XML window file.
+//
+// There is one editor per process, made at the first Alt+F3 and then only shown and
+// hidden. The view layer reaches it through its hooks, which VelDialogs_Register fills.
+// Main thread only.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "foundation/XList.h"
+#include "foundation/XString.h"
+#include "gui/views/XQPopupWindow.h"
+
+class XButton;
+class XPopupMenu;
+class XTextEditor;
+
+class XViewPropertiesDialog : public XQPopupWindow
+{
+public:
+    enum AttributeType
+    {
+        kAttributeInteger = 0,
+        kAttributeString = 1,
+        kAttributeBoolean = 2,
+    };
+
+    // One published attribute: its field, where its value lives in the state (the child
+    // element and its attribute), how the text is read, and the label drawn beside it.
+    struct AttributeEditorPair
+    {
+        XTextEditor* editor = nullptr;
+        XString element;
+        XString attribute;
+        AttributeType type = kAttributeInteger;
+        XString label;
+        // The text the editor last put into the field: a field still showing it was not
+        // edited, and Apply leaves its attribute as the state has it.
+        juce::String shown;
+    };
+
+    // ---- The one editor of the process ---------------------------------------------------
+    // Shows the editor, making and setting it up the first time.
+    static void openForGlobalEditing();
+    // Makes the view the active one; nothing while there is no editor, and views of the
+    // editor's own window are ignored.
+    static void setActiveView(XQView* view);
+    // Null when there is no editor, or no active view (also once that view is gone).
+    static XQView* getActiveView();
+    // Every window runs this after painting its children: the yellow frame around the
+    // active view, when the editor is shown and the view lies in that window.
+    static void paintFocusForWindow(XQPopupWindow* window, juce::Graphics& g);
+    // The editor, or null before the first Alt+F3.
+    static XViewPropertiesDialog* GetInstance() { return s_ViewPropWnd; }
+    // Deletes the editor; the next Alt+F3 makes a new one. For the end of a run and tests.
+    static void DestroyInstance();
+
+    XViewPropertiesDialog();
+    ~XViewPropertiesDialog() override;
+
+    // Title "Properties", a grey background, the system's title bar, then the menu and
+    // the Apply button at the centre of the screen.
+    void Initialize() override;
+    // Both repaint the active view's window, so that its frame appears or goes.
+    void Show() override;
+    void Hide() override;
+    // The labels of the fields, in the margin on their left.
+    void Draw(XCanvas& canvas) override;
+
+    // ---- What the active view publishes --------------------------------------------------
+    // One field below the others, filled from the state's child element of that name.
+    void PublishAttribute(AttributeType type, XString const& element, XString const& attribute,
+                          XString const& label);
+    XList<AttributeEditorPair> const& GetAttributeEditors() const { return m_AttributeEditors; }
+    juce::XmlElement const& GetViewState() const { return m_ViewState; }
+
+    // ---- Commands ------------------------------------------------------------------------
+    // Saves the new active view's state and rebuilds the fields from what it publishes.
+    void ActiveViewChanged();
+    // The edited fields into the state, then the state into the view.
+    void applyChanges();
+    // The active view's window from or to its XML window file; the Open and Save As forms
+    // let the user pick the file first.
+    void ReloadUI();
+    void SaveUI();
+    void OpenUI();
+    void SaveUIAs();
+    // The frame's attributes from a text; a text that is no whole number changes nothing.
+    void xPosChanged(XString const& text);
+    void yPosChanged(XString const& text);
+    void widthChanged(XString const& text);
+    void heightChanged(XString const& text);
+
+    XPopupMenu* GetOptionsMenu() const { return m_Options; }
+    XButton* GetApplyButton() const { return m_Apply; }
+
+private:
+    void BuildGUI();
+    void clearAttributeEditors();
+    // The active view's window when it is a popup window, else null.
+    XQPopupWindow* activeWindow() const;
+    bool setFrameAttribute(char const* attribute, XString const& text);
+
+    static XViewPropertiesDialog* s_ViewPropWnd;
+
+    XList<AttributeEditorPair> m_AttributeEditors; // owns the entries and their fields
+    // Cleared by the toolkit when the view is deleted, so a window closed and deleted after
+    // its view was picked leaves no dangling active view.
+    juce::Component::SafePointer<XQView> m_ActiveView;
+    juce::XmlElement m_ViewState{"vState"};
+    XPopupMenu* m_Options = nullptr; // children of the window, deleted with it
+    XButton* m_Apply = nullptr;
+};
