@@ -24,12 +24,6 @@
 
 namespace {
 
-XString translated(char const* text)
-{
-    XApplication* app = XApplication::GetInstance();
-    return app != nullptr ? app->Translate("FileDialogs", text) : XString(text);
-}
-
 void showError(char const* title, char const* text)
 {
     XQErrorDialog box{XUString(title), XUString(text)};
@@ -198,7 +192,7 @@ void XQFileManager::addCaption(XRect const& frame, char const* text)
     desc.AddColor("forecolor", XColorDictionary::s_GlobalColorDictionary.GetColor("windowText"));
     desc.AddString("textjustify", "center");
     caption->ParseDesc(desc);
-    caption->SetLabel(translated(text).CStr());
+    caption->SetLabel(XTranslateFileDialogText(text).CStr());
     AddChild(caption);
 }
 
@@ -430,7 +424,7 @@ void XQFileManager::CopyFiles(bool toDest, bool move)
         return;
     if (origin->GetList() == nullptr)
     {
-        showError(translated("Could not complete copy operation because of an error.").CStr());
+        showError(XTranslateFileDialogText("Could not complete copy operation because of an error.").CStr());
         return;
     }
     XArray<XFileEntry> selection;
