@@ -666,6 +666,9 @@ char const* XApplication::GetFileDisplayName(XFileEntry* entry, int32_t)
 {
     static XString s_DisplayName; // the operation's own buffer, main thread only
     s_DisplayName = entry != nullptr ? entry->GetFileName() : XString("Error");
+    // The system root is a drive too, and has no last word to be named by.
+    if (entry != nullptr && s_DisplayName.Length() == 0)
+        s_DisplayName = entry->GetFullPath();
     return s_DisplayName.CStr();
 }
 

@@ -1,6 +1,7 @@
 #include "runtime/XFileUtils.h"
 
 #include "foundation/XFileSave.h"
+#include "runtime/XMountTable.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -516,11 +517,23 @@ char const* GetMonthInfo(unsigned int monthIndex, unsigned int& days)
 
 // ---- Drive queries -----------------------------------------------------------------------
 
-bool XIsDrive(char const*) { return false; }
+bool XIsDrive(char const* path)
+{
+    return XGetDriveType(path) != kXDriveNone;
+}
+
 bool XDriveExists(char) { return false; }
 bool XDriveIsWriteable(char) { return false; }
 XDriveType XGetDriveType(char) { return kXDriveHardDisk; }
-XDriveType XGetDriveType(char const*) { return kXDriveHardDisk; }
+
+XDriveType XGetDriveType(char const* path)
+{
+    // Most paths asked about are plain files, which are never volumes: one stat settles them
+    // without the mount table.
+    if (path == nullptr || !XDirectoryExists(path))
+        return kXDriveNone;
+    return XMountTable::DriveTypeAt(path);
+}
 uint32_t XGetDriveSerialNumber(char) { return 0; }
 
 XString XGetDriveSerialNumberStr(char letter)

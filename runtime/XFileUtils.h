@@ -95,12 +95,16 @@ extern XMonthInfo const gMonthsTable[12];
 // stored into days.
 char const* GetMonthInfo(unsigned int monthIndex, unsigned int& days);
 
-// ---- Drive queries (no drives here) ------------------------------------------------------
-bool XIsDrive(char const* path);                // false
+// ---- Drive queries -----------------------------------------------------------------------
+// A drive is a mounted volume: its mount point, with or without a trailing '/'. Drives have
+// no letters here, so the letter queries answer that there is none.
+bool XIsDrive(char const* path);
 bool XDriveExists(char letter);                 // false
 bool XDriveIsWriteable(char letter);            // false
 XDriveType XGetDriveType(char letter);          // hard disk
-XDriveType XGetDriveType(char const* path);     // hard disk
+// The mount table's drive type of the volume mounted at the path; kXDriveNone for any path
+// that is no mount point (files, and folders inside a volume).
+XDriveType XGetDriveType(char const* path);
 uint32_t XGetDriveSerialNumber(char letter);    // 0
 XString XGetDriveSerialNumberStr(char letter);  // "0"
 void XGetDriveLetterFromSerialNumber(uint32_t serial); // does nothing

@@ -5,7 +5,11 @@
 #include <cstring>
 #include <string>
 
+#include <atomic>
 #include <climits>
+#include <fcntl.h>
+#include <mutex>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,6 +89,61 @@ bool systemIsRemovable(char const* device)
     return readsOne(folder + "/../removable");
 }
 
+std::atomic<XMountTable::Reader> gReader{nullptr};
+
+// The system's table with the root always among its volumes (a container may not list it).
+std::vector<XMountedVolume> volumesOf(std::string const& text)
+{
+    std::vector<XMountedVolume> volumes = XMountTable::Parse(text.c_str(), XMountTable::SystemProbes());
+    bool hasRoot = false;
+    for (XMountedVolume const& volume : volumes)
+        hasRoot = hasRoot || volume.path == "/";
+    if (!hasRoot)
+        volumes.insert(volumes.begin(), XMountedVolume{XString("/"), kXDriveHardDisk});
+    return volumes;
+}
+
+std::string readAll(int fd)
+{
+    std::string text;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(fd, buffer, sizeof buffer)) > 0)
+        text.append(buffer, size_t(got));
+    return text;
+}
+
+// The kernel marks an open mount table with POLLPRI after every mount or unmount, so one
+// poll tells whether the copy kept here is still the table.
+class LiveMountTable
+{
+public:
+    XDriveType DriveTypeAt(char const* path)
+    {
+        if (XMountTable::Reader const reader = gReader.load())
+            return XMountTable::DriveTypeAt(path, reader());
+        std::lock_guard<std::mutex> hold(m_Lock);
+        if (m_Fd < 0)
+            m_Fd = open("/proc/self/mounts", O_RDONLY | O_CLOEXEC);
+        if (m_Fd < 0)
+            return XMountTable::DriveTypeAt(path, XMountTable::Read());
+        pollfd changed{m_Fd, POLLPRI, 0};
+        if (!m_Read || (poll(&changed, 1, 0) > 0 && (changed.revents & (POLLPRI | POLLERR)) != 0))
+        {
+            lseek(m_Fd, 0, SEEK_SET);
+            m_Volumes = volumesOf(readAll(m_Fd));
+            m_Read = true;
+        }
+        return XMountTable::DriveTypeAt(path, m_Volumes);
+    }
+
+private:
+    std::mutex m_Lock;
+    int m_Fd = -1;   // kept open for the process's life
+    bool m_Read = false;
+    std::vector<XMountedVolume> m_Volumes;
+};
+
 } // namespace
 
 XMountTable::Probes const& XMountTable::SystemProbes()
@@ -151,8 +210,15 @@ std::vector<XMountedVolume> XMountTable::Parse(char const* text, Probes const& p
     return volumes;
 }
 
+XMountTable::Reader XMountTable::SetReader(Reader reader)
+{
+    return gReader.exchange(reader);
+}
+
 std::vector<XMountedVolume> XMountTable::Read()
 {
+    if (Reader const reader = gReader.load())
+        return reader();
     std::string text;
     if (FILE* file = std::fopen("/proc/self/mounts", "r"))
     {
@@ -162,11 +228,25 @@ std::vector<XMountedVolume> XMountTable::Read()
             text.append(buffer, got);
         std::fclose(file);
     }
-    std::vector<XMountedVolume> volumes = Parse(text.c_str(), SystemProbes());
-    bool hasRoot = false;
+    return volumesOf(text);
+}
+
+XDriveType XMountTable::DriveTypeAt(char const* path, std::vector<XMountedVolume> const& volumes)
+{
+    if (path == nullptr || *path == '\0')
+        return kXDriveNone;
+    std::string point(path);
+    while (point.size() > 1 && point.back() == '/')
+        point.pop_back();
     for (XMountedVolume const& volume : volumes)
-        hasRoot = hasRoot || volume.path == "/";
-    if (!hasRoot)
-        volumes.insert(volumes.begin(), XMountedVolume{XString("/"), kXDriveHardDisk});
-    return volumes;
+        if (std::strcmp(volume.path.CStr(), point.c_str()) == 0)
+            return volume.type;
+    return kXDriveNone;
+}
+
+XDriveType XMountTable::DriveTypeAt(char const* path)
+{
+    // Never destroyed: queries may come from threads still running at exit.
+    static LiveMountTable* const live = new LiveMountTable;
+    return live->DriveTypeAt(path);
 }

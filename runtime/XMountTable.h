@@ -26,8 +26,14 @@ public:
         bool (*isRemovable)(char const* device);   // the block device is removable media
     };
 
-    // The volumes of /proc/self/mounts, in mount order.
+    using Reader = std::vector<XMountedVolume> (*)();
+
+    // The volumes of /proc/self/mounts, in mount order (or the stand-in reader's).
     static std::vector<XMountedVolume> Read();
+    // Replaces what Read, and so the drive list and the drive queries, answer from, for the
+    // whole process; null puts the kernel's table back. Returns the reader it replaced.
+    // Tests stand in volumes of their own (mount points must be real folders).
+    static Reader SetReader(Reader reader);
     // The volumes of a mount table text (lines of device, mount point, type, ...). A mount
     // point mounted again keeps only its last mount; "/" is always a volume.
     static std::vector<XMountedVolume> Parse(char const* text, Probes const& probes);
@@ -35,4 +41,11 @@ public:
     static XDriveType Classify(char const* device, char const* mountPoint, char const* fsType,
                                Probes const& probes);
     static Probes const& SystemProbes();
+
+    // The drive type of the volume mounted exactly at the path (trailing '/' ignored), or
+    // kXDriveNone when none is: a folder inside a volume is no drive.
+    static XDriveType DriveTypeAt(char const* path, std::vector<XMountedVolume> const& volumes);
+    // The same against the system's table. Every entry of a folder listing asks this, so the
+    // table is read again only after the kernel reports a mount or unmount.
+    static XDriveType DriveTypeAt(char const* path);
 };

@@ -1,6 +1,7 @@
 #include "gui/dialogs/XDialogsModule.h"
 
 #include "gui/dialogs/XProgressBar.h"
+#include "gui/dialogs/XQFileManager.h"
 #include "gui/dialogs/XTextEntryDialog.h"
 #include "gui/dialogs/XTouchKey.h"
 #include "gui/dialogs/XViewPropertiesDialog.h"
@@ -18,6 +19,12 @@ XQView* makeProgressBar()
 XQView* makeTouchKey()
 {
     return new XTouchKey;
+}
+
+// Descriptions make the manager without a start folder or options of its own.
+XQView* makeFileManager()
+{
+    return new XQFileManager(nullptr, false, false, false, false);
 }
 
 XParam* capsLockParam()
@@ -56,6 +63,7 @@ void VelDialogs_Register()
 {
     XQViewFactory::RegisterView("progressbar", makeProgressBar);
     SetViewRow("touchkey", makeTouchKey);
+    SetViewRow("filemanager", makeFileManager);
     XGuiHooks& hooks = GetGuiHooks();
     hooks.textEntryDialogInit = TextEntryDialog_Init;
     hooks.capsLockParam = capsLockParam;

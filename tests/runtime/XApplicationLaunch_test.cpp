@@ -428,4 +428,6 @@ TEST_F(ApplicationLaunch, FileDisplayNameIsTheLastPathWord)
     XFileEntry entry(XString("/disk/docs/song.wav"));
     EXPECT_STREQ("song.wav", app.GetFileDisplayName(&entry, 0));
     EXPECT_STREQ("Error", app.GetFileDisplayName(static_cast<XFileEntry*>(nullptr), 0));
+    EXPECT_STREQ("/", app.GetFileDisplayName("/", 0));   // the root names itself
+    EXPECT_STREQ("", app.GetFileDisplayName("", 0));
 }

@@ -220,6 +220,36 @@ TEST(MountTable, EachMountGetsTheDriveTypeOfWhatItStandsOn)
     }
 }
 
+TEST(MountTable, OnlyAMountPointHasADriveType)
+{
+    char const* const table =
+        "/dev/sda1 / ext4 rw 0 0\n"
+        "/dev/sdb1 /media/me/Card ext4 rw 0 0\n"
+        "/dev/sr0 /media/cdrom iso9660 ro 0 0\n"
+        "server:/d /mnt/share nfs rw 0 0\n";
+    std::vector<XMountedVolume> const volumes = XMountTable::Parse(table, {AnyFolder, UsbIsRemovable});
+    struct Case
+    {
+        char const* path;
+        XDriveType type;
+    } const cases[] = {
+        {"/", kXDriveHardDisk},
+        {"/media/me/Card", kXDriveRemovable},
+        {"/media/me/Card/", kXDriveRemovable},
+        {"/media/me/Card//", kXDriveRemovable},
+        {"/media/cdrom", kXDriveOpticalCD},
+        {"/mnt/share/", kXDriveNetwork},
+        {"/media/me/Card/Photos", kXDriveNone},   // inside a volume
+        {"/media/me", kXDriveNone},               // above one
+        {"/media/me/card", kXDriveNone},          // mount points are named exactly
+        {"/media/me/Car", kXDriveNone},
+        {"", kXDriveNone},
+        {nullptr, kXDriveNone},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(XMountTable::DriveTypeAt(c.path, volumes), c.type) << (c.path ? c.path : "(null)");
+}
+
 TEST(MountTable, LaterMountOverTheSamePointWinsAndFileMountsAreNoVolumes)
 {
     char const* const table =

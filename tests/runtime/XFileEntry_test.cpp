@@ -38,12 +38,13 @@ bool LooksLikeToolkitDate(XString const& text)
            (std::string(half) == "am" || std::string(half) == "pm");
 }
 
-TEST_F(FileEntryTest, EntryOfAFolderIsAFolderOnAHardDisk)
+TEST_F(FileEntryTest, EntryOfAFolderIsAFolderAndNoDrive)
 {
     XFileEntry entry(XString(tmp.Path().c_str()));
     EXPECT_TRUE(entry.IsDirectory());
-    EXPECT_EQ(entry.GetDriveType(), kXDriveHardDisk);
-    EXPECT_STREQ(entry.GetTypeName(), "Hard Disk");
+    EXPECT_EQ(entry.GetDriveType(), kXDriveNone);
+    EXPECT_STREQ(entry.GetTypeName(), "File");
+    EXPECT_STREQ(XFileEntry(XString("/")).GetTypeName(), "Hard Disk");
     EXPECT_STREQ(entry.GetCreationDate().CStr(), " ");
     EXPECT_STREQ(entry.GetModDate().CStr(), " ");
     EXPECT_EQ(entry.GetSize(false), 0.0);
@@ -119,7 +120,7 @@ TEST(FileEntryNamesTest, EmptyEntryIsAPlainFile)
     EXPECT_EQ(entry.GetDriveType(), kXDriveNone);
     EXPECT_STREQ(entry.GetTypeName(), "File");
     EXPECT_FALSE(entry.Exists());
-    EXPECT_STREQ(XFileEntry(XString("/no/such/path")).GetTypeName(), "Hard Disk");
+    EXPECT_STREQ(XFileEntry(XString("/no/such/path")).GetTypeName(), "File");
 }
 
 TEST(FileEntryNamesTest, EntriesWithPathsDifferingOnlyInCaseAreEqual)

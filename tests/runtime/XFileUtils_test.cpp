@@ -1,5 +1,7 @@
 #include "runtime/XFileUtils.h"
 
+#include "runtime/XMountTable.h"
+
 #include "FileTestFolder.h"
 
 #include <gtest/gtest.h>
@@ -115,13 +117,56 @@ TEST(FileNameTest, MonthInfoGivesNameAndDays)
         EXPECT_EQ(gMonthsTable[i].month, i + 1);
 }
 
-TEST(DriveTest, DriveQueriesAnswerThatThereAreNoDrives)
+TEST_F(FileUtilsTest, OnlyAMountPointIsADriveWithItsTableType)
 {
-    EXPECT_FALSE(XIsDrive("/"));
+    // The system root is always a volume; what lies inside a volume is not.
+    std::string const file = Make("file.txt", "x");
+    std::string const folder = Folder("folder");
+    struct Case
+    {
+        std::string path;
+        bool drive;
+    } const cases[] = {
+        {"/", true}, {"//", true}, {tmp.Path(), false}, {folder, false}, {folder + "/", false},
+        {file, false}, {tmp / "missing", false}, {"", false}, {"Root", false},
+    };
+    for (Case const& c : cases)
+    {
+        EXPECT_EQ(XIsDrive(c.path.c_str()), c.drive) << c.path;
+        EXPECT_EQ(XGetDriveType(c.path.c_str()) != kXDriveNone, c.drive) << c.path;
+    }
+    EXPECT_FALSE(XIsDrive(nullptr));
+    EXPECT_EQ(XGetDriveType(static_cast<char const*>(nullptr)), kXDriveNone);
+    EXPECT_EQ(XGetDriveType("/"), kXDriveHardDisk);
+}
+
+std::string gStandInCard;
+
+std::vector<XMountedVolume> StandInTable()
+{
+    return {XMountedVolume{XString("/"), kXDriveHardDisk, XString("/dev/sda1")},
+            XMountedVolume{XString(gStandInCard.c_str()), kXDriveRemovable, XString("/dev/sdz1")}};
+}
+
+TEST_F(FileUtilsTest, AStandInTableDecidesWhichFoldersAreDrives)
+{
+    gStandInCard = Folder("Card");
+    std::string const inside = Folder("Card/Photos");
+    XMountTable::Reader const previous = XMountTable::SetReader(StandInTable);
+    EXPECT_TRUE(XIsDrive(gStandInCard.c_str()));
+    EXPECT_EQ(XGetDriveType((gStandInCard + "/").c_str()), kXDriveRemovable);
+    EXPECT_FALSE(XIsDrive(inside.c_str()));
+    EXPECT_FALSE(XIsDrive(tmp.Path().c_str()));
+    XMountTable::SetReader(previous);
+    EXPECT_FALSE(XIsDrive(gStandInCard.c_str()));
+    EXPECT_TRUE(XIsDrive("/"));
+}
+
+TEST(DriveTest, DriveLettersAreNotUsedHere)
+{
     EXPECT_FALSE(XDriveExists('C'));
     EXPECT_FALSE(XDriveIsWriteable('C'));
     EXPECT_EQ(XGetDriveType('C'), kXDriveHardDisk);
-    EXPECT_EQ(XGetDriveType("/usr"), kXDriveHardDisk);
     EXPECT_EQ(XGetDriveSerialNumber('C'), 0u);
     EXPECT_STREQ(XGetDriveSerialNumberStr('C').CStr(), "0");
     EXPECT_FALSE(IsHiddenFile("/tmp/.hidden"));

@@ -1,0 +1,384 @@
+// The file manager on real temporary folders: where its children go, which buttons each
+// pane's selection turns on, copy, move and delete between its two browsers, unmounting
+// stand-in volumes, and the backup posting its disc images (rendered to
+// <build>/test-images/dialogs_filemanager.png).
+
+#include "BoxAnswerer.h"
+#include "FileBrowserTestSupport.h"
+#include "JobRecorder.h"
+#include "StandInVolumes.h"
+
+#include "gui/controls/XButton.h"
+#include "gui/controls/XMeterStick.h"
+#include "gui/dialogs/XDiskImage.h"
+#include "gui/dialogs/XFileBackup.h"
+#include "gui/dialogs/XQFileManager.h"
+#include "gui/dialogs/XQProgressDialog.h"
+#include "gui/dialogs/XUnmountSequence.h"
+#include "gui/views/XQViewFactory.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A backup job whose discs hold 4000 bytes, so that two small files need two.
+class TwoDiscBackup : public XFileBackup
+{
+public:
+    TwoDiscBackup() : XFileBackup(XString("K52_Backup")) {}
+    ~TwoDiscBackup() override { WaitUntilFinished(); }
+
+protected:
+    double GetImageCapacity() const override { return 4000.0; }
+};
+
+class FileManagerTest : public FileBrowserTest
+{
+protected:
+    void TearDown() override
+    {
+        m_Manager.reset();
+        FileBrowserTest::TearDown();
+    }
+
+    // A manager on the source folder (the destination browser on the destination folder),
+    // configured by the description, attached to a window.
+    XQFileManager& Attach(XMessage desc = XMessage(), XRect frame = XRect(0, 0, 700, 420),
+                          std::string const& sourcePath = "", std::string const& destPath = "")
+    {
+        m_Window = std::make_unique<TestWindow>(XRect(0, 0, frame.right, frame.bottom), SkinColor("windowBackground"));
+        std::string const source = sourcePath.empty() ? m_Path : sourcePath;
+        m_Manager = std::make_unique<XQFileManager>(source.c_str(), false, false, false, false);
+        desc.AddRect("frame", frame);
+        m_Manager->ParseDesc(desc);
+        m_Manager->GetDestBrowser()->SetPath((destPath.empty() ? m_Dest.Path() + "/" : destPath).c_str(), true);
+        m_Window->AddChild(m_Manager.get());
+        return *m_Manager;
+    }
+
+    static XMessage Flags(bool burn, bool share, bool unmount, bool sizes = false)
+    {
+        XMessage desc;
+        desc.AddBool("hasBurnButton", burn);
+        desc.AddBool("hasShareButton", share);
+        desc.AddBool("hasUnmountButton", unmount);
+        desc.AddBool("hasSelectedSizes", sizes);
+        desc.AddString("backupInfoFile", "backup.dat");
+        return desc;
+    }
+
+    // Selects the rows of the browser by their names, as the user does after activating it.
+    static void Select(XQFileBrowser& browser, std::vector<std::string> const& names)
+    {
+        browser.GetList()->EmitActivated(true);
+        XListView* list = browser.GetList();
+        for (int32_t i = 0; i < list->GetRowCount(); ++i)
+        {
+            XString text;
+            list->GetRow(i)->GetFieldText(1, text);
+            for (std::string const& name : names)
+                if (name == text.CStr())
+                    list->Select(i, false);
+        }
+    }
+
+    static bool On(XButton* button) { return button != nullptr && button->IsEnabled(); }
+
+    TempFolder m_Dest;
+    std::unique_ptr<XQFileManager> m_Manager;
+};
+
+TEST_F(FileManagerTest, TheFactoryMakesItAndTheDescriptionSetsItsOptions)
+{
+    std::unique_ptr<XQView> made(XQViewFactory::CreateView("FileManager"));
+    auto* manager = dynamic_cast<XQFileManager*>(made.get());
+    ASSERT_NE(nullptr, manager);
+    EXPECT_STREQ("Root", manager->GetSourceBrowser()->GetPath());
+    EXPECT_FALSE(manager->HasBurnButton() || manager->HasShareButton() || manager->HasUnmountButton() ||
+                 manager->HasSelectedSizes());
+
+    XMessage desc = Flags(true, true, false, true);
+    desc.AddInt32("buttonHeight", 24);
+    desc.AddInt32("sizeGraphHeight", 40);
+    manager->ParseDesc(desc);
+    EXPECT_TRUE(manager->HasBurnButton() && manager->HasShareButton() && manager->HasSelectedSizes());
+    EXPECT_FALSE(manager->HasUnmountButton());
+    EXPECT_EQ(24, manager->GetButtonHeight());
+    EXPECT_EQ(100, manager->GetButtonWidth());   // absent: as it was
+    EXPECT_EQ(40, manager->GetSizeGraphHeight());
+    EXPECT_STREQ("backup.dat", manager->GetBackupInfoFile().CStr());
+}
+
+TEST_F(FileManagerTest, TheButtonColumnSitsBetweenThePanesAndHoldsWhatTheFlagsAsk)
+{
+    struct Case
+    {
+        bool burn, share, unmount, sizes;
+        int32_t firstTop;       // (420 - 7 x 28) / (4 + flags)
+        int32_t unmountTop;     // -1: no such button
+        int32_t backupTop;
+    } const cases[] = {
+        {false, false, false, false, 56, -1, -1},
+        {false, false, true, false, 44, 44 + 10 * 28, -1},
+        {true, true, true, false, 32, 32 + 11 * 28, 32 + 13 * 28},
+        {true, false, false, true, 44, -1, 44 + 11 * 28},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.burn << c.share << c.unmount << c.sizes);
+        XQFileManager& manager = Attach(Flags(c.burn, c.share, c.unmount, c.sizes));
+        // Pane width 700 / 2 - 100 / 2 = 300; the panes end above the meters' strip.
+        int32_t const bottom = c.sizes ? 390 : 420;
+        EXPECT_EQ(XRect(0, 0, 300, bottom), manager.GetSourceBrowser()->GetFrame());
+        EXPECT_EQ(XRect(400, 0, 700, bottom), manager.GetDestBrowser()->GetFrame());
+        EXPECT_EQ(XRect(310, c.firstTop + 28, 390, c.firstTop + 56), manager.GetCopyToDestButton()->GetFrame());
+        EXPECT_EQ(c.firstTop + 6 * 28, manager.GetMoveToSourceButton()->GetFrame().top);
+        EXPECT_EQ(c.firstTop + 8 * 28, manager.GetDeleteButton()->GetFrame().top);
+        EXPECT_EQ(c.share, manager.GetShareButton() != nullptr);
+        EXPECT_EQ(c.unmountTop, manager.GetUnmountButton() ? manager.GetUnmountButton()->GetFrame().top : -1);
+        EXPECT_EQ(c.backupTop, manager.GetBackupButton() ? manager.GetBackupButton()->GetFrame().top : -1);
+        EXPECT_EQ(c.burn, manager.GetRestoreButton() != nullptr);
+        ASSERT_EQ(c.sizes, manager.GetSizeMeter(true) != nullptr);
+        if (c.sizes)
+        {
+            EXPECT_EQ(XRect(4, 400, 296, 418), manager.GetSizeMeter(true)->GetFrame());
+            EXPECT_EQ(XRect(404, 400, 696, 418), manager.GetSizeMeter(false)->GetFrame());
+        }
+        // Until a selection, only what needs none is on.
+        EXPECT_FALSE(On(manager.GetCopyToDestButton()) || On(manager.GetMoveToSourceButton()) ||
+                     On(manager.GetDeleteButton()) || On(manager.GetUnmountButton()));
+        EXPECT_EQ(c.burn, On(manager.GetBackupButton()) && On(manager.GetRestoreButton()));
+        EXPECT_EQ(c.share, On(manager.GetShareButton()));
+    }
+}
+
+TEST_F(FileManagerTest, APanesSelectionDecidesTheButtons)
+{
+    MakeFile("take.wav");
+    XQFileManager& manager = Attach(Flags(true, true, true));
+    Select(*manager.GetSourceBrowser(), {"take.wav"});
+    EXPECT_EQ(manager.GetSourceBrowser(), manager.GetActiveBrowser());
+    EXPECT_TRUE(On(manager.GetCopyToDestButton()) && On(manager.GetMoveToDestButton()));
+    EXPECT_FALSE(On(manager.GetCopyToSourceButton()) || On(manager.GetMoveToSourceButton()));
+    EXPECT_TRUE(On(manager.GetDeleteButton()) && On(manager.GetBackupButton()) && On(manager.GetShareButton()));
+    EXPECT_FALSE(On(manager.GetUnmountButton()) || On(manager.GetRestoreButton()));
+
+    // Activating the other pane clears this one's selection, and with it its buttons.
+    manager.GetDestBrowser()->GetList()->EmitActivated(true);
+    EXPECT_EQ(manager.GetDestBrowser(), manager.GetActiveBrowser());
+    EXPECT_EQ(-1, manager.GetSourceBrowser()->GetList()->GetFirstSelected());
+    EXPECT_FALSE(On(manager.GetCopyToDestButton()) || On(manager.GetDeleteButton()) || On(manager.GetBackupButton()) ||
+                 On(manager.GetShareButton()));
+}
+
+TEST_F(FileManagerTest, UnmountIsOfferedOnlyForRemovableVolumes)
+{
+    StandInVolumes drives;
+    XQFileManager& manager = Attach(Flags(false, false, true), XRect(0, 0, 700, 420), "Root");
+    struct Case
+    {
+        std::vector<std::string> volumes;
+        bool unmount;
+    } const cases[] = {
+        {{"Card A"}, true},
+        {{"Card A", "Floppy"}, true},
+        {{"Card A", "Disk"}, false},
+        {{"CD"}, false},
+    };
+    XQFileBrowser& source = *manager.GetSourceBrowser();
+    for (Case const& c : cases)
+    {
+        source.ListDeselect();
+        std::vector<std::string> paths;   // the drive list names volumes by their mount points
+        for (std::string const& name : c.volumes)
+            paths.push_back(drives.Path(name.c_str()));
+        Select(source, paths);
+        EXPECT_EQ(c.unmount, On(manager.GetUnmountButton())) << paths.front();
+        EXPECT_FALSE(On(manager.GetDeleteButton()));   // a drive is never deleted
+    }
+}
+
+TEST_F(FileManagerTest, UnmountStopsAtTheFirstRefusalAndSaysSo)
+{
+    StandInVolumes drives;
+    drives.Refuse("Card A");
+    XQFileManager& manager = Attach(Flags(false, false, true), XRect(0, 0, 700, 420), "Root");
+    Select(*manager.GetSourceBrowser(), {drives.Path("Card A"), drives.Path("Card B")});
+    ASSERT_TRUE(On(manager.GetUnmountButton()));
+    BoxAnswerer answers;
+    manager.Unmount();
+    EXPECT_EQ(drives.Path("Card A") + "\n", drives.Asked());
+    ASSERT_EQ(1u, answers.texts.size());
+    EXPECT_EQ(kUnmountErrorText, answers.texts[0]);
+}
+
+TEST_F(FileManagerTest, CopyMoveAndDeleteWorkBetweenThePanes)
+{
+    MakeFile("take.wav", "take");
+    MakeFile("mix.wav", "mix");
+    XQFileManager& manager = Attach();
+    XQFileBrowser& source = *manager.GetSourceBrowser();
+    XQFileBrowser& dest = *manager.GetDestBrowser();
+    BoxAnswerer answers;
+
+    Select(source, {"take.wav"});
+    manager.CopyToDest();
+    EXPECT_EQ("take", TempFolder::Read(m_Dest / "take.wav"));
+    EXPECT_TRUE(TempFolder::Exists(m_Folder / "take.wav"));
+
+    Select(source, {"mix.wav"});
+    manager.MoveToDest();
+    EXPECT_EQ("mix", TempFolder::Read(m_Dest / "mix.wav"));
+    EXPECT_FALSE(TempFolder::Exists(m_Folder / "mix.wav"));
+
+    // Back the other way, and the destination pane lists what arrived.
+    dest.Refresh();
+    Select(dest, {"mix.wav"});
+    manager.CopyToSource();
+    EXPECT_EQ("mix", TempFolder::Read(m_Folder / "mix.wav"));
+
+    source.Refresh();
+    Select(source, {"take.wav"});
+    manager.Delete();   // asks first; Return says yes
+    EXPECT_FALSE(TempFolder::Exists(m_Folder / "take.wav"));
+    EXPECT_TRUE(TempFolder::Exists(m_Dest / "take.wav"));
+    EXPECT_TRUE(std::find(answers.titles.begin(), answers.titles.end(), "Error...") == answers.titles.end());
+}
+
+TEST_F(FileManagerTest, BackupPostsTheDiscImagesToTheApplication)
+{
+    StandInVolumes drives;   // with a CD drive to burn on
+    MakeFile("take.wav", "take");
+    MakeFolder("Mix");
+    MakeFile("Mix/final.wav", "final");
+    XQFileManager& manager = Attach(Flags(true, false, false));
+    MessageCatcher catcher;
+    TestApp().AddEchoTarget(&catcher, kXMsgBurnDiscImages);
+    Select(*manager.GetSourceBrowser(), {"take.wav", "Mix"});
+    BoxAnswerer answers;
+    manager.Burn();
+    Turn();
+    TestApp().RemoveEchoTarget(&catcher);
+    TestApp().RemoveHandler(&catcher);
+    ASSERT_EQ(1u, catcher.messages.size()) << (answers.texts.empty() ? "" : answers.texts.back());
+    void* pointer = nullptr;
+    ASSERT_EQ(kXNoErr, catcher.messages[0].FindPointer("discImage", &pointer));
+    auto* image = static_cast<XDiskImage*>(pointer);
+    EXPECT_EQ(2, static_cast<int>(image->GetFiles().GetCount()));
+    EXPECT_NE(kXNoErr, catcher.messages[0].FindPointer("discImage", &pointer, 1));   // one image: no question
+    // Prepared, a medium chosen, built; one image asks nothing more.
+    EXPECT_EQ((std::vector<std::string>{"Preparing to Burn...", "Burn Options", "Building Disk Images..."}), answers.seen);
+}
+
+TEST_F(FileManagerTest, SharingPostsTheActivePanesFile)
+{
+    MakeFile("take.wav");
+    XQFileManager& manager = Attach(Flags(false, true, false));
+    MessageCatcher catcher;
+    TestApp().AddEchoTarget(&catcher, kXMsgShareFile);
+    manager.Share();   // no pane active yet: nothing
+    Select(*manager.GetSourceBrowser(), {"take.wav"});
+    manager.Share();
+    Turn();
+    TestApp().RemoveEchoTarget(&catcher);
+    TestApp().RemoveHandler(&catcher);
+    ASSERT_EQ(1u, catcher.messages.size());
+    char const* path = nullptr;
+    ASSERT_EQ(kXNoErr, catcher.messages[0].FindString("filePath", &path));
+    EXPECT_EQ(m_Path + "take.wav", path);
+}
+
+TEST_F(FileManagerTest, BackupWithoutABurnerOrASelectionSaysWhy)
+{
+    MakeFile("take.wav");
+    XQFileManager& manager = Attach(Flags(true, false, false));
+    manager.Burn();   // no pane active yet: nothing
+    BoxAnswerer answers;
+    Select(*manager.GetSourceBrowser(), {"take.wav"});
+    manager.Burn();
+    {
+        StandInVolumes drives;
+        manager.GetSourceBrowser()->ListDeselect();
+        manager.Burn();
+    }
+    EXPECT_EQ((std::vector<std::string>{"There are no burnable CD or DVD drives in the system.",
+                                        "You didn't select any files or folders to burn."}),
+              answers.texts);
+}
+
+TEST_F(FileManagerTest, RestoreAsksForEachDiscInTurn)
+{
+    std::string const a(3000, 'a'), b(3000, 'b');
+    MakeFile("a.wav", a.c_str());
+    MakeFile("b.wav", b.c_str());
+    TempFolder images;
+    {
+        TwoDiscBackup job;
+        JobRecorder heard;
+        heard.Watch(job);
+        for (char const* name : {"a.wav", "b.wav"})
+            job.AddFile(XFileEntry(XString((m_Folder / name).c_str())));
+        job.PrepareForBackup();
+        ASSERT_EQ("succeeded", heard.Outcome(job));
+        job.BuildDiskImages();
+        ASSERT_EQ("succeeded", heard.Outcome(job));
+        job.SetBackupInfoFile(XString("backup.dat"));
+        job.PerformBackup(XString(images.Path().c_str()), nullptr);
+        ASSERT_EQ("succeeded", heard.Outcome(job));
+    }
+    std::filesystem::remove(m_Folder / "a.wav");
+    std::filesystem::remove(m_Folder / "b.wav");
+
+    // The drive "CD" holds one disc image at a time; disc 2 is in it first.
+    StandInVolumes drives;
+    std::string const cd = drives.Path("CD");
+    auto const insert = [&](char const* image) {
+        for (auto const& item : std::filesystem::directory_iterator(cd))
+            std::filesystem::remove_all(item.path());
+        std::filesystem::copy(images / image, cd, std::filesystem::copy_options::recursive);
+    };
+    insert("K52_Backup_01");
+    XQFileManager& manager = Attach(Flags(true, false, false), XRect(0, 0, 700, 420), m_Path, cd + "/");
+    manager.GetDestBrowser()->GetList()->EmitActivated(true);
+    EXPECT_TRUE(On(manager.GetRestoreButton()));
+
+    BoxAnswerer answers;
+    int restoredAtSecondPrompt = -1;
+    answers.onBox = [&](std::string const& text) {
+        if (text == "Please insert disk 1 of the restore set...")
+            insert("K52_Backup_00");
+        if (text == "Please insert disk 2 of the restore set...")
+        {
+            restoredAtSecondPrompt = TempFolder::Exists(m_Folder / "a.wav") + TempFolder::Exists(m_Folder / "b.wav");
+            insert("K52_Backup_01");
+        }
+    };
+    manager.Restore();
+    EXPECT_EQ((std::vector<std::string>{"Please insert disk 1 of the restore set...",
+                                        "Please insert disk 2 of the restore set..."}),
+              answers.texts);
+    EXPECT_EQ(1, restoredAtSecondPrompt);
+    EXPECT_EQ(a, TempFolder::Read(m_Folder / "a.wav"));
+    EXPECT_EQ(b, TempFolder::Read(m_Folder / "b.wav"));
+}
+
+TEST_F(FileManagerTest, LooksLikeTwoPanesWithTheButtonsBetween)
+{
+    MakeFile("take 1.wav");
+    MakeFile("notes.txt");
+    MakeFolder("Mixes");
+    TempFolder::Write(m_Dest / "final.wav", "x");
+    TempFolder::MakeFolder(m_Dest / "Stems");
+    XQFileManager& manager = Attach(Flags(true, true, true, true), XRect(0, 0, 760, 460));
+    Select(*manager.GetSourceBrowser(), {"take 1.wav"});
+    SaveTestImage(m_Window->Snapshot(), "dialogs_filemanager");
+    // The column is drawn between the panes, on the window's background.
+    juce::Image const image = m_Window->Snapshot();
+    EXPECT_EQ(760, image.getWidth());
+}
+
+} // namespace
