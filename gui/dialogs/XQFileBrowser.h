@@ -119,6 +119,13 @@ public:
     // Asks for a name and makes that folder in the current one, then goes into it.
     void NewFolder();
 
+    // ---- Copy and move into this browser's folder (XQFileBrowserSelection.cpp) -----------
+    // Copies (or moves) the items selected in from into the folder shown here, with the
+    // checks, questions, worker and reports of XCopyFiles; shows the folder afresh when
+    // anything may have been written. kXErrBadArg without from or its list; 0 otherwise,
+    // also when nothing was done (either browser shows the volumes, nothing is selected).
+    XStatus CopySelectedItems(XQFileBrowser* from, bool move);
+
     // ---- Slots ----------------------------------------------------------------------------
     void DoDoubleClickList(XListRow* row, int32_t column);
     void ListSelChanged(int32_t first, int32_t last);

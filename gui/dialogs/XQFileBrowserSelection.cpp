@@ -6,6 +6,7 @@
 
 #include "gui/dialogs/XFileNameValidator.h"
 #include "gui/dialogs/XFileRow.h"
+#include "gui/dialogs/XFileTransfer.h"
 #include "gui/dialogs/XQFileBrowserListView.h"
 #include "gui/dialogs/XQStandardDialogs.h"
 #include "gui/lists/XTextEditView.h"
@@ -303,4 +304,20 @@ void XQFileBrowser::NewFolder()
         }
         return;
     }
+}
+
+XStatus XQFileBrowser::CopySelectedItems(XQFileBrowser* from, bool move)
+{
+    if (from == nullptr || from->GetList() == nullptr)
+        return kXErrBadArg;
+    if (m_Directory.GetPath() == kRootDriveStr || from->m_Directory.GetPath() == kRootDriveStr)
+        return kXNoErr;
+    XArray<XFileEntry> selection;
+    from->GetSelectedFiles(selection);
+    std::vector<XString> sources;
+    for (int32_t i = 0; i < selection.GetCount(); ++i)
+        sources.push_back(selection[i].GetFullPath());
+    if (!sources.empty() && XCopyFiles(sources, GetPath(), move, this))
+        Refresh();
+    return kXNoErr;
 }

@@ -7,7 +7,6 @@
 #include "gui/dialogs/XDiskImage.h"
 #include "gui/dialogs/XFileBackup.h"
 #include "gui/dialogs/XFileManagerSelection.h"
-#include "gui/dialogs/XFileTransfer.h"
 #include "gui/dialogs/XQFileBrowser.h"
 #include "gui/dialogs/XQFileBrowserListView.h"
 #include "gui/dialogs/XQProgressDialog.h"
@@ -418,26 +417,8 @@ void XQFileManager::CopyFiles(bool toDest, bool move)
         return;
     XQFileBrowser* target = toDest ? m_DestBrowser.get() : m_SourceBrowser.get();
     XQFileBrowser* origin = toDest ? m_SourceBrowser.get() : m_DestBrowser.get();
-    // Nothing goes to or comes from the list of volumes itself.
-    if (XString(target->GetPath()).EqualsIgnoreCase(kRootDriveStr) ||
-        XString(origin->GetPath()).EqualsIgnoreCase(kRootDriveStr))
-        return;
-    if (origin->GetList() == nullptr)
-    {
+    if (target->CopySelectedItems(origin, move) != kXNoErr)
         showError(XTranslateFileDialogText("Could not complete copy operation because of an error.").CStr());
-        return;
-    }
-    XArray<XFileEntry> selection;
-    origin->GetSelectedFiles(selection);
-    std::vector<XString> sources;
-    for (int32_t i = 0; i < selection.GetCount(); ++i)
-        sources.push_back(selection[i].GetFullPath());
-    if (sources.empty())
-        return;
-    // The transfer checks, asks, runs and reports its own failures; the target shows the
-    // folder afresh whenever anything may have been written.
-    if (XCopyFiles(sources, target->GetPath(), move, this))
-        target->Refresh();
 }
 
 void XQFileManager::Delete()

@@ -246,6 +246,14 @@ TEST_F(FileManagerTest, CopyMoveAndDeleteWorkBetweenThePanes)
     manager.Delete();   // asks first; Return says yes
     EXPECT_FALSE(TempFolder::Exists(m_Folder / "take.wav"));
     EXPECT_TRUE(TempFolder::Exists(m_Dest / "take.wav"));
+
+    // Nothing goes to or comes from the list of volumes, and that is no error.
+    auto const inDest = [&] { return std::distance(std::filesystem::directory_iterator(m_Dest.Path()), {}); };
+    auto const before = inDest();
+    source.SetPath("Root", true);
+    source.GetList()->Select(0, true);
+    manager.CopyToDest();
+    EXPECT_EQ(before, inDest());
     EXPECT_TRUE(std::find(answers.titles.begin(), answers.titles.end(), "Error...") == answers.titles.end());
 }
 
