@@ -109,7 +109,10 @@ int32_t XQDialog::DoModal(XQView* parent, int32_t autoClosePeriod)
         AddTimer(kXDialogAutoCloseTimer, static_cast<uint32_t>(autoClosePeriod), true);
 
     Show();
-    XRunModalLoop(*this);
+    // A worker started before DoModal may already have ended the dialog; its exit request
+    // could then have come and gone before the dialog was modal.
+    if (GetResult() == kXDialogNone)
+        XRunModalLoop(*this);
     Hide();
 
     XDialogResult const result = GetResult();

@@ -87,6 +87,8 @@ public:
 
 protected:
     void SetTemplateFileName(char const* file) { m_TemplateFile = file != nullptr ? file : ""; }
+    // Puts back a result that came before the dialog was shown (see XQProgressDialog).
+    void SetResult(XDialogResult result) { m_Result = result; }
     // The first two steps of InitDialog, for subclasses that repeat them.
     void AttachAndBuild();
     // A child of the content view by name (any case, whole subtree), or null.

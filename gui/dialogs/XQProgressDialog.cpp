@@ -24,6 +24,15 @@ XQProgressDialog::XQProgressDialog(XUString const& title, XUString const& text, 
     : XQOKDialog(title, text, parent, gProgressTemplatePath, nullptr, "Abort"), m_AbortAllowed(abortAllowed)
 {
     m_StatusText.SetValue(text.CStr(), true);
+    // Ready before DoModal: callers start the worker first, and its reports may come while
+    // the dialog is still being built.
+    XParamInfo info{};
+    info.Init();
+    info.min = 0.0;
+    info.max = 100.0;
+    info.numSteps = 101;
+    m_Progress.Configure(&info);
+    m_ProgressText.ReadValue(" ", true);
 }
 
 XQProgressDialog::~XQProgressDialog()
@@ -107,13 +116,25 @@ void XQProgressDialog::Succeeded()
 {
     MarkOutcomeReported();
     XSleep(500);
+    m_ReportedResult = kXDialogOK;
     CompleteDialog(kXDialogOK);
 }
 
 void XQProgressDialog::Failed()
 {
     MarkOutcomeReported();
+    m_ReportedResult = kXDialogNo;
     CompleteDialog(kXDialogNo);
+}
+
+void XQProgressDialog::AboutToShow()
+{
+    XQOKDialog::AboutToShow();
+    // Callers start the worker before DoModal: on a busy machine it can finish while the
+    // dialog is still being built, and its outcome is the dialog's result.
+    int32_t const reported = m_ReportedResult.load();
+    if (reported != kXDialogNone)
+        SetResult(static_cast<XDialogResult>(reported));
 }
 
 void XQProgressDialog::Cancelled()
@@ -126,14 +147,6 @@ void XQProgressDialog::Cancelled()
 void XQProgressDialog::InitDialog()
 {
     XQOKDialog::InitDialog();
-
-    XParamInfo info{};
-    info.Init();
-    info.min = 0.0;
-    info.max = 100.0;
-    info.numSteps = 101;
-    m_Progress.Configure(&info);
-    m_ProgressText.ReadValue(" ", true);
 
     auto* bar = dynamic_cast<XControl*>(FindDialogChild("ProgressBar"));
     if (bar == nullptr)

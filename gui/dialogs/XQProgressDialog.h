@@ -90,6 +90,9 @@ public:
 protected:
     // The worker has sent its outcome; the completion is on its way.
     void MarkOutcomeReported() { m_OutcomeReported = true; }
+    // The outcome was reported before the dialog went modal: it must survive the reset of
+    // the result that showing the dialog does.
+    void AboutToShow() override;
 
 private:
     void setPercent(double percent);
@@ -103,4 +106,5 @@ private:
     bool m_AbortAllowed;
     XWorkerThread* m_Worker = nullptr;
     std::atomic<bool> m_OutcomeReported{false};
+    std::atomic<int32_t> m_ReportedResult{kXDialogNone};   // by Succeeded or Failed
 };

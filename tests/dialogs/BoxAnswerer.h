@@ -25,8 +25,11 @@ public:
             return;
         std::string const title = box->GetWindowTitle().CStr();
         // A dialog made where the last one stood may have its address: the title tells.
-        if (box != m_LastSeen || seen.empty() || seen.back() != title)
+        if (box != m_LastSeen || seen.empty() || seen.back() != title) {
             seen.push_back(title);
+            if (onSeen)
+                onSeen(title);
+        }
         m_LastSeen = box;
         if (dynamic_cast<XQProgressDialog*>(box) != nullptr)
             return;
@@ -42,6 +45,7 @@ public:
     std::vector<std::string> titles;   // of the boxes answered
     std::vector<std::string> texts;
     std::function<void(std::string const& text)> onBox;   // before the answer
+    std::function<void(std::string const& title)> onSeen; // a dialog newly up
 
 private:
     XQOKDialog* m_LastSeen = nullptr;

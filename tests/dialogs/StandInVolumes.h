@@ -22,7 +22,12 @@ public:
         for (char const* name : {"Disk", "Card A", "Card B", "Floppy", "CD"})
             TempFolder::MakeFolder(volumes / name);
         std::string const script = bin / "umount";
-        TempFolder::Write(script, "#!/bin/sh\necho \"$1\" >> '" + (bin / "asked") + "'\n"
+        // With the file "wait", it first waits (at most 20 s) for the file "shown": a busy
+        // machine may otherwise finish before the progress dialog is up.
+        TempFolder::Write(script, "#!/bin/sh\ni=0\n"
+                                  "while [ -e '" + (bin / "wait") + "' ] && [ ! -e '" + (bin / "shown") +
+                                  "' ] && [ $i -lt 200 ]; do sleep 0.1; i=$((i+1)); done\n"
+                                  "echo \"$1\" >> '" + (bin / "asked") + "'\n"
                                   "[ \"$1\" = \"$(cat '" + (bin / "refuse") + "' 2>/dev/null)\" ] && exit 32\nexit 0\n");
         chmod(script.c_str(), 0755);
         m_PreviousReader = XMountTable::SetReader(Table);
@@ -38,6 +43,9 @@ public:
     // The volumes umount was given, one a line.
     std::string Asked() const { return TempFolder::Exists(bin / "asked") ? TempFolder::Read(bin / "asked") : ""; }
     void Refuse(char const* name) const { TempFolder::Write(bin / "refuse", volumes / name + "\n"); }
+    // Unmounting waits until MarkShown (the test's dialog watcher calls it).
+    void WaitUntilShown() const { TempFolder::Write(bin / "wait", ""); }
+    void MarkShown() const { TempFolder::Write(bin / "shown", ""); }
 
     TempFolder volumes;
     TempFolder bin;

@@ -221,6 +221,29 @@ TEST_F(ProgressDialog, AWorkerThatFinishesEndsItWithSuccess)
     EXPECT_EQ(0, worker.stops.load());
 }
 
+// Callers start the worker before DoModal; on a busy machine it may be done before the
+// dialog is shown, and its outcome must still be the dialog's result.
+TEST_F(ProgressDialog, AnOutcomeReportedBeforeTheDialogIsShownIsItsResult)
+{
+    XManualClock clock;
+    XScopedClock useClock(&clock); // the half second of a success passes at once
+    struct Case
+    {
+        char const* what;
+        void (XQProgressDialog::*report)();
+        XDialogResult expected;
+    };
+    Case const cases[] = {
+        {"success", &XQProgressDialog::Succeeded, kXDialogOK},
+        {"failure", &XQProgressDialog::Failed, kXDialogNo},
+    };
+    for (Case const& c : cases) {
+        XQProgressDialog dialog("Unmounting", "Unmounting a volume", nullptr, false);
+        std::thread([&] { (dialog.*c.report)(); }).join();
+        EXPECT_EQ(c.expected, dialog.DoModal()) << c.what;
+    }
+}
+
 TEST_F(ProgressDialog, RaisesTheBusyFlagWhileUp)
 {
     XParamInfo const record = ParamRecord(1, "busy", kUnitsWhole, 0.0, 2.0, 3);

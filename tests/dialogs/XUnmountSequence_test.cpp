@@ -10,6 +10,7 @@
 #include "gui/dialogs/XUnmountSequence.h"
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,12 +34,23 @@ protected:
         return lines;
     }
 
+    // A watcher of the dialogs that come up; unmounting waits until one is up, so that the
+    // progress dialog is seen however busy the machine is.
+    std::unique_ptr<BoxAnswerer> Watch() const
+    {
+        drives.WaitUntilShown();
+        auto watcher = std::make_unique<BoxAnswerer>();
+        watcher->onSeen = [this](std::string const&) { drives.MarkShown(); };
+        return watcher;
+    }
+
     StandInVolumes drives;
 };
 
 TEST_F(UnmountSequenceTest, RemovableVolumesAreUnmountedInSelectionOrder)
 {
-    BoxAnswerer watcher;
+    auto const watching = Watch();
+    BoxAnswerer& watcher = *watching;
     EXPECT_EQ(XRunUnmountSequence(Select({"Card B", "Disk", "CD", "Card A"}), nullptr), kXDialogOK);
     EXPECT_EQ(drives.Asked(), Lines({"Card B", "Card A"}));
     EXPECT_EQ(watcher.seen, std::vector<std::string>{"Unmounting Volumes"});
@@ -48,7 +60,8 @@ TEST_F(UnmountSequenceTest, RemovableVolumesAreUnmountedInSelectionOrder)
 TEST_F(UnmountSequenceTest, TheFirstRefusalStopsTheRunAndIsReported)
 {
     drives.Refuse("Card A");
-    BoxAnswerer watcher;
+    auto const watching = Watch();
+    BoxAnswerer& watcher = *watching;
     EXPECT_EQ(XRunUnmountSequence(Select({"Card A", "Floppy"}), nullptr), kXDialogNo);
     EXPECT_EQ(drives.Asked(), Lines({"Card A"}));   // the floppy was not tried
     EXPECT_EQ(watcher.seen, (std::vector<std::string>{"Unmounting Volumes", "Error..."}));
@@ -58,7 +71,8 @@ TEST_F(UnmountSequenceTest, TheFirstRefusalStopsTheRunAndIsReported)
 TEST_F(UnmountSequenceTest, OneVolumeGetsTheSingularTitleAndNoneCompletesAtOnce)
 {
     {
-        BoxAnswerer watcher;
+        auto const watching = Watch();
+        BoxAnswerer& watcher = *watching;
         EXPECT_EQ(XRunUnmountSequence(Select({"Floppy"}), nullptr), kXDialogOK);
         EXPECT_EQ(watcher.seen, std::vector<std::string>{"Unmounting Volume"});
     }
