@@ -113,8 +113,7 @@ bool XFolderNameValidator::IsValid(char const* text, XQDialog* dialog)
         return false;
     }
     XString path = m_Folder;
-    if (!path.EndsWith('\\'))
-        path += "/";
+    path.EnsureDelimited();
     path += name;
     // "." and ".." name folders that are always there, whether or not the folder is yet.
     if (isDotName(name) || XDirectoryExists(path.CStr())) {

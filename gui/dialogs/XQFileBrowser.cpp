@@ -293,18 +293,14 @@ void XQFileBrowser::AttachedToWindow()
     XQView::AttachedToWindow();
     LayoutChildren();
     FinalizeChildren();
-    if (m_List != nullptr) {
-        RefreshDirectory();
-        RebuildList(true);
-        m_List->Sort(1, false);
-    }
+    if (m_List != nullptr)
+        Refresh();   // the rebuilt list comes sorted by name
 }
 
 void XQFileBrowser::Show()
 {
     XQView::Show();
-    RefreshDirectory();
-    RebuildList(true);
+    Refresh();
 }
 
 // ---- Folder and list --------------------------------------------------------------------------
@@ -323,8 +319,7 @@ void XQFileBrowser::SetPath(char const* path, bool flag)
         target.EnsureDelimited();
     if (target.EqualsIgnoreCase(m_Directory.GetPath()))
         return;
-    m_Directory.SetPath(target.CStr(), flag, "*", false);
-    m_Directory.Refresh(true, "*", false);
+    m_Directory.SetPath(target.CStr(), flag, "*", false);   // reads the folder
     RebuildList(true);
     m_PathParam.Notify(kParamChanged);
     UpdateDirTree();
@@ -422,11 +417,13 @@ void XQFileBrowser::ReleaseRows()
 
 void XQFileBrowser::NavigateUp()
 {
-    XDirectory listing(m_Directory.GetPath().CStr(), true, "*", false);
-    XString target = kRootDriveStr;
-    if (listing.cdUp() && !(listing.GetPath() == ".") && listing.GetPath().Length() > 0)
-        target = listing.GetPath();
-    SetPath(target.CStr(), true);
+    // The parent as the directory's own cdUp finds it, without reading either folder; from
+    // the top, and from the volume list, up is the volume list.
+    XString const path = m_Directory.GetPath();
+    XString parent;
+    path.ShrinkPathName(parent);
+    bool const top = parent == path || parent == "." || parent.Length() == 0;
+    SetPath(top ? kRootDriveStr : parent.CStr(), true);
 }
 
 std::vector<XString> XQFileBrowser::PathComponents(XString const& path)

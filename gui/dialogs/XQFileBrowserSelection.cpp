@@ -22,11 +22,12 @@ char const* const s_DeleteMultiple = "Are you sure you want to delete all select
 
 namespace {
 
-// The text after the last '/' or '\'.
-XString lastNamePart(XString const& text)
+// The text after the last '/' or '\' (empty after a trailing one).
+XString lastNamePart(XString text)
 {
-    int const cut = std::max(text.LastIndexOfChar('/'), text.LastIndexOfChar('\\'));
-    return cut >= 0 ? text.SubString(cut + 1) : text;
+    XString name;
+    text.GetFileName(name);
+    return name;
 }
 
 } // namespace

@@ -125,11 +125,11 @@ void repaintNow(XQView* window)
 
 // The part of a chosen path after its last separator: window files are looked up by name in
 // the skins' "ui" folders, wherever the file was picked.
-XString fileNameOf(XString const& path)
+XString fileNameOf(XString path)
 {
-    juce::String const full = ToJuceString(path.CStr());
-    int const slash = juce::jmax(full.lastIndexOfChar('/'), full.lastIndexOfChar('\\'));
-    return FromJuceString(full.substring(slash + 1));
+    XString name;
+    path.GetFileName(name);
+    return name;
 }
 
 // Lets the user pick the window's file with the chooser, starting where the window's file
