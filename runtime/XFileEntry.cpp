@@ -65,7 +65,8 @@ bool hasWriteAccess(XString const& path)
 XFileEntry::XFileEntry() = default;
 
 XFileEntry::XFileEntry(XString const& path)
-    : m_Path(path), m_IsFolder(XDirectoryExists(path.CStr())), m_DriveType(XGetDriveType(path.CStr()))
+    : m_Path(path), m_IsFolder(XDirectoryExists(path.CStr())),
+      m_DriveType(m_IsFolder ? XGetDriveType(path.CStr()) : kXDriveNone) // only a folder is a volume
 {
 }
 
@@ -82,7 +83,7 @@ XFileEntry& XFileEntry::operator=(XString const& path)
 {
     m_Path = path;
     m_IsFolder = XDirectoryExists(path.CStr());
-    m_DriveType = XGetDriveType(path.CStr());
+    m_DriveType = m_IsFolder ? XGetDriveType(path.CStr()) : kXDriveNone;
     return *this;
 }
 
@@ -155,7 +156,7 @@ XString XFileEntry::GetModDate()
 
 XString XFileEntry::dateText(bool creation) const
 {
-    if (m_IsFolder || XIsDrive(m_Path.CStr()))
+    if (m_IsFolder || m_DriveType != kXDriveNone)
         return " ";
     std::time_t when = 0;
     char const* path = m_Path.CStr();

@@ -3,13 +3,18 @@
 #include "runtime/XDirectory.h"
 #include "runtime/XFileUtils.h"
 
+namespace {
+
+bool isRemovable(XDriveType type)
+{
+    return type == kXDriveFloppy || type == kXDriveRemovable;
+}
+
+} // namespace
+
 bool XIsRemovableVolume(XFileEntry const& entry)
 {
-    XString const path = entry.GetFullPath();
-    if (!XIsDrive(path.CStr()))
-        return false;
-    XDriveType const type = XGetDriveType(path.CStr());
-    return type == kXDriveFloppy || type == kXDriveRemovable;
+    return isRemovable(XGetDriveType(entry.GetFullPath().CStr()));   // none for no drive
 }
 
 bool XPathContainsBackupInfo(XFileEntry const& entry, XString const& backupInfoFile)
@@ -38,10 +43,11 @@ XFileSelectionFacts XExamineSelection(XArray<XFileEntry> const& entries, XString
         XFileEntry const& entry = entries[i];
         if (!facts.backupInfoSeen)
             facts.backupInfoSeen = XPathContainsBackupInfo(entry, backupInfoFile);
-        if (XIsDrive(entry.GetFullPath().CStr()))
+        XDriveType const type = XGetDriveType(entry.GetFullPath().CStr());
+        if (type != kXDriveNone)
         {
             facts.driveSeen = true;
-            facts.unmountable = facts.unmountable && XIsRemovableVolume(entry);
+            facts.unmountable = facts.unmountable && isRemovable(type);
         }
         else
         {
