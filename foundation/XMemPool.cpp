@@ -27,20 +27,18 @@ constexpr uint64_t kMaxChunkBytes = 0xFFF7FFF8u;
 
 void*& NextLink(void* slot) { return *static_cast<void**>(slot); }
 
-// A thread keeps at most kCacheMax free slots of one pool; slots move between it and
-// the pool kCacheBatch at a time, so the pool's lock is taken once per batch.
-constexpr uint32_t kCacheMax = 64;
-constexpr uint32_t kCacheBatch = 32;
+// A thread keeps the free slots of one pool in two lists: the one it allocates from and
+// frees to, and at most one more that it filled before. When the first holds kCacheBatch
+// slots and another must go on it, the older list moves to the pool whole and the first
+// takes its place; when both are empty, one whole list comes back from the pool. The
+// pool's lock is thus taken once per kCacheBatch slots at most and never walks a list, and
+// a thread that allocates and frees fewer than kCacheBatch objects at a time never takes
+// it at all.
+constexpr uint32_t kCacheBatch = 128;
+// How deep into the pool's lists a thread looks for one it handed back itself.
+constexpr size_t kOwnListSearch = 4;
 // Pools beyond this many at once are served from their shared list only.
 constexpr int32_t kMaxCachedPools = 128;
-
-// The last slot of a list of slots.
-void* LastOf(void* list)
-{
-    while (NextLink(list))
-        list = NextLink(list);
-    return list;
-}
 
 // Hands out the places in the threads' tables and guards each thread's table while
 // pools come and go. Never destroyed: pools and threads may end during static
@@ -62,11 +60,17 @@ CacheRegistry& Registry()
 
 // One thread's free slots of one pool. Only its thread touches the slots; other threads
 // read `net` for the pool's statistics and clear `pool` when the pool is destroyed.
-struct XMemPoolThreadCache
+// Aligned to a cache line: each is written at every allocation and release by its own
+// thread, and two threads' lists sharing a line would make those threads queue for it.
+struct alignas(64) XMemPoolThreadCache
 {
     std::atomic<XMemPool*> pool{nullptr}; // null once the pool is gone
+    // The list allocated from and freed to, most recently freed first.
     void* head = nullptr;
     uint32_t count = 0;
+    // The list filled before it, older than every slot of the first.
+    void* spare = nullptr;
+    uint32_t spareCount = 0;
     // Objects this thread took from the list minus objects it put on it (negative when
     // it frees what other threads allocated).
     std::atomic<int64_t> net{0};
@@ -181,6 +185,7 @@ XMemPool::~XMemPool()
         chunkList = nullptr;
     }
     freeListHead = nullptr;
+    batches.clear();
 }
 
 XMemPoolThreadCache* XMemPool::threadCache()
@@ -220,13 +225,13 @@ XMemPoolThreadCache* XMemPool::attachThreadCache()
 void XMemPool::adopt(XMemPoolThreadCache* cache)
 {
     std::lock_guard<std::mutex> shared(m_Shared);
+    // The older list goes first, so that the pool's order stays most recently freed first.
+    if (cache->spare)
+        pushBatch(cache->spare, cache->spareCount, nullptr);
     if (cache->head)
-    {
-        NextLink(LastOf(cache->head)) = freeListHead;
-        freeListHead = cache->head;
-    }
-    cache->head = nullptr;
-    cache->count = 0;
+        pushBatch(cache->head, cache->count, nullptr);
+    cache->spare = cache->head = nullptr;
+    cache->spareCount = cache->count = 0;
     objectsInUse += cache->net.exchange(0, std::memory_order_relaxed);
     if (cache->prev)
         cache->prev->next = cache->next;
@@ -236,6 +241,11 @@ void XMemPool::adopt(XMemPoolThreadCache* cache)
         cache->next->prev = cache->prev;
     cache->next = cache->prev = nullptr;
     cache->pool.store(nullptr, std::memory_order_relaxed);
+}
+
+void XMemPool::pushBatch(void* head, uint32_t count, const XMemPoolThreadCache* owner)
+{
+    batches.push_back(Batch{head, count, owner});
 }
 
 int64_t XMemPool::objectsInUseLocked() const
@@ -252,6 +262,13 @@ void* XMemPool::Allocate(uint32_t size)
         return std::malloc(size ? size : 1);
 
     XMemPoolThreadCache* cache = threadCache();
+    if (cache && !cache->head && cache->spare)
+    {
+        cache->head = cache->spare;
+        cache->count = cache->spareCount;
+        cache->spare = nullptr;
+        cache->spareCount = 0;
+    }
     if (cache && cache->head)
     {
         void* slot = cache->head;
@@ -266,26 +283,44 @@ void* XMemPool::Allocate(uint32_t size)
 void* XMemPool::allocateShared(XMemPoolThreadCache* cache)
 {
     std::lock_guard<std::mutex> shared(m_Shared);
+    const bool keepsLists = cache && usageLimit.load(std::memory_order_relaxed) == 0;
+    if (!batches.empty())
+    {
+        // The most recently returned list, or one this thread handed back itself when one
+        // lies near the top (its slots are still in this processor's caches): its first
+        // slot is the result, the rest becomes this thread's list (a pool with a limit
+        // keeps it instead).
+        size_t take = batches.size() - 1;
+        for (size_t depth = 0; cache && depth < kOwnListSearch && depth < batches.size(); ++depth)
+        {
+            if (batches[batches.size() - 1 - depth].owner == cache)
+            {
+                take = batches.size() - 1 - depth;
+                break;
+            }
+        }
+        const Batch batch = batches[take];
+        batches.erase(batches.begin() + static_cast<std::ptrdiff_t>(take));
+        void* slot = batch.head;
+        void* rest = NextLink(slot);
+        if (rest)
+        {
+            if (keepsLists)
+            {
+                cache->head = rest;
+                cache->count = batch.count - 1;
+            }
+            else
+                pushBatch(rest, batch.count - 1, nullptr);
+        }
+        ++objectsInUse;
+        return slot;
+    }
     if (freeListHead)
     {
         void* slot = freeListHead;
         freeListHead = NextLink(slot);
         ++objectsInUse;
-        if (cache && freeListHead && usageLimit.load(std::memory_order_relaxed) == 0)
-        {
-            // The next batch moves to this thread's (empty) list in the same order.
-            void* last = freeListHead;
-            uint32_t n = 1;
-            while (n < kCacheBatch && NextLink(last))
-            {
-                last = NextLink(last);
-                ++n;
-            }
-            cache->head = freeListHead;
-            cache->count = n;
-            freeListHead = NextLink(last);
-            NextLink(last) = nullptr;
-        }
         return slot;
     }
     const uint32_t limit = usageLimit.load(std::memory_order_relaxed);
@@ -309,10 +344,20 @@ void* XMemPool::allocateShared(XMemPoolThreadCache* cache)
         return nullptr;
     }
 
-    // Slot 0 is the result; the others join the free list in address order.
+    // Slot 0 is the result; the others, linked in address order, become this thread's
+    // list (or the pool's free list).
     for (uint32_t i = 1; i + 1 < objectsPerChunk; ++i)
         NextLink(chunk + static_cast<size_t>(i) * slotSize) = chunk + static_cast<size_t>(i + 1) * slotSize;
-    freeListHead = objectsPerChunk > 1 ? chunk + slotSize : nullptr;
+    if (objectsPerChunk > 1)
+    {
+        if (keepsLists)
+        {
+            cache->head = chunk + slotSize;
+            cache->count = objectsPerChunk - 1;
+        }
+        else
+            freeListHead = chunk + slotSize;
+    }
     ++objectsInUse;
     return chunk;
 }
@@ -331,11 +376,12 @@ void XMemPool::Free(void* p, uint32_t size)
     XMemPoolThreadCache* cache = threadCache();
     if (cache && usageLimit.load(std::memory_order_relaxed) == 0)
     {
+        if (cache->count >= kCacheBatch)
+            retire(cache);
         NextLink(p) = cache->head;
         cache->head = p;
+        ++cache->count;
         cache->net.store(cache->net.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
-        if (++cache->count > kCacheMax)
-            spill(cache);
         return;
     }
     std::lock_guard<std::mutex> shared(m_Shared);
@@ -344,22 +390,18 @@ void XMemPool::Free(void* p, uint32_t size)
     --objectsInUse;
 }
 
-// Moves the older part of a full thread list to the front of the shared list: the
-// recently freed slots stay with the thread, and the order of the whole stays most
-// recently freed first.
-void XMemPool::spill(XMemPoolThreadCache* cache)
+// The thread's full list becomes its spare, and the spare it had goes to the pool whole.
+void XMemPool::retire(XMemPoolThreadCache* cache)
 {
-    const uint32_t keep = kCacheMax - kCacheBatch;
-    void* lastKept = cache->head;
-    for (uint32_t i = 1; i < keep; ++i)
-        lastKept = NextLink(lastKept);
-    void* moved = NextLink(lastKept);
-    NextLink(lastKept) = nullptr;
-    cache->count = keep;
-    void* lastMoved = LastOf(moved);
-    std::lock_guard<std::mutex> shared(m_Shared);
-    NextLink(lastMoved) = freeListHead;
-    freeListHead = moved;
+    if (cache->spare)
+    {
+        std::lock_guard<std::mutex> shared(m_Shared);
+        pushBatch(cache->spare, cache->spareCount, cache);
+    }
+    cache->spare = cache->head;
+    cache->spareCount = cache->count;
+    cache->head = nullptr;
+    cache->count = 0;
 }
 
 void XMemPool::SetMaxMemUsage(uint32_t bytes)

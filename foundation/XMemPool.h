@@ -4,12 +4,11 @@
 // they come from pools that carve whole chunks into equal slots and recycle freed
 // slots through a free list. Chunks go back to the heap only with the pool itself.
 //
-// Each thread keeps a small list of free slots per pool, so that allocating and freeing
-// on one thread takes no lock and threads do not queue for a shared pool; slots move
-// between a thread's list and the pool's shared list in batches, and a thread's slots
-// go back to the pool when the thread ends. On one thread the slots still come back
-// in the order a single free list gives them: a new chunk in address order, freed
-// slots most recently freed first.
+// Each thread keeps its own free slots per pool, so that allocating and freeing on one
+// thread takes no lock and threads do not queue for a shared pool; slots move between a
+// thread and the pool as whole lists, and a thread's slots go back to the pool when the
+// thread ends. On one thread the slots still come back in the order a single free list
+// gives them: a new chunk in address order, freed slots most recently freed first.
 
 #include "foundation/XThreadLock.h"
 #include "foundation/XTypes.h"
@@ -17,6 +16,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 class BlindObjectList;
 struct XMemPoolThreadCache;
@@ -77,16 +77,27 @@ private:
     XMemPoolThreadCache* threadCache();
     XMemPoolThreadCache* attachThreadCache();
     void* allocateShared(XMemPoolThreadCache* cache);
-    void spill(XMemPoolThreadCache* cache);
-    void adopt(XMemPoolThreadCache* cache); // a thread's list, at the thread's end
+    void retire(XMemPoolThreadCache* cache);
+    void adopt(XMemPoolThreadCache* cache); // a thread's lists, at the thread's end
+    void pushBatch(void* head, uint32_t count, const XMemPoolThreadCache* owner); // under m_Shared
     int64_t objectsInUseLocked() const;
+
+    // A list of free slots handed to the pool whole by a thread.
+    struct Batch
+    {
+        void* head;
+        uint32_t count;
+        const XMemPoolThreadCache* owner; // the thread's lists it came from; only compared
+    };
 
     uint32_t objectSize;
     uint32_t slotSize;
     uint32_t objectsPerChunk;
     std::atomic<uint32_t> usageLimit;
-    // The shared part, under m_Shared: free list, chunks, the objects handed out and
-    // taken back through it, and the list of the threads' own lists.
+    // The shared part, under m_Shared: whole lists handed back by threads (the last one
+    // handed back on top), single free slots, chunks, the objects handed out and taken
+    // back through it, and the list of the threads' own lists.
+    std::vector<Batch> batches;
     void* freeListHead = nullptr;
     char name[64];
     BlindObjectList* chunkList = nullptr;
