@@ -112,6 +112,17 @@ bool CloneTextKey(BTNode* node, void* key)
     return node->key != nullptr;
 }
 
+// The map kinds' orders as function objects, so that searches compare inline.
+struct TextOrder
+{
+    int operator()(void* a, void* b) const;
+};
+
+struct LongOrder
+{
+    int operator()(void* a, void* b) const;
+};
+
 int CompareTextKeys(void* a, void* b)
 {
     return Sign(std::strcmp(static_cast<const char*>(a), static_cast<const char*>(b)));
@@ -122,6 +133,17 @@ int CompareLongKeys(void* a, void* b)
     const int32_t x = LongOf(a);
     const int32_t y = LongOf(b);
     return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+// Searches only look at the sign, so the texts' own difference will do.
+inline int TextOrder::operator()(void* a, void* b) const
+{
+    return std::strcmp(static_cast<const char*>(a), static_cast<const char*>(b));
+}
+
+inline int LongOrder::operator()(void* a, void* b) const
+{
+    return CompareLongKeys(a, b);
 }
 } // namespace
 
@@ -253,13 +275,23 @@ int BinaryTree::setWith(void* key, void* data, Compare compare)
         root = nodeCreate(key, data);
         return root ? 1 : 0;
     }
-    BTNode* parent = root;
+    // The counts are raised on the way down, as if the key were new, and each node that
+    // the new node would put out of balance is noted (only the side that grows can become
+    // too heavy; the weights to come are known on the way down, and rotations below a node
+    // leave its counts alone). A key that is found, or a node that cannot be made, takes
+    // the counts back. Rotations then run from the deepest noted node up.
+    const bool balancing = threshold != kBalanceOff;
+    BTNode* heavy[kNotedNodes];
+    uint32_t noted = 0;
+    bool overflow = false;
+    BTNode* parent = nullptr;
     int c = 0;
     for (BTNode* n = root; n; n = c < 0 ? n->left : n->right)
     {
         c = compare(key, n->key);
         if (c == 0)
         {
+            countBackFrom(n);
             // The new data is stored before the old is released, so that storing a
             // map's own value again never copies from released text.
             void* old = n->data;
@@ -269,24 +301,49 @@ int BinaryTree::setWith(void* key, void* data, Compare compare)
                 onDeleteData(old);
             return 1;
         }
+        int32_t& grown = c < 0 ? n->leftCount : n->rightCount;
+        const int32_t other = c < 0 ? n->rightCount : n->leftCount;
+        ++grown;
+        if (balancing && Weight(grown) > kDelta * Weight(other))
+        {
+            if (noted < kNotedNodes)
+                heavy[noted++] = n;
+            else
+                overflow = true;
+        }
         parent = n;
     }
     BTNode* fresh = nodeCreate(key, data);
     if (!fresh)
+    {
+        countBackFrom(parent, c > 0);
         return 0;
+    }
     fresh->parent = parent;
-    if (c < 0)
+    (c < 0 ? parent->left : parent->right) = fresh;
+    if (overflow)
     {
-        parent->left = fresh;
-        parent->leftCount = 1;
+        // Only a tree built with balancing off can need this many rotations at once.
+        rebalanceUpward(parent);
+        return 1;
     }
-    else
-    {
-        parent->right = fresh;
-        parent->rightCount = 1;
-    }
-    rebalanceUpward(parent);
+    while (noted > 0)
+        rotateToBalance(heavy[--noted]);
     return 1;
+}
+
+// Takes back the counts raised on the way down to node, whose own counts were not raised.
+void BinaryTree::countBackFrom(BTNode* node)
+{
+    for (BTNode* n = node; n->parent; n = n->parent)
+        --(n->parent->left == n ? n->parent->leftCount : n->parent->rightCount);
+}
+
+// The same when the way ended below parent on the given side, where no node was made.
+void BinaryTree::countBackFrom(BTNode* parent, bool rightSide)
+{
+    --(rightSide ? parent->rightCount : parent->leftCount);
+    countBackFrom(parent);
 }
 
 // Walks from `from` to the root, writing each node's size into its parent and, unless
@@ -632,22 +689,22 @@ StringToPtrMapBase::~StringToPtrMapBase()
 
 bool StringToPtrMapBase::Set(const char* key, void* data)
 {
-    return key && setWith(const_cast<char*>(key), data, CompareTextKeys) == 1;
+    return key && setWith(const_cast<char*>(key), data, TextOrder()) == 1;
 }
 
 void* StringToPtrMapBase::Get(const char* key) const
 {
-    return key ? BinaryTree::Get(findNodeWith(const_cast<char*>(key), CompareTextKeys)) : nullptr;
+    return key ? BinaryTree::Get(findNodeWith(const_cast<char*>(key), TextOrder())) : nullptr;
 }
 
 void* StringToPtrMapBase::Find(const char* key) const
 {
-    return key ? findNodeWith(const_cast<char*>(key), CompareTextKeys) : nullptr;
+    return key ? findNodeWith(const_cast<char*>(key), TextOrder()) : nullptr;
 }
 
 bool StringToPtrMapBase::Remove(const char* key)
 {
-    void* node = key ? findNodeWith(const_cast<char*>(key), CompareTextKeys) : nullptr;
+    void* node = key ? findNodeWith(const_cast<char*>(key), TextOrder()) : nullptr;
     return BinaryTree::Remove(node);
 }
 
@@ -691,22 +748,22 @@ LongToPtrMapBase::~LongToPtrMapBase()
 
 bool LongToPtrMapBase::Set(int32_t key, void* data)
 {
-    return setWith(LongKey(key), data, CompareLongKeys) == 1;
+    return setWith(LongKey(key), data, LongOrder()) == 1;
 }
 
 void* LongToPtrMapBase::Get(int32_t key) const
 {
-    return BinaryTree::Get(findNodeWith(LongKey(key), CompareLongKeys));
+    return BinaryTree::Get(findNodeWith(LongKey(key), LongOrder()));
 }
 
 void* LongToPtrMapBase::Find(int32_t key) const
 {
-    return findNodeWith(LongKey(key), CompareLongKeys);
+    return findNodeWith(LongKey(key), LongOrder());
 }
 
 bool LongToPtrMapBase::Remove(int32_t key)
 {
-    void* node = findNodeWith(LongKey(key), CompareLongKeys);
+    void* node = findNodeWith(LongKey(key), LongOrder());
     return BinaryTree::Remove(node);
 }
 
@@ -753,23 +810,23 @@ StringToStringMap::~StringToStringMap()
 
 bool StringToStringMap::Set(const char* key, const char* value)
 {
-    return key && value && setWith(const_cast<char*>(key), const_cast<char*>(value), CompareTextKeys) == 1;
+    return key && value && setWith(const_cast<char*>(key), const_cast<char*>(value), TextOrder()) == 1;
 }
 
 const char* StringToStringMap::Get(const char* key) const
 {
-    return key ? static_cast<const char*>(BinaryTree::Get(findNodeWith(const_cast<char*>(key), CompareTextKeys)))
+    return key ? static_cast<const char*>(BinaryTree::Get(findNodeWith(const_cast<char*>(key), TextOrder())))
                : nullptr;
 }
 
 void* StringToStringMap::Find(const char* key) const
 {
-    return key ? findNodeWith(const_cast<char*>(key), CompareTextKeys) : nullptr;
+    return key ? findNodeWith(const_cast<char*>(key), TextOrder()) : nullptr;
 }
 
 bool StringToStringMap::Remove(const char* key)
 {
-    void* node = key ? findNodeWith(const_cast<char*>(key), CompareTextKeys) : nullptr;
+    void* node = key ? findNodeWith(const_cast<char*>(key), TextOrder()) : nullptr;
     return BinaryTree::Remove(node);
 }
 

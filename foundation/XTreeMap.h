@@ -19,8 +19,9 @@ struct BTNode
     void* data; // a pointer or a pooled text
     BTNode* parent;
     BTNode* left;
-    int32_t leftCount; // nodes in the left subtree
     BTNode* right;
+    // The two counts sit together after the pointers, so that a node fills 48 bytes.
+    int32_t leftCount; // nodes in the left subtree
     int32_t rightCount;
 
     // Shared by every tree while at least one tree exists.
@@ -97,6 +98,9 @@ protected:
     int setWith(void* key, void* data, Compare compare);
 
     static constexpr int32_t kBalanceOff = 2147483647;
+    // The nodes an insert notes for rotation at most. A balanced tree stays below
+    // 2.5 log2 n levels, under 80 for the largest tree a 32-bit count allows.
+    static constexpr uint32_t kNotedNodes = 96;
 
 private:
     BTNode* nodeCreate(void* key, void* data);
@@ -104,6 +108,8 @@ private:
     void nodeRemove(BTNode* node);
     void nodeBalance(BTNode* node);
     void rebalanceUpward(BTNode* from);
+    void countBackFrom(BTNode* node);
+    void countBackFrom(BTNode* parent, bool rightSide);
     BTNode* rotate(BTNode* n, bool liftRight);
     BTNode* rotateToBalance(BTNode* n);
     void replaceChild(BTNode* parent, BTNode* oldChild, BTNode* newChild, int32_t newCount);

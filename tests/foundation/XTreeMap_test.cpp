@@ -258,6 +258,18 @@ TEST(LongToPtrMap, NullDataIsRefusedForANewKeyButStoredForAnExistingOne)
     EXPECT_EQ(map.GetCount(), 1);
     EXPECT_NE(map.Find(5), nullptr);
     EXPECT_EQ(map.Get(5), nullptr);
+
+    // Deep in a larger tree, a refused key and a replaced one leave every count exact
+    // (an insert counts its way down before it knows the key is new).
+    for (int32_t key = 0; key < 200; ++key)
+        ASSERT_TRUE(map.Set(key * 2, Ptr(key + 1)));
+    for (int32_t key : {401, 399, 0, -7, 157, 158, 398})
+    {
+        const bool existing = key >= 0 && key <= 398 && key % 2 == 0;
+        EXPECT_EQ(map.Set(key, nullptr), existing) << key;
+        EXPECT_EQ(StructureFault(map), "") << key;
+    }
+    EXPECT_EQ(map.GetCount(), 201);
 }
 
 TEST(LongToPtrMap, NegativeKeysSortBeforePositiveOnes)
