@@ -8,10 +8,26 @@
 
 namespace {
 
-// Recursion is counted by XMutex itself, so the platform mutex is a plain one.
+// Recursion is counted by XMutex itself, so the platform mutex is a plain one. It spins a
+// little before it sleeps: the framework's locks are held for a few hundred instructions,
+// and a thread that slept on every brief clash (a writer and the reader of one port, say)
+// would pay two context switches for each.
 void InitPlain(pthread_mutex_t* mutex)
 {
-    pthread_mutex_init(mutex, nullptr);
+    pthread_mutexattr_t attributes;
+    pthread_mutexattr_init(&attributes);
+    pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_ADAPTIVE_NP);
+    pthread_mutex_init(mutex, &attributes);
+    pthread_mutexattr_destroy(&attributes);
+}
+
+// Each thread's mark: the address of a thread-local byte, unique among live threads and
+// found without a call (a thread's id would cost one on every lock and unlock).
+thread_local char t_ThreadMark;
+
+void const* ThreadMark()
+{
+    return &t_ThreadMark;
 }
 
 } // namespace
@@ -38,7 +54,7 @@ XMutex::~XMutex()
 
 int32_t XMutex::Lock()
 {
-    std::thread::id const self = std::this_thread::get_id();
+    void const* const self = ThreadMark();
     // Only the holder ever stores its own id, so reading it back means we hold the lock
     // already: only the holder touches the depth.
     if (m_Owner.load(std::memory_order_relaxed) == self) {
@@ -63,7 +79,7 @@ int32_t XMutex::UnLock()
     m_Depth.store(depth, std::memory_order_relaxed);
     if (depth > 0)
         return 0;
-    m_Owner.store(std::thread::id(), std::memory_order_relaxed);
+    m_Owner.store(nullptr, std::memory_order_relaxed);
     return pthread_mutex_unlock(&m_Mutex);
 }
 
@@ -75,12 +91,12 @@ bool XMutex::IsLocked() const
 bool XMutex::IsHeldByCaller() const
 {
     // Only the holder ever stores its own id, so reading it back here means we hold it.
-    return m_Owner.load(std::memory_order_relaxed) == std::this_thread::get_id();
+    return m_Owner.load(std::memory_order_relaxed) == ThreadMark();
 }
 
 bool XMutex::TryLock()
 {
-    std::thread::id const self = std::this_thread::get_id();
+    void const* const self = ThreadMark();
     if (m_Owner.load(std::memory_order_relaxed) == self) {
         m_Depth.store(m_Depth.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
         return true;

@@ -48,7 +48,7 @@ private:
     // here by the holder alone, so it costs no atomic read-modify-write and no call.
     pthread_mutex_t m_Mutex;
     std::atomic<int32_t> m_Depth{0}; // written by the holder; read without the lock by IsLocked
-    std::atomic<std::thread::id> m_Owner{};
+    std::atomic<void const*> m_Owner{nullptr}; // the holder's thread mark (see the source)
 };
 
 // Holds a lock for the life of a scope; a null lock makes it do nothing.

@@ -47,6 +47,20 @@ Deferral& deferral()
 
 constexpr char const* kTokenField = "paramToken";
 
+// Holds one of this file's two locks for a scope. They are plain XMutex objects, so the
+// calls go straight to XMutex rather than through the lock interface.
+class Hold
+{
+public:
+    explicit Hold(XMutex& lock) : m_Lock(lock) { m_Lock.XMutex::Lock(); }
+    Hold(Hold const&) = delete;
+    Hold& operator=(Hold const&) = delete;
+    ~Hold() { m_Lock.XMutex::UnLock(); }
+
+private:
+    XMutex& m_Lock;
+};
+
 bool isValueNotice(unsigned int code)
 {
     return code == kParamChanged || code == kParamInputChanged;
@@ -67,7 +81,7 @@ XParam::XParam()
 XParam::~XParam()
 {
     {
-        XSmartLock hold(&valBroadcastLock());
+        Hold hold(valBroadcastLock());
         if (m_Pending) {
             deferral().broadcastList.RemoveItem(this);
             m_Pending = false;
@@ -79,8 +93,9 @@ XParam::~XParam()
     }
     {
         // The records are this parameter's own memory; they go even during exit.
-        XSmartLock hold(&watcherDataLock());
+        Hold hold(watcherDataLock());
         m_Watchers.DeleteAllMembers();
+        m_WatcherRemovals.fetch_add(1, std::memory_order_relaxed);
     }
     m_ChangeSignal.disconnect_all();
 }
@@ -92,7 +107,7 @@ void XParam::AddWatcher(XHandler* handler, int32_t userData, bool sendNow)
     if (!handler || IsExiting())
         return;
     {
-        XSmartLock hold(&watcherDataLock());
+        Hold hold(watcherDataLock());
         m_Watchers.AddTail(new WatcherData{handler, userData});
     }
     if (sendNow)
@@ -115,12 +130,13 @@ void XParam::RemoveWatcher(XHandler* handler)
     // Every delivery holds the broadcast lock while it calls watchers, so a notice running
     // on another thread has finished once this is taken: after RemoveWatcher returns the
     // watcher is never called again, and its owner may destroy it.
-    XSmartLock broadcast(&valBroadcastLock());
-    XSmartLock hold(&watcherDataLock());
+    Hold broadcast(valBroadcastLock());
+    Hold hold(watcherDataLock());
     for (WatcherData* record : m_Watchers) {
         if (record->handler == handler) {
             m_Watchers.RemoveItem(record);
             delete record;
+            m_WatcherRemovals.fetch_add(1, std::memory_order_relaxed);
             return;
         }
     }
@@ -130,7 +146,7 @@ bool XParam::HasWatcher(XHandler* handler, int32_t userData)
 {
     if (!handler)
         return false;
-    XSmartLock hold(&watcherDataLock());
+    Hold hold(watcherDataLock());
     for (WatcherData* record : m_Watchers)
         if (record->handler == handler && record->userData == userData)
             return true;
@@ -139,13 +155,14 @@ bool XParam::HasWatcher(XHandler* handler, int32_t userData)
 
 int32_t XParam::CountWatchers()
 {
-    XSmartLock hold(&watcherDataLock());
+    Hold hold(watcherDataLock());
     return static_cast<int32_t>(m_Watchers.GetCount());
 }
 
-uint32_t XParam::copyWatchers(WatcherData* buffer, uint32_t capacity, WatcherData** heapCopy)
+uint32_t XParam::copyWatchers(WatcherData* buffer, uint32_t capacity, WatcherData** heapCopy, uint32_t& removals)
 {
-    XSmartLock hold(&watcherDataLock());
+    Hold hold(watcherDataLock());
+    removals = m_WatcherRemovals.load(std::memory_order_relaxed);
     uint32_t const count = m_Watchers.GetCount();
     WatcherData* out = buffer;
     if (count > capacity) {
@@ -164,10 +181,19 @@ void XParam::forEachWatcherCopy(Visit visit)
     constexpr uint32_t kInline = 16;
     WatcherData inlineCopy[kInline];
     WatcherData* heapCopy = nullptr;
-    uint32_t const count = copyWatchers(inlineCopy, kInline, &heapCopy);
+    uint32_t removals = 0;
+    uint32_t const count = copyWatchers(inlineCopy, kInline, &heapCopy, removals);
     WatcherData const* watchers = heapCopy ? heapCopy : inlineCopy;
-    for (uint32_t i = 0; i < count; ++i)
+    for (uint32_t i = 0; i < count; ++i) {
+        // A watcher called earlier in the same delivery may have removed a later one, whose
+        // owner may then have destroyed it. Records are removed only under the broadcast
+        // lock, which every caller holds, so only this thread can have removed one: the
+        // list is asked again only when the count of removals moved.
+        if (m_WatcherRemovals.load(std::memory_order_relaxed) != removals
+            && !HasWatcher(watchers[i].handler, watchers[i].userData))
+            continue;
         visit(watchers[i]);
+    }
     delete[] heapCopy;
 }
 
@@ -182,7 +208,7 @@ void XParam::Notify(unsigned int code)
         return;
     }
     // The delivery takes this lock again (it is recursive); keeping it saves a round trip.
-    XSmartLock hold(&valBroadcastLock());
+    Hold hold(valBroadcastLock());
     Deferral& state = deferral();
     if (state.disabledCount > 0) {
         if (!m_Pending) {
@@ -200,12 +226,12 @@ void XParam::NotifyExcept(unsigned int code, XHandler* except)
 {
     if (IsExiting())
         return;
-    XSmartLock hold(&valBroadcastLock());
+    Hold hold(valBroadcastLock());
     if (m_Pending)
         return;
 
     forEachWatcherCopy([&](WatcherData const& watcher) {
-        if (watcher.handler != except && stillWatching(watcher))
+        if (watcher.handler != except)
             deliver(watcher.handler, code, watcher.userData);
     });
 
@@ -224,25 +250,19 @@ void XParam::MarkDocumentModified()
 void XParam::NotifyAutomation()
 {
     // Held while watchers are called, as for every other notice (see RemoveWatcher).
-    XSmartLock hold(&valBroadcastLock());
+    Hold hold(valBroadcastLock());
     forEachWatcherCopy([this](WatcherData const& watcher) {
-        if (stillWatching(watcher))
-            watcher.handler->ParamAutomationMessage(kParamChanged, this, watcher.userData);
+        watcher.handler->ParamAutomationMessage(kParamChanged, this, watcher.userData);
     });
-}
-
-bool XParam::stillWatching(WatcherData const& watcher)
-{
-    // A watcher called earlier in the same delivery may have removed a later one, whose
-    // owner may then have destroyed it.
-    return HasWatcher(watcher.handler, watcher.userData);
 }
 
 void XParam::deliver(XHandler* watcher, unsigned int code, int32_t userData)
 {
     XLooper* looper = watcher->GetLooper();
     if (!looper || looper->GetThread() == XThreadSelf()) {
-        watcher->DeliverParamMessage(code, this, userData);
+        // What DeliverParamMessage does on the watcher's own thread, without asking again.
+        if (watcher->IsAlive())
+            watcher->ParamMessage(code, this, userData);
         return;
     }
     if (!watcher->IsAlive())
@@ -287,13 +307,13 @@ void XParam::ParamMessage(unsigned int code, XParam*, int32_t)
 
 void XParam::DisableValueChgNotifies()
 {
-    XSmartLock hold(&valBroadcastLock());
+    Hold hold(valBroadcastLock());
     ++deferral().disabledCount;
 }
 
 void XParam::EnableValueChgNotifies()
 {
-    XSmartLock hold(&valBroadcastLock());
+    Hold hold(valBroadcastLock());
     Deferral& state = deferral();
     if (--state.disabledCount < 0) {
         state.disabledCount = 0;

@@ -19,6 +19,7 @@
 // the stale address (IsStaleNotice). A parameter that watches others drops such notices;
 // every other receiver of posted notices applies the same test before it reads one.
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 
@@ -214,17 +215,19 @@ protected:
 private:
     void deliver(XHandler* watcher, unsigned int code, int32_t userData);
     double scaledStep(double value);
-    // Copies the watcher records under the watcher lock; returns the count.
-    uint32_t copyWatchers(WatcherData* buffer, uint32_t capacity, WatcherData** heapCopy);
-    // Calls visit for each record of a copy taken under the watcher lock, with the lock
-    // released: a watcher may change the list meanwhile.
+    // Copies the watcher records under the watcher lock; returns the count, and the count
+    // of removals so far in removals.
+    uint32_t copyWatchers(WatcherData* buffer, uint32_t capacity, WatcherData** heapCopy, uint32_t& removals);
+    // Calls visit for each record of a copy taken under the watcher lock that is still in
+    // the list when its turn comes, with the lock released: a watcher may change the list
+    // meanwhile. The caller holds the broadcast lock.
     template <class Visit>
     void forEachWatcherCopy(Visit visit);
-    // Whether a record of the copy is still in the list.
-    bool stillWatching(WatcherData const& watcher);
 
     XParamSignal m_ChangeSignal;
     bool m_Pending = false;          // under gValBroadcastLock
     XString m_Path;
     XList<WatcherData> m_Watchers;   // under s_WatcherDataLock; records owned
+    // Raised with every record removed (under both locks).
+    std::atomic<uint32_t> m_WatcherRemovals{0};
 };

@@ -13,6 +13,7 @@
 //
 // Lock order: a looper's lock may be held when gPortListMutex is taken, never the reverse.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,13 +26,13 @@
 class XMemory;
 class XSemaphore;
 
-// One queued block: header, then the payload bytes.
+// One queued block: header, the payload bytes, then the addresses the payload refers to.
 struct PortMsgHeader
 {
     PortMsgHeader* next;
-    uint32_t size;               // payload bytes
+    uint32_t size;         // payload bytes
     uint32_t code;
-    XMessagePointers* pointers;  // addresses the payload refers to; null when none
+    uint32_t pointerCount; // addresses behind the payload
 };
 
 class XMsgPort
@@ -92,10 +93,13 @@ public:
 
     // A block of size payload bytes with next, size and code set; null on failure.
     static PortMsgHeader* AllocateMessageNode(int size);
+    // The same with room for pointerCount addresses behind the payload.
+    static PortMsgHeader* AllocateMessageNode(int size, uint32_t pointerCount);
     static void DeleteMessageNode(PortMsgHeader* node); // ignores null
 
 private:
     void append(PortMsgHeader* node);
+    void pushFront(PortMsgHeader* node);
     PortMsgHeader* takeHead();
     void freeQueue();
 
@@ -108,6 +112,15 @@ private:
     XSemaphore* m_Semaphore;
     bool m_Closed = false; // under gPortListMutex
     bool m_WakePending = false;
+    // Readers blocked on the semaphore, and signals given to them not yet taken: a writer
+    // signals only while a reader waits that no signal is on its way to.
+    int32_t m_Waiting = 0;
+    int32_t m_Signals = 0;
+    // Raised with every block written, every wake-up and the port's end, for a reader that
+    // watches the port for a moment before it sleeps; shared, so that it outlives the port.
+    std::shared_ptr<std::atomic<uint32_t>> m_Arrivals = std::make_shared<std::atomic<uint32_t>>(0);
+    int32_t m_WatchMicros = 32; // how long the next reader watches before it sleeps
+    uint32_t m_SleptUnwatched = 0;
     ArrivalHook m_ArrivalHook;
 };
 

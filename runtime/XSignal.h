@@ -25,6 +25,7 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <list>
 #include <set>
 #include <utility>
@@ -193,6 +194,7 @@ public:
             m_connected_slots.push_back(conn->clone());
             conn->getdest()->signal_connect(this);
         }
+        counted();
     }
     _signal_base_n& operator=(_signal_base_n const&) = delete;
 
@@ -208,6 +210,7 @@ public:
             delete conn;
         }
         m_connected_slots.clear();
+        counted();
     }
 
     // Removes the first connection to the holder and tells the holder, unless another
@@ -222,6 +225,7 @@ public:
                 continue;
             delete *it;
             m_connected_slots.erase(it);
+            counted();
             if (!connects_to(pclass))
                 pclass->signal_disconnect(this);
             return;
@@ -242,6 +246,7 @@ public:
             }
             it = next;
         }
+        counted();
     }
 
     // Gives pnewslot a copy of each of poldslot's connections, appended in their order. The
@@ -258,11 +263,17 @@ public:
                 added = true;
             }
         }
+        counted();
         if (added)
             pnewslot->signal_connect(this);
     }
 
 protected:
+    // After every change of the list, under the lock: an emission with no slots returns
+    // without taking the lock.
+    void counted() { m_slot_count.store(m_connected_slots.size(), std::memory_order_relaxed); }
+    bool has_no_slots() const { return m_slot_count.load(std::memory_order_relaxed) == 0; }
+
     bool connects_to(has_slots<mt_policy> const* pclass) const
     {
         for (connection_type const* conn : m_connected_slots)
@@ -272,6 +283,7 @@ protected:
     }
 
     connections_list m_connected_slots;
+    std::atomic<size_t> m_slot_count{0};
 };
 
 // The signal type that classes declare as members.
@@ -285,6 +297,7 @@ public:
     {
         lock_block<mt_policy> lock(this);
         this->m_connected_slots.push_back(new _connection_n<desttype, mt_policy, Args...>(pclass, pmemfun));
+        this->counted();
         pclass->signal_connect(this);
     }
 
@@ -292,6 +305,8 @@ public:
     // that throws ends the emission; the exception reaches the caller with the lock released.
     void emit(Args... args)
     {
+        if (this->has_no_slots())
+            return;
         lock_block<mt_policy> lock(this);
         auto it = this->m_connected_slots.begin();
         auto const end = this->m_connected_slots.end();

@@ -161,6 +161,43 @@ TEST(MessagePortTest, BlockedReaderWakesWhenAMessageArrives)
     XMsgPort::DeletePort(port);
 }
 
+TEST(MessagePortTest, ConversationBetweenTwoThreadsLosesNoWakeUp)
+{
+    // Each answer comes after a pause of its own: at once, while the reader still watches
+    // the port, around the moment it stops watching, or once it sleeps. A block that
+    // arrived unseen would leave a reader asleep until its time-out.
+    int32_t const question = XMsgPort::CreatePort("question", 255);
+    int32_t const answer = XMsgPort::CreatePort("answer", 255);
+    constexpr int kRounds = 2000;
+    constexpr unsigned int kPatienceMs = 5000;
+    std::atomic<int> answered{0};
+    std::thread other([&] {
+        XMemory in;
+        for (int i = 0; i < kRounds; ++i) {
+            unsigned int code = 0;
+            if (XMsgPort::ReadPort(question, &code, in, kPatienceMs) != kXNoErr)
+                return;
+            int const pauses[] = {0, 5, 30, 60, 400};
+            std::this_thread::sleep_for(std::chrono::microseconds(pauses[i % 5]));
+            XMsgPort::WritePort(answer, code + 1, nullptr, 0, kXPortTimeout);
+            answered = i + 1;
+        }
+    });
+    XMemory in;
+    int round = 0;
+    for (; round < kRounds; ++round) {
+        ASSERT_EQ(XMsgPort::WritePort(question, static_cast<unsigned int>(round), nullptr, 0, kXPortTimeout), kXNoErr);
+        unsigned int code = 0;
+        if (XMsgPort::ReadPort(answer, &code, in, kPatienceMs) != kXNoErr)
+            break;
+        ASSERT_EQ(code, static_cast<unsigned int>(round + 1));
+    }
+    EXPECT_EQ(round, kRounds) << "an answer was not seen; the other side answered " << answered.load();
+    XMsgPort::DeletePort(question); // ends the other side's wait if it is still waiting
+    other.join();
+    XMsgPort::DeletePort(answer);
+}
+
 TEST(MessagePortTest, DeletingPortWakesBlockedReader)
 {
     // The clock never moves, so only the deletion can end the wait.
