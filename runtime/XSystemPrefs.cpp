@@ -4,6 +4,9 @@
 #include "foundation/XFileSave.h"
 #include "foundation/XLog.h"
 
+#include <sys/stat.h>
+
+#include <cstring>
 #include <vector>
 
 XSystemPrefs::XSystemPrefs() : m_Prefs(0)
@@ -95,8 +98,10 @@ XStatus XSystemPrefs::Load(char const* path)
     if (length != size || m_Prefs.UnFlatten(buffer.data(), length) != kXNoErr)
     {
         m_Prefs = XMessage(0);
+        m_Known = KnownFile();
         return kXErrVersion;
     }
+    remember(path, buffer.data(), length);
     return kXNoErr;
 }
 
@@ -117,6 +122,15 @@ XStatus XSystemPrefs::Save(char const* path)
         return kXErrFailed;
     }
 
+    // Writing costs a wait for the disk (the file is flushed before it replaces the old
+    // one), so bytes the file holds already are not written again.
+    if (path != nullptr && unchangedOnDisk(path, buffer))
+    {
+        SetChanged(false);
+        m_LastFailure = kXNoErr;
+        m_LastFailureSize = 0;
+        return kXNoErr;
+    }
     // Never written in place: a crash or a full disk part-way must leave the old file
     // whole, or the next start would refuse it and lose every preference.
     if (path == nullptr || path[0] == '\0' || XSaveWholeFile(path, buffer.data(), size) != kXNoErr)
@@ -124,10 +138,45 @@ XStatus XSystemPrefs::Save(char const* path)
         reportSaveFailure(kXErrShortWrite, size, path);
         return kXErrShortWrite;
     }
+    remember(path, buffer.data(), buffer.size());
     SetChanged(false);
     m_LastFailure = kXNoErr;
     m_LastFailureSize = 0;
     return kXNoErr;
+}
+
+namespace
+{
+bool statOf(char const* path, int64_t& size, int64_t& modified, uint64_t& number)
+{
+    struct stat info;
+    if (::stat(path, &info) != 0)
+        return false;
+    size = static_cast<int64_t>(info.st_size);
+    modified = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    number = static_cast<uint64_t>(info.st_ino);
+    return true;
+}
+} // namespace
+
+void XSystemPrefs::remember(char const* path, unsigned char const* bytes, size_t length)
+{
+    m_Known = KnownFile();
+    if (!statOf(path, m_Known.size, m_Known.modified, m_Known.number))
+        return;
+    m_Known.path = path;
+    m_Known.bytes.assign(bytes, bytes + length);
+}
+
+bool XSystemPrefs::unchangedOnDisk(char const* path, std::vector<unsigned char> const& bytes) const
+{
+    if (m_Known.size < 0 || m_Known.path != path || m_Known.bytes != bytes)
+        return false;
+    int64_t size = -1;
+    int64_t modified = 0;
+    uint64_t number = 0;
+    return statOf(path, size, modified, number) && size == m_Known.size && modified == m_Known.modified
+           && number == m_Known.number;
 }
 
 void XSystemPrefs::reportSaveFailure(XStatus status, uint32_t size, char const* path)

@@ -12,6 +12,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class XSystemPrefs
 {
@@ -51,6 +53,9 @@ public:
     XStatus Load(char const* path);
     // Only when changed: replaces the file with the flattened values and clears the mark.
     // The values are written beside the file and renamed over it, never written in place.
+    // Values that flatten to the very bytes this set last read from or wrote to the same
+    // file, which nothing has touched since, are not written again (a window put back where
+    // the file says it was marks the set changed at every start).
     // 0 when written or when nothing had changed. A set that is too large to store, or a
     // file that cannot be written, keeps the mark (a later save tries again) and is logged:
     // kXErrFailed too large, kXErrShortWrite not written.
@@ -61,7 +66,22 @@ private:
     // retried by the idle work does not fill the log.
     void reportSaveFailure(XStatus status, uint32_t size, char const* path);
 
+    // The file as this set last read or wrote it: what it held and how the file system saw
+    // it then (size, modification time, file number).
+    struct KnownFile
+    {
+        std::string path;
+        std::vector<unsigned char> bytes;
+        int64_t size = -1;
+        int64_t modified = 0;
+        uint64_t number = 0;
+    };
+    // Records the file at path as holding bytes now.
+    void remember(char const* path, unsigned char const* bytes, size_t length);
+    bool unchangedOnDisk(char const* path, std::vector<unsigned char> const& bytes) const;
+
     XMessage m_Prefs;
+    KnownFile m_Known;
     std::atomic<bool> m_Changed{false};
     XStatus m_LastFailure = kXNoErr;
     uint32_t m_LastFailureSize = 0;

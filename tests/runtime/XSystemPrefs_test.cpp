@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -106,6 +107,63 @@ TEST_F(SystemPrefsFile, UnchangedPreferencesAreNotWritten)
     m_Prefs.GetMessage().AddInt32("count", 1);
     EXPECT_EQ(kXNoErr, m_Prefs.Save(PrefsPath().c_str()));
     EXPECT_FALSE(TempFolder::Exists(PrefsPath()));
+}
+
+TEST_F(SystemPrefsFile, ValuesTheFileHoldsAlreadyAreNotWrittenAgain)
+{
+    // A save goes beside the file and is renamed over it, so a file written again is a new
+    // file (another file number).
+    auto fileNumber = [this] {
+        struct stat info;
+        return ::stat(PrefsPath().c_str(), &info) == 0 ? static_cast<uint64_t>(info.st_ino) : 0u;
+    };
+    enum Before
+    {
+        kLoaded,          // the set read the file
+        kSaved,           // the set wrote the file itself
+        kReplacedOutside, // after the set read it, something else replaced the file
+    };
+    struct Case
+    {
+        char const* what;
+        Before before;
+        int32_t written; // the value written before the save; the file holds 7
+        bool rewritten;
+    };
+    Case const cases[] = {
+        {"the same value after loading", kLoaded, 7, false},
+        {"the same value after saving", kSaved, 7, false},
+        {"another value", kLoaded, 8, true},
+        {"the same value over a file replaced since", kReplacedOutside, 7, true},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        XSystemPrefs writer;
+        writer.WriteLong("count", 7);
+        ASSERT_EQ(kXNoErr, writer.Save(PrefsPath().c_str()));
+        XSystemPrefs prefs;
+        if (c.before == kSaved)
+        {
+            prefs.WriteLong("count", 7);
+            ASSERT_EQ(kXNoErr, prefs.Save(PrefsPath().c_str()));
+        }
+        else
+            ASSERT_EQ(kXNoErr, prefs.Load(PrefsPath().c_str()));
+        if (c.before == kReplacedOutside)
+        {
+            XSystemPrefs other;
+            other.WriteLong("count", 9);
+            ASSERT_EQ(kXNoErr, other.Save(PrefsPath().c_str()));
+        }
+        uint64_t const before = fileNumber();
+        prefs.WriteLong("count", c.written);
+        ASSERT_TRUE(prefs.IsChanged());
+        EXPECT_EQ(kXNoErr, prefs.Save(PrefsPath().c_str()));
+        EXPECT_FALSE(prefs.IsChanged());
+        EXPECT_EQ(c.rewritten, fileNumber() != before);
+        EXPECT_EQ(flattened(prefs.GetMessage()), TempFolder::Read(PrefsPath()));
+    }
 }
 
 TEST_F(SystemPrefsFile, EachSaveReplacesTheFileWithOneNewestMessage)
