@@ -6,6 +6,7 @@
 #include "gui/controls/XScaler.h"
 #include "gui/lists/XListRow.h"
 #include "gui/lists/XListSorter.h"
+#include "gui/lists/XListTextSort.h"
 #include "gui/lists/XListView.h"
 #include "gui/views/XCanvas.h"
 #include "gui/views/XInputQueries.h"
@@ -411,10 +412,12 @@ void XListContainer::Sort()
         bool const reverse = HasShiftAsync();
         bool const flip = m_Descending || reverse;
         int32_t const field = m_SortField;
-        std::stable_sort(m_Rows.begin(), m_Rows.end(), [field, flip](XListRow const* a, XListRow const* b) {
-            int const r = a->QSortCompare(b, field);
-            return flip ? r > 0 : r < 0;
-        });
+        if (!SortRowsByText(m_Rows, field, flip)) {
+            std::stable_sort(m_Rows.begin(), m_Rows.end(), [field, flip](XListRow const* a, XListRow const* b) {
+                int const r = a->QSortCompare(b, field);
+                return flip ? r > 0 : r < 0;
+            });
+        }
         selectionDirty();
     }
     repaint();

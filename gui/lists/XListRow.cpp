@@ -44,12 +44,18 @@ bool XListRow::HitTest(XQView*, XRect const&, int32_t, XPoint)
 
 int16_t XListStringRow::QSortCompare(XListRow const* other, int32_t field) const
 {
-    if (auto const* strings = dynamic_cast<XListStringRow const*>(other))
-        return storedText(field).Cmp(strings->storedText(field).CStr(), false);
+    if (other != nullptr)
+        if (char const* theirs = other->SortText(field))
+            return storedText(field).Cmp(theirs, false);
     XString theirs;
     if (other != nullptr)
         other->GetFieldText(static_cast<uint32_t>(field), theirs);
     return storedText(field).Cmp(theirs.CStr(), false);
+}
+
+char const* XListStringRow::SortText(int32_t field) const
+{
+    return storedText(field).CStr();
 }
 
 void XListStringRow::GetFieldText(uint32_t field, XString& text) const

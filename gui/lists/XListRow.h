@@ -47,6 +47,11 @@ public:
                        bool highlighted, bool focused, bool dividers, bool alternate, bool active);
     // Negative, 0 or positive as this row sorts before, with or after other by the field.
     virtual int16_t QSortCompare(XListRow const* other, int32_t field) const = 0;
+    // The text this row sorts by, for a row whose QSortCompare is the comparison of that
+    // text, ignoring case, with the other row's own; null for a row that compares some
+    // other way. The text stays valid until the row changes. The row area sorts rows that
+    // all give one by these texts alone.
+    virtual char const* SortText(int32_t field) const { return nullptr; }
     // Whether a press at the point of the cell counts; anywhere in a cell does.
     virtual bool HitTest(XQView* column, XRect const& cell, int32_t columnIndex, XPoint point);
     // A spacer is drawn as a thin line and can never be selected.
@@ -91,7 +96,11 @@ class XListStringRow : public XListRow
 public:
     using XListRow::XListRow;
 
-    int16_t QSortCompare(XListRow const* other, int32_t field) const override;
+    // Final, so that the text below is always what string rows sort by.
+    int16_t QSortCompare(XListRow const* other, int32_t field) const final;
+    // The held text of the field (the empty text past the last), whatever a derived kind
+    // shows there.
+    char const* SortText(int32_t field) const final;
     void GetFieldText(uint32_t field, XString& text) const override;
     int32_t GetFieldType(uint32_t field) const override;
     char const* GetRowClass() const override { return "XListStringRow"; }

@@ -5,6 +5,9 @@
 
 #include "gui/lists/XListSorter.h"
 
+#include <algorithm>
+#include <string>
+
 namespace {
 
 class ListHeaderTest : public ListInWindowTest
@@ -97,6 +100,68 @@ TEST_F(ListHeaderTest, ListsThatMayNotSortKeepTheirOrder)
     XListView& empty = MakeList({});
     empty.Sort(0, false);
     EXPECT_EQ(0, empty.GetRowCount());
+}
+
+TEST_F(ListHeaderTest, TextRowsSortExactlyAsTheyCompare)
+{
+    // The list sorts string rows by their texts gathered in one array, most comparisons
+    // ending on the first sixteen bytes folded to lower case. Its order must be the rows'
+    // own comparison's, stable: texts that differ only past those bytes or only in case,
+    // that end exactly at them, bytes above 127, missing fields, and a row that compares
+    // some other way (the whole list then sorts by the rows' own comparison).
+    struct Case
+    {
+        char const* what;
+        std::vector<std::string> texts;
+        bool withOtherRow;
+    };
+    std::string const sixteen = "Take 12345 room ";
+    Case const cases[] = {
+        {"past sixteen bytes", {sixteen + "b", sixteen + "a", sixteen, sixteen + "A", sixteen + "ab"}, false},
+        {"ends at eight or sixteen",
+         {"abcdefgh", "abcdefg", "abcdefghi", "ABCDEFGH", sixteen, sixteen.substr(0, 15), sixteen + " "},
+         false},
+        {"case only, kept in order", {"Mix", "mix", "MIX", "miX", "a", "A"}, false},
+        {"high bytes and empty texts", {"\xc3\xa9t\xc3\xa9", "zeta", "", "\xff", "ete", "", "Zeta"}, false},
+        {"a row that compares otherwise", {"b", "a", "c"}, true},
+    };
+
+    // Compares by its number instead of a text.
+    class NumberRow : public XListRow
+    {
+    public:
+        int16_t QSortCompare(XListRow const*, int32_t) const override { return 0; }
+        void GetFieldText(uint32_t, XString& text) const override { text = "b"; }
+    };
+
+    for (Case const& c : cases) {
+        for (bool descending : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (descending ? ", descending" : ""));
+            std::vector<std::pair<std::string, std::string>> rows;
+            for (size_t i = 0; i < c.texts.size(); ++i)
+                rows.emplace_back(c.texts[i], std::to_string(i));
+            XListView& list = MakeList(rows);
+            NumberRow other;
+            if (c.withOtherRow)
+                list.InsertRow(&other, true);
+            std::vector<XListRow*> expected;
+            for (int32_t p = 0; p < list.GetRowCount(); ++p)
+                expected.push_back(list.GetRow(p));
+            std::stable_sort(expected.begin(), expected.end(), [descending](XListRow* a, XListRow* b) {
+                int const r = a->QSortCompare(b, 0);
+                return descending ? r > 0 : r < 0;
+            });
+
+            list.Sort(0, false);
+            if (descending)
+                list.Sort(0, true);
+            std::vector<XListRow*> sorted;
+            for (int32_t p = 0; p < list.GetRowCount(); ++p)
+                sorted.push_back(list.GetRow(p));
+            EXPECT_EQ(expected, sorted);
+            list.Clear();
+        }
+    }
 }
 
 TEST_F(ListHeaderTest, SelectionTravelsWithTheRows)
