@@ -49,6 +49,21 @@ FWDeviceManager* FWDeviceManager::Instance()
 void FWDeviceManager::RemoveDevice()
 {
     m_RescanNeeded = true;
+    std::function<void()> hook;
+    {
+        std::lock_guard<std::mutex> hold(m_HookLock);
+        hook = m_RescanHook;
+    }
+    // Called without the lock: the hook takes the application looper's lock, under which
+    // the owner may be setting a new hook.
+    if (hook)
+        hook();
+}
+
+void FWDeviceManager::SetRescanHook(std::function<void()> hook)
+{
+    std::lock_guard<std::mutex> hold(m_HookLock);
+    m_RescanHook = std::move(hook);
 }
 
 bool FWDeviceManager::IdleScanFWBus()

@@ -14,6 +14,8 @@
 #include "foundation/ObjectArray.h"
 
 #include <atomic>
+#include <functional>
+#include <mutex>
 
 // Closes each device's reference, then deletes the device; the list is then empty.
 template <>
@@ -31,8 +33,12 @@ public:
     // The one manager, or null when there is none.
     static FWDeviceManager* Instance();
 
-    // Asks for a rescan at the next scan (any thread); it removes nothing itself.
+    // Asks for a rescan at the next scan (any thread); it removes nothing itself. The
+    // rescan hook, when set, is called after the request, on the same thread.
     void RemoveDevice();
+    // Called from any thread whenever a rescan is asked for, empty to remove. A call in
+    // progress may still end after a removal; the manager's end waits for it.
+    void SetRescanHook(std::function<void()> hook);
     // True when nothing had to be done or the scan completed; false when it failed and
     // will be tried again at the next call.
     bool IdleScanFWBus();
@@ -49,5 +55,7 @@ private:
 
     FWRemoveThread m_RemoveThread;
     std::atomic<bool> m_RescanNeeded;
+    std::mutex m_HookLock;
+    std::function<void()> m_RescanHook; // under m_HookLock
     ObjectArray<FWAudioDevice> m_Devices;  // touched on the main thread only
 };

@@ -118,6 +118,9 @@ bool ORVPanelApp::InitInstance()
     gVersionStrParam.Register("global\\VersionStr");
 
     m_DeviceManager = new FWDeviceManager;
+    // The bus-scan timer runs only while a scan is wanted: a panel left alone with its
+    // cards found would otherwise wake fifty times a second to find nothing to do.
+    m_DeviceManager->SetRescanHook([this] { AddTimer(this, kFWUpdateTimer, kFWUpdatePeriod, false); });
     BuildGUI();
     AddTimer(this, kFWUpdateTimer, kFWUpdatePeriod, false);
     m_MainWindow->Show();
@@ -171,8 +174,13 @@ View* ORVPanelApp::addView(View* view)
 
 void ORVPanelApp::TimerPulse(int id)
 {
-    if (id == kFWUpdateTimer && m_DeviceManager != nullptr)
-        m_DeviceManager->IdleScanFWBus();
+    if (id != kFWUpdateTimer || m_DeviceManager == nullptr)
+        return;
+    m_DeviceManager->IdleScanFWBus();
+    // Stopped at once, under the looper's lock, which a new request's timer waits for: a
+    // request made from now on starts the timer again.
+    if (!m_DeviceManager->RescanNeeded())
+        DeferredRemoveTimer(this, kFWUpdateTimer);
 }
 
 void ORVPanelApp::ParamMessage(unsigned int code, XParam* param, int32_t userData)
@@ -198,6 +206,8 @@ void ORVPanelApp::shutdown()
     delete m_MainWindow;
     m_MainWindow = nullptr;
     m_Views.clear();
+    if (m_DeviceManager != nullptr)
+        m_DeviceManager->SetRescanHook({});
     delete m_DeviceManager;
     m_DeviceManager = nullptr;
     XGuiApp::shutdown();

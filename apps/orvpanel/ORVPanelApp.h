@@ -19,7 +19,7 @@
 class FWDeviceManager;
 class XQMainWindow;
 
-// The bus-scan timer: id 'fwup', every 20 ticks.
+// The bus-scan timer: id 'fwup', every 20 ticks while a scan is wanted.
 constexpr int kFWUpdateTimer = 0x66777570;
 constexpr unsigned int kFWUpdatePeriod = 20;
 

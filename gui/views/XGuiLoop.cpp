@@ -22,6 +22,113 @@ namespace {
 
 XGuiHost* sCurrentHost = nullptr;
 
+// JUCE draws a window only on its "vertical blank" timer, which runs at the display's
+// refresh rate (100 a second where none is known) for as long as the window exists. A
+// program started by XGuiMain slows that timer to one beat a second and draws instead as
+// soon as something changes: after every batch of toolkit messages, since every change of
+// a window's contents happens inside one.
+bool sCalmDrawing = false;
+constexpr double kIdleFrameRate = 1.0;
+
+// The rate is read from the display whenever a window is made or moved, so it is set
+// before each window the framework puts on the desktop.
+void calmDrawingTimers()
+{
+    auto& displays = const_cast<juce::Displays&>(juce::Desktop::getInstance().getDisplays());
+    for (auto& display : displays.displays)
+        display.verticalFrequencyHz = kIdleFrameRate;
+}
+
+// Draws what waits to be drawn in every window.
+void drawPendingNow()
+{
+    for (int i = juce::ComponentPeer::getNumPeers(); --i >= 0;)
+        if (juce::ComponentPeer* peer = juce::ComponentPeer::getPeer(i))
+            peer->performAnyPendingRepaintsNow();
+}
+
+// The toolkit's tooltip window looks for the component under the pointer eight times a
+// second for as long as it exists, and as a global mouse listener it has the toolkit ask
+// the display for the pointer ten times a second more. Under XGuiMain it hears the
+// pointer through the program's own windows instead, and looks only while the pointer has
+// moved over them lately or a tip is showing.
+class TooltipRest : public juce::MouseListener
+{
+public:
+    // Never destroyed: windows may still hold it as a listener at the end.
+    static TooltipRest& Instance()
+    {
+        static auto* rest = new TooltipRest;
+        return *rest;
+    }
+
+    // Takes over from the tooltip window's global listening and listens to every window
+    // already on the desktop.
+    void Begin()
+    {
+        if (juce::TooltipWindow* tip = XGuiApp::GetTooltipWindow())
+            juce::Desktop::getInstance().removeGlobalMouseListener(tip);
+        for (int i = juce::ComponentPeer::getNumPeers(); --i >= 0;)
+            if (juce::ComponentPeer* peer = juce::ComponentPeer::getPeer(i))
+                Watch(peer->getComponent());
+        m_LastActivity = juce::Time::getMillisecondCounter();
+    }
+
+    void Watch(juce::Component& window)
+    {
+        window.removeMouseListener(this);
+        window.addMouseListener(this, true);
+    }
+
+    // From the idle step: a tooltip window that has nothing to show and has heard nothing
+    // for a while stops looking.
+    void RestIfIdle()
+    {
+        juce::TooltipWindow* tip = XGuiApp::GetTooltipWindow();
+        if (tip == nullptr || tip->isVisible())
+            return;
+        juce::Timer& looking = lookingOf(*tip);
+        if (looking.isTimerRunning() && juce::Time::getMillisecondCounter() - m_LastActivity > kRestAfterMs)
+            looking.stopTimer();
+    }
+
+    void mouseEnter(juce::MouseEvent const&) override { activity(); }
+    void mouseExit(juce::MouseEvent const&) override { activity(); }
+    void mouseMove(juce::MouseEvent const&) override { activity(); }
+    void mouseDrag(juce::MouseEvent const&) override { activity(); }
+    void mouseUp(juce::MouseEvent const&) override { activity(); }
+    // A press or a wheel turn dismisses a showing tip, as the global listener did.
+    void mouseDown(juce::MouseEvent const& e) override
+    {
+        if (juce::TooltipWindow* tip = activity())
+            static_cast<juce::MouseListener*>(tip)->mouseDown(e);
+    }
+    void mouseWheelMove(juce::MouseEvent const& e, juce::MouseWheelDetails const& wheel) override
+    {
+        if (juce::TooltipWindow* tip = activity())
+            static_cast<juce::MouseListener*>(tip)->mouseWheelMove(e, wheel);
+    }
+
+private:
+    static constexpr juce::uint32 kRestAfterMs = 2000; // well past the delay before a tip
+    static constexpr int kLookEveryMs = 123;           // the tooltip window's own pace
+
+    // The tooltip window's timer is a private base of it; a C-style cast is the one way
+    // to reach it, and reaches exactly that base.
+    static juce::Timer& lookingOf(juce::TooltipWindow& tip) { return *(juce::Timer*)(&tip); }
+
+    juce::TooltipWindow* activity()
+    {
+        m_LastActivity = juce::Time::getMillisecondCounter();
+        juce::TooltipWindow* tip = XGuiApp::GetTooltipWindow();
+        if (tip != nullptr && !lookingOf(*tip).isTimerRunning())
+            lookingOf(*tip).startTimer(kLookEveryMs);
+        return tip;
+    }
+
+    juce::uint32 m_LastActivity = 0;
+};
+
 // Looper ticks are a 60 Hz count times 17: work due in n ticks is due after at most
 // ceil(n / 17) sixtieths of a second.
 int millisecondsForTicks(uint32_t ticks)
@@ -112,7 +219,19 @@ void XGuiHost::IdleStep()
         m_GuiApp->idleMessageLoop();
     else
         m_App.IdleLoop();
+    if (sCalmDrawing) {
+        drawPendingNow();
+        TooltipRest::Instance().RestIfIdle();
+    }
     scheduleNextWork();
+}
+
+void XReadyForDesktop(juce::Component& window)
+{
+    if (!sCalmDrawing)
+        return;
+    calmDrawingTimers();
+    TooltipRest::Instance().Watch(window);
 }
 
 void XGuiHost::scheduleNextWork()
@@ -193,6 +312,8 @@ int XGuiMain(int argc, char* argv[], XGuiAppFactory createApp)
     juce::juce_argc = argc;
     juce::juce_argv = const_cast<char const* const*>(argv);
     juce::ScopedJuceInitialiser_GUI toolkit;
+    sCalmDrawing = true;
+    calmDrawingTimers();
 
     std::unique_ptr<juce::JUCEApplicationBase> app(createApp());
     if (app == nullptr)
@@ -203,8 +324,10 @@ int XGuiMain(int argc, char* argv[], XGuiAppFactory createApp)
     if (!app->initialiseApp()) {
         int const code = app->shutdownApp();
         host.reset();
+        sCalmDrawing = false;
         return code;
     }
+    TooltipRest::Instance().Begin();
     try {
         if (host != nullptr) {
             host->Run();
@@ -219,5 +342,6 @@ int XGuiMain(int argc, char* argv[], XGuiAppFactory createApp)
     }
     int const code = app->shutdownApp();
     host.reset();
+    sCalmDrawing = false;
     return code;
 }

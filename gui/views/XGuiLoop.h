@@ -23,7 +23,15 @@ using XGuiAppFactory = juce::JUCEApplicationBase* (*)();
 // The program's main: sets the toolkit's application entry to createApp (first, as the
 // toolkit expects), starts the toolkit, makes the application, runs its start-up, the loop
 // until the toolkit is asked to quit, and its shut-down. The application's exit code.
+// While it runs, the toolkit's drawing timer of every window beats once a second and
+// windows are drawn after every batch of toolkit messages instead, and the tooltip window
+// looks for the pointer only while it moves over the program's windows (see the source).
 int XGuiMain(int argc, char* argv[], XGuiAppFactory createApp);
+
+// Called before a window goes on the desktop: under XGuiMain, slows the drawing timer the
+// window will get (it follows the display's rate, which the toolkit may have read anew)
+// and has the tooltip window hear the pointer over it.
+void XReadyForDesktop(juce::Component& window);
 
 // Joins the toolkit's loop to an application looper for as long as it exists: installs the
 // looper's wake hook and runs the idle step after each toolkit dispatch. XGuiMain makes one;

@@ -1,6 +1,8 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "gui/views/XNativeWindow.h"
 
+#include "gui/views/XGuiLoop.h"
+
 // The window property is set through libX11 itself, which the view layer links. Linked,
 // the library also stays loaded when the toolkit lets go of its own handle at shut-down:
 // unloaded, it would strand the caches it keeps for the process.
@@ -53,6 +55,7 @@ juce::Point<int> XRealtimeMousePosition()
 
 void XAddToDesktop(juce::Component& window, int styleFlags, juce::Component* owner)
 {
+    XReadyForDesktop(window);
     window.addToDesktop(styleFlags);
     ::Display* display = openDisplay();
     if (owner == nullptr || display == nullptr)

@@ -169,7 +169,12 @@ void XResourceMgr::LoadResources()
     juce::File const file(ToJuceString(path.CStr()));
     if (!file.existsAsFile())
         return;
-    m_Archive = std::make_unique<juce::ZipFile>(file);
+    // One open stream serves every entry: an archive made from the file alone opens it
+    // again for each entry read.
+    auto stream = std::make_unique<juce::FileInputStream>(file);
+    if (stream->failedToOpen())
+        return;
+    m_Archive = std::make_unique<juce::ZipFile>(stream.release(), true);
     ReleaseAtToolkitShutdown(releaseResources);
 }
 

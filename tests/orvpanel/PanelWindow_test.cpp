@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -98,6 +99,21 @@ TEST(PanelWindow, StartUpScansTheBusAndSendsNoClockCommand)
     EXPECT_EQ(nullptr, manager->GetDevices().GetItem(1));
     EXPECT_TRUE(FWASimBus::Instance().Frames().empty());
     EXPECT_EQ(0.0, FindParam("global\\SyncMode")->GetValue());
+}
+
+TEST(PanelWindow, BusScanTimerRunsOnlyWhileAScanIsWanted)
+{
+    FWDeviceManager* manager = Panel().GetDeviceManager();
+    ASSERT_NE(nullptr, manager);
+    ASSERT_TRUE(StepUntil([&] { return !manager->RescanNeeded() && manager->GetDevices().GetCount() == 3; }));
+    // With the cards found, the panel has nothing timed to do: left alone it sleeps.
+    EXPECT_TRUE(StepUntil([&] { return Panel().TicksUntilNextWork() == XLooper::kNoWorkScheduled; }));
+
+    // A card coming or going, reported from the removal thread, starts the scans again.
+    std::thread([manager] { manager->RemoveDevice(); }).join();
+    EXPECT_NE(XLooper::kNoWorkScheduled, Panel().TicksUntilNextWork());
+    EXPECT_TRUE(StepUntil([&] { return !manager->RescanNeeded() && manager->GetDevices().GetCount() == 3; }));
+    EXPECT_TRUE(StepUntil([&] { return Panel().TicksUntilNextWork() == XLooper::kNoWorkScheduled; }));
 }
 
 TEST(PanelWindow, PlaceIsKeptInTheSettingsUnderWindows)
