@@ -3,7 +3,8 @@
 // Map figures are per key: insert (building a map of n keys), find (every key once) and
 // erase (every key once, from a full map), for keys in random and in ascending order.
 // Ascending keys are the hard case for a tree that keeps its balance by rebuilding.
-// Pools are measured on one thread and with four threads sharing one pool.
+// Pools are measured on one, two and four threads sharing one pool, in batches of 100 and
+// 1,000 objects; items per second is the throughput of all threads together.
 
 #include <benchmark/benchmark.h>
 
@@ -168,13 +169,13 @@ struct Node48
     void* words[6];
 };
 
-constexpr int64_t kHeld = 1000;
-
+// Each thread allocates a batch of objects and then frees them all, over and over: the
+// batch is the argument.
 void BM_Pool_AllocFree(benchmark::State& state)
 {
     // One pool shared by every thread of every run, as the framework's node pools are.
     static XMemPool* const pool = new XMemPool(sizeof(Node48), 100, 0, "bench");
-    std::vector<void*> held(static_cast<size_t>(kHeld));
+    std::vector<void*> held(static_cast<size_t>(state.range(0)));
     for (auto _ : state)
     {
         for (auto& p : held)
@@ -183,12 +184,12 @@ void BM_Pool_AllocFree(benchmark::State& state)
             pool->Free(p, sizeof(Node48));
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * kHeld);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 void BM_NewDelete_AllocFree(benchmark::State& state)
 {
-    std::vector<Node48*> held(static_cast<size_t>(kHeld));
+    std::vector<Node48*> held(static_cast<size_t>(state.range(0)));
     for (auto _ : state)
     {
         for (auto& p : held)
@@ -200,7 +201,15 @@ void BM_NewDelete_AllocFree(benchmark::State& state)
             delete p;
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * kHeld);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void PoolBatches(benchmark::internal::Benchmark* b)
+{
+    b->ArgName("batch");
+    for (int64_t batch : {100, 1000})
+        b->Arg(batch);
+    b->Threads(1)->Threads(2)->Threads(4)->UseRealTime();
 }
 } // namespace
 
@@ -216,5 +225,5 @@ BENCHMARK_TEMPLATE(BM_Find, TextTree)->Apply(MapSizes);
 BENCHMARK_TEMPLATE(BM_Find, TextStd)->Apply(MapSizes);
 BENCHMARK_TEMPLATE(BM_Erase, TextTree)->Apply(MapSizes);
 BENCHMARK_TEMPLATE(BM_Erase, TextStd)->Apply(MapSizes);
-BENCHMARK(BM_Pool_AllocFree)->Threads(1)->Threads(4)->UseRealTime();
-BENCHMARK(BM_NewDelete_AllocFree)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK(BM_Pool_AllocFree)->Apply(PoolBatches);
+BENCHMARK(BM_NewDelete_AllocFree)->Apply(PoolBatches);

@@ -50,20 +50,20 @@ void startGui()
     (void)started;
 }
 
-std::vector<std::string> names()
+std::vector<std::string> names(int rows = kRows)
 {
     std::vector<std::string> texts;
     std::mt19937 random(17);
     char const* const words[] = {"Take", "mix", "Vocal", "drums", "Bass", "guitar", "Keys", "room"};
-    for (int i = 0; i < kRows; ++i)
+    for (int i = 0; i < rows; ++i)
         texts.push_back(std::string(words[random() % 8]) + " " + std::to_string(random() % 100000));
     return texts;
 }
 
-// A list view of 100,000 string rows in a window-sized parent.
+// A list view of string rows (100,000 unless told) in a window-sized parent.
 struct ListFixture
 {
-    ListFixture()
+    explicit ListFixture(int count = kRows) : rowCount(count)
     {
         startGui();
         window = std::make_unique<XQView>(XRect(0, 0, kWidth, kHeight));
@@ -73,7 +73,7 @@ struct ListFixture
         window->AddChild(list.get());
         list->InsertColumn("Name", 300, kXJustifyLeft, -1, -1);
         list->InsertColumn("Length", 200, kXJustifyLeft, -1, -1);
-        for (std::string const& name : names()) {
+        for (std::string const& name : names(count)) {
             rows.push_back(std::make_unique<XListStringRow>());
             rows.back()->AppendString(name.c_str(), XListRow::kText);
             rows.back()->AppendString(std::to_string(name.size()).c_str(), XListRow::kText);
@@ -90,27 +90,34 @@ struct ListFixture
     {
         std::mt19937 random(5);
         XListContainer& area = *list->GetContainer();
-        for (int i = kRows - 1; i > 0; --i)
+        for (int i = rowCount - 1; i > 0; --i)
             area.SwapListRow(i, static_cast<int32_t>(random() % static_cast<unsigned>(i + 1)));
     }
 
+    int rowCount;
     std::unique_ptr<XQView> window;
     std::unique_ptr<XListView> list;
     std::vector<std::unique_ptr<XListStringRow>> rows;
 };
 
+// The sorts run at four sizes, so that how their time grows with the row count shows.
+void SortSizes(benchmark::internal::Benchmark* b)
+{
+    b->ArgName("rows")->Arg(kRows / 8)->Arg(kRows / 4)->Arg(kRows / 2)->Arg(kRows)->Unit(benchmark::kMillisecond);
+}
+
 void BM_ListSortRandomRows(benchmark::State& state)
 {
-    ListFixture f;
+    ListFixture f(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
         f.shuffle();
         state.ResumeTiming();
         f.list->Sort(0, false);
     }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_ListSortRandomRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListSortRandomRows)->Apply(SortSizes);
 
 void BM_ListSortReversesSortedRows(benchmark::State& state)
 {
@@ -124,7 +131,7 @@ BENCHMARK(BM_ListSortReversesSortedRows)->Unit(benchmark::kMillisecond);
 
 void BM_StdSortRandomTexts(benchmark::State& state)
 {
-    std::vector<std::string> const original = names();
+    std::vector<std::string> const original = names(static_cast<int>(state.range(0)));
     std::vector<std::string> texts;
     for (auto _ : state) {
         state.PauseTiming();
@@ -134,9 +141,9 @@ void BM_StdSortRandomTexts(benchmark::State& state)
                   [](std::string const& a, std::string const& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
         benchmark::DoNotOptimize(texts.data());
     }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_StdSortRandomTexts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StdSortRandomTexts)->Apply(SortSizes);
 
 void BM_ListSelectEveryRowThenOne(benchmark::State& state)
 {

@@ -2,7 +2,12 @@
 // (a direct call) and one on another looper's thread (a posted notice handled there),
 // against juce::ValueTree listeners (synchronous), juce::Value listeners told at once (a
 // source that calls sendChangeMessage(true)) and juce::Value's ordinary asynchronous
-// listeners, delivered by pumping JUCE's message queue on this thread.
+// listeners: told on the message thread while another thread sets the value (the same
+// round trip as a notice to another looper), and, for reference, told on the setting
+// thread itself by pumping JUCE's queue there.
+//
+// A round trip is timed one change at a time; its median and 99th percentile come as the
+// counters median_us and p99_us beside the mean.
 
 #include "model/FloatParam.h"
 #include "runtime/XLooper.h"
@@ -11,8 +16,11 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <atomic>
-#include <future>
+#include <chrono>
+#include <thread>
+#include <vector>
 
 #include "bench/JuceQueue.h"
 
@@ -34,6 +42,45 @@ double nextValue(int64_t& counter)
     return static_cast<double>(counter);
 }
 
+using Clock = std::chrono::steady_clock;
+
+// The setting thread waits for the watcher's thread without holding its processor: when both
+// share one, the watcher's thread runs at once.
+void waitUntil(std::atomic<int64_t> const& heard, int64_t count)
+{
+    while (heard.load(std::memory_order_acquire) < count)
+        std::this_thread::yield();
+}
+
+// Round-trip times of one run, reported as the mean (the benchmark's time) and as median and
+// 99th percentile counters.
+class Latencies
+{
+public:
+    void Add(benchmark::State& state, Clock::duration taken)
+    {
+        double const seconds = std::chrono::duration<double>(taken).count();
+        m_Micros.push_back(seconds * 1e6);
+        state.SetIterationTime(seconds);
+    }
+    void Report(benchmark::State& state)
+    {
+        if (m_Micros.empty())
+            return;
+        std::sort(m_Micros.begin(), m_Micros.end());
+        state.counters["median_us"] = at(0.5);
+        state.counters["p99_us"] = at(0.99);
+    }
+
+private:
+    double at(double fraction) const
+    {
+        auto const index = static_cast<size_t>(fraction * static_cast<double>(m_Micros.size() - 1) + 0.5);
+        return m_Micros[std::min(index, m_Micros.size() - 1)];
+    }
+    std::vector<double> m_Micros;
+};
+
 void BM_ParamNotifySameThread(benchmark::State& state)
 {
     FloatParam param(&kLevel);
@@ -47,42 +94,62 @@ void BM_ParamNotifySameThread(benchmark::State& state)
 }
 BENCHMARK(BM_ParamNotifySameThread);
 
-// A watcher on a looper that runs on its own thread: each change is posted, and the
-// benchmark sends batch changes before it waits until all have been handled there.
-void notifyAcrossThreads(benchmark::State& state, int batch)
+// A watcher on a looper that runs on its own thread.
+struct LooperWatcher
 {
-    auto* looper = new XLooper("bench worker");
-    looper->Run();
-    FloatParam param(&kLevel);
+    LooperWatcher() : looper(new XLooper("bench worker"))
+    {
+        looper->Run();
+        looper->AddHandler(&watcher);
+        param.AddWatcher(&watcher, 0, false);
+    }
+    ~LooperWatcher()
+    {
+        param.RemoveWatcher(&watcher);
+        looper->RemoveHandler(&watcher);
+        delete looper;
+    }
+    void WaitUntilHeard(int64_t sent) const { waitUntil(watcher.heard, sent); }
+
+    XLooper* looper;
+    FloatParam param{&kLevel};
     CountingWatcher watcher;
-    looper->AddHandler(&watcher);
-    param.AddWatcher(&watcher, 0, false);
+};
+
+// One change, then wait until the watcher's thread has handled it.
+void BM_ParamNotifyCrossThread(benchmark::State& state)
+{
+    LooperWatcher w;
+    Latencies latencies;
     int64_t counter = 0;
     int64_t sent = 0;
     for (auto _ : state) {
-        for (int i = 0; i < batch; ++i)
-            param.SetValue(nextValue(counter), true);
-        sent += batch;
-        while (watcher.heard.load(std::memory_order_acquire) < sent) {
-        }
+        auto const start = Clock::now();
+        w.param.SetValue(nextValue(counter), true);
+        w.WaitUntilHeard(++sent);
+        latencies.Add(state, Clock::now() - start);
     }
-    param.RemoveWatcher(&watcher);
-    looper->RemoveHandler(&watcher);
-    delete looper;
+    latencies.Report(state);
     state.SetItemsProcessed(sent);
 }
+BENCHMARK(BM_ParamNotifyCrossThread)->UseManualTime();
 
-// A round trip per change.
-void BM_ParamNotifyCrossThread(benchmark::State& state)
-{
-    notifyAcrossThreads(state, 1);
-}
-BENCHMARK(BM_ParamNotifyCrossThread)->UseRealTime();
-
-// 64 changes in flight before waiting: posting throughput.
+// 64 changes in flight before waiting: posting throughput. The time is per 64.
 void BM_ParamNotifyCrossThreadBatched(benchmark::State& state)
 {
-    notifyAcrossThreads(state, 64);
+    constexpr int kBatch = 64;
+    LooperWatcher w;
+    int64_t counter = 0;
+    int64_t sent = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kBatch; ++i)
+            w.param.SetValue(nextValue(counter), true);
+        sent += kBatch;
+        w.WaitUntilHeard(sent);
+    }
+    state.SetItemsProcessed(sent);
+    state.counters["us_per_notice"] =
+        benchmark::Counter(static_cast<double>(sent) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ParamNotifyCrossThreadBatched)->UseRealTime();
 
@@ -110,8 +177,8 @@ BENCHMARK(BM_JuceValueTreeListenerSync);
 class ValueListener : public juce::Value::Listener
 {
 public:
-    void valueChanged(juce::Value&) override { ++heard; }
-    int64_t heard = 0;
+    void valueChanged(juce::Value&) override { heard.fetch_add(1, std::memory_order_release); }
+    std::atomic<int64_t> heard{0};
 };
 
 // juce::Value tells its listeners asynchronously; a source that calls
@@ -141,29 +208,68 @@ void BM_JuceValueListenerSync(benchmark::State& state)
     for (auto _ : state)
         value.setValue(nextValue(counter));
     value.removeListener(&listener);
-    state.SetItemsProcessed(listener.heard);
+    state.SetItemsProcessed(listener.heard.load());
 }
 BENCHMARK(BM_JuceValueListenerSync);
 
-// The ordinary asynchronous listener: the change is queued and this thread, the message
-// thread, pumps the queue until the listener has heard it.
-void BM_JuceValueListenerAsync(benchmark::State& state)
+// The ordinary asynchronous listener, told on JUCE's message thread (a thread of its own
+// here) while the benchmark thread sets the value and waits until it has been heard.
+void BM_JuceValueListenerAsyncCrossThread(benchmark::State& state)
+{
+    juce::Value value(juce::var(0.0));
+    ValueListener listener;
+    std::atomic<bool> ready{false};
+    std::atomic<bool> stop{false};
+    std::thread messageThread([&] {
+        juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+        value.addListener(&listener);
+        ready.store(true);
+        while (!stop.load())
+            juce::dispatchNextMessageOnSystemQueue(false);
+        value.removeListener(&listener);
+    });
+    while (!ready.load()) {
+    }
+    Latencies latencies;
+    int64_t counter = 0;
+    int64_t sent = 0;
+    for (auto _ : state) {
+        auto const start = Clock::now();
+        value.setValue(nextValue(counter));
+        ++sent;
+        waitUntil(listener.heard, sent);
+        latencies.Add(state, Clock::now() - start);
+    }
+    juce::MessageManager::callAsync([&stop] { stop.store(true); });
+    messageThread.join();
+    latencies.Report(state);
+    state.SetItemsProcessed(sent);
+}
+BENCHMARK(BM_JuceValueListenerAsyncCrossThread)->UseManualTime();
+
+// The same listener told on the setting thread, which pumps JUCE's queue until it has been
+// heard: no thread wakes up.
+void BM_JuceValueListenerAsyncSameThread(benchmark::State& state)
 {
     juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
     juce::Value value(juce::var(0.0));
     ValueListener listener;
     value.addListener(&listener);
+    Latencies latencies;
     int64_t counter = 0;
     int64_t sent = 0;
     for (auto _ : state) {
+        auto const start = Clock::now();
         value.setValue(nextValue(counter));
         ++sent;
-        while (listener.heard < sent)
+        while (listener.heard.load(std::memory_order_acquire) < sent)
             juce::dispatchNextMessageOnSystemQueue(true);
+        latencies.Add(state, Clock::now() - start);
     }
     value.removeListener(&listener);
-    state.SetItemsProcessed(listener.heard);
+    latencies.Report(state);
+    state.SetItemsProcessed(sent);
 }
-BENCHMARK(BM_JuceValueListenerAsync);
+BENCHMARK(BM_JuceValueListenerAsyncSameThread)->UseManualTime();
 
 } // namespace

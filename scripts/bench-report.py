@@ -1,0 +1,290 @@
+#!/usr/bin/env python3
+"""Prints the README's performance tables from the JSON files scripts/bench.sh leaves.
+
+Every figure is the median of the repetitions, with the range (lowest-highest) beside it.
+A ratio is computed per repetition (ours against the anchor measured in the same
+repetition round) and given as the median and range of those ratios.
+
+    scripts/bench-report.py <results folder>
+"""
+
+import glob
+import json
+import os
+import statistics
+import sys
+
+UNIT = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
+
+
+def load(folder):
+    """run name -> list of (repetition index, entry), over every JSON file."""
+    runs = {}
+    for path in sorted(glob.glob(os.path.join(folder, "*.json"))):
+        with open(path) as f:
+            data = json.load(f)
+        for entry in data.get("benchmarks", []):
+            if entry.get("run_type") != "iteration":
+                continue
+            if "error_occurred" in entry and entry["error_occurred"]:
+                continue
+            runs.setdefault(entry["run_name"], []).append((entry.get("repetition_index", 0), entry))
+    return runs
+
+
+class Results:
+    def __init__(self, folder):
+        self.runs = load(folder)
+        self.missing = []
+
+    def values(self, name, field="real_time", scale=1.0):
+        """Per repetition: the field, in seconds for times, times scale."""
+        entries = self.runs.get(name)
+        if not entries:
+            self.missing.append(name)
+            return {}
+        out = {}
+        for index, entry in entries:
+            value = entry.get(field)
+            if value is None:
+                continue
+            if field in ("real_time", "cpu_time"):
+                value *= UNIT[entry.get("time_unit", "ns")]
+            out[index] = value * scale
+        return out
+
+    def figure(self, name, field="real_time", scale=1.0, digits=3):
+        v = list(self.values(name, field, scale).values())
+        return spread(v, digits)
+
+    def ratio(self, ours, anchor, field="real_time"):
+        a = self.values(ours, field)
+        b = self.values(anchor, field)
+        pairs = [a[i] / b[i] for i in a if i in b and b[i] > 0]
+        return spread(pairs, 3, "x")
+
+
+def fmt(value, digits):
+    if value == 0:
+        return "0"
+    if abs(value) >= 100:
+        return "%.0f" % value
+    return ("%." + str(digits) + "g") % value
+
+
+def spread(values, digits, suffix=""):
+    if not values:
+        return "n/a"
+    m = statistics.median(values)
+    if len(values) == 1:
+        return fmt(m, digits) + suffix
+    return "%s%s (%s-%s)" % (fmt(m, digits), suffix, fmt(min(values), digits), fmt(max(values), digits))
+
+
+def table(title, header, rows):
+    print()
+    print(title)
+    print()
+    print("| " + " | ".join(header) + " |")
+    print("|" + "---|" * len(header))
+    for row in rows:
+        print("| " + " | ".join(row) + " |")
+
+
+def gui(r):
+    start = [("bare JUCE window", "BM_FirstFrame_BareToolkit/iterations:10/manual_time"),
+             ("bare JUCE window drawing one line of text", "BM_FirstFrame_BareToolkitWithText/iterations:10/manual_time"),
+             ("framework application with one window", "BM_FirstFrame_Framework/iterations:10/manual_time"),
+             ("`ORVPanel` on the simulated bus", "BM_FirstFrame_Panel/iterations:10/manual_time")]
+    anchor = start[1][1]
+    table("Start to first painted frame (`GuiStartup_bench`), ms",
+          ["program", "time", "/ bare window with text"],
+          [[label, r.figure(name, scale=1e3), r.ratio(name, anchor)] for label, name in start])
+    idle = [("bare JUCE window", "BM_Idle5s_BareToolkit/iterations:1/manual_time"),
+            ("bare JUCE window with a tooltip window", "BM_Idle5s_BareToolkitWithTooltips/iterations:1/manual_time"),
+            ("framework application with one window", "BM_Idle5s_Framework/iterations:1/manual_time"),
+            ("`ORVPanel` on the simulated bus", "BM_Idle5s_Panel/iterations:1/manual_time")]
+    table("Idle, five seconds after the first frame (`GuiStartup_bench`)",
+          ["program", "CPU, % of one processor", "wake-ups a second"],
+          [[label, r.figure(name, "cpu_%", digits=2), r.figure(name, "wakeups_per_s", digits=3)]
+           for label, name in idle])
+
+
+def params(r):
+    same = "BM_ParamNotifySameThread"
+    table("Parameter change notification, same thread (`ParamNotify_bench`), ns a change",
+          ["case", "time", "parameter / this"],
+          [["parameter, watcher on the calling thread", r.figure(same, scale=1e9), ""],
+           ["`juce::Value` listener, told at once", r.figure("BM_JuceValueListenerSync", scale=1e9),
+            r.ratio(same, "BM_JuceValueListenerSync")],
+           ["`juce::ValueTree` listener", r.figure("BM_JuceValueTreeListenerSync", scale=1e9),
+            r.ratio(same, "BM_JuceValueTreeListenerSync")]])
+    cross = "BM_ParamNotifyCrossThread/manual_time"
+    jcross = "BM_JuceValueListenerAsyncCrossThread/manual_time"
+    jsame = "BM_JuceValueListenerAsyncSameThread/manual_time"
+    table("One change, then wait until it is heard on another thread (`ParamNotify_bench`), us",
+          ["case", "median", "99th percentile"],
+          [["parameter, watcher on another looper's thread", r.figure(cross, "median_us"), r.figure(cross, "p99_us")],
+           ["`juce::Value` listener on JUCE's message thread", r.figure(jcross, "median_us"),
+            r.figure(jcross, "p99_us")],
+           ["ratio", r.ratio(cross, jcross, "median_us"), r.ratio(cross, jcross, "p99_us")],
+           ["`juce::Value` listener, the setting thread pumping JUCE's queue", r.figure(jsame, "median_us"),
+            r.figure(jsame, "p99_us")]])
+    batch = "BM_ParamNotifyCrossThreadBatched/real_time"
+    table("64 changes in flight to a watcher on another looper's thread (`ParamNotify_bench`)",
+          ["case", "us a notice"],
+          [["parameter", r.figure(batch, scale=1e6 / 64)]])
+
+
+def lists(r):
+    rows = []
+    prev = {}
+    for n in (12500, 25000, 50000, 100000):
+        ours = "BM_ListSortRandomRows/rows:%d" % n
+        std = "BM_StdSortRandomTexts/rows:%d" % n
+        growth = ""
+        o = r.values(ours)
+        if prev:
+            pairs = [o[i] / prev[i] for i in o if i in prev and prev[i] > 0]
+            growth = spread(pairs, 3, "x")
+        prev = o
+        rows.append(["{:,}".format(n), r.figure(ours, scale=1e3), r.figure(std, scale=1e3), r.ratio(ours, std), growth])
+    table("List view sort of text rows in random order (`ListView_bench`), ms",
+          ["rows", "list view", "`std::sort` of the texts", "ratio", "list time / half as many rows"], rows)
+    table("List view, 100,000 rows (`ListView_bench`)",
+          ["operation", "time"],
+          [["sort rows already in order the other way (a second title click), ms",
+            r.figure("BM_ListSortReversesSortedRows", scale=1e3)],
+           ["select every row, then one, ms", r.figure("BM_ListSelectEveryRowThenOne", scale=1e3)],
+           ["repaint one screen, us", r.figure("BM_ListRepaintOneScreen", scale=1e6)],
+           ["scroll a page and repaint, us", r.figure("BM_ListScrollAPageAndRepaint", scale=1e6)],
+           ["JUCE's list box repainting one screen, us", r.figure("BM_ToolkitListBoxRepaintOneScreen", scale=1e6)]])
+
+
+def maps(r):
+    for kind, label in (("Long", "number keys"), ("Text", "text keys")):
+        rows = []
+        for op in ("Insert", "Find", "Erase"):
+            for asc, order in ((0, "random"), (1, "ascending")):
+                row = ["%s, %s" % (op.lower(), order)]
+                for n in (1000, 10000, 100000):
+                    ours = "BM_%s<%sTree>/keys:%d/ascending:%d" % (op, kind, n, asc)
+                    std = "BM_%s<%sStd>/keys:%d/ascending:%d" % (op, kind, n, asc)
+                    row.append(r.ratio(ours, std, "cpu_time"))
+                rows.append(row)
+        table("Tree maps with %s (`Containers_bench`), our time / `std::map`'s" % label,
+              ["operation", "1,000 keys", "10,000 keys", "100,000 keys"], rows)
+
+
+def pools(r):
+    rows = []
+    for batch in (100, 1000):
+        for threads in (1, 2, 4):
+            pool = "BM_Pool_AllocFree/batch:%d/real_time/threads:%d" % (batch, threads)
+            heap = "BM_NewDelete_AllocFree/batch:%d/real_time/threads:%d" % (batch, threads)
+            # items_per_second is the throughput of all threads together; CPU time per
+            # iteration covers all threads too.
+            rows.append(["%d / %d" % (batch, threads),
+                         r.figure(pool, "items_per_second", 1e-6), r.figure(heap, "items_per_second", 1e-6),
+                         r.figure(pool, "cpu_time", 1e9 / batch), r.figure(heap, "cpu_time", 1e9 / batch)])
+    table("Pool allocation and release against `new`/`delete` (`Containers_bench`)",
+          ["batch / threads", "pool, M items/s", "new/delete, M items/s", "pool, CPU ns an item",
+           "new/delete, CPU ns an item"], rows)
+
+
+def strings(r):
+    ops = [("copy", "BM_Copy"), ("copy of an empty string", "BM_CopyEmpty"),
+           ("compare two copies", "BM_CompareCopies"), ("compare equal texts in separate blocks", "BM_CompareEqualTexts"),
+           ("compare different texts", "BM_CompareDifferentTexts"), ("assign a string", "BM_AssignString"),
+           ("assign a C text", "BM_AssignText"), ("append (16 times 4 characters)", "BM_Append<%s>/16/4"),
+           ("append (64 times 5 characters)", "BM_Append<%s>/64/5"), ("find in a 1 KB text", "BM_Find"),
+           ("integer to text", "BM_FormatInt"), ("number with 2 decimals", "BM_FormatDouble")]
+    rows = []
+    for label, base in ops:
+        row = [label]
+        for t in ("XString", "juce::String", "std::string"):
+            name = base % t if "%s" in base else "%s<%s>" % (base, t)
+            row.append(r.figure(name, scale=1e9))
+        rows.append(row)
+    table("Text (`XString_bench`), ns an operation", ["operation", "`XString`", "`juce::String`", "`std::string`"],
+          rows)
+
+
+def messages(r):
+    table("Messages (`Message_bench`, `Looper_bench`)", ["operation", "ours", "JUCE", "ours / JUCE"],
+          [["flatten a message (stored form) / `MemoryOutputStream` write, ns",
+            r.figure("BM_MessageFlattenStored", scale=1e9), r.figure("BM_JuceMemoryStreamWrite", scale=1e9),
+            r.ratio("BM_MessageFlattenStored", "BM_JuceMemoryStreamWrite")],
+           ["unflatten / `MemoryInputStream` read, ns", r.figure("BM_MessageUnFlatten", scale=1e9),
+            r.figure("BM_JuceMemoryStreamRead", scale=1e9), r.ratio("BM_MessageUnFlatten", "BM_JuceMemoryStreamRead")],
+           ["flatten / `ValueTree` write, ns", r.figure("BM_MessageFlattenStored", scale=1e9),
+            r.figure("BM_JuceValueTreeWrite", scale=1e9), r.ratio("BM_MessageFlattenStored", "BM_JuceValueTreeWrite")],
+           ["unflatten / `ValueTree` read, ns", r.figure("BM_MessageUnFlatten", scale=1e9),
+            r.figure("BM_JuceValueTreeRead", scale=1e9), r.ratio("BM_MessageUnFlatten", "BM_JuceValueTreeRead")],
+           ["post and dispatch on one thread, 1 a turn / `callAsync`, M/s",
+            r.figure("BM_LooperPostAndDispatch_SameThread/1", "items_per_second", 1e-6),
+            r.figure("BM_JuceCallAsync_SameThread/1", "items_per_second", 1e-6),
+            r.ratio("BM_LooperPostAndDispatch_SameThread/1", "BM_JuceCallAsync_SameThread/1")],
+           ["post and dispatch on one thread, 100 a turn / `callAsync`, M/s",
+            r.figure("BM_LooperPostAndDispatch_SameThread/100", "items_per_second", 1e-6),
+            r.figure("BM_JuceCallAsync_SameThread/100", "items_per_second", 1e-6),
+            r.ratio("BM_LooperPostAndDispatch_SameThread/100", "BM_JuceCallAsync_SameThread/100")],
+           ["post to another thread's looper / `callAsync` from a thread, M/s",
+            r.figure("BM_LooperPostAndDispatch_BetweenThreads/real_time", "items_per_second", 1e-6),
+            r.figure("BM_JuceCallAsync_BetweenThreads/real_time", "items_per_second", 1e-6),
+            r.ratio("BM_LooperPostAndDispatch_BetweenThreads/real_time", "BM_JuceCallAsync_BetweenThreads/real_time")]])
+
+
+def wildcard(r):
+    rows = [["\"*.txt\" against an ordinary file name, ns", r.figure("BM_FilterOrdinaryName_XString", scale=1e9),
+             r.figure("BM_FilterOrdinaryName_Juce", scale=1e9)]]
+    for kind, pattern in ((0, "\"****x\""), (1, "\"*a*a*a*a*a*a*b\"")):
+        for n in (16, 32, 64, 255):
+            juce = "BM_HostilePattern_Juce/%d/%d" % (kind, n)
+            rows.append(["%s against %d characters, us" % (pattern, n),
+                         r.figure("BM_HostilePattern_XString/%d/%d" % (kind, n), scale=1e6),
+                         r.figure(juce, scale=1e6) if n != 255 else "not measured"])
+    table("Wildcard match (`Wildcard_bench`)", ["case", "`XString`", "`juce::String`"], rows)
+
+
+def idleloop(r):
+    table("The application loop (`IdleLoop_bench`)", ["case", "figure"],
+          [["idle application loop: CPU, %", r.figure("BM_IdleApplicationLoop/iterations:1/real_time", "cpu_percent", digits=2)],
+           ["idle application loop: wake-ups a second",
+            r.figure("BM_IdleApplicationLoop/iterations:1/real_time", "wakeups_per_s")],
+           ["idle JUCE loop: CPU, %", r.figure("BM_IdleJuceLoop/iterations:1/real_time", "cpu_percent", digits=2)],
+           ["idle JUCE loop: wake-ups a second", r.figure("BM_IdleJuceLoop/iterations:1/real_time", "wakeups_per_s")],
+           ["10,000 turns with nothing to do, CPU ms",
+            r.figure("BM_IdleTurnsWithNothingToDo/process_time", "cpu_time", 1e3)],
+           ["10,000 turns each dispatching one message, CPU ms",
+            r.figure("BM_IdleTurnsEachDispatchingOneMessage/process_time", "cpu_time", 1e3)]])
+
+
+def main():
+    folder = sys.argv[1] if len(sys.argv) > 1 else "."
+    r = Results(folder)
+    info = os.path.join(folder, "machine.txt")
+    if os.path.exists(info):
+        print(open(info).read().rstrip())
+    gui(r)
+    params(r)
+    lists(r)
+    maps(r)
+    pools(r)
+    strings(r)
+    messages(r)
+    wildcard(r)
+    idleloop(r)
+    card = os.path.join(folder, "card-panel-idle.txt")
+    if os.path.exists(card):
+        print()
+        print("The card panel left alone (`scripts/measure-idle.sh`):")
+        print()
+        print(open(card).read().rstrip())
+    if r.missing:
+        print()
+        print("Not measured: " + ", ".join(sorted(set(r.missing))))
+
+
+if __name__ == "__main__":
+    main()

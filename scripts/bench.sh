@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in Release in a folder of their own (build-bench) and runs every
+# benchmark the README's Performance section quotes, each beside its anchor in the same run,
+# then prints the README's tables (scripts/bench-report.py) with the date and the machine.
+#   scripts/bench.sh [results folder]          (default: build-bench/results)
+# Settings (environment):
+#   ORV_BENCH_CPUS       processors the programs are pinned to (default: the last two)
+#   ORV_BENCH_POOL_CPUS  processors for the pool's one-, two- and four-thread runs
+#                        (default: the last four)
+#   ORV_BENCH_REPS       repetitions, interleaved at random (default 5)
+#   ORV_JOBS             build jobs (default: all processors)
+# Every figure of a table is the median of the repetitions with their range. The whole run
+# takes about half an hour; start it on a quiet machine.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+build="$here/build-bench"
+out="${1:-$build/results}"
+cpus_total="$(nproc)"
+last_cpus() { local n="$1"; if [ "$cpus_total" -le "$n" ]; then echo "0-$((cpus_total - 1))"; else echo "$((cpus_total - n))-$((cpus_total - 1))"; fi; }
+cpus="${ORV_BENCH_CPUS:-$(last_cpus 2)}"
+pool_cpus="${ORV_BENCH_POOL_CPUS:-$(last_cpus 4)}"
+reps="${ORV_BENCH_REPS:-5}"
+jobs="${ORV_JOBS:-$cpus_total}"
+
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+  export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-time_macros}" CCACHE_BASEDIR="${CCACHE_BASEDIR:-$here}" CCACHE_NOHASHDIR=1
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORV_SANITIZE=none -DORV_BUILD_BENCH=ON \
+  "${launcher[@]}" >/dev/null
+benches=(XString_bench Containers_bench Message_bench Looper_bench ParamNotify_bench Wildcard_bench IdleLoop_bench
+         ListView_bench GuiStartup_bench)
+targets=()
+for t in "${benches[@]}"; do targets+=(--target "$t"); done
+cmake --build "$build" -j "$jobs" "${targets[@]}"
+# The card panel's idle measurement is a test program of its own.
+cmake --build "$build" -j "$jobs" --target tvl_cpl_IdleCpu_test >/dev/null 2>&1 || true
+
+rm -rf "$out"
+mkdir -p "$out"
+common=(--benchmark_enable_random_interleaving=true --benchmark_repetitions="$reps" --benchmark_out_format=json)
+# Runs one benchmark program pinned; the JSON goes to $out/<label>.json.
+run() {
+  local label="$1" cpuset="$2"; shift 2
+  echo "== $label" >&2
+  taskset -c "$cpuset" "$@" "${common[@]}" --benchmark_out="$out/$label.json" >/dev/null
+}
+# The same on a virtual display of its own (pinned with the program).
+run_on_display() {
+  local label="$1" cpuset="$2"; shift 2
+  run "$label" "$cpuset" xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
+}
+
+{
+  echo "Measured $(date -u '+%Y-%m-%d %H:%M UTC') by scripts/bench.sh, Release, $reps interleaved repetitions, pinned to processors $cpus (pools: $pool_cpus)."
+  echo "Machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $cpus_total processors, $(uname -sr)."
+  echo "Load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)."
+} >"$out/machine.txt"
+
+bin="$build/bench"
+run strings "$cpus" "$bin/XString_bench"
+run messages "$cpus" "$bin/Message_bench"
+run loopers "$cpus" "$bin/Looper_bench"
+run params "$cpus" "$bin/ParamNotify_bench"
+run wildcard "$cpus" "$bin/Wildcard_bench"
+run idleloop "$cpus" "$bin/IdleLoop_bench"
+run_on_display lists "$cpus" "$bin/ListView_bench"
+run_on_display gui "$cpus" "$bin/GuiStartup_bench"
+# The pools at one, two and four threads, on four processors.
+run pools "$pool_cpus" "$bin/Containers_bench" --benchmark_filter='Pool|NewDelete'
+# Each map operation, key kind and size in a process of its own, ours beside std::map's: the
+# order in which a long run's earlier maps freed their nodes would otherwise decide where
+# the next map's nodes lie, and with it the figure.
+for op in Insert Find Erase; do
+  for kind in Long Text; do
+    for keys in 1000 10000 100000; do
+      run "map-$op-$kind-$keys" "$cpus" "$bin/Containers_bench" \
+        --benchmark_filter="BM_$op<$kind(Tree|Std)>/keys:$keys/"
+    done
+  done
+done
+# The card panel shown and hidden (two runs), as scripts/measure-idle.sh gives it.
+for i in 1 2; do
+  echo "== card panel idle, run $i" >&2
+  "$here/scripts/measure-idle.sh" "$build" >>"$out/card-panel-idle.txt" 2>/dev/null || true
+done
+
+echo "Load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)." >>"$out/machine.txt"
+python3 "$here/scripts/bench-report.py" "$out"
