@@ -10,6 +10,7 @@
 
 #include "foundation/XMemPool.h"
 #include "foundation/XMemory.h"
+#include "platform/carbon/TimeServices.h"
 #include "runtime/XMessenger.h"
 
 LongToPtrMap<XMsgPort>* gMsgPorts = nullptr;
@@ -125,6 +126,17 @@ void pause()
 #else
     std::this_thread::yield();
 #endif
+}
+
+// The milliseconds of a time-out that remain since start, rounded up; a time-out without
+// end stays one.
+unsigned int timeLeft(unsigned int timeoutMs, AbsoluteTime start)
+{
+    if (timeoutMs >= static_cast<unsigned int>(kDurationForever))
+        return timeoutMs;
+    uint64_t const elapsed = UpTime() - start;
+    uint64_t const total = static_cast<uint64_t>(timeoutMs) * 1000000u;
+    return elapsed >= total ? 0u : static_cast<unsigned int>((total - elapsed + 999999u) / 1000000u);
 }
 
 // True once the port's arrival count moves away from seen, false after micros.
@@ -275,6 +287,9 @@ XStatus XMsgPort::ReadPort(int32_t port, unsigned int* code, XMemory& data, unsi
 XStatus XMsgPort::ReadPort(int32_t port, unsigned int* code, XMemory& data, unsigned int timeoutMs,
                            XMessagePointers* pointers)
 {
+    // The time-out runs from this call: whatever happens before the reader sleeps (a watch,
+    // a yield) comes out of it.
+    AbsoluteTime const start = UpTime();
     XSmartLock hold(&gPortListMutex);
     XMsgPort* source = findPort(port);
     if (!source)
@@ -320,12 +335,15 @@ XStatus XMsgPort::ReadPort(int32_t port, unsigned int* code, XMemory& data, unsi
                 return kXErrFailed;
             continue;
         }
+        unsigned int const left = timeLeft(timeoutMs, start);
+        if (left == 0)
+            return kXErrFailed;
         // Wait outside the lock on a copy that does not own the semaphore: deleting the
         // port deletes the semaphore, which wakes this wait with a failure.
         XSemaphore wake(*source->m_Semaphore);
         ++source->m_Waiting;
         hold.UnLock();
-        bool const taken = wake.Test(timeoutMs) == XSemaphore::kTaken;
+        bool const taken = wake.Test(left) == XSemaphore::kTaken;
         hold.Lock();
         source = findPort(port);
         if (!source)
