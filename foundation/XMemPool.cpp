@@ -32,11 +32,13 @@ void*& NextLink(void* slot) { return *static_cast<void**>(slot); }
 // slots and another must go on it, the older list moves to the pool whole and the first
 // takes its place; when both are empty, one whole list comes back from the pool. The
 // pool's lock is thus taken once per kCacheBatch slots at most and never walks a list, and
-// a thread that allocates and frees fewer than kCacheBatch objects at a time never takes
-// it at all.
-constexpr uint32_t kCacheBatch = 128;
-// How deep into the pool's lists a thread looks for one it handed back itself.
-constexpr size_t kOwnListSearch = 4;
+// a thread that allocates and frees up to twice kCacheBatch objects at a time never takes
+// it at all (threads that take a shared lock every few hundred objects queue for it).
+constexpr uint32_t kCacheBatch = 512;
+// How deep into the pool's lists a thread looks for one it handed back itself. A thread
+// that takes back its own slots finds them in its processor's caches; one that takes
+// another thread's has each of them travel between processors.
+constexpr size_t kOwnListSearch = 64;
 // Pools beyond this many at once are served from their shared list only.
 constexpr int32_t kMaxCachedPools = 128;
 
@@ -113,6 +115,32 @@ namespace
 thread_local XMemPoolThreadCaches t_CacheOwner;
 } // namespace
 
+// ---- The shared part's lock ----
+
+XMemPool::SharedLock::SharedLock()
+{
+    pthread_mutexattr_t attributes;
+    pthread_mutexattr_init(&attributes);
+    pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_ADAPTIVE_NP);
+    pthread_mutex_init(&m_Mutex, &attributes);
+    pthread_mutexattr_destroy(&attributes);
+}
+
+XMemPool::SharedLock::~SharedLock()
+{
+    pthread_mutex_destroy(&m_Mutex);
+}
+
+void XMemPool::SharedLock::lock()
+{
+    pthread_mutex_lock(&m_Mutex);
+}
+
+void XMemPool::SharedLock::unlock()
+{
+    pthread_mutex_unlock(&m_Mutex);
+}
+
 // ---- XRefCountObject ----
 
 int32_t XRefCountObject::AddRef()
@@ -164,7 +192,7 @@ XMemPool::~XMemPool()
         CacheRegistry& registry = Registry();
         std::lock_guard<std::mutex> hold(registry.lock);
         {
-            std::lock_guard<std::mutex> shared(m_Shared);
+            std::lock_guard<SharedLock> shared(m_Shared);
             for (XMemPoolThreadCache* cache = threadCaches; cache;)
             {
                 XMemPoolThreadCache* next = cache->next;
@@ -212,7 +240,7 @@ XMemPoolThreadCache* XMemPool::attachThreadCache()
     auto* cache = new XMemPoolThreadCache;
     cache->pool.store(this, std::memory_order_relaxed);
     {
-        std::lock_guard<std::mutex> shared(m_Shared);
+        std::lock_guard<SharedLock> shared(m_Shared);
         cache->next = threadCaches;
         if (threadCaches)
             threadCaches->prev = cache;
@@ -224,7 +252,7 @@ XMemPoolThreadCache* XMemPool::attachThreadCache()
 
 void XMemPool::adopt(XMemPoolThreadCache* cache)
 {
-    std::lock_guard<std::mutex> shared(m_Shared);
+    std::lock_guard<SharedLock> shared(m_Shared);
     // The older list goes first, so that the pool's order stays most recently freed first.
     if (cache->spare)
         pushBatch(cache->spare, cache->spareCount, nullptr);
@@ -282,7 +310,7 @@ void* XMemPool::Allocate(uint32_t size)
 
 void* XMemPool::allocateShared(XMemPoolThreadCache* cache)
 {
-    std::lock_guard<std::mutex> shared(m_Shared);
+    std::lock_guard<SharedLock> shared(m_Shared);
     const bool keepsLists = cache && usageLimit.load(std::memory_order_relaxed) == 0;
     if (!batches.empty())
     {
@@ -384,7 +412,7 @@ void XMemPool::Free(void* p, uint32_t size)
         cache->net.store(cache->net.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
         return;
     }
-    std::lock_guard<std::mutex> shared(m_Shared);
+    std::lock_guard<SharedLock> shared(m_Shared);
     NextLink(p) = freeListHead;
     freeListHead = p;
     --objectsInUse;
@@ -395,7 +423,7 @@ void XMemPool::retire(XMemPoolThreadCache* cache)
 {
     if (cache->spare)
     {
-        std::lock_guard<std::mutex> shared(m_Shared);
+        std::lock_guard<SharedLock> shared(m_Shared);
         pushBatch(cache->spare, cache->spareCount, cache);
     }
     cache->spare = cache->head;
@@ -406,7 +434,7 @@ void XMemPool::retire(XMemPoolThreadCache* cache)
 
 void XMemPool::SetMaxMemUsage(uint32_t bytes)
 {
-    std::lock_guard<std::mutex> shared(m_Shared);
+    std::lock_guard<SharedLock> shared(m_Shared);
     usageLimit.store(bytes, std::memory_order_relaxed);
 }
 
@@ -420,19 +448,19 @@ uint32_t Clamped(int64_t v)
 
 uint32_t XMemPool::GetNumObjectsAllocated()
 {
-    std::lock_guard<std::mutex> shared(m_Shared);
+    std::lock_guard<SharedLock> shared(m_Shared);
     return chunkList ? Clamped(objectsInUseLocked()) : 0;
 }
 
 uint32_t XMemPool::GetPoolBytesAllocated()
 {
-    std::lock_guard<std::mutex> shared(m_Shared);
+    std::lock_guard<SharedLock> shared(m_Shared);
     return chunkList ? Clamped(objectsInUseLocked() * slotSize) : 0;
 }
 
 uint32_t XMemPool::GetHeapBytesAllocated()
 {
-    std::lock_guard<std::mutex> shared(m_Shared);
+    std::lock_guard<SharedLock> shared(m_Shared);
     return chunkList ? static_cast<uint32_t>(chunkList->GetCount()) * objectsPerChunk * slotSize : 0;
 }
 

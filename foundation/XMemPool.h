@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <pthread.h>
 #include <vector>
 
 class BlindObjectList;
@@ -82,6 +83,22 @@ private:
     void pushBatch(void* head, uint32_t count, const XMemPoolThreadCache* owner); // under m_Shared
     int64_t objectsInUseLocked() const;
 
+    // The shared part's lock: held for a few instructions at a time, so a thread that finds
+    // it taken spins a little before it sleeps rather than paying two context switches.
+    class SharedLock
+    {
+    public:
+        SharedLock();
+        SharedLock(SharedLock const&) = delete;
+        SharedLock& operator=(SharedLock const&) = delete;
+        ~SharedLock();
+        void lock();
+        void unlock();
+
+    private:
+        pthread_mutex_t m_Mutex;
+    };
+
     // A list of free slots handed to the pool whole by a thread.
     struct Batch
     {
@@ -90,22 +107,24 @@ private:
         const XMemPoolThreadCache* owner; // the thread's lists it came from; only compared
     };
 
+    // Read at every allocation and release by every thread, and written only at the start.
     uint32_t objectSize;
     uint32_t slotSize;
     uint32_t objectsPerChunk;
     std::atomic<uint32_t> usageLimit;
-    // The shared part, under m_Shared: whole lists handed back by threads (the last one
-    // handed back on top), single free slots, chunks, the objects handed out and taken
-    // back through it, and the list of the threads' own lists.
-    std::vector<Batch> batches;
-    void* freeListHead = nullptr;
+    // This pool's place in every thread's table of lists; -1 when all places are taken.
+    int32_t cacheIndex = -1;
     char name[64];
+    // The shared part, under m_Shared, on cache lines of its own so that its changes do not
+    // disturb the reads above: whole lists handed back by threads (the last one handed back
+    // on top), single free slots, chunks, the objects handed out and taken back through
+    // it, and the list of the threads' own lists.
+    alignas(64) std::vector<Batch> batches;
+    void* freeListHead = nullptr;
     BlindObjectList* chunkList = nullptr;
     int64_t objectsInUse = 0;
     XMemPoolThreadCache* threadCaches = nullptr;
-    mutable std::mutex m_Shared;
-    // This pool's place in every thread's table of lists; -1 when all places are taken.
-    int32_t cacheIndex = -1;
+    mutable SharedLock m_Shared;
 };
 
 // A new pool with an empty name, holding one reference.

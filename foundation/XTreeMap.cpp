@@ -3,9 +3,11 @@
 #include "foundation/XMemPool.h"
 #include "foundation/XThreadLock.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <vector>
 
@@ -213,6 +215,10 @@ BTNode* BinaryTree::findNodeWith(void* key, Compare compare) const
     BTNode* n = root;
     while (n)
     {
+        // Both children are fetched while this node's key is compared: the next node then
+        // waits in the cache instead of behind the key.
+        __builtin_prefetch(n->left);
+        __builtin_prefetch(n->right);
         const int c = compare(key, n->key);
         if (c == 0)
             return n;
@@ -596,6 +602,11 @@ bool BinaryTree::Remove(void*& node)
 
 void BinaryTree::RemoveAll()
 {
+    if (GetCount() >= kOrderedRelease)
+    {
+        releaseInAddressOrder();
+        return;
+    }
     BTNode* n = root;
     while (n)
     {
@@ -622,6 +633,42 @@ void BinaryTree::RemoveAll()
         }
     }
     root = nullptr;
+}
+
+// The pools give freed slots out again most recently freed first. A large tree that went
+// back in the order of its own shape would leave the next one built scattered over memory
+// wherever this one lay; handed back highest address first, keys, data and nodes each,
+// they come out again in address order, and the next tree lies in memory as it is built.
+void BinaryTree::releaseInAddressOrder()
+{
+    std::vector<BTNode*> nodes;
+    nodes.reserve(static_cast<size_t>(GetCount()));
+    for (BTNode* n = Leftmost(root); n;)
+    {
+        nodes.push_back(n);
+        if (n->right)
+            n = Leftmost(n->right);
+        else
+        {
+            while (n->parent && n->parent->right == n)
+                n = n->parent;
+            n = n->parent;
+        }
+    }
+    root = nullptr;
+    auto releaseEach = [&nodes](auto field, auto release) {
+        std::sort(nodes.begin(), nodes.end(), [field](BTNode* a, BTNode* b) {
+            return std::greater<void*>()(a->*field, b->*field);
+        });
+        for (BTNode* n : nodes)
+            if (n->*field)
+                release(n->*field);
+    };
+    releaseEach(&BTNode::key, [this](void*& key) { onDeleteKey(key); });
+    releaseEach(&BTNode::data, [this](void*& data) { onDeleteData(data); });
+    std::sort(nodes.begin(), nodes.end(), std::greater<BTNode*>());
+    for (BTNode* n : nodes)
+        nodeFree(n);
 }
 
 void* BinaryTree::GetFirstNode() const

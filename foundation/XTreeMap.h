@@ -101,6 +101,8 @@ protected:
     // The nodes an insert notes for rotation at most. A balanced tree stays below
     // 2.5 log2 n levels, under 80 for the largest tree a 32-bit count allows.
     static constexpr uint32_t kNotedNodes = 96;
+    // From this many nodes on, RemoveAll hands them back in address order.
+    static constexpr int32_t kOrderedRelease = 256;
 
 private:
     BTNode* nodeCreate(void* key, void* data);
@@ -108,6 +110,7 @@ private:
     void nodeRemove(BTNode* node);
     void nodeBalance(BTNode* node);
     void rebalanceUpward(BTNode* from);
+    void releaseInAddressOrder();
     void countBackFrom(BTNode* node);
     void countBackFrom(BTNode* parent, bool rightSide);
     BTNode* rotate(BTNode* n, bool liftRight);

@@ -430,16 +430,24 @@ TEST(BinaryTree, BalanceRebuildsOnlyWhenForcedOrNeeded)
 
 TEST(BinaryTree, RemoveAllReleasesEveryNodeAndText)
 {
-    const int32_t nodesBefore = gBTNodeCount.load();
-    StringToStringMap map;
-    const uint32_t textsBefore = gStr16AllocPool->GetNumObjectsAllocated();
-    for (int i = 0; i < 50; ++i)
-        map.Set(std::to_string(i).c_str(), "v");
-    EXPECT_EQ(gBTNodeCount.load(), nodesBefore + 50);
-    map.RemoveAll();
-    EXPECT_EQ(map.GetCount(), 0);
-    EXPECT_EQ(gBTNodeCount.load(), nodesBefore);
-    EXPECT_EQ(gStr16AllocPool->GetNumObjectsAllocated(), textsBefore);
+    // Small trees and large ones, which go back in address order.
+    for (int count : {50, 1000})
+    {
+        SCOPED_TRACE(count);
+        const int32_t nodesBefore = gBTNodeCount.load();
+        StringToStringMap map;
+        const uint32_t textsBefore = gStr16AllocPool->GetNumObjectsAllocated();
+        for (int i = 0; i < count; ++i)
+            map.Set(std::to_string(i).c_str(), i % 2 ? "v" : nullptr);
+        EXPECT_EQ(gBTNodeCount.load(), nodesBefore + count / 2);
+        map.RemoveAll();
+        EXPECT_EQ(map.GetCount(), 0);
+        EXPECT_EQ(map.GetFirstNode(), nullptr);
+        EXPECT_EQ(gBTNodeCount.load(), nodesBefore);
+        EXPECT_EQ(gStr16AllocPool->GetNumObjectsAllocated(), textsBefore);
+        map.Set("again", "v");
+        EXPECT_EQ(map.GetCount(), 1);
+    }
 }
 
 TEST(BinaryTree, SharedPoolsLiveExactlyAsLongAsSomeTree)
