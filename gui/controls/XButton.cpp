@@ -18,7 +18,7 @@
 namespace {
 
 // The button font, looked up once for every button (and again after a reset).
-XFont* sDefButtonFont = nullptr;
+XRememberedFont sDefButtonFont;
 
 XImage* imageNamed(char const* name)
 {
@@ -31,7 +31,7 @@ XImage* imageNamed(char const* name)
 
 void ResetButtonFont()
 {
-    sDefButtonFont = nullptr;
+    sDefButtonFont = XRememberedFont();
 }
 
 XString FormatArrayImageName(XMessage& desc, char const* name)

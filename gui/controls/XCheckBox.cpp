@@ -9,7 +9,7 @@
 namespace {
 
 // The check box font, looked up once for every check box (and again after a reset).
-XFont* sDefCheckboxFont = nullptr;
+XRememberedFont sDefCheckboxFont;
 
 XImage* imageNamed(char const* name)
 {
@@ -22,7 +22,7 @@ XImage* imageNamed(char const* name)
 
 void ResetCheckboxFont()
 {
-    sDefCheckboxFont = nullptr;
+    sDefCheckboxFont = XRememberedFont();
 }
 
 XCheckBox::XCheckBox()

@@ -30,8 +30,7 @@ struct ListPalette
 };
 
 std::optional<ListPalette> gPalette;
-XFont* gRowFont = nullptr;
-bool gRowFontLooked = false;
+XRememberedFont gRowFont;
 
 XRGB lookup(char const* name, XRGB const& fallback)
 {
@@ -61,11 +60,9 @@ ListPalette const& palette()
 
 XFont* rowFont()
 {
-    if (!gRowFontLooked) {
-        gRowFontLooked = true;
-        gRowFont = XFont::GetAliasedFont("listText", true);
-        if (gRowFont == nullptr)
-            gRowFont = XFont::GetFont("arial", 10, false, false, false);
+    if (!gRowFont.IsCurrent()) {
+        XFont* font = XFont::GetAliasedFont("listText", true);
+        gRowFont = font != nullptr ? font : XFont::GetFont("arial", 10, false, false, false);
     }
     return gRowFont;
 }
@@ -221,6 +218,5 @@ void PaintListHeaderCell(XStyle&, XCanvas& canvas, XUString const& text, XRect c
 void ResetListPaintCaches()
 {
     gPalette.reset();
-    gRowFont = nullptr;
-    gRowFontLooked = false;
+    gRowFont = XRememberedFont();
 }

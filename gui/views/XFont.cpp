@@ -6,6 +6,7 @@
 #include "gui/views/ToolkitAdapters.h"
 #include "gui/views/XResourceMgr.h"
 
+#include <atomic>
 #include <vector>
 
 namespace {
@@ -181,8 +182,19 @@ XFont* XFont::GetAliasedFont(char const* name, bool create)
     return GetDefaultFont(name, create);
 }
 
+namespace {
+// Starts at 1, so that a remembered font that was never set reads as not current.
+std::atomic<uint32_t> sGeneration{1};
+} // namespace
+
+uint32_t XFont::Generation()
+{
+    return sGeneration.load(std::memory_order_acquire);
+}
+
 void XFont::ResetAll()
 {
+    sGeneration.fetch_add(1, std::memory_order_acq_rel);
     FontCaches& c = caches();
     c.table.RemoveAll();
     c.descriptors.RemoveAll();

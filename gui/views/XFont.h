@@ -67,7 +67,33 @@ public:
     // Forgets every shared font and named font (tests, toolkit shut-down). Fonts handed
     // out before are deleted.
     static void ResetAll();
+    // Counts the calls of ResetAll: a font handed out in an earlier count is gone.
+    static uint32_t Generation();
 
 private:
     juce::Font m_Font;
+};
+
+// A shared font kept by a painting cache for later paints. It reads as null once the
+// shared fonts have been reset, so a cache that outlives them looks its font up again
+// instead of drawing with a deleted one.
+class XRememberedFont
+{
+public:
+    XRememberedFont() = default;
+    XRememberedFont(XFont* font) { *this = font; }
+    XRememberedFont& operator=(XFont* font)
+    {
+        m_Font = font;
+        m_Generation = XFont::Generation();
+        return *this;
+    }
+    XFont* Get() const { return m_Generation == XFont::Generation() ? m_Font : nullptr; }
+    operator XFont*() const { return Get(); }
+    // True when something (even null) was remembered since the last reset.
+    bool IsCurrent() const { return m_Generation == XFont::Generation(); }
+
+private:
+    XFont* m_Font = nullptr;
+    uint32_t m_Generation = 0;
 };

@@ -444,18 +444,32 @@ XQView* XQView::FindChild(char const* name, bool recursive) const
     if (name == nullptr)
         return nullptr;
     juce::String const wanted = juce::String::fromUTF8(name);
-    for (juce::Component* component : getChildren()) {
-        auto* child = dynamic_cast<XQView*>(component);
-        if (child != nullptr && (child->getName().equalsIgnoreCase(wanted) || std::strcmp(child->GetName(), name) == 0))
+    std::vector<XQView*> const children = childViews();
+    for (XQView* child : children)
+        if (child->getName().equalsIgnoreCase(wanted) || std::strcmp(child->GetName(), name) == 0)
             return child;
-    }
     if (!recursive)
         return nullptr;
+    for (XQView* child : children)
+        if (XQView* found = child->FindChild(name, true))
+            return found;
+    return nullptr;
+}
+
+std::vector<XQView*> XQView::childViews() const
+{
+    std::vector<XQView*> views;
     for (juce::Component* component : getChildren())
         if (auto* child = dynamic_cast<XQView*>(component))
-            if (XQView* found = child->FindChild(name, true))
-                return found;
-    return nullptr;
+            views.push_back(child);
+    // A window added as a child stays this view's child, although on a display the toolkit
+    // moves it out of its parent onto the desktop.
+    juce::Desktop& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* window = dynamic_cast<XQView*>(desktop.getComponent(i)))
+            if (window->m_Parent == this && window->getParentComponent() == nullptr)
+                views.push_back(window);
+    return views;
 }
 
 XQView* XQView::GetChildAt(XPoint const&) { return nullptr; }

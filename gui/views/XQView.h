@@ -15,6 +15,7 @@
 // may do to a view is post it messages; 'invl' repaints it.
 
 #include <cstdint>
+#include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -23,6 +24,7 @@
 #include "foundation/XString.h"
 #include "foundation/XValueTypes.h"
 #include "gui/views/IViewContainer.h"
+#include "gui/views/XFont.h"
 #include "gui/views/XKeys.h"
 #include "runtime/ObjectBase.h"
 #include "runtime/PropertyBase.h"
@@ -356,7 +358,7 @@ public:
     static XRGB s_LastTextColor;
     // The font of the last description that named one by text; later descriptions without
     // a font take it.
-    static XFont* s_LastTemplateFont;
+    static XRememberedFont s_LastTemplateFont;
 
 protected:
     // The rectangles the callbacks keep: the frame when the view joined its parent (and
@@ -367,6 +369,8 @@ protected:
 private:
     void postConstructor();
     void forgetReferencesToThis();
+    // The child views, windows among them wherever the toolkit keeps them.
+    std::vector<XQView*> childViews() const;
     bool forwardToParent(bool (XQView::*op)(XPoint const&, unsigned int), XPoint const& point,
                          unsigned int buttons);
     void showFromParam(XParam* param);

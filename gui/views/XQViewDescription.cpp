@@ -16,7 +16,7 @@
 #include "runtime/XMessage.h"
 
 unsigned char gLastTextJustify = kXJustifyLeft;
-XFont* XQView::s_LastTemplateFont = nullptr;
+XRememberedFont XQView::s_LastTemplateFont;
 
 namespace {
 

@@ -53,7 +53,7 @@ TEST_F(FileBrowserTest, DeleteAsksFirstAndCancelKeepsEverything)
     XQFileBrowser& browser = Attach();
     browser.GetList()->Select(0, 1, true);
     {
-        ModalAnswerer cancel(juce::KeyPress(juce::KeyPress::escapeKey));
+        ModalAnswerer cancel{juce::KeyPress(juce::KeyPress::escapeKey)};
         EXPECT_EQ(kXNoErr, browser.DeleteSelectedFiles());
         ASSERT_EQ(1u, cancel.texts.size());
         EXPECT_EQ(s_DeleteMultiple, cancel.texts[0]);

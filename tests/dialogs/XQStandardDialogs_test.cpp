@@ -180,7 +180,7 @@ TEST_F(StandardDialogs, ALongNoLabelWidensItsButtonAndShiftsYesButNotCancel)
 {
     XQYesNoCancelDialog dialog("Question", "Keep both versions of the file?", nullptr, nullptr, nullptr, "Yes",
                                "Keep the older version", "Cancel");
-    XRect yes, no, cancel, noBefore;
+    XRect yes, no, cancel;
     Later([&] {
         XQView* content = dialog.GetClientView();
         yes = content->FindChild("OKButton", true)->GetFrame();

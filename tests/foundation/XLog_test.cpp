@@ -134,7 +134,14 @@ TEST_F(LogTest, NothingIsWrittenWithoutAFormatOrAnActiveLog)
     WriteLog("no log is active");                 // must not fail
     openActive();
     char const* empty = "";
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wformat-security" // an empty format is the case under test
+#endif
     WriteLog(empty);
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
     WriteLog(static_cast<char const*>(nullptr));
     WriteLog(1, "serial slot is empty");
     WriteLog(0, "file slot is empty");

@@ -17,7 +17,6 @@
 namespace {
 
 constexpr const char* kTitle = VirtualDisplayTest::kPanelTitle;
-constexpr int kWaitMs = VirtualDisplayTest::kWaitMs;
 
 struct Usage {
     long long wakeUps = 0;      // voluntary context switches of all threads

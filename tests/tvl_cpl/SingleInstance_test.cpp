@@ -21,7 +21,6 @@
 namespace {
 
 constexpr const char* kTitle = "ORV Card Control Panel";
-constexpr int kWaitMs = 15000;
 
 class SingleInstanceTest : public VirtualDisplayTest {
 protected:

@@ -30,6 +30,26 @@ TEST_F(FontCache, SizesBecomePixelHeightsByTwelveTenths)
     }
 }
 
+TEST_F(FontCache, ARememberedFontIsForgottenWhenTheSharedFontsAre)
+{
+    XRememberedFont remembered;
+    EXPECT_FALSE(remembered.IsCurrent()) << "nothing remembered yet";
+    EXPECT_EQ(nullptr, remembered.Get());
+
+    XFont* font = XFont::GetFont("arial", 10, false, false, false);
+    remembered = font;
+    EXPECT_TRUE(remembered.IsCurrent());
+    EXPECT_EQ(font, static_cast<XFont*>(remembered));
+
+    XFont::ResetAll(); // deletes every shared font
+    EXPECT_FALSE(remembered.IsCurrent());
+    EXPECT_EQ(nullptr, remembered.Get()) << "a cache must not hand out the deleted font";
+
+    remembered = nullptr; // looked up again and found none
+    EXPECT_TRUE(remembered.IsCurrent());
+    EXPECT_EQ(nullptr, remembered.Get());
+}
+
 TEST_F(FontCache, OneFontPerFaceSizeAndStyle)
 {
     XFont* plain = XFont::GetFont("arial", 10, false, false, false);

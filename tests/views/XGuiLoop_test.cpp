@@ -117,7 +117,10 @@ TEST_F(GuiLoop, LoopSleepsUntilTheToolkitHasSomethingToDo)
     uint64_t const before = host.CountIdleSteps();
     toolkitTimer.startTimer(150);
     ASSERT_TRUE(StepUntil([&] { return toolkitTimer.fired; }));
-    EXPECT_LE(host.CountIdleSteps() - before, 3u);
+    // A loop that polled would have turned about 150 times. The toolkit's own timers, which
+    // a program always has (the tooltip window looks at the mouse several times a second),
+    // may wake it a few times.
+    EXPECT_LE(host.CountIdleSteps() - before, 10u);
 }
 
 TEST_F(GuiLoop, ModalLoopRunsTheLooperAndReturnsTheComponentsResult)

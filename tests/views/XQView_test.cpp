@@ -525,7 +525,7 @@ TEST_F(ViewBase, KeysGoToTheFocusChildThenTheViewThenTheHotKeys)
     window.AddChild(&field);
     window.SetFocusChild(&field);
     CountingCommand command;
-    command.Register(XString("viewtest"), XString("Test"), XString("Ctrl+t"));
+    command.Register(XString("viewkeystest"), XString("Test"), XString("Ctrl+t"));
     KeyModifier const control{KeyModifier::kControlMask};
 
     EXPECT_TRUE(window.HandleKeyDown('w', control)); // swallowed
