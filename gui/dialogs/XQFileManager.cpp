@@ -58,6 +58,20 @@ std::vector<XFileBackup*>& burnJobs()
     return *jobs;
 }
 
+// What a backup's preparation left out, for the user: one line per item, at most ten named.
+XString describeLeftOut(std::vector<XBackupLeftOut> const& leftOut, bool ask)
+{
+    constexpr size_t kMostNamed = 10;
+    XString text = "These items can't go on a backup disk and will be left out:\r\n";
+    for (size_t i = 0; i < leftOut.size() && i < kMostNamed; ++i)
+        text += XString::Formatted("\r\n%s (%s)", leftOut[i].path.CStr(), leftOut[i].reason.CStr());
+    if (leftOut.size() > kMostNamed)
+        text += XString::Formatted("\r\n...and %d more.", static_cast<int>(leftOut.size() - kMostNamed));
+    if (ask)
+        text += "\r\n\r\nDo you want to continue?";
+    return text;
+}
+
 // Runs one operation of the backup job under a progress dialog without an Abort button;
 // the dialog's result (1 when the job succeeded). The dialog returns only once the job's
 // thread has finished, so the next operation never meets this one still running.
@@ -493,8 +507,21 @@ void XQFileManager::Burn()
     if (job->GetTotalSize(total) == kXErrFailed &&
         runJobStep(*job, "Preparing to Burn...", "Preparing to burn...", &XFileBackup::PrepareForBackup) != kXDialogOK)
     {
-        showError("An error occurred assembling the list of files to burn.");
+        XString text = "An error occurred assembling the list of files to burn.";
+        if (!job->GetLeftOut().empty())
+        {
+            text += "\r\n\r\n";
+            text += describeLeftOut(job->GetLeftOut(), false);
+        }
+        showError(text.CStr());
         return;
+    }
+    if (!job->GetLeftOut().empty())
+    {
+        XQOKCancelDialog ask(XUString("Backup..."), XUString(describeLeftOut(job->GetLeftOut(), true)), nullptr, nullptr,
+                             nullptr, XUString("Continue"), XUString("Cancel"));
+        if (ask.DoModal() != kXDialogOK)
+            return;
     }
     total = 0.0;
     job->GetTotalSize(total);

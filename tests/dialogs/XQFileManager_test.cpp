@@ -23,6 +23,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 // A backup job whose discs hold 4000 bytes, so that two small files need two.
@@ -280,6 +283,36 @@ TEST_F(FileManagerTest, BackupPostsTheDiscImagesToTheApplication)
     EXPECT_NE(kXNoErr, catcher.messages[0].FindPointer("discImage", &pointer, 1));   // one image: no question
     // Prepared, a medium chosen, built; one image asks nothing more.
     EXPECT_EQ((std::vector<std::string>{"Preparing to Burn...", "Burn Options", "Building Disk Images..."}), answers.seen);
+}
+
+TEST_F(FileManagerTest, BackupTellsWhatItLeavesOutBeforeItStarts)
+{
+    StandInVolumes drives;
+    MakeFile("take.wav", "take");
+    MakeFolder("Mix");
+    MakeFile("Mix/final.wav", "final");
+    ASSERT_EQ(mkfifo((m_Path + "Mix/pipe").c_str(), 0600), 0);
+    ASSERT_EQ(symlink((m_Path + "Mix/gone").c_str(), (m_Path + "Mix/broken").c_str()), 0);
+    XQFileManager& manager = Attach(Flags(true, false, false));
+    MessageCatcher catcher;
+    TestApp().AddEchoTarget(&catcher, kXMsgBurnDiscImages);
+    Select(*manager.GetSourceBrowser(), {"take.wav", "Mix"});
+    BoxAnswerer answers;
+    manager.Burn();
+    Turn();
+    TestApp().RemoveEchoTarget(&catcher);
+    TestApp().RemoveHandler(&catcher);
+    EXPECT_EQ((std::vector<std::string>{"Preparing to Burn...", "Backup...", "Burn Options", "Building Disk Images..."}),
+              answers.seen);
+    ASSERT_FALSE(answers.texts.empty());
+    std::string const& told = answers.texts.front();
+    EXPECT_NE(told.find(m_Path + "Mix/broken (a link that leads nowhere)"), std::string::npos) << told;
+    EXPECT_NE(told.find(m_Path + "Mix/pipe (a pipe)"), std::string::npos) << told;
+    // Continuing backs up the rest.
+    ASSERT_EQ(1u, catcher.messages.size());
+    void* pointer = nullptr;
+    ASSERT_EQ(kXNoErr, catcher.messages[0].FindPointer("discImage", &pointer));
+    EXPECT_EQ(2, static_cast<int>(static_cast<XDiskImage*>(pointer)->GetFiles().GetCount()));
 }
 
 TEST_F(FileManagerTest, SharingPostsTheActivePanesFile)
