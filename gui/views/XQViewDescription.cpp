@@ -85,8 +85,7 @@ XFont* fontFromText(char const* text)
     XString const italic = description.GetNextWord(&pos, ',');
     XString const underline = description.GetNextWord(&pos, ',');
     auto const flag = [](XString const& word) { return word.IsNum() && word.GetIntValue() != 0; };
-    return XFont::GetFont(face.CStr(), size.IsNum() ? size.GetIntValue() : 10, flag(bold), flag(italic),
-                          flag(underline));
+    return XFont::GetFont(face.CStr(), XFont::SizeFromWord(size, 10), flag(bold), flag(italic), flag(underline));
 }
 
 void setColor(XViewColorProperty& property, XRGB const& color)

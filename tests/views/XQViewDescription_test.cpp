@@ -140,7 +140,9 @@ TEST_F(ViewDescription, FontsComeFromNamesOrFaceSizeAndFlagsAndCarryOver)
     } const cases[] = {
         {"arial,12,1", XFont::GetFont("arial", 12, true, false, false)},
         {"arial,big", XFont::GetFont("arial", 10, false, false, false)},
-        {"arial,-3,0,2,1", XFont::GetFont("arial", -3, false, true, true)},
+        // Sizes out of range are refused like words that are no number.
+        {"arial,-3,0,2,1", XFont::GetFont("arial", 10, false, true, true)},
+        {"arial,999999999", XFont::GetFont("arial", 10, false, false, false)},
         {"caption", XStyle::GetFont("caption", false)},
     };
     for (Case const& c : cases) {
