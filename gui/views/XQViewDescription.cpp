@@ -357,9 +357,13 @@ void XQView::Load(juce::XmlElement const& element)
     if (!name.equalsIgnoreCase(ToJuceString(GetName())) && !name.equalsIgnoreCase(ToJuceString(m_Label.CStr())))
         return;
 
+    // The label as saved: it was translated and numbered before it was saved, and doing
+    // either again would change it at every load (a "%1" became "0").
     juce::String const label = element.getStringAttribute("label");
-    if (label.isNotEmpty())
-        SetLabel(label.toRawUTF8(), 0);
+    if (label.isNotEmpty()) {
+        m_Label = XString(label.toRawUTF8());
+        LabelChanged();
+    }
 
     if (juce::XmlElement const* frame = element.getChildByName("frame"))
         setBounds(frame->getIntAttribute("x"), frame->getIntAttribute("y"), std::abs(frame->getIntAttribute("w")),

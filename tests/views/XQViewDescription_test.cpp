@@ -446,6 +446,26 @@ TEST_F(ViewDescription, ResizeMasksSurviveSavingAndLoading)
     }
 }
 
+TEST_F(ViewDescription, LabelsComeBackExactlyThroughAnyNumberOfLoadsAndSaves)
+{
+    char const* const labels[] = {"A%1B%2C", "%9 then %1", "Gain %1 dB", "100%", "%%1", "%1%1%1"};
+    for (char const* label : labels) {
+        juce::XmlElement element("View");
+        element.setAttribute("name", "root");
+        element.setAttribute("label", label);
+        XQView view;
+        view.SetName("root");
+        for (int cycle = 0; cycle < 3; ++cycle) {
+            view.Load(element);
+            EXPECT_STREQ(label, view.GetLabel().CStr()) << "load " << cycle;
+            element.removeAllAttributes();
+            element.deleteAllChildElements();
+            view.Save(element);
+            EXPECT_EQ(juce::String(label), element.getStringAttribute("label")) << "save " << cycle;
+        }
+    }
+}
+
 TEST_F(ViewDescription, SavedElementHoldsTheDocumentedForm)
 {
     XQView view(XRect(10, 20, 110, 70));
