@@ -10,6 +10,7 @@
 #include "gui/views/ToolkitAdapters.h"
 #include "gui/views/XFont.h"
 #include "gui/views/XGuiModule.h"
+#include "gui/views/XSafeXmlReader.h"
 #include "gui/views/XStyle.h"
 #include "model/XParam.h"
 #include "model/XParamRegistry.h"
@@ -323,8 +324,10 @@ void XQView::ParseTemplate(char const* name)
 
 void XQView::Save(juce::XmlElement& element)
 {
-    element.setAttribute("name", ToJuceString(GetName()));
-    element.setAttribute("label", ToJuceString(m_Label.CStr()));
+    // Texts go through the window-file reader's character set: a character it refuses
+    // would make the whole file unreadable.
+    element.setAttribute("name", XSafeXmlReader::Writable(ToJuceString(GetName())));
+    element.setAttribute("label", XSafeXmlReader::Writable(ToJuceString(m_Label.CStr())));
     // Both flags are written either way: a missing attribute leaves the flag as the view
     // has it when loading, so a flag that is off must be said to come back off.
     element.setAttribute("transparent", m_Transparent ? "1" : "0");
