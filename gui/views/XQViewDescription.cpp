@@ -5,6 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "gui/views/TemplateParser.h"
 #include "gui/views/ToolkitAdapters.h"
@@ -93,6 +98,31 @@ void setColor(XViewColorProperty& property, XRGB const& color)
 {
     XVariant value(color);
     property.set(value);
+}
+
+int32_t toInt32(int64_t value)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+// The direct child an element of that name is for, by the element's place among the
+// elements of its name: the children of exactly that name in order, else, as FindChild
+// matches, those of that name in any case.
+XQView* childForElement(XQView const& parent, char const* name, size_t occurrence)
+{
+    std::vector<XQView*> exact, anyCase;
+    juce::String const wanted = juce::String::fromUTF8(name);
+    for (juce::Component* component : parent.getChildren()) {
+        auto* child = dynamic_cast<XQView*>(component);
+        if (child == nullptr)
+            continue;
+        if (std::strcmp(child->GetName(), name) == 0)
+            exact.push_back(child);
+        else if (child->getName().equalsIgnoreCase(wanted))
+            anyCase.push_back(child);
+    }
+    std::vector<XQView*> const& candidates = exact.empty() ? anyCase : exact;
+    return occurrence < candidates.size() ? candidates[occurrence] : nullptr;
 }
 
 int colourByte(juce::XmlElement const& element, char const* name, int fallback)
@@ -368,9 +398,13 @@ void XQView::Load(juce::XmlElement const& element)
         LabelChanged();
     }
 
-    if (juce::XmlElement const* frame = element.getChildByName("frame"))
-        setBounds(frame->getIntAttribute("x"), frame->getIntAttribute("y"), std::abs(frame->getIntAttribute("w")),
-                  std::abs(frame->getIntAttribute("h")));
+    // Through SetFrame, which keeps coordinates in range: the file comes from outside.
+    if (juce::XmlElement const* frame = element.getChildByName("frame")) {
+        int64_t const x = frame->getIntAttribute("x");
+        int64_t const y = frame->getIntAttribute("y");
+        SetFrame(XRect(toInt32(x), toInt32(y), toInt32(x + std::abs(int64_t(frame->getIntAttribute("w")))),
+                       toInt32(y + std::abs(int64_t(frame->getIntAttribute("h"))))));
+    }
 
     XRGB colour = m_ForeColor.value();
     if (LookupColor(element, "forecolor", colour))
@@ -388,13 +422,18 @@ void XQView::Load(juce::XmlElement const& element)
                        ? ParseResizeMaskXmlWords(element.getStringAttribute("resizeMask").toRawUTF8())
                        : int32_t(kXResizeLeft | kXResizeTop);
 
+    // Save writes one element per child in child order, so the n-th element of a name is
+    // for the n-th child of that name: siblings that share a name, or whose names differ
+    // only in case, each get their own element back.
+    std::map<std::string, size_t> seen;
     for (auto* childElement : element.getChildIterator()) {
         if (childElement->getTagName() != "View")
             continue;
         juce::String const childName = childElement->getStringAttribute("name");
         if (childName.isEmpty())
             continue;
-        if (XQView* child = FindChild(childName.toRawUTF8(), false))
+        std::string const name = childName.toStdString();
+        if (XQView* child = childForElement(*this, name.c_str(), seen[name]++))
             child->Load(*childElement);
     }
 }
