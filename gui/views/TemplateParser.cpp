@@ -106,14 +106,23 @@ struct BuildBudget
 
 BuildBudget gBudget;
 
+struct BuildLimits
+{
+    int32_t lines = TemplateParser::kMaxBuildLines;
+    int32_t bytes = TemplateParser::kMaxBuildBytes;
+    int32_t views = TemplateParser::kMaxBuildViews;
+};
+
+BuildLimits gLimits;
+
 bool exhaust()
 {
     if (!gBudget.spent) {
         gBudget.spent = true;
         WriteLog("TemplateParser: template \"%s\" needs more than %d views, %d lines or %d bytes of text; "
                  "nothing more is built from it",
-                 gBudget.name.CStr(), static_cast<int>(TemplateParser::kMaxBuildViews),
-                 static_cast<int>(TemplateParser::kMaxBuildLines), static_cast<int>(TemplateParser::kMaxBuildBytes));
+                 gBudget.name.CStr(), static_cast<int>(gLimits.views), static_cast<int>(gLimits.lines),
+                 static_cast<int>(gLimits.bytes));
     }
     return false;
 }
@@ -124,7 +133,7 @@ bool spendBytes(int64_t count)
     if (gBudget.spent)
         return false;
     gBudget.bytes += count;
-    return gBudget.bytes <= TemplateParser::kMaxBuildBytes || exhaust();
+    return gBudget.bytes <= gLimits.bytes || exhaust();
 }
 
 // A line read at any stage, with its text: false once the build may read no more.
@@ -133,7 +142,7 @@ bool spendLine(XString const& line)
     if (gBudget.spent)
         return false;
     ++gBudget.lines;
-    return (gBudget.lines <= TemplateParser::kMaxBuildLines || exhaust()) && spendBytes(line.Length());
+    return (gBudget.lines <= gLimits.lines || exhaust()) && spendBytes(line.Length());
 }
 
 bool spendView()
@@ -141,7 +150,7 @@ bool spendView()
     if (gBudget.spent)
         return false;
     ++gBudget.views;
-    return gBudget.views <= TemplateParser::kMaxBuildViews || exhaust();
+    return gBudget.views <= gLimits.views || exhaust();
 }
 
 std::map<std::string, int32_t>& answerLexicon()
@@ -460,6 +469,11 @@ void TemplateParser::ParseMenus()
 }
 
 void TemplateParser::ParseMenuTemplate(XString&) {}
+
+void TemplateParser::SetBuildLimits(int32_t lines, int32_t bytes, int32_t views)
+{
+    gLimits = BuildLimits{lines, bytes, views};
+}
 
 void TemplateParser::reset()
 {

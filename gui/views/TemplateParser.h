@@ -39,6 +39,9 @@ public:
     static constexpr int32_t kMaxBuildLines = 100000;
     static constexpr int32_t kMaxBuildBytes = 16 * 1024 * 1024;
     static constexpr int32_t kMaxBuildViews = 4096;
+    // Replaces the three bounds for the builds that start after it (the fuzz program uses
+    // small ones to try more inputs in its time); without a call they are the ones above.
+    static void SetBuildLimits(int32_t lines, int32_t bytes, int32_t views);
 
     explicit TemplateParser(char const* templateName);
     ~TemplateParser();
