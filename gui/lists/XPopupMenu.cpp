@@ -48,7 +48,8 @@ XPopupMenu::~XPopupMenu()
     m_Desc = nullptr;
     XQMenu* menu = GetContextMenu();
     XQView::SetContextMenu(nullptr);
-    delete menu;
+    // Idle work may delete the control while its menu shows; the menu goes once it closes.
+    XQMenu::Dispose(menu);
 }
 
 void XPopupMenu::SetupGUIDefaults()
@@ -198,9 +199,10 @@ void XPopupMenu::SetContextMenu(XQMenu* menu)
     if (menu == nullptr)
         return;
     if (XQMenu* old = GetContextMenu()) {
+        // A parameter change while the old menu shows replaces it from inside its modal
+        // loop: it goes once it closes, and its closed signal still clears the pressed look.
         old->ItemSelectedSignal().disconnect(this);
-        old->ClosedSignal().disconnect(this);
-        delete old;
+        XQMenu::Dispose(old);
     }
     XQView::SetContextMenu(menu);
     menu->ClosedSignal().connect(this, &XPopupMenu::NotifyMenuClosed);

@@ -23,7 +23,7 @@ public:
     XPopupMenu();
     // Pictures looked up by name; a missing one leaves that picture null.
     XPopupMenu(XRect const& frame, char const* image, char const* clickedImage);
-    // Deletes the description copy and the menu.
+    // Deletes the description copy and the menu (a showing menu once it has closed).
     ~XPopupMenu() override;
 
     void InitMembers();
@@ -52,7 +52,8 @@ public:
     bool MouseUp(XPoint const& point, unsigned int buttons) override;
     // The wheel never changes the value.
     bool WheelDelta(XPoint const& point, int32_t delta) override;
-    // Replaces (and deletes) the control's menu and listens to the new one's signals.
+    // Replaces (and deletes, a showing one once it has closed) the control's menu and
+    // listens to the new one's signals.
     void SetContextMenu(XQMenu* menu) override;
     // Opens the menu with its top-left corner at the control's bottom-left corner.
     virtual void OpenMenu();

@@ -433,6 +433,23 @@ TEST_F(PropertiesEditorFiles, SaveAndReloadTheActiveViewsWindow)
     EXPECT_EQ(XRect(40, 30, 140, 90), a.view->GetFrame());
 }
 
+TEST_F(PropertiesEditorFiles, ApplySaveAndReloadLeaveLabelsAsTheyAre)
+{
+    EditedWindow a("Mixer", XRect(40, 30, 140, 90));
+    a.window.SetUIFileName("Mixer.xml");
+    a.view->SetLabel("Bus %2 of %1"); // numbered once: "Bus %2 of 0"
+    std::string const label = a.view->GetLabel().CStr();
+    XViewPropertiesDialog& editor = OpenFrom(a.window);
+    Click(*a.view);
+    for (char const* step : {"Apply", "Apply", "Save", "Reload", "Reload"}) {
+        if (std::string(step) == "Apply")
+            Click(*editor.GetApplyButton());
+        else
+            Choose(editor, step);
+        EXPECT_EQ(label, a.view->GetLabel().CStr()) << step;
+    }
+}
+
 TEST_F(PropertiesEditorFiles, SaveAsAndOpenTakeTheChosenFilesName)
 {
     EditedWindow a("Mixer", XRect(40, 30, 140, 90));

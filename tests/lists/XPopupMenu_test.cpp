@@ -106,6 +106,42 @@ TEST_F(PopupMenus, DismissingChangesNothingAndClearsBothFlags)
     delete popup;
 }
 
+TEST_F(PopupMenus, AMenuGivenUpWhileItShowsGoesWhenItClosesAndRunsNothing)
+{
+    FloatParam other(&info);
+    struct Case
+    {
+        char const* what;
+        bool deletesControl;
+    } const cases[] = {{"the control's parameter is replaced", false}, {"the control is deleted", true}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto const viewsBefore = XQView::AllViews().GetCount();
+        XPopupMenu* popup = Add();
+        XQMenu* const shown = popup->GetMenu();
+        User().Reset();
+        User().Pick({Text(3.0)}); // the user still picks from the menu on the screen
+        User().whileShown = [&] {
+            if (c.deletesControl) {
+                delete popup;
+                popup = nullptr;
+            } else {
+                popup->SetParam(&other);
+            }
+        };
+        popup->OpenMenu();
+        EXPECT_EQ(2.0, param->GetValue()) << "nothing of the given-up menu runs";
+        EXPECT_EQ(0.0, other.GetValue());
+        if (popup != nullptr) {
+            EXPECT_NE(shown, popup->GetMenu());
+            EXPECT_FALSE(popup->IsMenuOpen()) << "its closed signal still reached the control";
+            EXPECT_FALSE(popup->IsClicked());
+            delete popup;
+        }
+        EXPECT_EQ(viewsBefore, XQView::AllViews().GetCount()) << "the given-up menu is gone too";
+    }
+}
+
 TEST_F(PopupMenus, DynamicDescriptionFollowsTheRangeAtEachOpening)
 {
     struct Case
