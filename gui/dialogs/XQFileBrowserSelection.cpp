@@ -313,12 +313,21 @@ XStatus XQFileBrowser::CopySelectedItems(XQFileBrowser* from, bool move)
         return kXErrBadArg;
     if (m_Directory.GetPath() == kRootDriveStr || from->m_Directory.GetPath() == kRootDriveStr)
         return kXNoErr;
-    XArray<XFileEntry> selection;
-    from->GetSelectedFiles(selection);
+    ObjectArray<XListRow> rows;
+    if (from->GetList()->GetSelectedRows(&rows) != kXNoErr)
+        return kXErrFailed;
     std::vector<XString> sources;
-    for (int32_t i = 0; i < selection.GetCount(); ++i)
-        sources.push_back(selection[i].GetFullPath());
-    if (!sources.empty() && XCopyFiles(sources, GetPath(), move, this))
-        Refresh();
+    for (int32_t i = 0; i < rows.GetCount(); ++i) {
+        XFileRow* row = CastToFileRow(rows.GetItem(i));
+        if (row == nullptr)
+            return kXErrFailed;   // a row that names no file: the selection cannot be copied as it stands
+        sources.push_back(XString(row->GetPath()));
+    }
+    if (sources.empty() || !XCopyFiles(sources, GetPath(), move, this))
+        return kXNoErr;
+    Refresh();
+    // What was moved is gone from its folder; a list still showing it would offer it again.
+    if (move && from != this)
+        from->Refresh();
     return kXNoErr;
 }

@@ -88,6 +88,27 @@ protected:
 
     static bool On(XButton* button) { return button != nullptr && button->IsEnabled(); }
 
+    // The name column of a pane's rows, in list order.
+    static std::vector<std::string> PaneNames(XQFileBrowser& browser)
+    {
+        std::vector<std::string> names;
+        XListView* list = browser.GetList();
+        for (int32_t i = 0; i < list->GetRowCount(); ++i)
+        {
+            XString text;
+            list->GetRow(i)->GetFieldText(1, text);
+            names.push_back(text.CStr());
+        }
+        return names;
+    }
+    static size_t SelectedCount(XQFileBrowser& browser)
+    {
+        size_t count = 0;
+        for (int32_t i = 0; i < browser.GetList()->GetRowCount(); ++i)
+            count += browser.GetList()->IsSelected(i) ? 1 : 0;
+        return count;
+    }
+
     TempFolder m_Dest;
     std::unique_ptr<XQFileManager> m_Manager;
 };
@@ -255,6 +276,46 @@ TEST_F(FileManagerTest, CopyMoveAndDeleteWorkBetweenThePanes)
     manager.CopyToDest();
     EXPECT_EQ(before, inDest());
     EXPECT_TRUE(std::find(answers.titles.begin(), answers.titles.end(), "Error...") == answers.titles.end());
+}
+
+TEST_F(FileManagerTest, AfterAMoveNeitherPaneListsWhatIsNoLongerThere)
+{
+    MakeFile("take.wav", "take");
+    MakeFile("mix.wav", "mix");
+    XQFileManager& manager = Attach();
+    BoxAnswerer answers;
+    Select(*manager.GetSourceBrowser(), {"mix.wav"});
+    manager.MoveToDest();
+    ASSERT_FALSE(TempFolder::Exists(m_Folder / "mix.wav"));
+    EXPECT_EQ((std::vector<std::string>{"take.wav"}), PaneNames(*manager.GetSourceBrowser()));
+    EXPECT_EQ((std::vector<std::string>{"mix.wav"}), PaneNames(*manager.GetDestBrowser()));
+
+    // A copy leaves its source where it was, and its pane as it was.
+    Select(*manager.GetSourceBrowser(), {"take.wav"});
+    manager.CopyToDest();
+    EXPECT_EQ((std::vector<std::string>{"take.wav"}), PaneNames(*manager.GetSourceBrowser()));
+    EXPECT_EQ((std::vector<std::string>{"mix.wav", "take.wav"}), PaneNames(*manager.GetDestBrowser()));
+}
+
+TEST_F(FileManagerTest, ASelectionWithARowThatNamesNoFileCopiesNothingAndSaysSo)
+{
+    MakeFile("take.wav", "take");
+    XQFileManager& manager = Attach();
+    XQFileBrowser& source = *manager.GetSourceBrowser();
+    XListStringRow stray;   // a row a program put into the pane's list
+    stray.AppendString("stray", XListRow::kText);
+    stray.AppendString("stray", XListRow::kText);
+    source.GetList()->InsertRow(&stray, true);
+    Select(source, {"take.wav", "stray"});
+    ASSERT_EQ(2u, SelectedCount(source));
+    EXPECT_EQ(kXErrFailed, manager.GetDestBrowser()->CopySelectedItems(&source, false));
+
+    BoxAnswerer answers;
+    manager.CopyToDest();
+    EXPECT_FALSE(TempFolder::Exists(m_Dest / "take.wav"));
+    EXPECT_EQ((std::vector<std::string>{"Error..."}), answers.titles);
+    EXPECT_EQ((std::vector<std::string>{"Could not complete copy operation because of an error."}), answers.texts);
+    source.GetList()->Clear();   // the row goes before the list does
 }
 
 TEST_F(FileManagerTest, BackupPostsTheDiscImagesToTheApplication)
