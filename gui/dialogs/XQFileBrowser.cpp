@@ -23,6 +23,19 @@ namespace {
 
 char const* const kAllFiles = "All Files (*.*)|*.*";
 
+// The folder and filter popups: every value of the parameter is an item, made afresh at each
+// opening from the parameter's range of the moment. A dynamic menu would show a parameter of
+// two values (two filters, or "Root" and "/") as one item, for the second value.
+class BrowserPopup : public XPopupMenu
+{
+public:
+    void OpenMenu() override
+    {
+        CreateMenu();
+        XPopupMenu::OpenMenu();
+    }
+};
+
 bool isRoot(XString const& path)
 {
     return path.EqualsIgnoreCase(kRootDriveStr);
@@ -142,12 +155,12 @@ void XQFileBrowser::createChildren()
     m_PathText = std::make_unique<XText>(XRect(0, 0, 100, 28), &m_PathParam, globalColour("windowText"),
                                          kXJustifyLeft);
 
-    auto makePopup = [](XParam* param) {
-        auto popup = std::make_unique<XPopupMenu>();
+    auto makePopup = [](XParam* param) -> std::unique_ptr<XPopupMenu> {
+        auto popup = std::make_unique<BrowserPopup>();
         XMessage popupDesc;
         popupDesc.AddRect("frame", XRect(0, 0, 0, 0));
         popupDesc.AddString("textjustify", "center");
-        popupDesc.AddBool("dynamic", true);
+        popupDesc.AddBool("dynamic", false);   // the popup makes its items at each opening
         popupDesc.AddPointer("param", param);
         popupDesc.AddString("style", "transparent");
         popup->ParseDesc(popupDesc);
