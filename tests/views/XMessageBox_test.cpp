@@ -71,11 +71,12 @@ TEST(MessageBox, OnADisplayTheBoxShowsItsTextAndReturnsOnceAnswered)
         GTEST_SKIP() << "no display; the case without one covers this program";
     IgnoreXErrorsForThisCase const quiet;
     XStyle style;   // a program's look, as its start-up installs it
+    XStyle* const before = XStyle::GetGlobalStyle();
     XStyle::SetGlobalStyle(&style);
     ShownBox shown;
     AnswerTheBoxWhenItShows(shown, 100);
     EXPECT_EQ(1, XMessageBox(kXMessageBoxWarning, "Audio Setup", "No audio set-up tool is installed."));
-    XStyle::SetGlobalStyle(nullptr);
+    XStyle::SetGlobalStyle(before);
     ASSERT_TRUE(shown.found);
     EXPECT_TRUE(shown.onDesktop);
     EXPECT_EQ(juce::String("Audio Setup"), shown.title);
