@@ -167,10 +167,7 @@ void XQFileManager::AttachedToWindow()
 {
     XQView::AttachedToWindow();
     LayoutChildren();
-    LightSrcButtons(false);
-    LightDestButtons(false);
-    LightDeleteButton(false);
-    LightUnmountButton(false);
+    UpdateButtons();
 }
 
 // ---- Layout ---------------------------------------------------------------------------------
@@ -329,37 +326,38 @@ void XQFileManager::LightUnmountButton(bool on) { lightButton(m_UnmountButton, o
 
 // ---- Selection and activation ---------------------------------------------------------------
 
-void XQFileManager::browserRowSelected(XQFileBrowser* browser, bool source, bool selected)
+void XQFileManager::UpdateButtons()
 {
-    XFileSelectionFacts facts;
-    if (selected && browser != nullptr)
-    {
-        XArray<XFileEntry> entries;
-        browser->GetSelectedFiles(entries);
-        facts = XExamineSelection(entries, m_BackupInfoFile);
-    }
-    XFileManagerButtonStates const states = XButtonStatesFor(selected, facts);
-    if (source)
-        LightSrcButtons(states.copyAndMove);
-    else
-        LightDestButtons(states.copyAndMove);
+    auto const hasSelection = [](XQFileBrowser* browser) {
+        return browser != nullptr && browser->GetList() != nullptr && browser->GetList()->GetFirstSelected() >= 0;
+    };
+    LightSrcButtons(hasSelection(m_SourceBrowser.get()));
+    LightDestButtons(hasSelection(m_DestBrowser.get()));
+
+    // The other commands work on the active pane.
+    XArray<XFileEntry> entries;
+    if (m_ActiveBrowser != nullptr)
+        m_ActiveBrowser->GetSelectedFiles(entries);
+    bool const selected = entries.GetCount() > 0;
+    XFileManagerButtonStates const states = XButtonStatesFor(selected, XExamineSelection(entries, m_BackupInfoFile));
     LightDeleteButton(states.deleteButton);
     LightBurnButton(states.backup);
-    LightRestoreButton(states.restore);
     LightUnmountButton(states.unmount);
     LightShareButton(states.share);
-    if (selected && m_HasSelectedSizes && browser != nullptr)
-        (void)browser->GetSelectedFileSize();   // the meters have no way to show it yet
+    XString folder;
+    LightRestoreButton(m_ActiveBrowser != nullptr && findBackupFolder(folder));
+    if (selected && m_HasSelectedSizes)
+        (void)m_ActiveBrowser->GetSelectedFileSize();   // the meters have no way to show it yet
 }
 
-void XQFileManager::SourceBrowserRowSelected(XListRow*, bool selected)
+void XQFileManager::SourceBrowserRowSelected(XListRow*, bool)
 {
-    browserRowSelected(m_SourceBrowser.get(), true, selected);
+    UpdateButtons();
 }
 
-void XQFileManager::DestBrowserRowSelected(XListRow*, bool selected)
+void XQFileManager::DestBrowserRowSelected(XListRow*, bool)
 {
-    browserRowSelected(m_DestBrowser.get(), false, selected);
+    UpdateButtons();
 }
 
 void XQFileManager::browserActivated(XQFileBrowser* browser, XQFileBrowser* other, bool active)
@@ -369,6 +367,7 @@ void XQFileManager::browserActivated(XQFileBrowser* browser, XQFileBrowser* othe
     if (other != nullptr)
         other->ListDeselect();
     m_ActiveBrowser = browser;
+    UpdateButtons();
 }
 
 void XQFileManager::SourceBrowserActivated(bool active)
@@ -414,8 +413,8 @@ void XQFileManager::ChildBrowserRefreshed(XQFileBrowser* browser)
         other->RefreshDirectory();
         other->RebuildList(false);
     }
-    if (PathContainsBackupInfo(XFileEntry(path)))
-        LightRestoreButton(true);
+    // A rebuilt list has lost its selection, and the folder may have become a backup disc.
+    UpdateButtons();
 }
 
 bool XQFileManager::PathContainsBackupInfo(XFileEntry const& entry) const

@@ -139,6 +139,11 @@ void PaintListBackground(XStyle&, XCanvas& canvas, XRect const& rect)
     canvas.FillRect(XRect(rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1), p.listBack);
 }
 
+XFont* GetListRowFont()
+{
+    return rowFont();
+}
+
 void PaintEmptyListRow(XStyle&, XCanvas& canvas, XRect const& rect, bool even)
 {
     ListPalette const& p = palette();

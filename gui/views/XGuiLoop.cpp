@@ -9,6 +9,7 @@
 
 #include "foundation/XThreadLock.h"
 #include "gui/views/XGuiApp.h"
+#include "gui/views/XNativeWindow.h"
 #include "runtime/XApplication.h"
 
 namespace juce {
@@ -92,6 +93,7 @@ uint64_t XGuiHost::CountWakeRequests() const
 
 bool XGuiHost::Step(bool mayWait)
 {
+    XWakeForQueuedEvents();
     bool const dispatched = juce::dispatchNextMessageOnSystemQueue(!mayWait);
     if (dispatched)
         IdleStep();
@@ -140,9 +142,11 @@ bool XGuiModalStep()
         return false;
     if (XGuiHost* host = XGuiHost::Current()) {
         host->Step(true);
-    } else if (juce::dispatchNextMessageOnSystemQueue(false)) {
-        if (XGuiApp* app = XGuiApp::Instance())
-            app->idleMessageLoop();
+    } else {
+        XWakeForQueuedEvents();
+        if (juce::dispatchNextMessageOnSystemQueue(false))
+            if (XGuiApp* app = XGuiApp::Instance())
+                app->idleMessageLoop();
     }
     return !toolkit->hasStopMessageBeenSent();
 }

@@ -88,3 +88,34 @@ uintptr_t XGetTransientFor(juce::Component& window)
         XFree(data);
     return owner;
 }
+
+void XWakeForQueuedEvents()
+{
+    ::Display* display = openDisplay();
+    if (display == nullptr)
+        return;
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    if (XEventsQueued(display, QueuedAlready) == 0)
+        return;
+    ::Window target = 0;
+    for (int i = 0; i < juce::ComponentPeer::getNumPeers() && target == 0; ++i)
+        if (juce::ComponentPeer* peer = juce::ComponentPeer::getPeer(i))
+            target = reinterpret_cast<::Window>(peer->getNativeHandle());
+    if (target == 0)
+        return;
+    // A message type the toolkit does not know: it reads the event and passes over it.
+    static ::Display* s_AtomDisplay = nullptr;
+    static Atom s_Wake = None;
+    if (s_AtomDisplay != display) {
+        s_Wake = XInternAtom(display, "_ORV_WAKE", False);
+        s_AtomDisplay = display;
+    }
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = target;
+    event.xclient.message_type = s_Wake;
+    event.xclient.format = 32;
+    // No event mask: the server hands it to the window's own client, this program.
+    XSendEvent(display, target, False, NoEventMask, &event);
+    XFlush(display);
+}

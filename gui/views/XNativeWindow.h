@@ -27,3 +27,13 @@ void XAddToDesktop(juce::Component& window, int styleFlags, juce::Component* own
 
 // The native window the window is kept above, 0 when none (or no display).
 uintptr_t XGetTransientFor(juce::Component& window);
+
+// The toolkit takes events from the display only when its connection has something to read.
+// Some of its own calls (a window's destruction among them) wait for the server and read
+// every event that arrived meanwhile: those events then wait in the connection's queue,
+// unseen, until the server sends something else. Windows uncovered by a closed dialog kept
+// its picture until the next click. When such events wait, this sends one event of no
+// meaning to one of the program's windows, so that the toolkit's loop wakes and takes them
+// all. Nothing without a display or when none wait. The framework's loops call it before
+// they wait.
+void XWakeForQueuedEvents();

@@ -677,8 +677,10 @@ void XQPopupWindow::RegisterKeyCommand(XCommand* command, char const* hotKey)
 
 bool XQPopupWindow::KeyDown(unsigned char key, KeyModifier const& modifiers)
 {
+    // Escape first puts away the properties editor, a tool floating over every window,
+    // unless a modal dialog is asking something.
     if (key == kXKeyEscape)
-        return HandleEscapeKey();
+        return (!isCurrentlyModal(false) && GetGuiHooks().propertiesCloseEditor()) || HandleEscapeKey();
     if (key == kXKeyReturn)
         return HandleEnterKey();
     if (key == 'f' && modifiers.HasControl()) {
@@ -727,8 +729,9 @@ bool XQPopupWindow::developerKey(unsigned char key, KeyModifier const& modifiers
             return false;
         XUIParser().LoadWindow(this, m_UIFileName);
         break;
-    case kXKeyF1 + 2: // F3
-        GetGuiHooks().propertiesOpenForGlobalEditing();
+    case kXKeyF1 + 2: // F3: the properties editor, or away with it when it is shown
+        if (!GetGuiHooks().propertiesCloseEditor())
+            GetGuiHooks().propertiesOpenForGlobalEditing();
         break;
     default:
         break;

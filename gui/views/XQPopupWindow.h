@@ -208,7 +208,9 @@ public:
     // ---- Drawing and input ---------------------------------------------------------------
     // A drawn-frame window with a frame has the style draw frame and title.
     void Draw(XCanvas& canvas) override;
-    // Escape, Return, Ctrl+F (full screen), the developer keys, then the hot keys.
+    // Escape (which first hides a shown properties editor, outside modal dialogs), Return,
+    // Ctrl+F (full screen), the developer keys (Alt+F3 shows the properties editor, or
+    // hides it when shown), then the hot keys.
     bool KeyDown(unsigned char key, KeyModifier const& modifiers) override;
     bool MouseDown(XPoint const& point, unsigned int button) override;
     bool MouseUp(XPoint const& point, unsigned int buttons) override;

@@ -238,11 +238,21 @@ TEST_F(RestoreTest, EveryIndexReadStartsAfreshSoNoDiscInheritsAnotherDiscsPaths)
     ASSERT_EQ(Parse(), kXNoErr);
     ASSERT_EQ(image.GetRelativePaths().size(), 1);
 
-    TempFolder::Write(disc / "backup.info", "<backup indexInSet=\"1\" numDisks=\"2\"></backup>");   // no group
+    // A disc whose index has no group: its name and place are read, and it holds no files.
+    TempFolder::Write(disc / "backup.info",
+                      "<backup name=\"K52_Backup\" indexInSet=\"1\" numDisks=\"2\">"
+                      "<file relPath=\"a.wav\"/></backup>");
+    EXPECT_EQ(Parse(), kXNoErr);
+    EXPECT_EQ(image.GetRelativePaths().size(), 0);
+    EXPECT_STREQ(image.GetName().CStr(), "K52_Backup");
+    EXPECT_EQ(image.GetIndexInSet(), 1);
+    EXPECT_EQ(image.GetDiscCount(), 2);
+    EXPECT_STREQ(image.GetOriginBase().CStr(), "");
+
+    TempFolder::Write(disc / "backup.info", "<restore indexInSet=\"1\"/>");   // no index at all
     EXPECT_EQ(Parse(), kXErrFailed);
     EXPECT_EQ(image.GetRelativePaths().size(), 0);
     EXPECT_EQ(image.GetIndexInSet(), -1);
-    EXPECT_STREQ(image.GetOriginBase().CStr(), "");
     XString error;
     EXPECT_EQ(Restore(error), kXNoErr);
     EXPECT_FALSE(TempFolder::Exists(home / "Audio/a.wav"));

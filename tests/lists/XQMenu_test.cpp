@@ -273,6 +273,10 @@ TEST_F(Menus, ParameterItemsTickTextAndAction)
     EXPECT_EQ(current, toggle.GetItemText().CStr()) << "its current value's text";
     toggle.Execute(nullptr);
     EXPECT_EQ(1.0, onOff.GetValue());
+    std::string const offText = onOff.GetDisplayStr(0.0);
+    std::string const onText = onOff.GetDisplayStr(1.0);
+    EXPECT_NE(offText, onText);
+    EXPECT_EQ(onText, toggle.GetItemText().CStr()) << "follows its parameter, not kept";
     toggle.Execute(nullptr);
     EXPECT_EQ(0.0, onOff.GetValue()) << "chosen twice: back to the first value";
 
