@@ -113,7 +113,7 @@ TEST_F(FileBrowserTest, TheDeleteQuestionNamesWhatItDeletes)
         browser.ListDeselect();
         for (char const* name : c.names)
             browser.GetList()->Select(RowOf(name), false);
-        ModalAnswerer cancel(juce::KeyPress(juce::KeyPress::escapeKey));
+        ModalAnswerer cancel{juce::KeyPress(juce::KeyPress::escapeKey)};
         bool lastLineShown = false;
         bool nothingBelow = false;
         int const lastLine = c.lastLine;
