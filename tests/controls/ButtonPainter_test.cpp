@@ -242,6 +242,8 @@ TEST_F(ButtonPainting, PanelPiecesRenderAtTheirPlaces)
     }
 }
 
+namespace {
+
 // Every control of this layer in its states, to look at: drawn with the framework's light
 // skin, and with no skin colours at all (the controls' own defaults).
 class ControlsSheetTest : public ButtonPainting
@@ -386,6 +388,8 @@ protected:
     XParamInfo const m_OnInfo = ParamRecord(1, "onoff", kUnitsOnOff, 0.0, 1.0, 1);
     FloatParam m_On{&m_OnInfo};
 };
+
+} // namespace
 
 TEST_F(ControlsSheetTest, LightSkin)
 {
