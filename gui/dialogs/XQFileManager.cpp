@@ -31,7 +31,7 @@ void showError(char const* title, char const* text)
 
 void showError(char const* text)
 {
-    showError("Error...", text);
+    showError("Error", text);
 }
 
 void postToApplication(XMessage& message)

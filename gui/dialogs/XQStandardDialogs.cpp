@@ -229,7 +229,7 @@ XQErrorDialog::XQErrorDialog(XUString const& title, XUString const& text)
     SetIsErrorDialog(true);
 }
 
-XQErrorDialog::XQErrorDialog(XUString const& text) : XQErrorDialog(XTranslateFileDialogText("Error..."), text) {}
+XQErrorDialog::XQErrorDialog(XUString const& text) : XQErrorDialog(XTranslateFileDialogText("Error"), text) {}
 
 XQErrorDialog::~XQErrorDialog() = default;
 

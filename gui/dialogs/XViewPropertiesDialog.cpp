@@ -31,10 +31,13 @@ constexpr int kFieldTop = 35;
 constexpr int kFieldStep = 30;
 constexpr int kFieldWidth = 130;
 constexpr int kFieldHeight = 15;
-XRGB const kBackground(80, 80, 80, 255);
-XRGB const kLabelColor(225, 225, 225, 255);
-XRGB const kOptionsFace(223, 224, 225, 255);
-XRGB const kOptionsHighlight(255, 255, 100, 255);
+// The editor wears the skin's one light look: its window and label colours, and the
+// buttons' face for the Options popup (whose highlight is the popup's own default).
+XRGB skinColourOr(char const* name, XRGB const& fallback)
+{
+    XRGB colour;
+    return FindSkinColor(name, colour) ? colour : fallback;
+}
 juce::Colour const kFocusColor(230, 230, 0);
 constexpr int kFocusThickness = 3;
 
@@ -247,7 +250,7 @@ XViewPropertiesDialog::~XViewPropertiesDialog()
 void XViewPropertiesDialog::Initialize()
 {
     SetWindowTitle("Properties");
-    SetTemplateBackColor(kBackground);
+    SetTemplateBackColor(skinColourOr("windowBackground", XRGB(236, 239, 243, 255)));
     SetDesktopWindowFlags(GetDesktopWindowFlags() | kXWindowNativeTitle);
     XQPopupWindow::Initialize();
     // The editor's window takes keys only through its fields and itself as their parent.
@@ -269,9 +272,9 @@ void XViewPropertiesDialog::BuildGUI()
 
     m_Options = new XPopupMenu(XRect(3, 3, 123, 27), nullptr, nullptr);
     m_Options->SetLabel("Options");
-    // Made in code, the control has no description to give it colours: the popup's own
-    // light face with dark text, as on the grey background of the editor.
-    m_Options->SetBackColors(kOptionsFace, kOptionsHighlight);
+    // Made in code, the control has no description to give it colours: the buttons' light
+    // face with dark text.
+    m_Options->SetBackColors(skinColourOr("buttonDim", XRGB(223, 224, 225, 255)), m_Options->GetBackHighlightColor());
     m_Options->SetTemplateForeColor(gBlackRGB);
     auto* menu = new XQMenu("Options", false);
     menu->AddSignalItem("Reload", this, &XViewPropertiesDialog::ReloadUI);
@@ -308,7 +311,7 @@ void XViewPropertiesDialog::Draw(XCanvas& canvas)
     if (m_AttributeEditors.IsEmpty())
         return;
     LoadCanvasDefaults(canvas);
-    canvas.SetForeColor(kLabelColor);
+    canvas.SetForeColor(skinColourOr("label", gBlackRGB));
     for (AttributeEditorPair const* pair : m_AttributeEditors) {
         juce::Rectangle<int> const field = pair->editor->getBounds();
         XRect const cell(3, field.getY(), kFieldLeft - 4, field.getBottom());

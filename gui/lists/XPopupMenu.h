@@ -52,6 +52,9 @@ public:
     bool MouseUp(XPoint const& point, unsigned int buttons) override;
     // The wheel never changes the value.
     bool WheelDelta(XPoint const& point, int32_t delta) override;
+    // Space, Return and the up and down arrows open the menu, whose own keys then choose.
+    bool KeyDown(unsigned char key, KeyModifier const& modifiers) override;
+    bool IsTabStop() override { return IsEnabled(); }
     // Replaces (and deletes, a showing one once it has closed) the control's menu and
     // listens to the new one's signals.
     void SetContextMenu(XQMenu* menu) override;
@@ -98,6 +101,7 @@ private:
     bool m_StripValTreeLabels = true;
     XString m_DisplayText;
     XRGB m_BackHighlightColor;
+    XRGB m_DefaultBackHighlight{255, 255, 100, 255}; // the highlight when a description sets none
     XRGB m_BackColor;
     XRGB m_TextHighlightColor;
     XRGB m_TextColor;

@@ -18,6 +18,7 @@
 #include "gui/views/XGuiHooks.h"
 #include "gui/views/XInputQueries.h"
 #include "gui/views/XResourceMgr.h"
+#include "gui/views/XStyle.h"
 
 unsigned int gMouseButtonDown = 0;
 
@@ -268,6 +269,18 @@ void XQView::paint(juce::Graphics& g)
 {
     JUCECanvas canvas(g);
     Draw(canvas);
+}
+
+// The focus mark goes over the children, which may cover the view (a list's rows do).
+void XQView::paintOverChildren(juce::Graphics& g)
+{
+    if (!ShowsFocusMark())
+        return;
+    XStyle* style = GetStyle();
+    if (style == nullptr)
+        return;
+    JUCECanvas canvas(g);
+    style->DrawFocusMark(this, GetBounds(true), canvas);
 }
 
 void XQView::ForceUpdate()

@@ -121,7 +121,6 @@ protected:
         // The view types the templates name, as a program's start-up makes them.
         VelGui_Init();
     }
-
     void TearDown() override
     {
         ResetListPaintCaches();

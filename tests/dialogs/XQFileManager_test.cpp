@@ -353,7 +353,7 @@ TEST_F(FileManagerTest, CopyMoveAndDeleteWorkBetweenThePanes)
     source.GetList()->Select(0, true);
     manager.CopyToDest();
     EXPECT_EQ(before, inDest());
-    EXPECT_TRUE(std::find(answers.titles.begin(), answers.titles.end(), "Error...") == answers.titles.end());
+    EXPECT_TRUE(std::find(answers.titles.begin(), answers.titles.end(), "Error") == answers.titles.end());
 }
 
 TEST_F(FileManagerTest, AfterAMoveNeitherPaneListsWhatIsNoLongerThere)

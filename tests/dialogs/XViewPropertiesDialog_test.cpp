@@ -13,6 +13,7 @@
 #include "gui/lists/XPopupMenu.h"
 #include "gui/lists/XQMenu.h"
 #include "gui/lists/XTextEditor.h"
+#include "gui/views/XCanvas.h"
 #include "gui/views/XDesktop.h"
 #include "gui/views/XKeys.h"
 #include "gui/views/XQPopupWindow.h"
@@ -485,7 +486,8 @@ TEST_F(PropertiesEditor, LooksLikeAPropertiesPanel)
     Click(*view);
     juce::Image const image = editor.createComponentSnapshot(editor.getLocalBounds());
     SaveTestImage(image, "dialogs-view-properties");
-    EXPECT_EQ(0xFF505050, PixelAt(image, 100, 280)); // the grey background below the fields
+    // The skin's one light look below the fields, not a dark grey of its own.
+    EXPECT_EQ(toJUCEColour(SkinColor("windowBackground")).getARGB(), PixelAt(image, 100, 280));
 }
 
 // ---- The window file ------------------------------------------------------------------------
