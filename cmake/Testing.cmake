@@ -14,12 +14,14 @@ find_package(GTest REQUIRED)
 #                                                     meets threads (none when not given)
 #                 [PCH <headers>...]                  precompiled once per program
 #                 [RESOURCES]                         System/System.rsc beside the programs
-#                 [IMAGES])                           ORV_TEST_IMAGE_DIR for rendered pictures
+#                 [IMAGES]                            ORV_TEST_IMAGE_DIR for rendered pictures
+#                 [DISPLAY])                          the programs open windows on the test
+#                                                     run's display, one program at a time
 #
 # Every program is one ctest test labelled <label>; ORV_<LABEL>_TEST_PROGRAMS lists the
 # programs for the folder's own additions.
 function(orv_add_tests label)
-  cmake_parse_arguments(T "RESOURCES;IMAGES" "" "LIBS;SOURCES;ALONE;THREADED;PCH" ${ARGN})
+  cmake_parse_arguments(T "RESOURCES;IMAGES;DISPLAY" "" "LIBS;SOURCES;ALONE;THREADED;PCH" ${ARGN})
   file(GLOB _all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   list(SORT _all)
 
@@ -80,4 +82,9 @@ macro(orv_test_program exe)
   add_test(NAME ${exe} COMMAND ${exe} --gtest_color=no)
   # A whole program may take minutes under a sanitizer on a small machine.
   set_tests_properties(${exe} PROPERTIES LABELS ${label} TIMEOUT 1800)
+  # Windows of two programs on one display take each other's keyboard focus and wake each
+  # other's loops: the programs that open windows take turns.
+  if(T_DISPLAY)
+    set_tests_properties(${exe} PROPERTIES RESOURCE_LOCK display)
+  endif()
 endmacro()

@@ -255,7 +255,7 @@ TEST_F(Button, APressDraggedOntoLikeButtonsSwipesTheNewValue)
     XParamInfo const onOff = ParamRecord(1, "onoff", kUnitsOnOff, 0.0, 1.0, 1);
     FloatParam first(&onOff), second(&onOff), lone(&onOff);
     XButton* a = Add(new XButton(XRect(0, 0, 40, 20), "Mute", &first));
-    XButton* b = Add(new XButton(XRect(50, 0, 90, 20), "Mute", &second));
+    Add(new XButton(XRect(50, 0, 90, 20), "Mute", &second));
     XButton* alone = Add(new XButton(XRect(0, 100, 40, 120), "Solo", &lone));
 
     a->MouseDown(XPoint(5, 5), kXMouseLeft);

@@ -90,7 +90,7 @@ struct PopupMenuUser
 };
 
 // The file names the browser lists, in order.
-std::vector<std::string> FileNames(XQFileBrowser& browser)
+inline std::vector<std::string> FileNames(XQFileBrowser& browser)
 {
     std::vector<std::string> names;
     XListView* list = browser.GetList();

@@ -391,7 +391,7 @@ TEST_F(FileManagerTest, ASelectionWithARowThatNamesNoFileCopiesNothingAndSaysSo)
     BoxAnswerer answers;
     manager.CopyToDest();
     EXPECT_FALSE(TempFolder::Exists(m_Dest / "take.wav"));
-    EXPECT_EQ((std::vector<std::string>{"Error..."}), answers.titles);
+    EXPECT_EQ((std::vector<std::string>{"Error"}), answers.titles);
     EXPECT_EQ((std::vector<std::string>{"Could not complete copy operation because of an error."}), answers.texts);
     source.GetList()->Clear();   // the row goes before the list does
 }

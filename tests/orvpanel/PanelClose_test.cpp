@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 TEST(PanelClose, CloseButtonHidesTheWindowQuitsAndShutsDownWithoutSavingPreferences)
 {
     std::string const prefs = PanelEnvironment::root + "/System/prefs.mac";
+    std::remove(prefs.c_str()); // what the start-up's idle steps may have saved
     ASSERT_TRUE(PanelWindow().IsVisible());
     ClickPanel(XPoint{34, 19});
     EXPECT_FALSE(PanelWindow().IsVisible());

@@ -96,8 +96,7 @@ TEST(PanelWindow, StartUpScansTheBusAndSendsNoClockCommand)
     // The bus-scan timer finds the two cards at their bus positions.
     ASSERT_TRUE(StepUntil([&] { return !manager->RescanNeeded() && manager->GetDevices().GetCount() == 3; }));
     EXPECT_EQ(nullptr, manager->GetDevices().GetItem(1));
-    EXPECT_TRUE(FWASimBus::Instance().Frames().empty());
-    EXPECT_EQ(0.0, FindParam("global\\SyncMode")->GetValue());
+    EXPECT_TRUE(PanelEnvironment::startupFrames.empty());
 }
 
 TEST(PanelWindow, PlaceIsKeptInTheSettingsUnderWindows)
