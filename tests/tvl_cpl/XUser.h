@@ -78,6 +78,30 @@ public:
         sync_(display_, False);
     }
 
+    // Makes the atoms of the window manager's close request. The toolkit only looks them
+    // up, once, when it starts; where no window manager made them, a program started
+    // after this call still takes the request.
+    void PrepareCloseRequests()
+    {
+        internAtom_(display_, "WM_PROTOCOLS", False);
+        internAtom_(display_, "WM_DELETE_WINDOW", False);
+        sync_(display_, False);
+    }
+
+    // Asks `window` to close, as a window manager's close button does.
+    void RequestClose(Window window)
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = internAtom_(display_, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(internAtom_(display_, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        sendEvent_(display_, window, False, NoEventMask, &event);
+        sync_(display_, False);
+    }
+
     // Gives `window` the keyboard, and the program a moment to take it: longer in the
     // sanitizer builds, whose toolkit thread can lag a loaded machine by a second.
     void Focus(Window window)
@@ -141,7 +165,7 @@ private:
                Get(x11_, "XTranslateCoordinates", translate_) && Get(x11_, "XSetInputFocus", setInputFocus_) &&
                Get(x11_, "XSync", sync_) && Get(x11_, "XKeysymToKeycode", keysymToKeycode_) &&
                Get(x11_, "XCreateSimpleWindow", createSimpleWindow_) && Get(x11_, "XInternAtom", internAtom_) &&
-               Get(x11_, "XSetSelectionOwner", setSelectionOwner_) &&
+               Get(x11_, "XSetSelectionOwner", setSelectionOwner_) && Get(x11_, "XSendEvent", sendEvent_) &&
                Get(xtst_, "XTestFakeKeyEvent", fakeKey_) && Get(xtst_, "XTestFakeButtonEvent", fakeButton_) &&
                Get(xtst_, "XTestFakeMotionEvent", fakeMotion_);
     }
@@ -192,6 +216,7 @@ private:
                                   unsigned long) = nullptr;
     Atom (*internAtom_)(Display*, const char*, Bool) = nullptr;
     int (*setSelectionOwner_)(Display*, Atom, Window, Time) = nullptr;
+    Status (*sendEvent_)(Display*, Window, Bool, long, XEvent*) = nullptr;
     KeyCode (*keysymToKeycode_)(Display*, KeySym) = nullptr;
     int (*fakeKey_)(Display*, unsigned, Bool, unsigned long) = nullptr;
     int (*fakeButton_)(Display*, unsigned, Bool, unsigned long) = nullptr;
