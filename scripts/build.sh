@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Configures and builds one flavour of the tree.
-#   scripts/build.sh [normal|address|thread] [build-type]
+#   scripts/build.sh [normal|address|thread|release] [build-type]
 # ORV_TARGETS="a b" builds only those targets (and what they need).
-# Build folders: build (normal), build-asan, build-tsan.
+# Build folders: build (normal), build-asan, build-tsan, build-release (the programs to
+# run, a Release build of its own so that it never fights the test builds).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 flavour="${1:-normal}"
 type="${2:-Debug}"
 case "$flavour" in
-  normal)  dir="$here/build";      san=none ;;
-  address) dir="$here/build-asan"; san=address ;;
-  thread)  dir="$here/build-tsan"; san=thread ;;
+  normal)  dir="$here/build";         san=none ;;
+  address) dir="$here/build-asan";    san=address ;;
+  thread)  dir="$here/build-tsan";    san=thread ;;
+  release) dir="$here/build-release"; san=none; type="${2:-Release}" ;;
   *) echo "unknown flavour: $flavour" >&2; exit 2 ;;
 esac
 jobs="${ORV_JOBS:-$(nproc)}"
