@@ -18,9 +18,8 @@ esac
 shift || true
 
 "$here/scripts/install-deps.sh"
-echo "Building $program (Release, in build-release/; the first build takes several minutes)..."
-ORV_TARGETS="$program" "$here/scripts/build.sh" release >"$here/build-release.log" 2>&1 ||
-  { tail -n 30 "$here/build-release.log" >&2; echo "The build failed; its whole output is in build-release.log." >&2; exit 1; }
+echo "Building $program (Release, in build-release/; the first build takes a while, see the README)..."
+ORV_TARGETS="$program" "$here/scripts/build.sh" release
 echo "Built $exe"
 
 if [ -n "${DISPLAY:-}" ]; then
