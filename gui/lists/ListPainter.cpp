@@ -32,6 +32,7 @@ struct ListPalette
 std::optional<ListPalette> gPalette;
 XFont* gRowFont = nullptr;
 bool gRowFontLooked = false;
+uint32_t gRowFontGeneration = 0; // the fonts' generation gRowFont belongs to
 
 XRGB lookup(char const* name, XRGB const& fallback)
 {
@@ -61,8 +62,10 @@ ListPalette const& palette()
 
 XFont* rowFont()
 {
-    if (!gRowFontLooked) {
+    // Released fonts are deleted: one kept from before is looked up again.
+    if (!gRowFontLooked || gRowFontGeneration != XFont::Generation()) {
         gRowFontLooked = true;
+        gRowFontGeneration = XFont::Generation();
         gRowFont = XFont::GetAliasedFont("listText", true);
         if (gRowFont == nullptr)
             gRowFont = XFont::GetFont("arial", 10, false, false, false);

@@ -1,5 +1,7 @@
 #include "gui/views/XFont.h"
 
+#include <atomic>
+
 #include "foundation/IDataIO.h"
 #include "foundation/XScanner.h"
 #include "foundation/XTreeMap.h"
@@ -181,8 +183,18 @@ XFont* XFont::GetAliasedFont(char const* name, bool create)
     return GetDefaultFont(name, create);
 }
 
+namespace {
+std::atomic<uint32_t> sGeneration{0};
+} // namespace
+
+uint32_t XFont::Generation()
+{
+    return sGeneration.load();
+}
+
 void XFont::ResetAll()
 {
+    sGeneration.fetch_add(1);
     FontCaches& c = caches();
     c.table.RemoveAll();
     c.descriptors.RemoveAll();

@@ -67,6 +67,9 @@ public:
     // Forgets every shared font and named font (tests, toolkit shut-down). Fonts handed
     // out before are deleted.
     static void ResetAll();
+    // Counts the ResetAll calls: code that keeps a font it was handed asks again once this
+    // has changed, as that font is gone.
+    static uint32_t Generation();
 
 private:
     juce::Font m_Font;
