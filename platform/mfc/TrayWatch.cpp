@@ -144,13 +144,3 @@ bool TrayWatch::IsDocked(unsigned long window)
     ReadLaterWhatCameIn(impl_);
     return docked;
 }
-
-bool TrayWatch::TrayPresentNow()
-{
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return false;
-    const bool present = XGetSelectionOwner(display, TraySelection(display)) != None;
-    XCloseDisplay(display);
-    return present;
-}

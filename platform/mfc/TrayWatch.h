@@ -26,10 +26,6 @@ public:
     // never docks it leaves it as.
     bool IsDocked(unsigned long window);
 
-    // Whether a tray is there, asked of a connection made for the one question (for code
-    // that runs without a watch).
-    static bool TrayPresentNow();
-
     struct Impl;
 
 private:
