@@ -97,6 +97,8 @@ private:
                     ++requests_;
                     if (docks_) {
                         const Window icon = static_cast<Window>(event.xclient.data.l[2]);
+                        // Kept by the server should this tray end first, as a tray does.
+                        addToSaveSet_(display_, icon);
                         reparentWindow_(display_, icon, window_, 0, 0);
                         resizeWindow_(display_, icon, kSize, kSize);  // a tray gives its icons their size
                         // XEMBED_EMBEDDED_NOTIFY: the icon learns which window holds it.
@@ -135,7 +137,8 @@ private:
                Get("XMapWindow", mapWindow_) && Get("XInternAtom", internAtom_) &&
                Get("XSetSelectionOwner", setSelectionOwner_) && Get("XSendEvent", sendEvent_) &&
                Get("XSync", sync_) && Get("XPending", pending_) && Get("XNextEvent", nextEvent_) &&
-               Get("XReparentWindow", reparentWindow_) && Get("XResizeWindow", resizeWindow_) && Get("XConnectionNumber", connectionNumber_);
+               Get("XReparentWindow", reparentWindow_) && Get("XResizeWindow", resizeWindow_) &&
+               Get("XAddToSaveSet", addToSaveSet_) && Get("XConnectionNumber", connectionNumber_);
     }
 
     const bool docks_;
@@ -163,5 +166,6 @@ private:
     int (*nextEvent_)(Display*, XEvent*) = nullptr;
     int (*reparentWindow_)(Display*, Window, Window, int, int) = nullptr;
     int (*resizeWindow_)(Display*, Window, unsigned, unsigned) = nullptr;
+    int (*addToSaveSet_)(Display*, Window) = nullptr;
     int (*connectionNumber_)(Display*) = nullptr;
 };

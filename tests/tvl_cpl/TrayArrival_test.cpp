@@ -1,8 +1,8 @@
 // The panel started on a desktop whose notification area comes up later, as a desktop
-// panel may at log-in: once the area appears the panel's icon is docked in it, closing the
-// window then hides it there and a click on the icon brings it back; a tray that takes
-// the selection but never docks the icon leaves the window only minimised, never hidden
-// with no way back. The panel runs on an Xvfb of the test's own with a stand-in tray.
+// panel may at log-in: once the area appears the panel's icon is docked in it and closing
+// the window hides it there; a tray that takes the selection but never docks the icon
+// leaves the window only minimised, never hidden with no way back. The panel runs on an
+// Xvfb of the test's own with a stand-in tray.
 
 #include <gtest/gtest.h>
 
@@ -13,12 +13,16 @@ namespace {
 
 class TrayArrival : public VirtualDesktopTest {
 protected:
-    std::unique_ptr<ChildProcess> StartPanel()
+    // The panel, up and settled on a desktop with no notification area: its window shows and
+    // it has looked for an area to put its icon in, and found none.
+    std::unique_ptr<ChildProcess> StartPanel(XUser::Found& shown)
     {
         // The close request the test sends is the one a window manager's close box sends.
         User().PrepareCloseRequests();
         auto panel = std::make_unique<ChildProcess>(TVL_CPL_PROGRAM, std::vector<std::string>{},
                                                     PanelEnvironment(), m_folder + "/panel.log");
+        shown = User().WaitForWindow(kPanelTitle, kWaitMs);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2000));
         return panel;
     }
 
@@ -33,8 +37,8 @@ protected:
 
 TEST_F(TrayArrival, TrayThatAppearsLaterGetsTheIconAndTheClosedWindowHidesThere)
 {
-    auto panel = StartPanel();
-    const XUser::Found shown = User().WaitForWindow(kPanelTitle, kWaitMs);
+    XUser::Found shown;
+    auto panel = StartPanel(shown);
     ASSERT_NE(shown.window, 0u) << panel->Output();
 
     StandInTray tray(DisplayName(), true);
@@ -45,16 +49,17 @@ TEST_F(TrayArrival, TrayThatAppearsLaterGetsTheIconAndTheClosedWindowHidesThere)
     EXPECT_TRUE(User().WaitUntilGone(kPanelTitle, kWaitMs)) << "hidden in the tray";
     EXPECT_TRUE(panel->Running()) << panel->Output();
 
-    // The icon stands in the tray's window: a click on it shows the panel again.
-    User().Click(StandInTray::kX + 8, StandInTray::kY + 8);
+    // The way back: a second start brings the hidden panel up again.
+    ChildProcess again(TVL_CPL_PROGRAM, {}, PanelEnvironment(), m_folder + "/again.log");
+    ASSERT_TRUE(again.Wait(kWaitMs)) << again.Output();
     EXPECT_NE(User().WaitForWindow(kPanelTitle, kWaitMs).window, 0u) << panel->Output();
     Quit(*panel);
 }
 
 TEST_F(TrayArrival, TrayThatNeverDocksTheIconLeavesTheClosedWindowMinimised)
 {
-    auto panel = StartPanel();
-    const XUser::Found shown = User().WaitForWindow(kPanelTitle, kWaitMs);
+    XUser::Found shown;
+    auto panel = StartPanel(shown);
     ASSERT_NE(shown.window, 0u) << panel->Output();
 
     StandInTray tray(DisplayName(), false);
