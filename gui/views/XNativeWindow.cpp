@@ -35,6 +35,29 @@ bool XDesktopAvailable()
     return windowing != nullptr && windowing->getDisplay() != nullptr;
 }
 
+XWindowManagerAtoms::XWindowManagerAtoms()
+{
+    ::Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return;
+    for (char const* name : {"WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
+                             "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN"})
+        XInternAtom(display, name, False);
+    XSync(display, False);
+    m_Display = display;
+}
+
+XWindowManagerAtoms::~XWindowManagerAtoms()
+{
+    if (m_Display != nullptr)
+        XCloseDisplay(static_cast<::Display*>(m_Display));
+}
+
+bool XScreenAvailable()
+{
+    return XDesktopAvailable() && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+}
+
 juce::ModifierKeys XRealtimeModifiers()
 {
     // The toolkit's query reads the pointer from the server and would use a null
@@ -64,6 +87,18 @@ void XAddToDesktop(juce::Component& window, int styleFlags, juce::Component* own
     juce::XWindowSystemUtilities::ScopedXLock lock;
     XChangeProperty(display, child, XA_WM_TRANSIENT_FOR, XA_WINDOW, 32, PropModeReplace,
                     reinterpret_cast<unsigned char const*>(&parent), 1);
+    XFlush(display);
+}
+
+void XBringToFront(juce::Component& window)
+{
+    window.toFront(true);
+    ::Display* display = openDisplay();
+    ::Window const native = nativeWindowOf(window);
+    if (display == nullptr || native == 0)
+        return;
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    XRaiseWindow(display, native);
     XFlush(display);
 }
 

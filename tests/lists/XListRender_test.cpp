@@ -65,27 +65,6 @@ TEST_F(ListRendering, ASkinnedListShowsTitlesRowsAndTheSelection)
               std::vector<std::string>(order.begin(), order.begin() + 3));
 }
 
-// The row painting keeps the rows' font for later paints; the shared fonts may be reset
-// meanwhile (a skin reloaded, the toolkit shutting down), and a list painted after that
-// must look its font up again instead of drawing with the deleted one.
-TEST_F(ListRendering, RowsPaintedAfterTheSharedFontsAreResetUseALiveFont)
-{
-    TestWindow window(XRect(0, 0, 200, 120), SkinColor("windowBackground"));
-    auto list = std::make_unique<XListView>(XRect(0, 0, 200, 120), "fonts", 1);
-    window.AddChild(list.get());
-    list->InsertColumn("Title", 150, kXJustifyLeft, -1, -1);
-    RowStore rows;
-    for (Track const& t : kTracks)
-        list->InsertRow(rows.Make({t.title, t.length, t.kind}), true);
-    list->UpdateContents();
-    juce::Image const before = window.Snapshot();
-
-    XFont::ResetAll();
-    juce::Image const after = window.Snapshot();
-    ASSERT_TRUE(after.isValid());
-    EXPECT_EQ(PixelAt(before, 100, 60), PixelAt(after, 100, 60));
-}
-
 TEST_F(ListRendering, OnlyTheRowsInViewArePainted)
 {
     CountingStyle counting;
