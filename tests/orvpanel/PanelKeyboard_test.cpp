@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -127,15 +129,17 @@ TEST_F(PanelKeyboard, ArrowKeysChooseTheClockSourceAndSpaceOrReturnPressAButton)
     EXPECT_EQ(part(kInternal), PanelWindow().GetFocusChild());
 
     // Return on the audio set-up button starts the tool the settings name.
+    std::string const tool = PanelEnvironment::Folder() + "/keyboard-tool";
+    TempFolder::Write(tool, "#!/bin/sh\nexit 0\n");
+    chmod(tool.c_str(), 0755);
     {
         XSettings settings;
         settings.BeginGroup(kAudioSetupGroup);
-        settings.WriteEntryStr(kAudioSetupEntry, "/nonexistent/keyboard-tool");
+        settings.WriteEntryStr(kAudioSetupEntry, tool.c_str());
     }
     part(kAudioSetup)->MakeFocus(true);
     pressKey(juce::KeyPress::returnKey);
-    EXPECT_NE(std::string::npos,
-              PanelEnvironment::LogText().find("No audio set-up tool is installed; tried: /nonexistent/keyboard-tool"));
+    EXPECT_NE(std::string::npos, PanelEnvironment::LogText().find("Audio set-up tool started: " + tool));
 
     // Space on the close button is its click. (The click itself would end the program's
     // loop, which other cases of this program still need: it is heard here instead.)
