@@ -6,6 +6,7 @@
 #include <atomic>
 #include <climits>
 #include <exception>
+#include <optional>
 
 #include "foundation/XThreadLock.h"
 #include "gui/views/XGuiApp.h"
@@ -257,12 +258,18 @@ int XGuiMain(int argc, char* argv[], XGuiAppFactory createApp, XGuiStartCheck st
     juce::JUCEApplicationBase::createInstance = createApp;
     juce::juce_argc = argc;
     juce::juce_argv = const_cast<char const* const*>(argv);
+    // Without DISPLAY the toolkit would try the first local display on its own, which is
+    // not the user's asking for one: an X program with no DISPLAY has no screen.
+    char const* display = std::getenv("DISPLAY");
+    bool screen = display != nullptr && *display != '\0';
     auto atoms = std::make_unique<XWindowManagerAtoms>();
-    juce::ScopedJuceInitialiser_GUI toolkit;
-    bool const screen = XScreenAvailable();
+    std::optional<juce::ScopedJuceInitialiser_GUI> toolkit;
+    if (screen) {
+        toolkit.emplace();
+        screen = XScreenAvailable();
+    }
     atoms.reset();
     if (!screen) {
-        char const* display = std::getenv("DISPLAY");
         std::string const program = argc > 0 && argv[0] != nullptr ? argv[0] : "program";
         std::fprintf(stderr, "%s: cannot start: no display to show the window on (DISPLAY %s%s%s)\n",
                      program.substr(program.rfind('/') + 1).c_str(), display != nullptr ? "is \"" : "is not set",

@@ -432,8 +432,8 @@ void XQView::Load(juce::XmlElement const& element)
         juce::String const childName = childElement->getStringAttribute("name");
         if (childName.isEmpty())
             continue;
-        std::string const name = childName.toStdString();
-        if (XQView* child = childForElement(*this, name.c_str(), seen[name]++))
+        std::string const key = childName.toStdString();
+        if (XQView* child = childForElement(*this, key.c_str(), seen[key]++))
             child->Load(*childElement);
     }
 }

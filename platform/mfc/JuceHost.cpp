@@ -584,7 +584,11 @@ public:
 
     void initialise(const juce::String&) override
     {
-        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr) {
+        // Without DISPLAY the toolkit tries the first local display on its own; an X
+        // program with no DISPLAY has no screen.
+        const char* named = std::getenv("DISPLAY");
+        if (named == nullptr || *named == '\0'
+            || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr) {
             // A window nobody can see is no program: say so and end before the program
             // takes anything (such as a lock that later starts would defer to).
             const char* display = std::getenv("DISPLAY");
