@@ -1,6 +1,5 @@
-# JUCE 7 from Debian's juce-modules-source, compiled into our own static libraries:
-# one wrapper .cpp per module in juce/. Two flavours so that a target pulls in only
-# what it needs: orv_juce_core (juce_core) and orv_juce_gui (the GUI modules).
+# JUCE 7 from Debian's juce-modules-source, compiled into our own static library
+# orv_juce_gui: one wrapper .cpp per module in juce/.
 set(ORV_JUCE_MODULES_DIR "/usr/share/juce/modules" CACHE PATH "JUCE module sources")
 if(NOT EXISTS "${ORV_JUCE_MODULES_DIR}/juce_core/juce_core.h")
   message(FATAL_ERROR "JUCE modules not found in ${ORV_JUCE_MODULES_DIR}: run scripts/install-deps.sh")
@@ -13,7 +12,7 @@ function(orv_juce_library name)
   set(_srcs)
   set(_defs)
   foreach(m ${ARGN})
-    list(APPEND _srcs ${CMAKE_SOURCE_DIR}/juce/${m}.cpp)
+    list(APPEND _srcs ${ORV_SOURCE_DIR}/juce/${m}.cpp)
     list(APPEND _defs JUCE_MODULE_AVAILABLE_${m}=1)
   endforeach()
   add_library(${name} STATIC EXCLUDE_FROM_ALL ${_srcs})
@@ -31,10 +30,11 @@ function(orv_juce_library name)
   target_link_libraries(${name} PUBLIC PkgConfig::ORV_JUCE_DEPS Threads::Threads ${CMAKE_DL_LIBS} rt)
 endfunction()
 
-orv_juce_library(orv_juce_core juce_core)
 orv_juce_library(orv_juce_gui juce_core juce_events juce_data_structures juce_graphics juce_gui_basics juce_gui_extra)
-# What the runtime links of the toolkit (its settings store needs only the data modules).
-# No program may link two of these flavours, and the view layer above the runtime needs the
-# GUI modules, also in the fuzz build (its view description reader has a fuzz program), so
-# the runtime takes the GUI flavour in every build.
+# What the runtime links of the toolkit (its settings store needs only the data modules, but
+# the view layer above it needs the GUI modules, and no program may link the toolkit twice).
 set(ORV_RUNTIME_JUCE orv_juce_gui)
+
+# The toolkit's GUI header is most of what a file of the view layers compiles: the layers
+# above the runtime and their tests precompile it once per target.
+set(ORV_JUCE_PCH <juce_gui_basics/juce_gui_basics.h>)

@@ -1,5 +1,12 @@
 if(ORV_SANITIZE STREQUAL "address")
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  set(_orv_san address,undefined)
+  # Built with clang, the address build also carries libFuzzer's coverage hooks, so that the
+  # fuzz programs in fuzz/ link against the same libraries as the tests; a program without
+  # libFuzzer's main takes the hooks' empty defaults from the sanitizer runtime.
+  if(ORV_BUILD_FUZZ)
+    set(_orv_san address,undefined,fuzzer-no-link)
+  endif()
+  add_compile_options(-fsanitize=${_orv_san} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
   add_compile_definitions(ORV_SANITIZER_BUILD=1)
 elseif(ORV_SANITIZE STREQUAL "thread")
@@ -9,19 +16,6 @@ elseif(ORV_SANITIZE STREQUAL "thread")
 elseif(NOT ORV_SANITIZE STREQUAL "none")
   message(FATAL_ERROR "ORV_SANITIZE must be none, address or thread")
 endif()
-
-# The fuzz build (fuzz/): every library is compiled with libFuzzer's coverage hooks under
-# AddressSanitizer and UndefinedBehaviorSanitizer, so a fault anywhere below a reader stops
-# the run; only the fuzz programs themselves link libFuzzer's main.
-if(ORV_FUZZ)
-  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    message(FATAL_ERROR "ORV_FUZZ needs clang (libFuzzer): configure with CXX=clang++ CC=clang")
-  endif()
-  if(NOT ORV_SANITIZE STREQUAL "none")
-    message(FATAL_ERROR "ORV_FUZZ brings its own sanitizers: leave ORV_SANITIZE at none")
-  endif()
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
-                      -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
-  add_compile_definitions(ORV_SANITIZER_BUILD=1)
+if(ORV_BUILD_FUZZ AND NOT (ORV_SANITIZE STREQUAL "address" AND CMAKE_CXX_COMPILER_ID MATCHES "Clang"))
+  message(FATAL_ERROR "ORV_BUILD_FUZZ needs the address build made with clang: CC=clang CXX=clang++ -DORV_SANITIZE=address")
 endif()

@@ -7,9 +7,12 @@ target_compile_options(orv_warnings INTERFACE
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   target_compile_options(orv_warnings INTERFACE -Wshadow=local)
 endif()
-# The fuzz build is compiled by another compiler, whose warnings are shown but do not stop
-# the run that looks for faults.
-if(DEFINED ENV{CI} AND NOT ORV_FUZZ)
+# The card panel's class library gives each window class a Create of its own that hides the
+# base window's, as the original did; g++ does not warn of it in -Wall either.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  target_compile_options(orv_warnings INTERFACE -Wno-overloaded-virtual)
+endif()
+if(DEFINED ENV{CI})
   target_compile_options(orv_warnings INTERFACE -Werror)
 endif()
 

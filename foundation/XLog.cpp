@@ -57,16 +57,15 @@ void writeFormatted(ILog* log, char const* format, va_list args)
     writeLine(log, buffer);
 }
 
-// Local date first, then time: month/day/year hour:minute.second.
-void writeDatedLine(ILog* log, char const* format)
+// The label, then the local date and time of now.
+void writeDatedLine(ILog* log, char const* label)
 {
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    char line[128];
-    std::snprintf(line, sizeof line, format, local.tm_mon + 1, local.tm_mday, local.tm_year + 1900,
-                  local.tm_hour, local.tm_min, local.tm_sec);
-    writeLine(log, line);
+    XString line(label);
+    line += LogTimeText(local);
+    writeLine(log, line.CStr());
 }
 
 void writeHeader(ILog* log)
@@ -84,7 +83,7 @@ void writeHeader(ILog* log)
     {
         writeLine(log, "Application");
     }
-    writeDatedLine(log, "Started At:  %d/%d/%d %d:%d.%d");
+    writeDatedLine(log, "Started At:  ");
     writeLine(log, kDashLine);
 }
 
@@ -125,6 +124,14 @@ XFileLog::XFileLog(char const* path, bool replace) : m_file(path)
     }
 }
 
+XString LogTimeText(std::tm const& when)
+{
+    // "20:7.43" reads as seven minutes past eight and 43 hundredths: minutes and seconds
+    // always take two digits.
+    return XString::Formatted("%d/%d/%d %d:%02d.%02d", when.tm_mon + 1, when.tm_mday, when.tm_year + 1900,
+                              when.tm_hour, when.tm_min, when.tm_sec);
+}
+
 void SetLogAppInfoProc(XLogAppInfoProc proc)
 {
     gAppInfoProc.store(proc);
@@ -152,7 +159,7 @@ void CloseLog(ILog* log)
     forgetLog(gActiveLog, log);
     forgetLog(_STD_FILE_LOG, log);
     forgetLog(_STD_SERIAL_LOG, log);
-    writeDatedLine(log, "Closing Log on %d/%d/%d %d:%d.%d");
+    writeDatedLine(log, "Closing Log on ");
     {
         XSmartLock lock(&log->GetLock());
         log->Close();
@@ -217,13 +224,17 @@ void XFatal(char const*)
     Exit();
 }
 
-XString GetUserDataFolder()
+namespace
 {
-    char const* dataHome = std::getenv("XDG_DATA_HOME");
+// $<variable> when it is an absolute path (the only kind the desktop's convention allows),
+// else the home folder followed by fallback; no trailing '/'.
+XString userFolder(char const* variable, char const* fallback)
+{
+    char const* value = std::getenv(variable);
     XString folder;
-    if (dataHome != nullptr && dataHome[0] == '/')
+    if (value != nullptr && value[0] == '/')
     {
-        folder = dataHome;
+        folder = value;
     }
     else
     {
@@ -235,11 +246,22 @@ XString GetUserDataFolder()
         }
         folder = home;
         folder.EnsureDelimited();
-        folder += ".local/share";
+        folder += fallback;
     }
     while (folder.Length() > 1 && folder.EndsWith('/'))
         folder = folder.DropLastCharacters(1);
     return folder;
+}
+} // namespace
+
+XString GetUserDataFolder()
+{
+    return userFolder("XDG_DATA_HOME", ".local/share");
+}
+
+XString GetUserConfigFolder()
+{
+    return userFolder("XDG_CONFIG_HOME", ".config");
 }
 
 XString GetLogFilePath(char const* programName)

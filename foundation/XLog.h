@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <ctime>
 
 // ---- System folder ----------------------------------------------------------------------
 
@@ -68,6 +69,10 @@ extern std::atomic<ILog*> _STD_SERIAL_LOG;
 using XLogAppInfoProc = bool (*)(XString& productName, XString& version);
 void SetLogAppInfoProc(XLogAppInfoProc proc);
 
+// The local date and time as the start and closing lines write them: month/day/year, then
+// hour:minute.second with minutes and seconds in two digits ("12/14/2026 20:07.03").
+XString LogTimeText(std::tm const& when);
+
 // A new log with its header written, or null for a type other than kFileLog.
 ILog* OpenLog(LogType type, char const* path, bool replace);
 void SetActiveLog(ILog* log);
@@ -91,6 +96,9 @@ void XFatal(char const* text);
 // The per-user folder for the program's own files: $XDG_DATA_HOME when it is an absolute
 // path, else ~/.local/share. No trailing '/'.
 XString GetUserDataFolder();
+// The per-user folder for the programs' settings: $XDG_CONFIG_HOME when it is an absolute
+// path, else ~/.config. No trailing '/'.
+XString GetUserConfigFolder();
 // Where the core start-up keeps the log of a program: the user data folder, a folder
 // named after the program, then "log.txt".
 XString GetLogFilePath(char const* programName);

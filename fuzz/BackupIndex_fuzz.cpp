@@ -31,6 +31,7 @@ std::vector<std::string> FuzzSeeds()
         "numDisks=\"99999999999\"><other/>text<![CDATA[<group>]]><group origBase=\"/\" imageBase=\"\">"
         "<file relPath=\"a&#10;b\"></file><?pi x?><note relPath=\"../x\"/></group><group/></backup>",
         "<backup><group origBase=\"/a/\" imageBase=\"/\"/></backup>",
+        "<backup name=\"K52_Backup\" indexInSet=\"0\" numDisks=\"1\"><file relPath=\"a\"/></backup>",
     };
 }
 

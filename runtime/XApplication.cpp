@@ -175,9 +175,14 @@ XString XApplication::GetSystemPrefsPath()
     return XSystemPrefs::PathInFolder(GetSystemFolder());
 }
 
+XString XApplication::GetPrefsFilePath()
+{
+    return GetSystemPrefsPath();
+}
+
 XStatus XApplication::LoadSystemPrefs()
 {
-    return m_SystemPrefs.Load(GetSystemPrefsPath().CStr());
+    return m_SystemPrefs.Load(GetPrefsFilePath().CStr());
 }
 
 XStatus XApplication::SaveSystemPrefs()
@@ -186,7 +191,7 @@ XStatus XApplication::SaveSystemPrefs()
     // and does not stop the system preferences from being saved.
     if (IXAppModelPart* part = GetModelPart())
         part->SavePrefDocument();
-    return m_SystemPrefs.Save(GetSystemPrefsPath().CStr());
+    return m_SystemPrefs.Save(GetPrefsFilePath().CStr());
 }
 
 // ---- The system registry -----------------------------------------------------------------

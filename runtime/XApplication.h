@@ -129,6 +129,9 @@ public:
     XSystemPrefs& GetSystemPrefs() { return m_SystemPrefs; }
     // The system folder's "prefs.mac"; empty while the system folder is not set.
     static XString GetSystemPrefsPath();
+    // Where this program keeps its preferences file: GetSystemPrefsPath() unless a program
+    // whose system folder may be read-only or shared keeps it among the user's files.
+    virtual XString GetPrefsFilePath();
 
     // ---- The system registry: there is none on this platform ----------------------------
     char const* ReadRegPrefString(char const* key, char const* name, char const* defaultText); // the default

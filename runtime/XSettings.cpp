@@ -1,10 +1,13 @@
 #include "runtime/XSettings.h"
 
+#include "foundation/XLog.h"
 #include "foundation/XUtf8.h"
+#include "platform/common/DamagedFile.h"
 #include "runtime/XApplication.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -24,18 +27,19 @@ Value readTextForm(XString const& text, Value const& defaultValue)
     return value;
 }
 
-// The per-user configuration folder of the desktop: $XDG_CONFIG_HOME when it is an
-// absolute path (the only kind the convention allows), else ~/.config.
+// The per-user configuration folder of the desktop ($XDG_CONFIG_HOME, else ~/.config).
 juce::File configFolder()
 {
-    char const* configHome = std::getenv("XDG_CONFIG_HOME");
-    if (configHome != nullptr && configHome[0] == '/')
-    {
-        // The variable's bytes name a real folder: strict UTF-8 keeps them as they are.
-        std::string const folder = XToTrustedUtf8(configHome);
-        return juce::File(juce::String::fromUTF8(folder.data(), static_cast<int>(folder.size())));
-    }
-    return juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile(".config");
+    // The variable's bytes name a real folder: strict UTF-8 keeps them as they are.
+    std::string const folder = XToTrustedUtf8(GetUserConfigFolder().CStr());
+    return juce::File(juce::String::fromUTF8(folder.data(), static_cast<int>(folder.size())));
+}
+
+// Said on standard error, for whoever started the program, and in the program's log.
+void report(std::string const& text)
+{
+    std::fprintf(stderr, "%s\n", text.c_str());
+    WriteLog("%s", text.c_str());
 }
 
 std::unique_ptr<juce::PropertiesFile> makeFile(XString const& maker, XString const& product)
@@ -53,7 +57,26 @@ std::unique_ptr<juce::PropertiesFile> makeFile(XString const& maker, XString con
                                 .getChildFile(options.folderName)
                                 .getChildFile(options.applicationName)
                                 .withFileExtension(options.filenameSuffix);
-    return std::make_unique<juce::PropertiesFile>(file, options);
+    auto properties = std::make_unique<juce::PropertiesFile>(file, options);
+    if (properties->isValidFile())
+        return properties;
+
+    // The file is there but cannot be read (a hand edit with a stray '&', a file cut
+    // short). The first change would overwrite it with nothing but that change, so the
+    // user's entries are kept aside before the program starts on its defaults.
+    std::string const path = file.getFullPathName().toStdString();
+    std::string why;
+    std::string const aside = MoveDamagedFileAside(path, &why);
+    std::string text = std::string(product.CStr()) + ": the settings file \"" + path + "\" cannot be read; ";
+    if (aside.empty()) {
+        // Left where it is, and never overwritten.
+        options.doNotSave = true;
+        text += "it could not be moved aside (" + why + "), so this run starts on the defaults and saves no setting.";
+    } else {
+        text += "it was kept as \"" + aside + "\" and the program starts on the defaults.";
+    }
+    report(text);
+    return std::make_unique<juce::PropertiesFile>(aside.empty() ? juce::File() : file, options);
 }
 
 juce::PropertiesFile*& sharedFile()

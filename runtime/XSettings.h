@@ -6,7 +6,10 @@
 // a timer or a running message loop and nothing is lost when the program ends.
 //
 // The file: $XDG_CONFIG_HOME (else ~/.config) / <maker> / <product>.prf; the first
-// XSettings of the process decides it. Keys are "/group/path/entry", any case.
+// XSettings of the process decides it. Keys are "/group/path/entry", any case. A file that
+// is there but cannot be read (a hand edit gone wrong) is moved aside as
+// "<product>.prf.damaged" before anything could overwrite it, which is said on standard
+// error and in the log; the store then starts empty.
 
 #include "foundation/XString.h"
 #include "foundation/XTypes.h"

@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
-# Builds and runs the fuzz programs of fuzz/ (libFuzzer, clang, ASan+UBSan) in build-fuzz/.
+# Builds and runs the fuzz programs of fuzz/ (libFuzzer, clang, ASan+UBSan). They are part of
+# the address build (build-asan/, see scripts/build.sh), which compiles every library with
+# the fuzzer's coverage hooks.
 #   scripts/fuzz.sh build                   configure and build the programs
 #   scripts/fuzz.sh run [SECONDS] [NAME...]  run each program (default 20 s; all programs)
 #   scripts/fuzz.sh ci                      build, then run every program for 20 s
 # A run starts from the program's seeds (written by the program itself into
-# build-fuzz/corpus/NAME, which keeps what the runs find) and the stored reproducers of past
-# faults in fuzz/reproducers/NAME. ORV_FUZZ_PARALLEL programs run at once (default 2),
-# ORV_JOBS compile jobs build them. A crash, a failed check, a leak or an input that takes
-# longer than 10 s fails the run; libFuzzer leaves the input in build-fuzz/artifacts/.
+# build-asan/fuzz-runs/corpus/NAME, which keeps what the runs find) and the stored
+# reproducers of past faults in fuzz/reproducers/NAME. ORV_FUZZ_PARALLEL programs run at
+# once (default 2), ORV_JOBS compile jobs build them. A crash, a failed check, a leak or an
+# input that takes longer than 10 s fails the run; libFuzzer leaves the input in
+# build-asan/fuzz-runs/artifacts/.
 set -uo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
-dir="$here/build-fuzz"
+build="$here/build-asan"
+dir="$build/fuzz-runs"
 command="${1:-ci}"
 
 build() {
@@ -18,23 +22,13 @@ build() {
     echo "fuzz: clang++ is not installed (scripts/install-deps.sh adds it)" >&2
     return 1
   fi
-  local launcher=()
-  if command -v ccache >/dev/null 2>&1; then
-    export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-time_macros}" CCACHE_BASEDIR="${CCACHE_BASEDIR:-$here}" CCACHE_NOHASHDIR=1
-    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-  fi
-  # Optimised a little (libFuzzer's advice), with line tables for the reports; the Debug
-  # configuration keeps the toolkit's own checks on, as in the sanitizer test build.
-  CC=clang CXX=clang++ cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORV_FUZZ=ON \
-    -DCMAKE_C_FLAGS_DEBUG="-O1 -gline-tables-only" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" \
-    "${launcher[@]}" >/dev/null || return 1
-  cmake --build "$dir" --target orv_fuzz -j "${ORV_JOBS:-$(nproc)}"
+  ORV_TARGETS="orv_fuzz" "$here/scripts/build.sh" address
 }
 
-# Runs one program; its output goes to build-fuzz/logs/NAME.log.
+# Runs one program; its output goes to build-asan/fuzz-runs/logs/NAME.log.
 run_one() {
   local name="$1" seconds="$2"
-  local program="$dir/fuzz/${name}_fuzz" corpus="$dir/corpus/$name" log="$dir/logs/$name.log"
+  local program="$build/fuzz/${name}_fuzz" corpus="$dir/corpus/$name" log="$dir/logs/$name.log"
   mkdir -p "$corpus" "$dir/artifacts"
   "$program" -orv_seeds="$corpus" >/dev/null || { echo "$name: cannot write its seeds"; return 1; }
   local inputs=("$corpus")
@@ -60,7 +54,7 @@ run() {
   shift || true
   local names=("$@")
   if [ ${#names[@]} -eq 0 ]; then
-    for program in "$dir"/fuzz/*_fuzz; do
+    for program in "$build"/fuzz/*_fuzz; do
       names+=("$(basename "$program" _fuzz)")
     done
   fi

@@ -12,7 +12,7 @@ packages=(
   libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev
   libfontconfig-dev fontconfig-config fonts-dejavu-core fonts-liberation
   xvfb xauth x11-apps netpbm libxtst6
-  libraw1394-dev libavc1394-dev libudev-dev
+  libraw1394-dev libudev-dev
 )
 
 missing=()

@@ -1,7 +1,9 @@
 #include "apps/orvpanel/FWDeviceManager.h"
 
+#include "foundation/XClock.h"
 #include "foundation/XLog.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -9,6 +11,10 @@ namespace {
 FWDeviceManager* s_AudioFW = nullptr;
 
 constexpr char kCardPrefix[] = "V905";
+
+// How long a device that did not answer is left alone (XGetTicks, about milliseconds).
+constexpr uint32_t kFirstRetry = 5000;
+constexpr uint32_t kLongestRetry = 60000;
 
 }  // namespace
 
@@ -68,33 +74,127 @@ void FWDeviceManager::SetRescanHook(std::function<void()> hook)
 
 bool FWDeviceManager::IdleScanFWBus()
 {
-    if (!m_RescanNeeded)
-        return true;
-    m_Devices.DeleteAllMembers();
+    // A request that arrives while a scan runs starts it again from the beginning.
+    if (m_RescanNeeded.exchange(false))
+        return StartScan();
+    if (m_Scanning)
+        return ContinueScan();
+    return RetrySkipped();
+}
 
+std::vector<uint16_t> FWDeviceManager::SkippedDevices() const
+{
+    std::vector<uint16_t> indexes;
+    for (const auto& entry : m_Skipped)
+        indexes.push_back(entry.first);
+    return indexes;
+}
+
+bool FWDeviceManager::StartScan()
+{
+    m_Devices.DeleteAllMembers();
+    m_Scanning = false;
+    m_Indexes.clear();
     uint16_t indexes[kFWAMaxDevices];
     uint16_t count = 0;
-    if (FWACountDevices(indexes, &count) != kFWANoErr || count == 0)
+    if (FWACountDevices(indexes, &count) != kFWANoErr || count == 0) {
+        m_RescanNeeded = true;
         return false;
+    }
     if (count > kFWAMaxDevices)
         count = kFWAMaxDevices;
+    m_Indexes.assign(indexes, indexes + count);
+    // Devices that left the bus take their waits with them.
+    for (auto it = m_Skipped.begin(); it != m_Skipped.end();)
+        it = std::find(m_Indexes.begin(), m_Indexes.end(), it->first) == m_Indexes.end() ? m_Skipped.erase(it) : ++it;
+    m_NextPosition = 0;
+    m_Scanning = true;
+    return ContinueScan();
+}
 
-    for (uint16_t i = 0; i < count; ++i) {
-        FWARef ref = nullptr;
-        if (FWAOpen(indexes[i], &ref) != kFWANoErr)
+bool FWDeviceManager::ContinueScan()
+{
+    const uint32_t now = XGetTicks();
+    while (m_NextPosition < m_Indexes.size()) {
+        const int32_t position = static_cast<int32_t>(m_NextPosition++);
+        const uint16_t index = m_Indexes[static_cast<size_t>(position)];
+        auto skipped = m_Skipped.find(index);
+        if (skipped != m_Skipped.end() && !XTicksReached(now, skipped->second.nextTry))
+            continue;
+        switch (ProbeDevice(position, index)) {
+        case Probe::Kept:
+        case Probe::NotACard:
+            break;
+        case Probe::BusReset:
+            m_Scanning = false;
+            m_RescanNeeded = true;
             return false;
-        char name[kFWANameSize] = {};
-        if (FWAGetDeviceName(ref, name) != kFWANoErr) {
-            FWAClose(ref);
-            return false;
+        case Probe::Unanswered:
+            if (m_NextPosition < m_Indexes.size())
+                return false;
+            break;
         }
-        if (std::strncmp(name, kCardPrefix, sizeof kCardPrefix - 1) == 0)
-            m_Devices.Insert(i, new FWAudioDevice(name, ref));
-        else
+    }
+    m_Scanning = false;
+    return true;
+}
+
+bool FWDeviceManager::RetrySkipped()
+{
+    const uint32_t now = XGetTicks();
+    for (size_t position = 0; position < m_Indexes.size(); ++position) {
+        const uint16_t index = m_Indexes[position];
+        auto skipped = m_Skipped.find(index);
+        if (skipped == m_Skipped.end() || !XTicksReached(now, skipped->second.nextTry))
+            continue;
+        switch (ProbeDevice(static_cast<int32_t>(position), index)) {
+        case Probe::Kept:
+        case Probe::NotACard:
+            break;
+        case Probe::BusReset:
+            m_RescanNeeded = true;
+            return false;
+        case Probe::Unanswered:
+            // One wait for a silent device per call, as in a scan.
+            return true;
+        }
+    }
+    return true;
+}
+
+FWDeviceManager::Probe FWDeviceManager::ProbeDevice(int32_t position, uint16_t index)
+{
+    FWARef ref = nullptr;
+    FWAStatus status = FWAOpen(index, &ref);
+    char name[kFWANameSize] = {};
+    if (status == kFWANoErr) {
+        status = FWAGetDeviceName(ref, name);
+        if (status != kFWANoErr)
             FWAClose(ref);
     }
-    m_RescanNeeded = false;
-    return true;
+    if (status == kFWAErrBusReset)
+        return Probe::BusReset;
+    if (status != kFWANoErr) {
+        Skip(index);
+        return Probe::Unanswered;
+    }
+    if (m_Skipped.erase(index))
+        WriteLog("FireWire device %u answers again", static_cast<unsigned>(index));
+    if (std::strncmp(name, kCardPrefix, sizeof kCardPrefix - 1) != 0) {
+        FWAClose(ref);
+        return Probe::NotACard;
+    }
+    m_Devices.Replace(position, new FWAudioDevice(name, ref));
+    return Probe::Kept;
+}
+
+void FWDeviceManager::Skip(uint16_t index)
+{
+    Skipped& skipped = m_Skipped[index];
+    skipped.wait = skipped.wait == 0 ? kFirstRetry : std::min(skipped.wait * 2, kLongestRetry);
+    skipped.nextTry = XGetTicks() + skipped.wait;
+    WriteLog("FireWire device %u does not answer; skipped, asked again in %u ms", static_cast<unsigned>(index),
+             static_cast<unsigned>(skipped.wait));
 }
 
 bool FWDeviceManager::SendClockFrame(const unsigned char (&frame)[3])

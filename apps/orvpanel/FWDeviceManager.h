@@ -8,14 +8,24 @@
 // card stays empty, and the clock-source command passes over it to the cards behind.
 // The removal thread runs from the manager's making until its end and asks for a rescan
 // whenever a card arrives or leaves.
+//
+// The scan runs on the main thread, so no device may hold it up. A device that cannot be
+// opened or does not tell its name (each read waits a bounded time, see FWAWire.h) is
+// skipped and the scan goes on with the others: after such a device the scan gives the
+// window its turn and goes on at the next call. A skipped device is asked again only
+// rarely: 5 s later, then after twice as long each time, at most every 60 s. A bus reset
+// under the scan starts it again at the next call.
 
 #include "apps/orvpanel/FWAudioDevice.h"
 #include "apps/orvpanel/FWRemoveThread.h"
 #include "foundation/ObjectArray.h"
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
+#include <vector>
 
 // Closes each device's reference, then deletes the device; the list is then empty.
 template <>
@@ -39,18 +49,34 @@ public:
     // Called from any thread whenever a rescan is asked for, empty to remove. A call in
     // progress may still end after a removal; the manager's end waits for it.
     void SetRescanHook(std::function<void()> hook);
-    // True when nothing had to be done or the scan completed; false when it failed and
-    // will be tried again at the next call.
+    // True when nothing had to be done or the scan completed; false when it failed or is
+    // not finished yet, and goes on at the next call. With no scan wanted, the skipped
+    // devices whose time has come are asked again.
     bool IdleScanFWBus();
     // Send the clock-source command to every kept card; false when there is none.
     bool SetInternalSync();
     bool SetExternalSync();
 
-    bool RescanNeeded() const { return m_RescanNeeded.load(); }
+    bool RescanNeeded() const { return m_RescanNeeded.load() || m_Scanning; }
+    // Bus indexes of the devices skipped because they did not answer.
+    std::vector<uint16_t> SkippedDevices() const;
     const ObjectArray<FWAudioDevice>& GetDevices() const { return m_Devices; }
     FWRemoveThread& GetRemoveThread() { return m_RemoveThread; }
 
 private:
+    enum class Probe { Kept, NotACard, Unanswered, BusReset };
+    // A device that did not answer, and when to ask it again (XGetTicks).
+    struct Skipped {
+        uint32_t nextTry = 0;
+        uint32_t wait = 0;
+    };
+
+    bool StartScan();
+    bool ContinueScan();
+    bool RetrySkipped();
+    // Opens the device at bus index and keeps it at position when it is a card.
+    Probe ProbeDevice(int32_t position, uint16_t index);
+    void Skip(uint16_t index);
     bool SendClockFrame(const unsigned char (&frame)[3]);
 
     FWRemoveThread m_RemoveThread;
@@ -58,4 +84,9 @@ private:
     std::mutex m_HookLock;
     std::function<void()> m_RescanHook; // under m_HookLock
     ObjectArray<FWAudioDevice> m_Devices;  // touched on the main thread only
+    // The last enumeration, and how far the running scan has come through it.
+    std::vector<uint16_t> m_Indexes;
+    size_t m_NextPosition = 0;
+    bool m_Scanning = false;
+    std::map<uint16_t, Skipped> m_Skipped;  // by bus index
 };

@@ -4,6 +4,9 @@
 
 #include "apps/orvpanel/AudioSetupSetting.h"
 #include "apps/orvpanel/FWDeviceManager.h"
+#include "apps/orvpanel/PanelInstance.h"
+#include "foundation/XLog.h"
+#include "gui/dialogs/XQStandardDialogs.h"
 #include "gui/controls/XButton.h"
 #include "gui/controls/XCheckBox.h"
 #include "gui/controls/XControlsModule.h"
@@ -14,11 +17,17 @@
 #include "gui/lists/XTextFieldsModule.h"
 #include "gui/views/XColorDictionary.h"
 #include "gui/views/XFont.h"
+#include "gui/views/XImage.h"
 #include "gui/views/XNativeWindow.h"
 #include "gui/views/XPict.h"
 #include "gui/views/XQPopupWindow.h"
 #include "gui/views/XResourceMgr.h"
 #include "model/XParam.h"
+#include "runtime/XSettings.h"
+#include "runtime/XSystemPrefs.h"
+
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -69,6 +78,13 @@ void centreOnScreen(juce::Component& window, int width, int height)
         window.setSize(width, height);
 }
 
+// Every picture the window is built from; without any of them the window is a broken one.
+constexpr char const* kSkinPictures[] = {
+    "bg.png",          "btn_x_lit.png",   "btn_x_hit.png",     "btn_min_norm.png",  "btn_min_hit.png",
+    "btn_rad_dim.png", "btn_rad_lit.png", "btn_audi_norm.png", "btn_audio_hit.png",
+};
+constexpr char kSkinName[] = "Skin1";
+
 // An image button on no parameter; it takes the size of its first picture.
 XButton* imageButton(int32_t left, int32_t top, char const* dim, char const* lit)
 {
@@ -106,11 +122,23 @@ ORVPanelApp::~ORVPanelApp()
 bool ORVPanelApp::InitInstance()
 {
     XGuiApp::InitInstance();
-    XResourceMgr::Instance()->AddSkin("Skin1");
+    XResourceMgr::Instance()->AddSkin(kSkinName);
+    if (!skinIsComplete()) {
+        setApplicationReturnValue(1);
+        juce::JUCEApplicationBase::quit();
+        return false;
+    }
     m_Params.AddGroup(gParamSpec, "global");
     XParam* syncMode = m_Params.GetParamFromID(kSyncModePID);
     if (syncMode == nullptr)
         return false;
+    // The clock source chosen last: the window shows it from the first frame, and the cards
+    // get it as soon as the bus scan finds them, so the two never disagree.
+    {
+        XSettings settings;
+        settings.BeginGroup(kClockSourceGroup);
+        syncMode->SetValue(settings.ReadEntryDouble(kClockSourceEntry, syncMode->GetValue()), true);
+    }
     // The immediate notice arrives before the device manager exists, so it sends nothing.
     syncMode->AddWatcher(this, 0, true);
 
@@ -124,7 +152,43 @@ bool ORVPanelApp::InitInstance()
     BuildGUI();
     AddTimer(this, kFWUpdateTimer, kFWUpdatePeriod, false);
     m_MainWindow->Show();
+    PanelInstance::OpenDoor([this] { BringForward(); });
     return true;
+}
+
+XString ORVPanelApp::GetVersionStr()
+{
+    return FormatPanelVersion();
+}
+
+XString ORVPanelApp::GetPrefsFilePath()
+{
+    return XSystemPrefs::PathInFolder(XString::Formatted("%s/%s", GetUserConfigFolder().CStr(), GetProductName().CStr()).CStr());
+}
+
+bool ORVPanelApp::skinIsComplete()
+{
+    XResourceMgr* resources = XResourceMgr::Instance();
+    std::string missing;
+    for (char const* picture : kSkinPictures) {
+        XImage* image = resources->GetImage(XString(picture));
+        if (image == nullptr || !image->IsValid())
+            missing += (missing.empty() ? "" : ", ") + std::string(picture);
+    }
+    if (missing.empty())
+        return true;
+    XString archive(GetSystemFolder());
+    archive.EnsureDelimited();
+    archive += "System.rsc";
+    XString loose;
+    resources->GetSkinBasePath(0, loose, true);
+    XString const text = XString::Formatted(
+        "%s: cannot start: the skin \"%s\" lacks the pictures %s (looked for in the archive \"%s\" and in the "
+        "folder \"%s\")",
+        GetProductName().CStr(), kSkinName, missing.c_str(), archive.CStr(), loose.CStr());
+    std::fprintf(stderr, "%s\n", text.CStr());
+    WriteLog("%s", text.CStr());
+    return false;
 }
 
 void ORVPanelApp::BuildGUI()
@@ -176,10 +240,16 @@ void ORVPanelApp::TimerPulse(int id)
 {
     if (id != kFWUpdateTimer || m_DeviceManager == nullptr)
         return;
+    bool const scanning = m_DeviceManager->RescanNeeded();
     m_DeviceManager->IdleScanFWBus();
+    // A completed scan has found the cards anew (at start, or a card plugged in later):
+    // each gets the clock source the window shows.
+    if (scanning && !m_DeviceManager->RescanNeeded())
+        sendClockSource();
     // Stopped at once, under the looper's lock, which a new request's timer waits for: a
-    // request made from now on starts the timer again.
-    if (!m_DeviceManager->RescanNeeded())
+    // request made from now on starts the timer again. Skipped devices keep it beating
+    // until they answer or leave.
+    if (!m_DeviceManager->RescanNeeded() && m_DeviceManager->SkippedDevices().empty())
         DeferredRemoveTimer(this, kFWUpdateTimer);
 }
 
@@ -193,15 +263,43 @@ void ORVPanelApp::ParamMessage(unsigned int code, XParam* param, int32_t userDat
     }
     if (m_DeviceManager == nullptr)
         return;
-    if (param->GetValue() == 0.0)
-        m_DeviceManager->SetInternalSync();
-    else
-        m_DeviceManager->SetExternalSync();
+    keepClockSource(param->GetValue());
+    sendClockSource();
     XApplication::ParamMessage(code, param, userData);
+}
+
+void ORVPanelApp::sendClockSource()
+{
+    XParam* syncMode = m_Params.GetParamFromID(kSyncModePID);
+    if (syncMode == nullptr || m_DeviceManager == nullptr)
+        return;
+    bool const external = syncMode->GetValue() != 0.0;
+    if (external)
+        m_DeviceManager->SetExternalSync();
+    else
+        m_DeviceManager->SetInternalSync();
+    ObjectArray<FWAudioDevice> const& devices = m_DeviceManager->GetDevices();
+    int cards = 0;
+    for (int32_t i = 0; i < devices.GetCount(); ++i)
+        cards += devices.GetItem(i) != nullptr ? 1 : 0;
+    if (cards > 0)
+        WriteLog("Clock source %s sent to %d card%s", external ? "External" : "Internal", cards, cards == 1 ? "" : "s");
+}
+
+void ORVPanelApp::keepClockSource(double value)
+{
+    XSettings settings;
+    settings.BeginGroup(kClockSourceGroup);
+    if (!settings.EntryExists(kClockSourceEntry) || settings.ReadEntryDouble(kClockSourceEntry, value) != value)
+        settings.WriteEntryDouble(kClockSourceEntry, value);
 }
 
 void ORVPanelApp::shutdown()
 {
+    PanelInstance::CloseDoor();
+    // Every end of the program keeps the window's place: Ctrl-C, SIGTERM, the session's end.
+    if (m_MainWindow != nullptr)
+        m_MainWindow->SaveWindowPos();
     SetMainWindow(nullptr);
     delete m_MainWindow;
     m_MainWindow = nullptr;
@@ -215,8 +313,10 @@ void ORVPanelApp::shutdown()
 
 void ORVPanelApp::Close()
 {
-    if (m_MainWindow != nullptr)
+    if (m_MainWindow != nullptr) {
+        m_MainWindow->SaveWindowPos();
         m_MainWindow->Hide();
+    }
     juce::JUCEApplicationBase::quit();
 }
 
@@ -228,5 +328,19 @@ void ORVPanelApp::Minimize()
 
 void ORVPanelApp::LaunchAMS()
 {
-    OpenAudioSetupTool();
+    AudioSetupOutcome const outcome = OpenAudioSetupTool();
+    if (outcome.started)
+        return;
+    XQOKDialog box(XUString("Audio Setup"), XUString(outcome.problem.CStr()), m_MainWindow);
+    box.DoModal(m_MainWindow);
+}
+
+void ORVPanelApp::BringForward()
+{
+    if (m_MainWindow == nullptr)
+        return;
+    m_MainWindow->setMinimised(false);
+    m_MainWindow->Show();
+    XBringToFront(*m_MainWindow);
+    WriteLog("Brought forward by a second start");
 }

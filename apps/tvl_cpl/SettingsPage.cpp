@@ -253,7 +253,7 @@ void CSettingsPage::ApplySync(bool external)
     (external ? m_internal : m_external).SetCheck(BST_UNCHECKED);
 
     CDeviceManager& dm = g_DeviceManager;
-    auto recordOf = [&dm, this](int row, size_t& index) {
+    auto recordOf = [this](int row, size_t& index) {
         index = static_cast<size_t>(m_list.GetItemData(row));
         return index < dm.m_devices.size() && index < dm.m_configs.size();
     };
@@ -284,7 +284,7 @@ void CSettingsPage::CheckSyncConsistency()
     if (rows == 0)
         return;
     CDeviceManager& dm = g_DeviceManager;
-    auto configOf = [&dm, this](int row) -> const ConfigRecord* {
+    auto configOf = [this](int row) -> const ConfigRecord* {
         size_t index = static_cast<size_t>(m_list.GetItemData(row));
         return index < dm.m_configs.size() ? dm.m_configs[index].get() : nullptr;
     };

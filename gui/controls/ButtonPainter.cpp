@@ -7,6 +7,7 @@
 #include "gui/controls/XCheckBox.h"
 #include "gui/controls/XWindowButtons.h"
 #include "gui/views/XCanvas.h"
+#include "gui/views/XColorRules.h"
 #include "gui/views/XImage.h"
 #include "gui/views/XStyle.h"
 
@@ -14,7 +15,7 @@ namespace {
 
 constexpr int32_t kLabelCentred = 164; // centred both ways
 constexpr int32_t kLabelLeft = 161;    // left-aligned, vertically centred
-constexpr unsigned char kDisabledFaceAlpha = 100;
+constexpr unsigned char kDisabledFaceAlpha = 150;
 
 int32_t widthOf(XRect const& r)
 {
@@ -77,14 +78,6 @@ void paintWindowButton(XStyle& style, XButton* button, XRect const& rect, XCanva
 
 } // namespace
 
-XRGB DimmedColor(XRGB const& colour)
-{
-    if (colour == XRGB(0, 0, 0, 255))
-        return XRGB(80, 80, 80, 255);
-    auto half = [](unsigned char c) { return static_cast<unsigned char>(c * 50 / 100); };
-    return XRGB(half(colour.r), half(colour.g), half(colour.b), colour.a);
-}
-
 void PaintButton(XStyle& style, XButton* button, XRect const& rect, XCanvas& canvas, bool lit, bool pressed)
 {
     if (button == nullptr)
@@ -106,8 +99,8 @@ void PaintButtonImages(XStyle& style, XButton* button, XRect const& rect, XCanva
         image = button->GetImageLit();
     if (image != nullptr)
         canvas.DrawImage(image, rect, kBlitCopy);
-    if (button->IsParamDisabled()) {
-        canvas.SetForeColor(XRGB(50, 50, 50, 255));
+    if (!button->IsEnabled()) {
+        canvas.SetForeColor(button->GetTemplateBackColor());
         canvas.FillRectAlpha(inset(rect, 3), kDisabledFaceAlpha);
     }
     style.DrawButtonLabel(button, button->GetLabelFrame(), canvas, lit || pressed);
@@ -120,14 +113,23 @@ void PaintButtonRendered(XStyle& style, XButton* button, XRect const& rect, XCan
         return;
     if (!button->IsTransparent())
         canvas.EraseRect(rect);
-    XRGB const face = lit || pressed ? button->GetLitColor() : button->GetDimColor();
     XRGB const black(0, 0, 0, 255);
+    XRGB face = pressed ? GetMidColor(button->GetLitColor(), black, 0.2f)
+                        : lit ? button->GetLitColor() : button->GetDimColor();
+    XRGB edge = black;
+    XRGB ring = GetMidColor(black, face, 0.6f);
+    if (!button->IsEnabled()) {
+        XRGB const back = button->GetTemplateBackColor();
+        face = DisabledColor(face, back);
+        edge = DisabledColor(edge, back);
+        ring = DisabledColor(ring, back);
+    }
     XRect r = rect;
-    canvas.SetForeColor(black);
+    canvas.SetForeColor(edge);
     canvas.FillRect(r);
     if (widthOf(rect) > 20 && heightOf(rect) > 20) {
         r = inset(r, 1);
-        canvas.SetForeColor(GetMidColor(black, face, 0.6f));
+        canvas.SetForeColor(ring);
         canvas.FillRect(r);
     }
     r = inset(r, 1);
@@ -144,8 +146,8 @@ void PaintButtonLabel(XStyle&, XButton* button, XRect const& labelRect, XCanvas&
     if (text.Length() == 0)
         return;
     XRGB colour = litOrPressed ? button->GetLitTextColor() : button->GetTextColor();
-    if (button->IsParamDisabled())
-        colour = DimmedColor(colour);
+    if (!button->IsEnabled())
+        colour = DisabledColor(colour, litOrPressed ? button->GetLitColor() : button->GetDimColor());
     canvas.SetForeColor(colour);
     canvas.DrawString(litOrPressed ? movedByOne(labelRect) : labelRect, XUString(text), kLabelCentred, -1);
 }
@@ -155,8 +157,8 @@ void PaintCheckBox(XStyle&, XCheckBox* box, XRect const& rect, XCanvas& canvas, 
     if (box == nullptr)
         return;
     XRGB const remembered = canvas.GetForeColor();
-    if (box->IsParamDisabled())
-        canvas.SetForeColor(DimmedColor(remembered));
+    if (!box->IsEnabled())
+        canvas.SetForeColor(DisabledColor(remembered, box->GetTemplateBackColor()));
     XRect square;
     if (XImage* dim = box->GetImageDim()) {
         square = dim->GetBounds();
@@ -166,6 +168,13 @@ void PaintCheckBox(XStyle&, XCheckBox* box, XRect const& rect, XCanvas& canvas, 
         else if (lit && box->GetImageLit() != nullptr)
             image = box->GetImageLit();
         canvas.DrawImage(image, square, kBlitTransparent);
+        if (!box->IsEnabled()) {
+            // The picture fades toward the background too, as the label does.
+            XRGB const label = canvas.GetForeColor();
+            canvas.SetForeColor(box->GetTemplateBackColor());
+            canvas.FillRectAlpha(square, kDisabledFaceAlpha);
+            canvas.SetForeColor(label);
+        }
     } else if (box->IsRadio()) {
         square = drawnBox(rect);
         int32_t const r = std::min(widthOf(square), heightOf(square)) / 2;

@@ -14,19 +14,18 @@ class XMaximizeButton;
 class XMinimizeButton;
 class XStyle;
 
-// Colour rules shared with the style's other painting: opaque black becomes (80, 80, 80),
-// any other colour is halved; alpha stays.
-XRGB DimmedColor(XRGB const& colour);
-
 // With a dim image: DrawButtonImages, else DrawButtonRendered.
 void PaintButton(XStyle& style, XButton* button, XRect const& rect, XCanvas& canvas, bool lit, bool pressed);
-// The pressed, lit or dim image (as available), a darkened face when disabled, the label.
+// The pressed, lit or dim image (as available), a face faded toward the button's
+// background when disabled, the label.
 void PaintButtonImages(XStyle& style, XButton* button, XRect const& rect, XCanvas& canvas, bool lit, bool pressed);
 // A black edge, a ring at 60 % of the face colour on buttons above 20 x 20, the face, the
-// label.
+// label. Pressed, the face is the lit colour a fifth darker, so a held button differs from a
+// lit one; disabled, edge, ring and face fade toward the background.
 void PaintButtonRendered(XStyle& style, XButton* button, XRect const& rect, XCanvas& canvas, bool lit,
                          bool pressed);
-// The label centred in its rectangle, one pixel right and down when lit or pressed.
+// The label centred in its rectangle, one pixel right and down when lit or pressed; faded
+// toward the face when the button is disabled.
 void PaintButtonLabel(XStyle& style, XButton* button, XRect const& labelRect, XCanvas& canvas, bool litOrPressed);
 // The box or circle (from the images, else drawn) and the label to its right.
 void PaintCheckBox(XStyle& style, XCheckBox* box, XRect const& rect, XCanvas& canvas, bool lit, bool pressed);

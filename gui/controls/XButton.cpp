@@ -18,7 +18,7 @@
 namespace {
 
 // The button font, looked up once for every button (and again after a reset).
-XFont* sDefButtonFont = nullptr;
+XRememberedFont sDefButtonFont;
 
 XImage* imageNamed(char const* name)
 {
@@ -31,7 +31,7 @@ XImage* imageNamed(char const* name)
 
 void ResetButtonFont()
 {
-    sDefButtonFont = nullptr;
+    sDefButtonFont = XRememberedFont();
 }
 
 XString FormatArrayImageName(XMessage& desc, char const* name)
@@ -160,6 +160,8 @@ void XButton::SetupButtonDefaults()
     if (sDefButtonFont != nullptr)
         SetFont(sDefButtonFont);
     SetSwipeable(true);
+    // Space and Return press a button that has the focus, and Tab reaches it.
+    setWantsKeyboardFocus(true);
 }
 
 // ---- Images, labels, colours ----------------------------------------------------------------
@@ -318,7 +320,7 @@ void XButton::ParseDesc(XMessage& desc)
         if (word.EqualsIgnoreCase("momentary"))
             m_Momentary = true;
         else if (word.EqualsIgnoreCase("noFocus"))
-            m_NoFocus = true;
+            SetNoFocus(true);
         else if (word.EqualsIgnoreCase("repeatClick"))
             m_RepeatClick = true;
     });
@@ -382,6 +384,17 @@ void XButton::ParamMessage(unsigned int code, XParam* param, int32_t userData)
         XControl::ParamMessage(code, param, userData);
 }
 
+void XButton::SetNoFocus(bool noFocus)
+{
+    m_NoFocus = noFocus;
+    setWantsKeyboardFocus(!noFocus);
+}
+
+bool XButton::IsPressedInside() const
+{
+    return m_IsDown && m_PointerInside;
+}
+
 void XButton::Draw(XCanvas& canvas)
 {
     if (!CanDraw())
@@ -389,7 +402,8 @@ void XButton::Draw(XCanvas& canvas)
     LoadCanvasDefaults(canvas);
     uint32_t const value = GetValue();
     SetDrawnValue(value);
-    bool const down = GetParam() != nullptr ? m_IsDown : value != 0;
+    // A held button looks pressed only while the pointer is over it: let go there, it acts.
+    bool const down = GetParam() != nullptr ? IsPressedInside() : value != 0 && (!m_IsDown || m_PointerInside);
     XRect r = GetDrawBounds(true);
     if (down) {
         // The pressed face moves one pixel right and down.
@@ -410,6 +424,15 @@ void XButton::sendInputEvent(int32_t type, float value)
     GetParam()->ReadInputEvent(event);
 }
 
+void XButton::commitPress()
+{
+    m_PendingPress = false;
+    if (m_UseMatchValue)
+        sendInputEvent(kParamEventValue, m_MatchValue);
+    else
+        sendInputEvent(kParamEventSteps, GetParamDelta());
+}
+
 bool XButton::MouseDown(XPoint const& point, unsigned int button)
 {
     if (m_IsDown || !IsEnabled())
@@ -420,6 +443,7 @@ bool XButton::MouseDown(XPoint const& point, unsigned int button)
         MakeFocus(true);
     downSignal.emit();
     m_IsDown = ContainsWithEdges(GetBounds(true), point);
+    m_PointerInside = m_IsDown;
     m_DownButtons = kXMouseLeft;
     if (isParamButton()) {
         if (XQView* top = GetTopLevelView())
@@ -428,10 +452,9 @@ bool XButton::MouseDown(XPoint const& point, unsigned int button)
         if (m_Momentary) {
             GetParam()->ReadValue(1.0, true);
         } else {
-            if (m_UseMatchValue)
-                sendInputEvent(kParamEventValue, m_MatchValue);
-            else
-                sendInputEvent(kParamEventSteps, GetParamDelta());
+            // The value is written at a release over the button, so a press can be taken
+            // back by letting go elsewhere.
+            m_PendingPress = m_IsDown;
             Invalidate(GetBounds(true));
             return true;
         }
@@ -443,11 +466,42 @@ bool XButton::MouseDown(XPoint const& point, unsigned int button)
     return true;
 }
 
+bool XButton::swipesOn()
+{
+    XQView* top = GetTopLevelView();
+    if (top == nullptr || top->GetSwipeChild() != this)
+        return false;
+    XString family(GetName());
+    if (family.Length() == 0)
+        family = GetLabel();
+    if (family.Length() == 0)
+        return false;
+    XList<XQView> members;
+    top->GetSwipeChildren(GetParam(), family.CStr(), members);
+    for (XQView* member : members)
+        if (member != this)
+            return true;
+    return false;
+}
+
 bool XButton::MouseMove(XPoint const& point, unsigned int buttons)
 {
-    if (IsEnabled())
+    if (!IsEnabled())
+        return XQView::MouseMove(point, buttons);
+    if (!m_IsDown)
         return true;
-    return XQView::MouseMove(point, buttons);
+    bool const inside = ContainsWithEdges(GetBounds(true), point);
+    if (inside != m_PointerInside) {
+        m_PointerInside = inside;
+        Invalidate(GetBounds(true));
+    }
+    // Dragged off towards like buttons, the press becomes a swipe: it takes effect here,
+    // and the swipe carries the new value across (it starts again from this value).
+    if (!inside && m_PendingPress && swipesOn()) {
+        commitPress();
+        GetTopLevelView()->SetSwipeChild(this);
+    }
+    return true;
 }
 
 bool XButton::MouseUp(XPoint const& point, unsigned int buttons)
@@ -461,8 +515,11 @@ bool XButton::MouseUp(XPoint const& point, unsigned int buttons)
     if (!m_IsDown)
         return XQView::MouseUp(point, buttons);
     m_IsDown = false;
+    m_PointerInside = false;
     RemoveTimer(kXButtonRepeatTimer);
     bool const inside = ContainsWithEdges(GetBounds(true), point);
+    bool const pending = m_PendingPress;
+    m_PendingPress = false;
     if (m_DownButtons != kXMouseLeft || !IsEnabled())
         return XQView::MouseUp(point, buttons);
     XQView* top = GetTopLevelView();
@@ -471,6 +528,8 @@ bool XButton::MouseUp(XPoint const& point, unsigned int buttons)
     if (isParamButton()) {
         if (m_Momentary)
             GetParam()->ReadValue(0.0, true);
+        else if (pending && inside)
+            commitPress();
         sendInputEvent(kParamEventEnd, 0.0f);
         Invalidate(GetBounds(true));
     } else {
@@ -484,8 +543,11 @@ bool XButton::MouseUp(XPoint const& point, unsigned int buttons)
             Invalidate(GetBounds(true));
         }
     }
-    upSignal.emit();
-    clickSignal.emit();
+    // Let go elsewhere, the press is taken back: no signal.
+    if (inside) {
+        upSignal.emit();
+        clickSignal.emit();
+    }
     return true;
 }
 
@@ -511,21 +573,91 @@ void XButton::TimerPulse(int timerId)
         Invoke(nullptr);
 }
 
+void XButton::ClickFromKeyboard()
+{
+    downSignal.emit();
+    if (isParamButton()) {
+        sendInputEvent(kParamEventBegin, 0.0f);
+        if (m_Momentary) {
+            GetParam()->ReadValue(1.0, true);
+            GetParam()->ReadValue(0.0, true);
+        } else {
+            commitPress();
+        }
+        sendInputEvent(kParamEventEnd, 0.0f);
+    } else {
+        SetValue(1);
+        Invalidate(GetBounds(true));
+        Invoke(nullptr);
+        SetValue(0);
+    }
+    Invalidate(GetBounds(true));
+    upSignal.emit();
+    clickSignal.emit();
+}
+
+bool XButton::inRadioGroupWith(XButton* other)
+{
+    return other != this && other != nullptr && other->m_UseMatchValue && m_UseMatchValue
+           && other->GetParent() == GetParent() && other->GetParam() == GetParam() && other->IsVisible()
+           && other->IsEnabled();
+}
+
+std::vector<XButton*> XButton::radioGroup()
+{
+    std::vector<XButton*> group;
+    XQView* parent = GetParent();
+    if (parent == nullptr || !m_UseMatchValue || GetParam() == nullptr)
+        return group;
+    for (int i = 0; i < parent->getNumChildComponents(); ++i) {
+        auto* button = dynamic_cast<XButton*>(parent->getChildComponent(i));
+        if (button == this || inRadioGroupWith(button))
+            group.push_back(button);
+    }
+    return group;
+}
+
+bool XButton::IsTabStop()
+{
+    if (!XControl::IsTabStop())
+        return false;
+    // Of a radio group only one member is a stop: the chosen one, else the first; the
+    // arrow keys move within the group.
+    std::vector<XButton*> const group = radioGroup();
+    if (group.size() < 2)
+        return true;
+    for (XButton* member : group)
+        if (member->IsLit(member->GetValue()))
+            return member == this;
+    return group.front() == this;
+}
+
 bool XButton::KeyDown(unsigned char key, KeyModifier const& modifiers)
 {
-    if (modifiers.HasControl())
+    if (modifiers.HasControl() || modifiers.HasAlt())
         return false;
-    if (!IsEnabled() || GetParam() != nullptr)
+    if (!IsEnabled())
         return XQView::KeyDown(key, modifiers);
-    if (key == kXKeyReturn) {
-        SetValue(1);
-        if (GetMessage() != nullptr) {
-            Invalidate(GetBounds(true));
-            Invoke(nullptr);
-            SetValue(0);
-        }
+    if (key == kXKeyReturn || key == kXKeySpace) {
+        ClickFromKeyboard();
         return true;
     }
+    if (key == kXKeyLeft || key == kXKeyUp || key == kXKeyRight || key == kXKeyDown) {
+        std::vector<XButton*> const group = radioGroup();
+        if (group.size() < 2)
+            return XQView::KeyDown(key, modifiers);
+        auto const count = static_cast<int>(group.size());
+        int at = 0;
+        while (group[static_cast<size_t>(at)] != this)
+            ++at;
+        bool const back = key == kXKeyLeft || key == kXKeyUp;
+        XButton* next = group[static_cast<size_t>((at + (back ? count - 1 : 1)) % count)];
+        next->MakeFocus(true);
+        next->ClickFromKeyboard();
+        return true;
+    }
+    if (GetParam() != nullptr)
+        return XQView::KeyDown(key, modifiers);
     SetValue(0);
     return XControl::KeyDown(key, modifiers);
 }

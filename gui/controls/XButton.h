@@ -12,6 +12,7 @@
 // Everything runs on the main thread.
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/XString.h"
 #include "foundation/XUString.h"
@@ -49,8 +50,9 @@ public:
     // Leaves the blinker's list.
     ~XButton() override;
 
-    // Emitted at every accepted left press; at every handled release upSignal, then
-    // clickSignal (also when the mouse is let go outside the button).
+    // Emitted at every accepted left press; at a release over the button upSignal, then
+    // clickSignal. A press let go elsewhere is taken back and emits neither. Space and
+    // Return on a focused button emit all three, as a click does.
     XButtonSignal downSignal;
     XButtonSignal upSignal;
     XButtonSignal clickSignal;
@@ -95,6 +97,13 @@ public:
     virtual void ExitThirdState();
     bool IsInThirdState() const { return m_ThirdState; }
     bool IsDown() const { return m_IsDown; }
+    // Held with the pointer over it: what a release now would act on, and the pressed look.
+    bool IsPressedInside() const;
+    // "noFocus": a press does not take the focus, and Tab passes the button by.
+    void SetNoFocus(bool noFocus);
+    // What Space and Return do: a whole press and release over the button (the parameter's
+    // input, or the message), with its three signals.
+    void ClickFromKeyboard();
     bool IsMomentary() const { return m_Momentary; }
     bool RepeatsClicks() const { return m_RepeatClick; }
 
@@ -105,7 +114,11 @@ public:
     void ParseDesc(XMessage& desc) override;
     void ParamMessage(unsigned int code, XParam* param, int32_t userData) override;
     void Draw(XCanvas& canvas) override;
+    // Space and Return click; the arrow keys move through a radio group (buttons of one
+    // parent on one parameter with match values) and choose the member they reach.
     bool KeyDown(unsigned char key, KeyModifier const& modifiers) override;
+    // Of a radio group, only the chosen member (else the first) is a tab stop.
+    bool IsTabStop() override;
     bool MouseDown(XPoint const& point, unsigned int button) override;
     bool MouseMove(XPoint const& point, unsigned int buttons) override;
     bool MouseUp(XPoint const& point, unsigned int buttons) override;
@@ -130,11 +143,21 @@ private:
     // A parameter button sends its input to the parameter; others light and invoke.
     bool isParamButton() { return GetParam() != nullptr && GetMessage() == nullptr; }
     void sendInputEvent(int32_t type, float value);
+    // The match value or the step a press writes into the parameter.
+    void commitPress();
+    // Whether a swipe from this button reaches like buttons.
+    bool swipesOn();
+    bool inRadioGroupWith(XButton* other);
+    // This button and the other members of its radio group, in child order; empty when it
+    // is in none.
+    std::vector<XButton*> radioGroup();
     void readColours(XMessage& desc);
     void readImageNames(XMessage& desc);
 
     float m_MatchValue = 0.0f;
     bool m_IsDown = false;
+    bool m_PointerInside = false; // while down: the pointer is over the button
+    bool m_PendingPress = false;  // a parameter press not yet written (until the release)
     bool m_Momentary = false;
     bool m_DoesntLightUp = false;
     bool m_UseMatchValue = false;

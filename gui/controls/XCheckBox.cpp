@@ -1,6 +1,10 @@
 #include "gui/controls/XCheckBox.h"
 
+#include <algorithm>
+
+#include "gui/views/JUCECanvas.h"
 #include "gui/views/XCanvas.h"
+#include "gui/views/XFont.h"
 #include "gui/views/XImage.h"
 #include "gui/views/XResourceMgr.h"
 #include "gui/views/XStyle.h"
@@ -9,7 +13,7 @@
 namespace {
 
 // The check box font, looked up once for every check box (and again after a reset).
-XFont* sDefCheckboxFont = nullptr;
+XRememberedFont sDefCheckboxFont;
 
 XImage* imageNamed(char const* name)
 {
@@ -22,7 +26,7 @@ XImage* imageNamed(char const* name)
 
 void ResetCheckboxFont()
 {
-    sDefCheckboxFont = nullptr;
+    sDefCheckboxFont = XRememberedFont();
 }
 
 XCheckBox::XCheckBox()
@@ -116,7 +120,7 @@ void XCheckBox::Draw(XCanvas& canvas)
     uint32_t const value = GetValue();
     SetDrawnValue(value);
     if (XStyle* style = GetStyle())
-        style->DrawCheckBox(this, GetDrawBounds(true), canvas, IsLit(value), IsDown());
+        style->DrawCheckBox(this, GetDrawBounds(true), canvas, IsLit(value), IsPressedInside());
 }
 
 void XCheckBox::LabelChanged()
@@ -135,4 +139,27 @@ bool XCheckBox::MouseUp(XPoint const& point, unsigned int buttons)
 void XCheckBox::SetValue(uint32_t value)
 {
     XControl::SetValue(value);
+}
+
+void XCheckBox::paintOverChildren(juce::Graphics& g)
+{
+    if (!ShowsFocusMark())
+        return;
+    XStyle* style = GetStyle();
+    if (style == nullptr)
+        return;
+    XRect area = GetBounds(true);
+    XFont* font = GetFont();
+    if (GetLabel().Length() != 0 && font != nullptr) {
+        // The box as the style draws it: the picture, else a square of the height; the
+        // label starts 8 pixels after it.
+        XImage* picture = GetImageDim();
+        int32_t const boxRight =
+            picture != nullptr ? area.left + picture->GetWidth() : area.left + (area.bottom - area.top) - 1;
+        int32_t const textWidth = font->GetTextWidth(XUString(GetLabel()), true);
+        area.left = boxRight + 4;
+        area.right = std::min(area.right, boxRight + 8 + textWidth + 4);
+    }
+    JUCECanvas canvas(g);
+    style->DrawFocusMark(this, area, canvas);
 }

@@ -37,6 +37,9 @@ public:
     bool MouseUp(XPoint const& point, unsigned int buttons) override;
     // Only the control's: a check box has no third state.
     void SetValue(uint32_t value) override;
+    // The focus mark goes round the label, as on the desktop, clear of the box or its
+    // picture; a check box without a label is marked whole.
+    void paintOverChildren(juce::Graphics& g) override;
 
 private:
     void fitHeightToImage();

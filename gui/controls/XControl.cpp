@@ -198,9 +198,9 @@ bool XControl::IsParamDisabled() const
 
 bool XControl::IsEnabled() const
 {
-    if (m_DisableParam != nullptr)
-        return !IsParamDisabled();
-    return m_Enabled;
+    // Either switch turns the control off: a disable parameter that does not hold a disable
+    // value must not wake a control that was switched off on its own.
+    return m_Enabled && !IsParamDisabled();
 }
 
 void XControl::SetEnable(bool enable)

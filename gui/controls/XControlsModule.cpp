@@ -68,6 +68,7 @@ void VelControls_Register()
     hooks.drawMaximizeButton = PaintMaximizeButton;
     hooks.drawSlider = PaintSlider;
     hooks.drawPot = PaintPot;
+    hooks.makeWindowButton = MakeWindowButton;
 }
 
 void ResetControlFonts()

@@ -83,8 +83,10 @@ void XMatrixView::Layout()
     GetRowColSizes(rh, cw);
     XRect frame = GetFrame();
     XRect const old = frame;
-    frame.right = clampToCoordinate(frame.left + m_NumCols * cw + m_RowHeaderWidth);
-    frame.bottom = clampToCoordinate(frame.top + m_NumRows * rh + m_ColHeaderHeight);
+    // One pixel more each way holds the grid's closing line (the frame), so the last row
+    // and column are as large as the others instead of being cut by it.
+    frame.right = clampToCoordinate(frame.left + m_NumCols * cw + m_RowHeaderWidth + (m_NumCols > 0 ? 1 : 0));
+    frame.bottom = clampToCoordinate(frame.top + m_NumRows * rh + m_ColHeaderHeight + (m_NumRows > 0 ? 1 : 0));
     if (frame == old)
         return;
     invalidateParentOrSelf();
@@ -240,11 +242,13 @@ void XMatrixView::ParseDesc(XMessage& desc)
 
 void XMatrixView::drawText(XCanvas& canvas, XRect rect, XString const& text, int32_t textHeight)
 {
+    // A line of text centred in the rectangle: moving the whole rectangle down by half the
+    // spare height, as first designed, centred the text a second time in the canvas and
+    // set it low.
     int32_t const height = std::abs(rect.bottom - rect.top);
     if (height > textHeight) {
-        int32_t const down = (height - textHeight) / 2;
-        rect.top += down;
-        rect.bottom += down;
+        rect.top += (height - textHeight) / 2;
+        rect.bottom = rect.top + textHeight;
     }
     canvas.DrawString(rect, XUString(text), -1, -1);
 }
@@ -274,8 +278,9 @@ void XMatrixView::Draw(XCanvas& canvas)
                &IMatrixDelegate::GetRowHeaderColor);
 
     LoadCanvasDefaults(canvas);
+    // One line all round: its right and bottom edges are the last column's and row's
+    // closing lines.
     canvas.FrameRect(b);
-    canvas.FrameRect(XRect(b.left + 1, b.top + 1, b.right - 1, b.bottom - 1));
     for (long i = 0; i < m_NumCols; ++i) {
         int32_t const x = clampToCoordinate(m_RowHeaderWidth + i * cw);
         canvas.DrawLine(x, b.top + 1, x, b.bottom - 1, true, true);
@@ -296,7 +301,11 @@ void XMatrixView::Draw(XCanvas& canvas)
                 // header would darken into bold.
                 if (m_RowHeaderWidth > 0 && c == 0)
                     drawText(canvas, GetCellRect(-1, r), m_Delegate->GetRowHeaderText(this, r), h);
-                drawText(canvas, GetCellRect(c, r), m_Delegate->GetCellText(this, c, r), h);
+                // Inside the cell's own grid lines (its left and top edges).
+                XRect cell = GetCellRect(c, r);
+                ++cell.left;
+                ++cell.top;
+                drawText(canvas, cell, m_Delegate->GetCellText(this, c, r), h);
             }
         }
     }

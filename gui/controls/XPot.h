@@ -53,6 +53,8 @@ public:
     void ParseDesc(XMessage& desc) override;
     void Draw(XCanvas& canvas) override;
     bool KeyDown(unsigned char key, KeyModifier const& modifiers) override;
+    // Its arrow keys make it a tab stop while it is enabled.
+    bool IsTabStop() override { return IsEnabled(); }
     bool MouseDown(XPoint const& point, unsigned int button) override;
     bool MouseMove(XPoint const& point, unsigned int buttons) override;
     bool MouseUp(XPoint const& point, unsigned int buttons) override;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "gui/controls/BevelPainter.h"
+#include "gui/controls/ScrollBarPainter.h"
 #include "gui/views/XCanvas.h"
 #include "gui/views/XColorRules.h"
 #include "gui/views/XImage.h"
@@ -598,6 +599,19 @@ void PaintScaler(XStyle&, XScaler* scaler, XRect const&, XCanvas& canvas, bool)
 {
     if (scaler == nullptr)
         return;
+    // A skin with scroll-bar pictures shows one look for every bar: the drawn bars take it.
+    if (SkinHasScrollBarPictures()) {
+        XScrollBarParts parts;
+        parts.increment = scaler->GetIncFrame();
+        parts.decrement = scaler->GetDecFrame();
+        parts.track = scaler->GetKnobTrack();
+        parts.knob = scaler->GetKnobFrame();
+        parts.vertical = scaler->IsVertical();
+        parts.incrementHeld = scaler->IsIncPressed();
+        parts.decrementHeld = scaler->IsDecPressed();
+        PaintSkinScrollBar(canvas, parts);
+        return;
+    }
     if (scaler->HasButtons()) {
         XRGB const fore = canvas.GetForeColor();
         XRGB const back = canvas.GetBackColor();

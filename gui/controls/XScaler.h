@@ -121,6 +121,8 @@ private:
 };
 
 // How the style paints a scaler bar (XStyle::DrawScaler runs it through the view
-// system's hooks): raised end buttons (flat while held) with arrows, a black-edged track
-// at 70 % of the back colour, and a raised knob with a black edge.
+// system's hooks): in a skin with scroll-bar pictures, the look of those pictures drawn to
+// the bar's size (ScrollBarPainter.h); otherwise raised end buttons (flat while held) with
+// arrows, a black-edged track at 70 % of the back colour, and a raised knob with a black
+// edge.
 void PaintScaler(XStyle& style, XScaler* scaler, XRect const& rect, XCanvas& canvas, bool pressed);

@@ -61,6 +61,8 @@ public:
     // Arrows step the parameter by the delta factor (at least one step), page keys ten
     // times that.
     bool KeyDown(unsigned char key, KeyModifier const& modifiers) override;
+    // Its arrow keys make it a tab stop while it is enabled.
+    bool IsTabStop() override { return IsEnabled(); }
     bool MouseDown(XPoint const& point, unsigned int button) override;
     bool MouseMove(XPoint const& point, unsigned int buttons) override;
     bool MouseUp(XPoint const& point, unsigned int buttons) override;

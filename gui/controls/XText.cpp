@@ -14,7 +14,7 @@
 namespace {
 
 // The label font, looked up once for every label (and again after a reset).
-XFont* sDefFont = nullptr;
+XRememberedFont sDefFont;
 
 constexpr char const* kLineBreak = "\r\n";
 constexpr int32_t kMultiLineFlags = kTextMultiLine | kTextTop;   // 0x108
@@ -43,7 +43,7 @@ void moveByOne(XRect& r, int32_t d)
 
 void ResetTextFont()
 {
-    sDefFont = nullptr;
+    sDefFont = XRememberedFont();
 }
 
 // ---- Construction ---------------------------------------------------------------------------

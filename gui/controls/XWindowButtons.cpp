@@ -1,8 +1,19 @@
 #include "gui/controls/XWindowButtons.h"
 
 #include "gui/views/XCanvas.h"
+#include "gui/views/XQPopupWindow.h"
 #include "gui/views/XStyle.h"
 #include "runtime/XMessage.h"
+
+namespace {
+
+// Held with the pointer dragged off, a window button looks as it will when let go there.
+bool looksLit(XButton& button)
+{
+    return button.IsLit(button.GetValue()) && (!button.IsDown() || button.IsPressedInside());
+}
+
+} // namespace
 
 // ---- Close box ------------------------------------------------------------------------------
 
@@ -36,7 +47,7 @@ void XCloseBox::Draw(XCanvas& canvas)
         return;
     LoadCanvasDefaults(canvas);
     if (XStyle* style = GetStyle())
-        style->DrawCloseBox(this, GetDrawBounds(true), canvas, IsLit(GetValue()), IsDown());
+        style->DrawCloseBox(this, GetDrawBounds(true), canvas, looksLit(*this), IsPressedInside());
 }
 
 // ---- Minimise and maximise ------------------------------------------------------------------
@@ -50,7 +61,7 @@ void XMinimizeButton::Draw(XCanvas& canvas)
         return;
     LoadCanvasDefaults(canvas);
     if (XStyle* style = GetStyle())
-        style->DrawMinimizeButton(this, GetDrawBounds(true), canvas, IsLit(GetValue()), IsDown());
+        style->DrawMinimizeButton(this, GetDrawBounds(true), canvas, looksLit(*this), IsPressedInside());
 }
 
 XMaximizeButton::XMaximizeButton() = default;
@@ -62,7 +73,35 @@ void XMaximizeButton::Draw(XCanvas& canvas)
         return;
     LoadCanvasDefaults(canvas);
     if (XStyle* style = GetStyle())
-        style->DrawMaximizeButton(this, GetDrawBounds(true), canvas, IsLit(GetValue()), IsDown());
+        style->DrawMaximizeButton(this, GetDrawBounds(true), canvas, looksLit(*this), IsPressedInside());
+}
+
+// ---- The buttons of a window's title bar ---------------------------------------------------
+
+XQView* MakeWindowButton(XWindowButtonKind kind, XQPopupWindow* window)
+{
+    XButton* button = nullptr;
+    switch (kind) {
+    case XWindowButtonKind::Close:
+        // Its own attaching aims the close request at the window.
+        button = new XCloseBox;
+        break;
+    case XWindowButtonKind::Maximize:
+        button = new XMaximizeButton;
+        if (window != nullptr)
+            button->clickSignal.connect(window, &XQPopupWindow::Maximize);
+        break;
+    case XWindowButtonKind::Minimize:
+        button = new XMinimizeButton;
+        if (window != nullptr)
+            button->clickSignal.connect(window, &XQPopupWindow::Minimize);
+        break;
+    }
+    // As on every desktop, the title bar's buttons are for the pointer: Tab passes them by
+    // (Escape closes a dialog), and a click on one leaves the focus where it was.
+    if (button != nullptr)
+        button->SetNoFocus(true);
+    return button;
 }
 
 // ---- Toggle switch --------------------------------------------------------------------------

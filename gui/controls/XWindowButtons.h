@@ -9,6 +9,9 @@
 // The three window buttons are drawn by the style with a glyph over the button's body.
 
 #include "gui/controls/XButton.h"
+#include "gui/views/XGuiHooks.h"
+
+class XQPopupWindow;
 
 class XCloseBox : public XButton
 {
@@ -50,3 +53,8 @@ public:
     // The button's press, no repeats, then the message with "isDown" at every press.
     bool MouseDown(XPoint const& point, unsigned int button) override;
 };
+
+// The title-bar button a window that draws its own frame asks for (the view system's
+// makeWindowButton hook): a close box, or a maximise or minimise button whose click is
+// connected to the window's Maximize or Minimize. The window adds, places and owns it.
+XQView* MakeWindowButton(XWindowButtonKind kind, XQPopupWindow* window);

@@ -53,6 +53,8 @@ bool TagIs(juce::XmlElement const& element, char const* name)
 
 // The index a document holds: the root "backup", the first "group" in it and the "file"
 // elements of that group; every other element is no part of an index and is passed over.
+// A document without a group still names its set and its place in it: it is a disc with
+// nothing to restore, not a damaged one.
 bool TakeIndex(juce::XmlElement const& root, XBackupIndex& index)
 {
     if (!TagIs(root, "backup"))
@@ -68,7 +70,7 @@ bool TakeIndex(juce::XmlElement const& root, XBackupIndex& index)
             break;
         }
     if (group == nullptr)
-        return false;
+        return true;
     index.origBase = group->getStringAttribute("origBase").toRawUTF8();
     index.imageBase = group->getStringAttribute("imageBase").toRawUTF8();
     for (auto* file : group->getChildIterator())
@@ -132,8 +134,10 @@ XStatus XBackupIndex::Read(char const* data, size_t size, XBackupIndex& out)
 
 bool XBackupIndex::IsValid() const
 {
-    if (!IsXmlText(name.CStr(), static_cast<size_t>(name.Length())) || !IsSafeOriginBase(origBase) ||
-        !IsSafeImageBase(imageBase))
+    // Without files there is nothing to put back, so no origin is needed.
+    bool const originNeeded = relPaths.size() > 0 || origBase.Length() > 0;
+    if (!IsXmlText(name.CStr(), static_cast<size_t>(name.Length())) ||
+        (originNeeded && !IsSafeOriginBase(origBase)) || !IsSafeImageBase(imageBase))
         return false;
     for (int i = 0; i < relPaths.size(); ++i)
         if (!IsSafeRelativePath(relPaths[i]))

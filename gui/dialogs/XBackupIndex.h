@@ -7,9 +7,10 @@
 // restore writes to; so it reads from memory, takes nothing for granted and refuses the
 // whole document on the first thing that is not of this form: a document type or entity
 // declaration, nesting deeper than any index needs, text that is not UTF-8 or holds a
-// character XML does not allow, a missing "group", and every path that could lead out of the folder it belongs to (absolute
-// relative paths, "." or ".." components, empty components, backslashes). The writer holds
-// itself to the same rules, so a set we write can always be read back.
+// character XML does not allow, and every path that could lead out of the folder it
+// belongs to (absolute relative paths, "." or ".." components, empty components,
+// backslashes). A document without a "group" names its set and its place in it and holds no
+// files. The writer holds itself to the same rules, so a set we write can always be read back.
 
 #include "foundation/XString.h"
 #include "foundation/XStringArray.h"

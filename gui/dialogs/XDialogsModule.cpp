@@ -67,7 +67,8 @@ void VelDialogs_Register()
     XGuiHooks& hooks = GetGuiHooks();
     hooks.textEntryDialogInit = TextEntryDialog_Init;
     hooks.capsLockParam = capsLockParam;
-    hooks.propertiesSetActiveView = XViewPropertiesDialog::setActiveView;
+    hooks.propertiesSetActiveView = XViewPropertiesDialog::TakePress;
+    hooks.propertiesCloseEditor = XViewPropertiesDialog::closeGlobalEditing;
     hooks.propertiesOpenForGlobalEditing = XViewPropertiesDialog::openForGlobalEditing;
     hooks.propertiesPublishAttribute = publishToEditor;
     hooks.propertiesPaintFocusForWindow = paintEditorFocus;

@@ -63,12 +63,16 @@ bool Inside(std::string const& root, std::string const& path)
 
 enum class FolderCheck { Ready, Outside, Failed };
 
-// Makes root/relative a folder without leaving root: every component that exists must
-// resolve to a folder inside root (so a link to elsewhere is refused before anything is
-// made under it), and missing components are made one by one.
-FolderCheck EnsureFolderInside(std::string const& root, std::string const& relative)
+// Whether root/relative can be a folder without leaving root: every component that exists
+// must resolve to a folder inside root (so a link to elsewhere is refused before anything
+// is made under it). With make, missing components are made one by one; without, nothing
+// is written, and what is missing would be made anew, so it cannot lead out.
+FolderCheck CheckFolderInside(std::string const& root, std::string const& relative, bool make)
 {
-    if (XCreateDirectory(root.c_str()) != kXNoErr)
+    struct stat info;
+    if (!make && lstat(root.c_str(), &info) != 0)
+        return errno == ENOENT ? FolderCheck::Ready : FolderCheck::Failed;
+    if (make && XCreateDirectory(root.c_str()) != kXNoErr)
         return FolderCheck::Failed;
     std::string const realRoot = RealPath(root);
     if (realRoot.empty())
@@ -82,10 +86,13 @@ FolderCheck EnsureFolderInside(std::string const& root, std::string const& relat
             slash = relative.size();
         current = JoinPath(current, relative.substr(start, slash - start));
         start = slash + 1;
-        struct stat info;
         if (lstat(current.c_str(), &info) != 0)
         {
-            if (errno != ENOENT || (mkdir(current.c_str(), 0777) != 0 && errno != EEXIST))
+            if (errno != ENOENT)
+                return FolderCheck::Failed;
+            if (!make)
+                return FolderCheck::Ready;
+            if (mkdir(current.c_str(), 0777) != 0 && errno != EEXIST)
                 return FolderCheck::Failed;
         }
         std::string const real = RealPath(current);
@@ -96,6 +103,9 @@ FolderCheck EnsureFolderInside(std::string const& root, std::string const& relat
     }
     return FolderCheck::Ready;
 }
+
+// A refused restore names at most this many files, then how many more.
+constexpr size_t kMostRefusalsNamed = 20;
 
 // The whole of a regular file, opened so that a pipe or device in its place cannot block.
 bool ReadIndexBytes(std::string const& path, std::string& out)
@@ -420,6 +430,33 @@ XStatus XDiskImage::ExecuteStage(unsigned int stage, XString& error)
     }
 }
 
+XStatus XDiskImage::CheckRestorePlan(XString& refusals) const
+{
+    refusals = "";
+    XString base = m_OriginBase;
+    base.EnsureDelimited();
+    std::vector<std::string> refused;
+    for (int i = 0; i < m_RelativePaths.size(); ++i)
+    {
+        XString const& relative = m_RelativePaths[i];
+        XString const target = base + relative;
+        XString const source = m_ImageBase + relative;
+        if (target == source)
+            continue;
+        XString const reason = CheckRestoreFile(source, target, relative, false);
+        if (reason.Length() > 0)
+            refused.push_back(Str(reason));
+    }
+    if (refused.empty())
+        return kXNoErr;
+    for (size_t i = 0; i < refused.size() && i < kMostRefusalsNamed; ++i)
+        refusals += (refused[i] + "\n").c_str();
+    if (refused.size() > kMostRefusalsNamed)
+        refusals += XString::Formatted("...and %d more.\n", static_cast<int>(refused.size() - kMostRefusalsNamed));
+    refusals += "Nothing was restored.";
+    return kXErrFailed;
+}
+
 XStatus XDiskImage::RestoreFiles(XString& error)
 {
     XString base = m_OriginBase;
@@ -432,6 +469,10 @@ XStatus XDiskImage::RestoreFiles(XString& error)
         error = "The user aborted the task.";
         return kXErrFailed;
     }
+    // A half-done restore leaves the user to sort out which files came back: every file
+    // is checked before the first is written.
+    if (CheckRestorePlan(error) != kXNoErr)
+        return kXErrFailed;
     for (int i = 0; i < count; ++i)
     {
         XString const& relative = m_RelativePaths[i];
@@ -452,39 +493,53 @@ XStatus XDiskImage::RestoreFiles(XString& error)
     return kXNoErr;
 }
 
-// Checks made at copy time: the index only says where things should be; the disc and the
-// folders on this machine say where they really are.
-XStatus XDiskImage::RestoreFile(XString const& source, XString const& target, XString const& relative,
-                                XString& error)
+// The index only says where things should be; the disc and the folders on this machine
+// say where they really are. The plan asks this of every file first, and each copy asks
+// again, making the folders, in case anything changed meanwhile.
+XString XDiskImage::CheckRestoreFile(XString const& source, XString const& target, XString const& relative,
+                                     bool makeFolders) const
 {
+    XString reason;
     if (!XBackupIndex::IsSafeRelativePath(relative) || !XBackupIndex::IsSafeOriginBase(m_OriginBase))
     {
-        error.Format("Refusing to restore %s: the backup index names a path outside its folder.", relative.CStr());
-        return kXErrFailed;
+        reason.Format("Refusing to restore %s: the backup index names a path outside its folder.", relative.CStr());
+        return reason;
     }
     struct stat info;
     if (lstat(source.CStr(), &info) != 0)
     {
-        error.Format("Couldn't find file: %s", source.CStr());
-        return kXErrFailed;
+        reason.Format("Couldn't find file: %s", source.CStr());
+        return reason;
     }
     std::string const realDisc = RealPath(Str(m_DiscRoot));
     if (!S_ISREG(info.st_mode) || realDisc.empty() || !Inside(realDisc, RealPath(Str(source))))
     {
-        error.Format("Refusing to restore %s: it is not a plain file on the backup disk.", source.CStr());
-        return kXErrFailed;
+        reason.Format("Refusing to restore %s: it is not a plain file on the backup disk.", source.CStr());
+        return reason;
     }
-    switch (EnsureFolderInside(Str(m_OriginBase), ParentOf(Str(relative))))
+    switch (CheckFolderInside(Str(m_OriginBase), ParentOf(Str(relative)), makeFolders))
     {
     case FolderCheck::Ready:
         break;
     case FolderCheck::Outside:
-        error.Format("Refusing to restore %s: it would be written outside %s.", relative.CStr(), m_OriginBase.CStr());
-        return kXErrFailed;
+        reason.Format("Refusing to restore %s: it would be written outside %s.", relative.CStr(), m_OriginBase.CStr());
+        return reason;
     case FolderCheck::Failed:
-        error.Format("Couldn't copy %s to %s", FileNameOf(source).CStr(), target.CStr());
-        return kXErrFailed;
+        reason.Format("Couldn't copy %s to %s", FileNameOf(source).CStr(), target.CStr());
+        return reason;
     }
+    // A folder in the file's place is never emptied to make room.
+    if (lstat(target.CStr(), &info) == 0 && S_ISDIR(info.st_mode))
+        reason.Format("Couldn't copy %s to %s", FileNameOf(source).CStr(), target.CStr());
+    return reason;
+}
+
+XStatus XDiskImage::RestoreFile(XString const& source, XString const& target, XString const& relative,
+                                XString& error)
+{
+    error = CheckRestoreFile(source, target, relative, true);
+    if (error.Length() > 0)
+        return kXErrFailed;
     // The user asked for the set back, so the disc's version takes the place of a file of
     // the same name (a later or a damaged copy): refusing it would leave every file that
     // survived unrestored and end the restore half done. The copy is written beside the old

@@ -17,8 +17,10 @@
 //                                         manager's description gives as "backupInfoFile")
 //       <image base>/<relative path>      each file of the disc, byte for byte
 //
-// Only regular files are stored; a link to a file is stored as the file's bytes. Folders
-// hold nothing but what leads to the files. An image is written under a hidden temporary
+// Only regular files are stored; a link to a file is stored as the file's bytes, and a
+// link to a folder as that folder when it lies inside the selected folder (any other is
+// left out, and the user told, before packing: see XFileBackup.h). Folders hold nothing
+// but what leads to the files. An image is written under a hidden temporary
 // name and takes its own name only when every byte of it is written; a name already taken
 // is never replaced.
 //
@@ -104,8 +106,14 @@ public:
     void Prepare() override;   // clears the aborted flag
     void Cleanup() override;   // nothing
     unsigned int CountStages() override;   // 1
-    // Stage 0 copies the disc's files back to the origin base.
+    // Stage 0 copies the disc's files back to the origin base, once CheckRestorePlan has
+    // found every one of them restorable; otherwise it writes nothing.
     XStatus ExecuteStage(unsigned int stage, XString& error) override;
+    // Checks, writing nothing, that every file of the index can be restored: it is a
+    // plain file on the disc, and its folder in the origin base can be made without
+    // leaving it (no link out), and nothing stands in its way. kXErrFailed with one line
+    // per refused file (at most 20 named) and "Nothing was restored." in refusals.
+    XStatus CheckRestorePlan(XString& refusals) const;
 
     XString const& GetName() const { return m_Name; }
     MediaType GetMediaType() const { return m_MediaType; }
@@ -119,6 +127,9 @@ private:
     void ResetForReading();
     XStatus RestoreFiles(XString& error);
     XStatus RestoreFile(XString const& source, XString const& target, XString const& relative, XString& error);
+    // Why the file cannot be restored, or empty; with makeFolders, its folders are made.
+    XString CheckRestoreFile(XString const& source, XString const& target, XString const& relative,
+                             bool makeFolders) const;
 
     XList<XFileEntry> m_Files;   // owned copies
     XString m_Name;

@@ -2,11 +2,15 @@
 
 #include "foundation/XClock.h"
 #include "foundation/XLog.h"
+#include "runtime/XDirectory.h"
 #include "runtime/XFileUtils.h"
 
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 namespace {
@@ -34,6 +38,156 @@ uint32_t SizeKey(double size)
         return 4294967295u;
     return static_cast<uint32_t>(size);
 }
+
+std::string RealPathOf(std::string const& path)
+{
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (resolved == nullptr)
+        return {};
+    std::string result = resolved;
+    std::free(resolved);
+    return result;
+}
+
+// Both paths resolved.
+bool InsideFolder(std::string const& root, std::string const& path)
+{
+    if (root == "/")
+        return !path.empty() && path[0] == '/';
+    return path == root || path.compare(0, root.size() + 1, root + "/") == 0;
+}
+
+char const* KindOf(mode_t mode)
+{
+    if (S_ISFIFO(mode))
+        return "a pipe";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    return "neither a file nor a folder";
+}
+
+// Expands the selected entries into the regular files a disc can hold, depth first in
+// listing order, and lists what it leaves out (see XFileBackup.h).
+class SelectionExpander
+{
+public:
+    using Files = std::vector<std::unique_ptr<XFileEntry>>;
+
+    SelectionExpander(XFileBackup& job, Files& files, std::vector<XBackupLeftOut>& leftOut)
+        : m_Job(job), m_Files(files), m_LeftOut(leftOut)
+    {
+    }
+
+    void Expand(XFileEntry const& selected)
+    {
+        std::string path = selected.GetFullPath().CStr();
+        while (path.size() > 1 && path.back() == '/')
+            path.pop_back();
+        struct stat target;
+        if (stat(path.c_str(), &target) != 0)
+        {
+            struct stat link;
+            LeaveOut(path, lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) ? "a link that leads nowhere"
+                                                                                       : "can't be read");
+            return;
+        }
+        if (S_ISDIR(target.st_mode))
+        {
+            m_Root = RealPathOf(path);
+            if (m_Root.empty())
+                LeaveOut(path, "can't be read");
+            else
+                Folder(m_Root, target);
+            return;
+        }
+        if (!S_ISREG(target.st_mode))
+        {
+            LeaveOut(path, KindOf(target.st_mode));
+            return;
+        }
+        size_t const slash = path.find_last_of('/');
+        std::string const folder = RealPathOf(slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash));
+        std::string const name = slash == std::string::npos ? "/" + path : path.substr(slash);
+        if (folder.empty())
+            LeaveOut(path, "can't be read");
+        else
+            m_Files.emplace_back(new XFileEntry(XString(((folder == "/" ? "" : folder) + name).c_str())));
+    }
+
+private:
+    void Folder(std::string const& path, struct stat const& info)
+    {
+        FolderId const id(info.st_dev, info.st_ino);
+        for (FolderId const& ancestor : m_Ancestors)
+            if (ancestor == id)
+            {
+                LeaveOut(path, "a link to a folder that holds it");
+                return;
+            }
+        DIR* const probe = opendir(path.c_str());
+        if (probe == nullptr)
+        {
+            LeaveOut(path, "a folder that can't be read");
+            return;
+        }
+        closedir(probe);
+        XFileBackup::GetAllEntriesCallback(path.c_str(), reinterpret_cast<intptr_t>(&m_Job));
+        m_Ancestors.push_back(id);
+        XDirectory const listing(XFileEntry(XString(path.c_str())));
+        XFileEntry child;
+        for (int32_t i = 0; i < listing.CountEntries(); ++i)
+            if (listing.GetEntry(child, static_cast<unsigned int>(i)) == kXNoErr)
+                Child(child);
+        m_Ancestors.pop_back();
+    }
+
+    void Child(XFileEntry const& entry)
+    {
+        std::string const path = entry.GetFullPath().CStr();
+        struct stat info;
+        if (lstat(path.c_str(), &info) != 0)
+        {
+            LeaveOut(path, "can't be read");
+            return;
+        }
+        if (S_ISLNK(info.st_mode))
+        {
+            if (stat(path.c_str(), &info) != 0)
+            {
+                LeaveOut(path, "a link that leads nowhere");
+                return;
+            }
+            // Its files would be restored through the link, outside the folder they
+            // belong to.
+            if (S_ISDIR(info.st_mode) && !InsideFolder(m_Root, RealPathOf(path)))
+            {
+                LeaveOut(path, "a link to a folder outside the backed-up folder");
+                return;
+            }
+        }
+        if (S_ISDIR(info.st_mode))
+            Folder(path, info);
+        else if (S_ISREG(info.st_mode))
+            m_Files.emplace_back(new XFileEntry(entry));
+        else
+            LeaveOut(path, KindOf(info.st_mode));
+    }
+
+    void LeaveOut(std::string const& path, char const* reason)
+    {
+        m_LeftOut.push_back(XBackupLeftOut{XString(path.c_str()), XString(reason)});
+    }
+
+    using FolderId = std::pair<dev_t, ino_t>;
+
+    XFileBackup& m_Job;
+    Files& m_Files;
+    std::vector<XBackupLeftOut>& m_LeftOut;
+    std::string m_Root;   // the selected folder being expanded, resolved
+    std::vector<FolderId> m_Ancestors;
+};
 
 // Removes the image folders written so far unless the whole write got through.
 class WrittenImages
@@ -228,16 +382,16 @@ void XFileBackup::BuildSortedList()
     TextSignal("Determining total size...");
     DeleteSortedListEntries();
     m_NeedsPreparation = true;
+    m_LeftOut.clear();
     if (m_AddedEntries.IsEmpty())
         return;
 
-    XList<XFileEntry> found;
-    for (XFileEntry const* entry : m_AddedEntries)
-        entry->GetAllEntriesInDirectory(found, GetAllEntriesCallback, reinterpret_cast<intptr_t>(this), true);
     std::vector<std::unique_ptr<XFileEntry>> files;
-    for (XFileEntry* file : found)
-        files.emplace_back(file);
-    found.Clear();
+    SelectionExpander expander(*this, files, m_LeftOut);
+    for (XFileEntry const* entry : m_AddedEntries)
+        expander.Expand(*entry);
+    for (XBackupLeftOut const& item : m_LeftOut)
+        WriteLog("XFileBackup: leaving out %s (%s)", item.path.CStr(), item.reason.CStr());
     if (files.empty())
         return;
 

@@ -14,6 +14,15 @@
 // worker; a failure's reason goes out through TextSignal first. The job only reads the
 // files it backs up: a failed or aborted backup leaves them as they were, and leaves no
 // image of its own behind.
+//
+// A disc holds regular files only, so the preparation leaves out, and lists in
+// GetLeftOut for the caller to tell the user before anything is packed: pipes, sockets,
+// devices, links that lead nowhere, folders it cannot read, and links to folders outside
+// the selected folder they stand in (their files would go back through the link on a
+// restore, out of the folder the restore may write to). A link to a file is backed up as
+// the file's bytes, and a link to a folder inside the selected one as that folder. Each
+// selected folder is taken under its real path, links above it resolved, so that the
+// folders a restore walks down from the disc's shared folder hold no link.
 
 #include "foundation/ObjectArray.h"
 #include "foundation/XList.h"
@@ -27,6 +36,14 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <vector>
+
+// An item a preparation left out of the backup, and why ("a pipe", ...).
+struct XBackupLeftOut
+{
+    XString path;
+    XString reason;
+};
 
 class XFileBackup : public XWorkerThread, public XTrackable
 {
@@ -45,6 +62,9 @@ public:
     void AddExtensionToExclude(XString const& extension);
     // kXErrFailed until a preparation has succeeded since the last AddFile.
     XStatus GetTotalSize(double& total) const;
+    // What the last preparation left out, in the order met; read it once the preparation
+    // has ended.
+    std::vector<XBackupLeftOut> const& GetLeftOut() const { return m_LeftOut; }
 
     // The operations, each started on the worker (a run still going is waited for first).
     // Slots: a progress dialog's start signal can start them.
@@ -96,6 +116,7 @@ private:
     double m_TotalSize = 0.0;
     std::atomic<bool> m_NeedsPreparation{true};
     XStringArray m_ExcludedExtensions;
+    std::vector<XBackupLeftOut> m_LeftOut;
     ObjectArray<XDiskImage> m_DiskImages;     // owned, in index order
     Operation m_Operation = kPrepare;
     XDiskImage::MediaType m_MediaType = XDiskImage::kMediaCD80Min;

@@ -102,7 +102,8 @@ bool XFolderNameValidator::IsValid(char const* text, XQDialog* dialog)
         XQErrorDialog error(XTranslateFileDialogText(
             code == kXFileErrorNameTooLong
                 ? "A folder name cannot be longer than 255 characters. Please enter a shorter filename."
-                : "A folder name cannot contain any of the following characters: \\ / : * ? \" < > |\r\n"
+                : "A folder name cannot contain any of the following characters, which other systems and "
+                  "removable disks do not accept: \\ / : * ? \" < > |\r\n"
                   "Please enter a valid filename."));
         error.DoModal(nullptr, 0);
         Refocus(dialog);

@@ -99,7 +99,7 @@ private:
     void deleteTemplateViews();
 
     std::atomic<int32_t> m_Result{kXDialogNone};
-    bool m_Flag;
+    [[maybe_unused]] bool m_Flag;
     XQView* m_Parent;
     bool m_IsErrorDialog = false;
     XString m_TemplateFile;

@@ -5,6 +5,7 @@
 #include "gui/dialogs/XFileRow.h"
 #include "gui/dialogs/XQFileBrowserListView.h"
 #include "gui/dialogs/XQStandardDialogs.h"
+#include "gui/lists/ListPainter.h"
 #include "gui/lists/XPopupMenu.h"
 #include "gui/lists/XTextEditView.h"
 #include "gui/views/XColorDictionary.h"
@@ -22,6 +23,19 @@ char const* const invisiblePaths = "C:\\Windows;D:\\Windows;*.sys";
 namespace {
 
 char const* const kAllFiles = "All Files (*.*)|*.*";
+
+// The folder and filter popups: every value of the parameter is an item, made afresh at each
+// opening from the parameter's range of the moment. A dynamic menu would show a parameter of
+// two values (two filters, or "Root" and "/") as one item, for the second value.
+class BrowserPopup : public XPopupMenu
+{
+public:
+    void OpenMenu() override
+    {
+        CreateMenu();
+        XPopupMenu::OpenMenu();
+    }
+};
 
 bool isRoot(XString const& path)
 {
@@ -52,6 +66,22 @@ XString pathUpTo(std::vector<XString> const& components, int32_t v)
         path += "/";
     }
     return path;
+}
+
+// Wide enough for the widest date a row shows (its text starts 5 pixels in, and the
+// column's divider takes the last two): the date of every month at its widest digits.
+int32_t dateColumnWidth()
+{
+    XFont* font = GetListRowFont();
+    if (font == nullptr)
+        return 0;
+    static char const* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    int widest = 0;
+    for (char const* month : months)
+        widest = std::max(widest, font->GetTextWidth(XUString(XString::Formatted("28 %s 2028 12:58:58pm", month)),
+                                                     false));
+    return widest + 8;
 }
 
 } // namespace
@@ -142,12 +172,12 @@ void XQFileBrowser::createChildren()
     m_PathText = std::make_unique<XText>(XRect(0, 0, 100, 28), &m_PathParam, globalColour("windowText"),
                                          kXJustifyLeft);
 
-    auto makePopup = [](XParam* param) {
-        auto popup = std::make_unique<XPopupMenu>();
+    auto makePopup = [](XParam* param) -> std::unique_ptr<XPopupMenu> {
+        auto popup = std::make_unique<BrowserPopup>();
         XMessage popupDesc;
         popupDesc.AddRect("frame", XRect(0, 0, 0, 0));
         popupDesc.AddString("textjustify", "center");
-        popupDesc.AddBool("dynamic", true);
+        popupDesc.AddBool("dynamic", false);   // the popup makes its items at each opening
         popupDesc.AddPointer("param", param);
         popupDesc.AddString("style", "transparent");
         popup->ParseDesc(popupDesc);
@@ -276,10 +306,20 @@ void XQFileBrowser::LayoutChildren()
     m_List->SetFrame(XRect(b.left + 5, top + 5, b.right - 5, listBottom));
     AddChild(m_List.get());
     m_List->Show();
+    // Icons, names and dates share the width one to five to three and a half; the dates
+    // take what they need from the names (which keep a quarter), as a cut date says nothing.
     int32_t const width = m_List->Width();
+    int32_t name = width * 50 / 100;
+    int32_t date = width * 35 / 100;
+    int32_t const wanted = dateColumnWidth() - date;
+    if (wanted > 0) {
+        int32_t const taken = std::max(0, std::min(wanted, name - width * 25 / 100));
+        name -= taken;
+        date += taken;
+    }
     m_List->SetColumnWidth(0, width * 10 / 100);
-    m_List->SetColumnWidth(1, width * 50 / 100);
-    m_List->SetColumnWidth(2, width * 35 / 100);
+    m_List->SetColumnWidth(1, name);
+    m_List->SetColumnWidth(2, date);
 }
 
 void XQFileBrowser::FinalizeChildren()

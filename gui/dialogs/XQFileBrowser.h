@@ -122,8 +122,10 @@ public:
     // ---- Copy and move into this browser's folder (XQFileBrowserSelection.cpp) -----------
     // Copies (or moves) the items selected in from into the folder shown here, with the
     // checks, questions, worker and reports of XCopyFiles; shows the folder afresh when
-    // anything may have been written. kXErrBadArg without from or its list; 0 otherwise,
-    // also when nothing was done (either browser shows the volumes, nothing is selected).
+    // anything may have been written, and after a move from's folder too. kXErrBadArg
+    // without from or its list; kXErrFailed (nothing copied) when a selected row names no
+    // file; 0 otherwise, also when nothing was done (either browser shows the volumes,
+    // nothing is selected).
     XStatus CopySelectedItems(XQFileBrowser* from, bool move);
 
     // ---- Slots ----------------------------------------------------------------------------

@@ -216,6 +216,25 @@ void XQFileBrowser::ListDeselect()
 
 // ---- Folder operations ------------------------------------------------------------------------
 
+namespace {
+
+// Below the question, what it is about: the names of the rows, one a line; past ten, how
+// many more.
+XString namesOf(ObjectArray<XListRow>& rows)
+{
+    constexpr int32_t kNamesShown = 10;
+    XString names("\r\n");
+    int32_t const count = rows.GetCount();
+    for (int32_t i = 0; i < count && i < kNamesShown; ++i)
+        if (XFileRow* row = CastToFileRow(rows.GetItem(i)))
+            names += XString("\r\n") + row->GetFileName();
+    if (count > kNamesShown)
+        names += XString::Formatted("\r\n... and %d more", count - kNamesShown);
+    return names;
+}
+
+} // namespace
+
 XStatus XQFileBrowser::DeleteSelectedFiles()
 {
     if (m_Directory.GetPath() == kRootDriveStr)
@@ -228,13 +247,14 @@ XStatus XQFileBrowser::DeleteSelectedFiles()
     int32_t const count = rows.GetCount();
     if (count == 0)
         return kXNoErr;
-    char const* question = s_DeleteMultiple;
+    XString question = s_DeleteMultiple;
     if (count == 1) {
         XFileRow* row = CastToFileRow(rows.GetItem(0));
         if (row == nullptr)
             return kXErrFailed;
         question = row->IsDirectory() ? s_DeleteDirStr : s_DeleteFileStr;
     }
+    question += namesOf(rows);
     // The rows stay alive while the question is up and their items go, whatever a volume
     // notice rebuilds meanwhile.
     HoldRows();
@@ -313,12 +333,21 @@ XStatus XQFileBrowser::CopySelectedItems(XQFileBrowser* from, bool move)
         return kXErrBadArg;
     if (m_Directory.GetPath() == kRootDriveStr || from->m_Directory.GetPath() == kRootDriveStr)
         return kXNoErr;
-    XArray<XFileEntry> selection;
-    from->GetSelectedFiles(selection);
+    ObjectArray<XListRow> rows;
+    if (from->GetList()->GetSelectedRows(&rows) != kXNoErr)
+        return kXErrFailed;
     std::vector<XString> sources;
-    for (int32_t i = 0; i < selection.GetCount(); ++i)
-        sources.push_back(selection[i].GetFullPath());
-    if (!sources.empty() && XCopyFiles(sources, GetPath(), move, this))
-        Refresh();
+    for (int32_t i = 0; i < rows.GetCount(); ++i) {
+        XFileRow* row = CastToFileRow(rows.GetItem(i));
+        if (row == nullptr)
+            return kXErrFailed;   // a row that names no file: the selection cannot be copied as it stands
+        sources.push_back(XString(row->GetPath()));
+    }
+    if (sources.empty() || !XCopyFiles(sources, GetPath(), move, this))
+        return kXNoErr;
+    Refresh();
+    // What was moved is gone from its folder; a list still showing it would offer it again.
+    if (move && from != this)
+        from->Refresh();
     return kXNoErr;
 }

@@ -15,7 +15,11 @@ XUString messageFor(long code, char const* path)
     case kXFileErrorNameTooLong:
         return XTranslateFileDialogText("A filename cannot be longer than 255 characters.");
     case kXFileErrorForbiddenChar:
-        return XTranslateFileDialogText("A filename cannot contain any of the following characters: \\ / : * ? \" < > |");
+        // The characters are refused on every system, for names that must also work on
+        // removable disks and other systems; the message says so, as on Linux most of them
+        // would otherwise look allowed.
+        return XTranslateFileDialogText("A filename cannot contain any of the following characters, which other "
+                                        "systems and removable disks do not accept: \\ / : * ? \" < > |");
     case kXFileErrorNoName:
         return XTranslateFileDialogText("You must specify a filename.");
     case kXFileErrorExtension:

@@ -31,7 +31,7 @@ void showError(char const* title, char const* text)
 
 void showError(char const* text)
 {
-    showError("Error...", text);
+    showError("Error", text);
 }
 
 void postToApplication(XMessage& message)
@@ -56,6 +56,20 @@ std::vector<XFileBackup*>& burnJobs()
 {
     static auto* const jobs = new std::vector<XFileBackup*>;
     return *jobs;
+}
+
+// What a backup's preparation left out, for the user: one line per item, at most ten named.
+XString describeLeftOut(std::vector<XBackupLeftOut> const& leftOut, bool ask)
+{
+    constexpr size_t kMostNamed = 10;
+    XString text = "These items can't go on a backup disk and will be left out:\r\n";
+    for (size_t i = 0; i < leftOut.size() && i < kMostNamed; ++i)
+        text += XString::Formatted("\r\n%s (%s)", leftOut[i].path.CStr(), leftOut[i].reason.CStr());
+    if (leftOut.size() > kMostNamed)
+        text += XString::Formatted("\r\n...and %d more.", static_cast<int>(leftOut.size() - kMostNamed));
+    if (ask)
+        text += "\r\n\r\nDo you want to continue?";
+    return text;
 }
 
 // Runs one operation of the backup job under a progress dialog without an Abort button;
@@ -153,10 +167,7 @@ void XQFileManager::AttachedToWindow()
 {
     XQView::AttachedToWindow();
     LayoutChildren();
-    LightSrcButtons(false);
-    LightDestButtons(false);
-    LightDeleteButton(false);
-    LightUnmountButton(false);
+    UpdateButtons();
 }
 
 // ---- Layout ---------------------------------------------------------------------------------
@@ -315,37 +326,38 @@ void XQFileManager::LightUnmountButton(bool on) { lightButton(m_UnmountButton, o
 
 // ---- Selection and activation ---------------------------------------------------------------
 
-void XQFileManager::browserRowSelected(XQFileBrowser* browser, bool source, bool selected)
+void XQFileManager::UpdateButtons()
 {
-    XFileSelectionFacts facts;
-    if (selected && browser != nullptr)
-    {
-        XArray<XFileEntry> entries;
-        browser->GetSelectedFiles(entries);
-        facts = XExamineSelection(entries, m_BackupInfoFile);
-    }
-    XFileManagerButtonStates const states = XButtonStatesFor(selected, facts);
-    if (source)
-        LightSrcButtons(states.copyAndMove);
-    else
-        LightDestButtons(states.copyAndMove);
+    auto const hasSelection = [](XQFileBrowser* browser) {
+        return browser != nullptr && browser->GetList() != nullptr && browser->GetList()->GetFirstSelected() >= 0;
+    };
+    LightSrcButtons(hasSelection(m_SourceBrowser.get()));
+    LightDestButtons(hasSelection(m_DestBrowser.get()));
+
+    // The other commands work on the active pane.
+    XArray<XFileEntry> entries;
+    if (m_ActiveBrowser != nullptr)
+        m_ActiveBrowser->GetSelectedFiles(entries);
+    bool const selected = entries.GetCount() > 0;
+    XFileManagerButtonStates const states = XButtonStatesFor(selected, XExamineSelection(entries, m_BackupInfoFile));
     LightDeleteButton(states.deleteButton);
     LightBurnButton(states.backup);
-    LightRestoreButton(states.restore);
     LightUnmountButton(states.unmount);
     LightShareButton(states.share);
-    if (selected && m_HasSelectedSizes && browser != nullptr)
-        (void)browser->GetSelectedFileSize();   // the meters have no way to show it yet
+    XString folder;
+    LightRestoreButton(m_ActiveBrowser != nullptr && findBackupFolder(folder));
+    if (selected && m_HasSelectedSizes)
+        (void)m_ActiveBrowser->GetSelectedFileSize();   // the meters have no way to show it yet
 }
 
-void XQFileManager::SourceBrowserRowSelected(XListRow*, bool selected)
+void XQFileManager::SourceBrowserRowSelected(XListRow*, bool)
 {
-    browserRowSelected(m_SourceBrowser.get(), true, selected);
+    UpdateButtons();
 }
 
-void XQFileManager::DestBrowserRowSelected(XListRow*, bool selected)
+void XQFileManager::DestBrowserRowSelected(XListRow*, bool)
 {
-    browserRowSelected(m_DestBrowser.get(), false, selected);
+    UpdateButtons();
 }
 
 void XQFileManager::browserActivated(XQFileBrowser* browser, XQFileBrowser* other, bool active)
@@ -355,6 +367,7 @@ void XQFileManager::browserActivated(XQFileBrowser* browser, XQFileBrowser* othe
     if (other != nullptr)
         other->ListDeselect();
     m_ActiveBrowser = browser;
+    UpdateButtons();
 }
 
 void XQFileManager::SourceBrowserActivated(bool active)
@@ -400,8 +413,8 @@ void XQFileManager::ChildBrowserRefreshed(XQFileBrowser* browser)
         other->RefreshDirectory();
         other->RebuildList(false);
     }
-    if (PathContainsBackupInfo(XFileEntry(path)))
-        LightRestoreButton(true);
+    // A rebuilt list has lost its selection, and the folder may have become a backup disc.
+    UpdateButtons();
 }
 
 bool XQFileManager::PathContainsBackupInfo(XFileEntry const& entry) const
@@ -493,8 +506,21 @@ void XQFileManager::Burn()
     if (job->GetTotalSize(total) == kXErrFailed &&
         runJobStep(*job, "Preparing to Burn...", "Preparing to burn...", &XFileBackup::PrepareForBackup) != kXDialogOK)
     {
-        showError("An error occurred assembling the list of files to burn.");
+        XString text = "An error occurred assembling the list of files to burn.";
+        if (!job->GetLeftOut().empty())
+        {
+            text += "\r\n\r\n";
+            text += describeLeftOut(job->GetLeftOut(), false);
+        }
+        showError(text.CStr());
         return;
+    }
+    if (!job->GetLeftOut().empty())
+    {
+        XQOKCancelDialog ask(XUString("Backup..."), XUString(describeLeftOut(job->GetLeftOut(), true)), nullptr, nullptr,
+                             nullptr, XUString("Continue"), XUString("Cancel"));
+        if (ask.DoModal() != kXDialogOK)
+            return;
     }
     total = 0.0;
     job->GetTotalSize(total);

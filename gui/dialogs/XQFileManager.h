@@ -9,9 +9,11 @@
 // posts 'burn' with the prepared images ("discImage", one pointer per image, in image order;
 // the backup job that owns them is never deleted here) or 'shar' with the file ("filePath").
 //
-// The buttons follow the selection of the pane that changed last; activating a pane clears
-// the other's selection, and the pane activated last is the one Share, Unmount, Backup and
-// Restore work on.
+// A button is enabled only while it can do something: the two buttons of each direction
+// while their pane has a selection; Delete, Backup, Sharing and Unmount while the active
+// pane (the one activated last, which the commands work on) has a selection they apply to;
+// Restore while the active pane shows, or has selected, the root of a backup disc.
+// Activating a pane clears the other's selection.
 
 #include "foundation/XString.h"
 #include "gui/views/XQView.h"
@@ -37,8 +39,7 @@ public:
                   bool destHasTextBox);
     ~XQFileManager() override;
 
-    // Lays the children out, then turns off the buttons that need a selection (Backup,
-    // Restore and Sharing stay on until the first selection change).
+    // Lays the children out; with nothing selected yet, every button is off.
     void AttachedToWindow() override;
     // "buttonHeight", "buttonWidth", "hasBurnButton", "backupInfoFile", "hasShareButton",
     // "hasUnmountButton", "hasSelectedSizes", "sizeGraphHeight"; absent keys change nothing.
@@ -66,6 +67,8 @@ public:
     void AddFilter(char const* description, char const* patterns);
     void UpdateSelectedSize(bool source);
 
+    // Every button from the panes' selections as they are now (see above).
+    void UpdateButtons();
     void LightSrcButtons(bool on);
     void LightDestButtons(bool on);
     void LightDeleteButton(bool on);
@@ -110,7 +113,6 @@ public:
     XString const& GetBackupInfoFile() const { return m_BackupInfoFile; }
 
 private:
-    void browserRowSelected(XQFileBrowser* browser, bool source, bool selected);
     void browserActivated(XQFileBrowser* browser, XQFileBrowser* other, bool active);
     void removeLaidOutChildren();
     XButton* addButton(XRect const& frame, char const* label, void (XQFileManager::*handler)());

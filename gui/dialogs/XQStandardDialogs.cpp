@@ -1,8 +1,12 @@
 #include "gui/dialogs/XQStandardDialogs.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "gui/controls/XButton.h"
 #include "gui/controls/XText.h"
 #include "gui/lists/XTextEditView.h"
+#include "gui/views/ToolkitAdapters.h"
 #include "gui/views/XFont.h"
 #include "runtime/XApplication.h"
 #include "runtime/XMessage.h"
@@ -65,12 +69,16 @@ void XQOKDialog::InitDialog()
 void XQOKDialog::fitMessage(XText& text)
 {
     // A message longer than the template planned for makes the dialog taller rather than
-    // being cut off: the message grows, and everything below it moves down.
-    XString const wrapped = text.GetLabel();
-    int32_t lines = 1;
-    for (int at = wrapped.IndexOf("\r\n"); at >= 0; at = wrapped.IndexOf(at + 2, "\r\n"))
-        ++lines;
-    int32_t const grow = lines * text.GetFont()->GetTextHeight(true) + 4 - text.Height();
+    // being cut off: the message grows, and everything below it moves down. It is measured
+    // as the canvas lays it out: lines a font height apart, fractions included, wrapped
+    // again where a line is wider than the label, the first baseline one line down.
+    juce::Font const& font = text.GetFont()->GetJuceFont();
+    juce::String const shown = ToJuceString(text.GetLabel().CStr()).replace("\r\n", "\n");
+    juce::GlyphArrangement layout;
+    layout.addJustifiedText(font, shown, 0.0f, 0.0f, static_cast<float>(text.Width()), juce::Justification::left);
+    float const lastLine = layout.getNumGlyphs() > 0 ? layout.getBoundingBox(0, -1, true).getBottom() : 0.0f;
+    int32_t const needed = static_cast<int32_t>(std::ceil(font.getHeight() + std::max(lastLine, font.getDescent()))) + 2;
+    int32_t const grow = needed - text.Height();
     if (grow <= 0)
         return;
     XQView* body = GetClientView();
@@ -221,7 +229,7 @@ XQErrorDialog::XQErrorDialog(XUString const& title, XUString const& text)
     SetIsErrorDialog(true);
 }
 
-XQErrorDialog::XQErrorDialog(XUString const& text) : XQErrorDialog(XTranslateFileDialogText("Error..."), text) {}
+XQErrorDialog::XQErrorDialog(XUString const& text) : XQErrorDialog(XTranslateFileDialogText("Error"), text) {}
 
 XQErrorDialog::~XQErrorDialog() = default;
 

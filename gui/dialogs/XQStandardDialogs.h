@@ -106,7 +106,7 @@ class XQErrorDialog : public XQOKDialog
 {
 public:
     XQErrorDialog(XUString const& title, XUString const& text);
-    // Titled "Error..." (translated in the context "FileDialogs").
+    // Titled "Error" (translated in the context "FileDialogs").
     explicit XQErrorDialog(XUString const& text);
     ~XQErrorDialog() override;
 };

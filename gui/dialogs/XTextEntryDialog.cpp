@@ -2,7 +2,6 @@
 
 #include <functional>
 
-#include "foundation/XLog.h"
 #include "gui/dialogs/XTouchKey.h"
 #include "gui/lists/XTextEditView.h"
 #include "gui/views/TemplateParser.h"
@@ -62,7 +61,6 @@ bool CapsLockInputProc(XParam*, double&, XParamUserWord, InputState)
 
 bool TextEntryDialog_Init()
 {
-    WriteLog("TextEntryDialog_Init");
     // Made once and kept for the process: the view system's key translation and every
     // keyboard dialog find them by path.
     static XParamInfo const caps = keyboardRecord("CapsLock");

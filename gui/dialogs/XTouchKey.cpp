@@ -20,6 +20,9 @@ bool inside(XRect const& r, XPoint const& p)
 XTouchKey::XTouchKey()
 {
     SetTransparent(true);
+    // The on-screen keys are for the pointer; the keyboard types into the text field, and
+    // Tab passes the keys by.
+    SetNoFocus(true);
 }
 
 XTouchKey::~XTouchKey() = default;

@@ -7,6 +7,7 @@
 #include "gui/controls/XButton.h"
 #include "gui/dialogs/XDialogResult.h"
 #include "gui/dialogs/XNativeFileDialog.h"
+#include "gui/dialogs/XQStandardDialogs.h"
 #include "gui/lists/XPopupMenu.h"
 #include "gui/lists/XQMenu.h"
 #include "gui/lists/XTextEditor.h"
@@ -30,12 +31,15 @@ constexpr int kFieldTop = 35;
 constexpr int kFieldStep = 30;
 constexpr int kFieldWidth = 130;
 constexpr int kFieldHeight = 15;
-XRGB const kBackground(80, 80, 80, 255);
-XRGB const kLabelColor(225, 225, 225, 255);
-XRGB const kOptionsFace(223, 224, 225, 255);
-XRGB const kOptionsHighlight(255, 255, 100, 255);
+// The editor wears the skin's one light look: its window and label colours, and the
+// buttons' face for the Options popup (whose highlight is the popup's own default).
+XRGB skinColourOr(char const* name, XRGB const& fallback)
+{
+    XRGB colour;
+    return FindSkinColor(name, colour) ? colour : fallback;
+}
 juce::Colour const kFocusColor(230, 230, 0);
-constexpr float kFocusThickness = 3.0f;
+constexpr int kFocusThickness = 3;
 
 // A whole number in the text, blanks around it allowed; false for anything else (letters,
 // fractions, nothing at all, or a number out of range).
@@ -183,6 +187,24 @@ void XViewPropertiesDialog::setActiveView(XQView* view)
     repaintNow(newWindow);
 }
 
+bool XViewPropertiesDialog::TakePress(XQView* view)
+{
+    XViewPropertiesDialog* const editor = s_ViewPropWnd;
+    if (editor == nullptr || view == nullptr || view->GetTopLevelView() == editor)
+        return false;
+    setActiveView(view);
+    return editor->isVisible();
+}
+
+bool XViewPropertiesDialog::closeGlobalEditing()
+{
+    XViewPropertiesDialog* const editor = s_ViewPropWnd;
+    if (editor == nullptr || !editor->isVisible())
+        return false;
+    editor->Hide();
+    return true;
+}
+
 XQView* XViewPropertiesDialog::getActiveView()
 {
     return s_ViewPropWnd != nullptr ? s_ViewPropWnd->m_ActiveView.getComponent() : nullptr;
@@ -198,7 +220,10 @@ void XViewPropertiesDialog::paintFocusForWindow(XQPopupWindow* window, juce::Gra
         return;
     juce::Point<int> const at = view->getScreenPosition() - window->getScreenPosition();
     g.setColour(kFocusColor);
-    g.drawRect(juce::Rectangle<int>(at.x, at.y, view->getWidth(), view->getHeight()).toFloat(), kFocusThickness);
+    // Around the view, not on it: a small control would be hidden under its own frame.
+    juce::Rectangle<int> const around =
+        juce::Rectangle<int>(at.x, at.y, view->getWidth(), view->getHeight()).expanded(kFocusThickness);
+    g.drawRect(around, kFocusThickness);
 }
 
 void XViewPropertiesDialog::DestroyInstance()
@@ -225,9 +250,14 @@ XViewPropertiesDialog::~XViewPropertiesDialog()
 void XViewPropertiesDialog::Initialize()
 {
     SetWindowTitle("Properties");
-    SetTemplateBackColor(kBackground);
+    SetTemplateBackColor(skinColourOr("windowBackground", XRGB(236, 239, 243, 255)));
     SetDesktopWindowFlags(GetDesktopWindowFlags() | kXWindowNativeTitle);
     XQPopupWindow::Initialize();
+    // The editor's window takes keys only through its fields and itself as their parent.
+    // Wanting the focus for itself, it took it back from the field just clicked as soon as
+    // the display reported the window focused, so the first text typed after working in
+    // another window went nowhere.
+    setWantsKeyboardFocus(false);
     BuildGUI();
 }
 
@@ -242,9 +272,9 @@ void XViewPropertiesDialog::BuildGUI()
 
     m_Options = new XPopupMenu(XRect(3, 3, 123, 27), nullptr, nullptr);
     m_Options->SetLabel("Options");
-    // Made in code, the control has no description to give it colours: the popup's own
-    // light face with dark text, as on the grey background of the editor.
-    m_Options->SetBackColors(kOptionsFace, kOptionsHighlight);
+    // Made in code, the control has no description to give it colours: the buttons' light
+    // face with dark text.
+    m_Options->SetBackColors(skinColourOr("buttonDim", XRGB(223, 224, 225, 255)), m_Options->GetBackHighlightColor());
     m_Options->SetTemplateForeColor(gBlackRGB);
     auto* menu = new XQMenu("Options", false);
     menu->AddSignalItem("Reload", this, &XViewPropertiesDialog::ReloadUI);
@@ -281,7 +311,7 @@ void XViewPropertiesDialog::Draw(XCanvas& canvas)
     if (m_AttributeEditors.IsEmpty())
         return;
     LoadCanvasDefaults(canvas);
-    canvas.SetForeColor(kLabelColor);
+    canvas.SetForeColor(skinColourOr("label", gBlackRGB));
     for (AttributeEditorPair const* pair : m_AttributeEditors) {
         juce::Rectangle<int> const field = pair->editor->getBounds();
         XRect const cell(3, field.getY(), kFieldLeft - 4, field.getBottom());
@@ -331,6 +361,8 @@ void XViewPropertiesDialog::PublishAttribute(AttributeType type, XString const& 
 
     pair->shown = shownText(type, m_ViewState.getChildByName(ToJuceString(element.CStr())), attribute);
     field->setText(pair->shown, true);
+    // The field takes Escape for itself; here it puts the editor away, as elsewhere.
+    field->onEscapeKey = [] { closeGlobalEditing(); };
 }
 
 void XViewPropertiesDialog::applyChanges()
@@ -410,8 +442,16 @@ void XViewPropertiesDialog::ReloadUI()
 
 void XViewPropertiesDialog::SaveUI()
 {
-    if (XQPopupWindow* const window = activeWindow())
-        XUIParser().SaveWindow(window, window->GetUIFileName());
+    XQPopupWindow* const window = activeWindow();
+    if (window == nullptr)
+        return;
+    if (XResourceMgr::Instance()->ResolveUIFilePath(window->GetUIFileName(), true).Length() == 0) {
+        XQErrorDialog box(XUString("Save"), XUString("This window has no window file to be saved in. Choose one "
+                                                     "with \"Save As...\"."));
+        box.DoModal(this);
+        return;
+    }
+    XUIParser().SaveWindow(window, window->GetUIFileName());
 }
 
 void XViewPropertiesDialog::OpenUI()

@@ -1,9 +1,11 @@
 #pragma once
 // XViewPropertiesDialog: a small floating window for editing views while the program runs.
-// Alt+F3 in any window opens it; from then on a mouse press on a view of another window
-// makes that view the active one: the editor keeps the view's saved state, shows one text
-// field per attribute the view publishes (the frame's x, y, width and height for every
-// view) and frames the view with a yellow rectangle in its window. "Apply" writes the
+// Alt+F3 in any window opens it, and Alt+F3 again or Escape puts it away. While it is shown
+// a mouse press on a view of another window makes that view the active one, and does
+// nothing else (the view does not act on the press): the editor keeps the view's saved
+// state, shows one text field per attribute the view publishes (the frame's x, y, width
+// and height for every view) and frames the view with a yellow rectangle around it in its
+// window. "Apply" writes the
 // edited fields into the kept state and loads it back into the view. The "Options" menu
 // reloads or saves the active view's whole window from or to its XML window file.
 //
@@ -51,10 +53,16 @@ public:
     // Makes the view the active one; nothing while there is no editor, and views of the
     // editor's own window are ignored.
     static void setActiveView(XQView* view);
+    // A press on the view: setActiveView; true when the editor is shown and the view is not
+    // its own, so that the press is the editor's alone.
+    static bool TakePress(XQView* view);
+    // Hides the editor when it is shown; whether it was.
+    static bool closeGlobalEditing();
     // Null when there is no editor, or no active view (also once that view is gone).
     static XQView* getActiveView();
     // Every window runs this after painting its children: the yellow frame around the
-    // active view, when the editor is shown and the view lies in that window.
+    // active view (outside it, so that all of the view shows), when the editor is shown and
+    // the view lies in that window.
     static void paintFocusForWindow(XQPopupWindow* window, juce::Graphics& g);
     // The editor, or null before the first Alt+F3.
     static XViewPropertiesDialog* GetInstance() { return s_ViewPropWnd; }
@@ -86,7 +94,7 @@ public:
     // The edited fields into the state, then the state into the view.
     void applyChanges();
     // The active view's window from or to its XML window file; the Open and Save As forms
-    // let the user pick the file first.
+    // let the user pick the file first. Save for a window without a file says so.
     void ReloadUI();
     void SaveUI();
     void OpenUI();

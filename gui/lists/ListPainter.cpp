@@ -30,8 +30,7 @@ struct ListPalette
 };
 
 std::optional<ListPalette> gPalette;
-XFont* gRowFont = nullptr;
-bool gRowFontLooked = false;
+XRememberedFont gRowFont;
 
 XRGB lookup(char const* name, XRGB const& fallback)
 {
@@ -61,11 +60,9 @@ ListPalette const& palette()
 
 XFont* rowFont()
 {
-    if (!gRowFontLooked) {
-        gRowFontLooked = true;
-        gRowFont = XFont::GetAliasedFont("listText", true);
-        if (gRowFont == nullptr)
-            gRowFont = XFont::GetFont("arial", 10, false, false, false);
+    if (!gRowFont.IsCurrent()) {
+        XFont* font = XFont::GetAliasedFont("listText", true);
+        gRowFont = font != nullptr ? font : XFont::GetFont("arial", 10, false, false, false);
     }
     return gRowFont;
 }
@@ -140,6 +137,11 @@ void PaintListBackground(XStyle&, XCanvas& canvas, XRect const& rect)
     ListPalette const& p = palette();
     canvas.FillRect(rect, p.listFore);
     canvas.FillRect(XRect(rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1), p.listBack);
+}
+
+XFont* GetListRowFont()
+{
+    return rowFont();
 }
 
 void PaintEmptyListRow(XStyle&, XCanvas& canvas, XRect const& rect, bool even)
@@ -221,6 +223,5 @@ void PaintListHeaderCell(XStyle&, XCanvas& canvas, XUString const& text, XRect c
 void ResetListPaintCaches()
 {
     gPalette.reset();
-    gRowFont = nullptr;
-    gRowFontLooked = false;
+    gRowFont = XRememberedFont();
 }

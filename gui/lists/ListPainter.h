@@ -12,6 +12,7 @@
 #include "foundation/XValueTypes.h"
 
 class XCanvas;
+class XFont;
 class XListRow;
 class XStyle;
 class XUString;
@@ -33,6 +34,9 @@ void PaintEmptyListRow(XStyle& style, XCanvas& canvas, XRect const& rect, bool e
 // the sort arrow at its right end.
 void PaintListHeaderCell(XStyle& style, XCanvas& canvas, XUString const& text, XRect const& rect, bool showArrow,
                          uint32_t state, bool descending);
+
+// The font of the rows' texts, to measure them by (null when none can be found).
+XFont* GetListRowFont();
 
 // Forgets the remembered colours and font, so the next drawing looks them up again (tests
 // that change the colour dictionary).

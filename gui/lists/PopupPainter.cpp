@@ -25,7 +25,7 @@ void PaintPopup(XStyle&, XPopupMenu* popup, XRect const& rect, XCanvas& canvas, 
                             : XRect(rect.left, rect.top, arrowLeft - 2, rect.bottom);
     if (popup->IsShowTitle() && popup->GetDisplayText().Length() != 0) {
         if (disabled)
-            canvas.SetForeColor(ScaledColor(canvas.GetForeColor(), 50));
+            canvas.SetForeColor(DisabledColor(canvas.GetForeColor(), canvas.GetBackColor()));
         canvas.DrawString(text, popup->GetDisplayText(), 164, -1);
     }
     canvas.FrameRect(rect);

@@ -158,6 +158,8 @@ public:
     // ---- Input ---------------------------------------------------------------------------
     bool HandleKey(unsigned char key, KeyModifier const& modifiers);
     bool KeyDown(unsigned char key, KeyModifier const& modifiers) override;
+    // The rows take the list's keys: the container is the list's tab stop.
+    bool IsTabStop() override { return m_List != nullptr; }
     bool MouseDown(XPoint const& point, unsigned int button) override;
     bool MouseMove(XPoint const& point, unsigned int buttons) override;
     bool MouseUp(XPoint const& point, unsigned int buttons) override;

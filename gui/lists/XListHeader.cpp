@@ -219,6 +219,13 @@ void XListHeader::DrawHeaderButton(XCanvas& canvas, XUString const& title, XRect
         style->DrawListHeaderCell(canvas, title, rect, sorted, state, m_Container->IsDescending());
 }
 
+void XListHeader::DrawHeaderFrame(XCanvas* canvas, XUString const& title, XRect const& rect, bool sorted,
+                                  HeaderDrawState state)
+{
+    if (canvas != nullptr)
+        DrawHeaderButton(*canvas, title, rect, sorted, state);
+}
+
 void XListHeader::DrawAlphaHeaderButton(XCanvas& canvas, XUString const& title, XRect const& rect, bool sorted)
 {
     XCanvas* scratch = GetScratchSurface();

@@ -48,6 +48,9 @@ public:
 
     void DrawHeaderButton(XCanvas& canvas, XUString const& title, XRect const& rect, bool sorted,
                           HeaderDrawState state);
+    // The same cell for a caller that may have no canvas: nothing without one.
+    void DrawHeaderFrame(XCanvas* canvas, XUString const& title, XRect const& rect, bool sorted,
+                         HeaderDrawState state);
     // The title drawn at 150 of 255 opacity through a scratch canvas (a dragged title).
     void DrawAlphaHeaderButton(XCanvas& canvas, XUString const& title, XRect const& rect, bool sorted);
 

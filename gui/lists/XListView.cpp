@@ -874,7 +874,7 @@ XFont* XListView::readHeaderFont(char const* text)
 {
     XStringArray const pieces = splitAtCommas(text);
     auto flag = [&pieces](int i) { return isNumber(pieces[i]) && std::atoi(pieces[i].CStr()) != 0; };
-    int32_t const size = isNumber(pieces[1]) ? std::atoi(pieces[1].CStr()) : 10;
+    int32_t const size = XFont::SizeFromWord(pieces[1], 10);
     XFont* font = XFont::GetFont(pieces[0].CStr(), size, flag(2), flag(3), flag(4));
     return font != nullptr ? font : GetFont();
 }

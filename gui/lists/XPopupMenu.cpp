@@ -48,7 +48,8 @@ XPopupMenu::~XPopupMenu()
     m_Desc = nullptr;
     XQMenu* menu = GetContextMenu();
     XQView::SetContextMenu(nullptr);
-    delete menu;
+    // Idle work may delete the control while its menu shows; the menu goes once it closes.
+    XQMenu::Dispose(menu);
 }
 
 void XPopupMenu::SetupGUIDefaults()
@@ -58,7 +59,14 @@ void XPopupMenu::SetupGUIDefaults()
     m_TextColor = XRGB(0, 0, 0, 255);
     m_TextHighlightColor = XRGB(0, 0, 0, 255);
     FindSkinColor("popupText", m_TextColor);
-    FindSkinColor("popupTextHighlight", m_TextHighlightColor);
+    // The skin's highlight comes as a pair, text and background, or not at all: its light
+    // text on the built-in yellow could not be read.
+    XRGB text, back;
+    if (FindSkinColor("popupTextHighlight", text) && FindSkinColor("popupBackgroundHighlight", back)) {
+        m_TextHighlightColor = text;
+        m_BackHighlightColor = back;
+    }
+    m_DefaultBackHighlight = m_BackHighlightColor;
 }
 
 void XPopupMenu::InitMembers()
@@ -145,10 +153,12 @@ void XPopupMenu::readColours(XMessage& desc)
 {
     XRGB colour;
     m_BackColor = desc.FindColor("color1", colour) == kXNoErr ? colour : GetTemplateBackColor();
+    // Without a highlight of its own the open control takes the default one: its back
+    // colour would hide the highlighted text.
     if (desc.FindColor("hiliteforecolor", colour) == kXNoErr || desc.FindColor("color2", colour) == kXNoErr)
         m_BackHighlightColor = colour;
     else
-        m_BackHighlightColor = m_BackColor;
+        m_BackHighlightColor = m_DefaultBackHighlight;
     if (desc.FindColor("textcolor", colour) == kXNoErr || desc.FindColor("color3", colour) == kXNoErr)
         m_TextColor = colour;
     if (desc.FindColor("textlitcolor", colour) == kXNoErr || desc.FindColor("color4", colour) == kXNoErr)
@@ -198,9 +208,10 @@ void XPopupMenu::SetContextMenu(XQMenu* menu)
     if (menu == nullptr)
         return;
     if (XQMenu* old = GetContextMenu()) {
+        // A parameter change while the old menu shows replaces it from inside its modal
+        // loop: it goes once it closes, and its closed signal still clears the pressed look.
         old->ItemSelectedSignal().disconnect(this);
-        old->ClosedSignal().disconnect(this);
-        delete old;
+        XQMenu::Dispose(old);
     }
     XQView::SetContextMenu(menu);
     menu->ClosedSignal().connect(this, &XPopupMenu::NotifyMenuClosed);
@@ -303,6 +314,17 @@ bool XPopupMenu::WheelDelta(XPoint const&, int32_t)
     return true;
 }
 
+bool XPopupMenu::KeyDown(unsigned char key, KeyModifier const& modifiers)
+{
+    if (modifiers.HasControl() || modifiers.HasAlt() || !IsEnabled())
+        return false;
+    if (key != kXKeySpace && key != kXKeyReturn && key != kXKeyUp && key != kXKeyDown)
+        return false;
+    if (!m_MenuOpen)
+        OpenMenu();
+    return true;
+}
+
 // ---- Drawing ---------------------------------------------------------------------------------
 
 void XPopupMenu::invalidateBounds()
@@ -326,10 +348,10 @@ void XPopupMenu::Draw(XCanvas& canvas)
     bool const pressed = m_Clicked || m_MenuOpen;
     if (pressed) {
         canvas.SetBackColor(m_BackHighlightColor);
-        canvas.SetForeColor(m_TextHighlightColor);
+        canvas.SetForeColor(ReadableOn(m_TextHighlightColor, m_BackHighlightColor));
     }
     if (XStyle* style = GetStyle())
-        style->DrawPopup(this, bounds, canvas, pressed, IsParamDisabled());
+        style->DrawPopup(this, bounds, canvas, pressed, !IsEnabled());
 }
 
 void XPopupMenu::drawImages(XCanvas& canvas, XRect const& bounds, int32_t h)
@@ -354,8 +376,8 @@ void XPopupMenu::drawImages(XCanvas& canvas, XRect const& bounds, int32_t h)
     if (!m_ShowTitle || m_DisplayText.Length() == 0)
         return;
     XRGB colour = m_Clicked ? m_TextHighlightColor : m_TextColor;
-    if (IsParamDisabled())
-        colour = ScaledColor(colour, 50);
+    if (!IsEnabled())
+        colour = DisabledColor(colour, m_BackColor);
     canvas.SetForeColor(colour);
     canvas.DrawString(isEmpty(m_LabelRect) ? text : m_LabelRect, m_DisplayText, kCentredFlags, -1);
 }

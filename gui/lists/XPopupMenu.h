@@ -23,7 +23,7 @@ public:
     XPopupMenu();
     // Pictures looked up by name; a missing one leaves that picture null.
     XPopupMenu(XRect const& frame, char const* image, char const* clickedImage);
-    // Deletes the description copy and the menu.
+    // Deletes the description copy and the menu (a showing menu once it has closed).
     ~XPopupMenu() override;
 
     void InitMembers();
@@ -52,7 +52,11 @@ public:
     bool MouseUp(XPoint const& point, unsigned int buttons) override;
     // The wheel never changes the value.
     bool WheelDelta(XPoint const& point, int32_t delta) override;
-    // Replaces (and deletes) the control's menu and listens to the new one's signals.
+    // Space, Return and the up and down arrows open the menu, whose own keys then choose.
+    bool KeyDown(unsigned char key, KeyModifier const& modifiers) override;
+    bool IsTabStop() override { return IsEnabled(); }
+    // Replaces (and deletes, a showing one once it has closed) the control's menu and
+    // listens to the new one's signals.
     void SetContextMenu(XQMenu* menu) override;
     // Opens the menu with its top-left corner at the control's bottom-left corner.
     virtual void OpenMenu();
@@ -97,6 +101,7 @@ private:
     bool m_StripValTreeLabels = true;
     XString m_DisplayText;
     XRGB m_BackHighlightColor;
+    XRGB m_DefaultBackHighlight{255, 255, 100, 255}; // the highlight when a description sets none
     XRGB m_BackColor;
     XRGB m_TextHighlightColor;
     XRGB m_TextColor;

@@ -157,14 +157,38 @@ void XQMenu::Open(XPoint const& at, IViewContainer*, XMessage*, XFont*)
     Open(at, nullptr, nullptr);
 }
 
+void XQMenu::Dispose(XQMenu* menu)
+{
+    if (menu == nullptr)
+        return;
+    if (!menu->m_Showing) {
+        delete menu;
+        return;
+    }
+    // Its modal loop still runs inside Open, which goes on with the menu once the toolkit
+    // has closed it; the toolkit's own copy is taken down now, as nothing it offers applies.
+    if (!menu->m_Disposed) {
+        menu->m_Disposed = true;
+        juce::PopupMenu::dismissAllActiveMenus();
+    }
+}
+
 void XQMenu::Open(XPoint const& at, XArray<XPoint>*, XMessage* msg)
 {
-    if (m_JUCEMenu == nullptr)
+    // Opened again from its own modal loop (a timer, a message): the one showing answers,
+    // and rebuilding now would change the items it answers with.
+    if (m_JUCEMenu == nullptr || m_Showing)
         return;
     AboutToOpen();
     m_Showing = true;
     int const result = gRunner(*m_JUCEMenu, at);
     m_Showing = false;
+    if (m_Disposed) {
+        // Given up while it showed: its owner has let go of it, and of what it offered.
+        m_ClosedSignal.emit();
+        delete this;
+        return;
+    }
     XMenuItem* chosen = ItemForResult(result);
     if (chosen != nullptr)
         chosen->Execute(msg);

@@ -44,8 +44,15 @@ class XQMenu : public XQView
 {
 public:
     XQMenu(char const* name, bool dynamic);
-    // Deletes the items and the generated items with the submenus made for them.
+    // Deletes the items and the generated items with the submenus made for them. Owners
+    // let go of a menu with Dispose, which waits for a showing menu to close.
     ~XQMenu() override;
+
+    // Deletes the menu; while it is showing, takes the toolkit menu down and leaves the
+    // deletion to Open, once the toolkit has closed it (Open still uses the menu then).
+    // A menu given up while showing runs no item and emits only its closed signal. Null
+    // does nothing.
+    static void Dispose(XQMenu* menu);
 
     // "valuetree", "dynamic", the style word "dynamic" (only without "dynamic") and
     // "maxItemsPerColumn"; the view's own keys are not read.
@@ -82,7 +89,8 @@ public:
     // are not passed on.
     virtual void Open(XPoint const& at, IViewContainer* container, XMessage* msg, XFont* font);
     // Opens modally at the screen point, runs the chosen item with the message, then emits
-    // the item-selected signal (the item or null) and, last, the closed signal.
+    // the item-selected signal (the item or null) and, last, the closed signal. Nothing
+    // while the menu is already showing.
     virtual void Open(XPoint const& at, XArray<XPoint>* points, XMessage* msg);
     // Dismisses the toolkit menu if it is showing, then emits the closed signal.
     virtual void Close(bool unused = true);
@@ -150,6 +158,7 @@ private:
     std::unique_ptr<juce::PopupMenu> m_JUCEMenu;
     std::vector<XMenuItem*> m_ResultIds; // result id - 1 -> item, of the last tree built
     bool m_Showing = false;
+    bool m_Disposed = false; // given up while showing: Open deletes it
 };
 
 // The text a toolkit entry is given: the item text, then "<end>" and the key text when

@@ -153,10 +153,12 @@ void XSpinner::AttachedToWindow()
         m_TextArea = XRect(b.left + l, b.top, b.right - r, b.bottom - 1);
         fieldFrame = XRect(b.left + l, b.top + 4, b.right - r, b.bottom - 4);
     } else {
-        int32_t const mid = b.top + (b.bottom - b.top) / 2;
-        upFrame = XRect(b.right - m_ButtonWidth, b.top, b.right, mid);
-        downFrame = XRect(b.right - m_ButtonWidth, mid, b.right, b.bottom);
-        fieldFrame = XRect(b.left, b.top, b.right - m_ButtonWidth - m_SeparatorWidth, b.bottom);
+        // "-" then "+" beside the field, each as high as the spinner: stacked, each button
+        // had half the height, too small to read or to hit.
+        int32_t const B = m_ButtonWidth;
+        upFrame = XRect(b.right - B, b.top, b.right, b.bottom);
+        downFrame = XRect(b.right - 2 * B, b.top, b.right - B, b.bottom);
+        fieldFrame = XRect(b.left, b.top, b.right - 2 * B - m_SeparatorWidth, b.bottom);
     }
     KeepTemplateCarryOver const keep;
     m_UpButton = makeButton(true, upFrame, right);

@@ -2,7 +2,8 @@
 // XSpinner ("spinner"): a "+" button, a "-" button and a text field on one parameter. A
 // press on a button steps the parameter by one step; the field shows the parameter's text
 // and takes typed values. A spinner on a time parameter gets a time-code field. The plain
-// layout stacks the buttons at the right; "fancyRender" puts a button picture at each end.
+// layout puts "-" and "+" side by side at the right, each the spinner's height;
+// "fancyRender" puts a button picture at each end.
 //
 // The children are made when the spinner joins its window and belong to it.
 

@@ -6,6 +6,7 @@
 
 #include "foundation/XUtf8.h"
 #include "gui/lists/XTextEditView.h"
+#include "gui/views/XNativeWindow.h"
 #include "runtime/XClipboard.h"
 #include "runtime/XMessage.h"
 
@@ -522,9 +523,80 @@ bool XTextEdit::typeCharacter(unsigned char key, KeyModifier const& modifiers)
     return true;
 }
 
+void XTextEdit::copySelection()
+{
+    XString text;
+    GetTextRegion(text, true);
+    if (XDesktopAvailable())
+        juce::SystemClipboard::copyTextToClipboard(juce::String::fromUTF8(text.CStr()));
+}
+
+void XTextEdit::paste()
+{
+    juce::String pasted;
+    if (XDesktopAvailable())
+        pasted = juce::SystemClipboard::getTextFromClipboard();
+    if (pasted.isEmpty()) {
+        XClipboard clipboard;
+        clipboard.Lock();
+        char const* stored = nullptr;
+        if (XMessage* data = clipboard.GetData())
+            if (data->FindString("text/plain", &stored) == kXNoErr && stored != nullptr)
+                pasted = juce::String::fromUTF8(stored);
+        clipboard.UnLock();
+    }
+    // One line, and in a numeric field only what typing would let in.
+    pasted = pasted.upToFirstOccurrenceOf("\n", false, false).upToFirstOccurrenceOf("\r", false, false);
+    if (m_Numeric)
+        pasted = pasted.retainCharacters("0123456789-.");
+    juce::String kept;
+    for (juce::juce_wchar c : pasted)
+        if (c >= 32)
+            kept += c;
+    if (kept.isEmpty())
+        return;
+    if (HasSelection())
+        Delete();
+    InsertString(nullptr, XUString(kept.toRawUTF8()), true);
+    m_Changed = true;
+    SetSelectionRange(m_Cursor, m_Cursor, true);
+}
+
+bool XTextEdit::editingKey(unsigned char key)
+{
+    switch (key) {
+    case 'a':
+        SelectAll();
+        return true;
+    case 'c':
+        copySelection();
+        return true;
+    case 'x':
+        copySelection();
+        if (!m_ReadOnly && HasSelection())
+            Delete();
+        return true;
+    case 'v':
+        if (!m_ReadOnly)
+            paste();
+        return true;
+    case 'z':
+        if (!m_ReadOnly)
+            Undo();
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool XTextEdit::KeyDown(unsigned char key, KeyModifier const& modifiers)
 {
-    if (!ownerEnabled() || m_ReadOnly)
+    if (!ownerEnabled())
+        return false;
+    // Selecting and copying work in a read-only field too.
+    if (modifiers.HasControl() && !modifiers.HasAlt() && editingKey(key))
+        return true;
+    if (m_ReadOnly)
         return false;
     bool const shift = modifiers.HasShift();
     if (commitTimeField(key))
@@ -560,7 +632,7 @@ bool XTextEdit::KeyDown(unsigned char key, KeyModifier const& modifiers)
             m_Changed = true;
         }
         return true;
-    case 9:
+    case kXKeyTab:
         if (m_Owner != nullptr)
             m_Owner->TabFocus(shift);
         else
@@ -629,6 +701,9 @@ void XTextEdit::AttachedToWindow()
 void XTextEdit::Activated(bool active)
 {
     EraseCursor();
+    // The field draws the focus in its frame.
+    if (m_Owner != nullptr)
+        m_Owner->repaint();
     if (active) {
         AddTimer(kXTextBlinkTimer, kXTextBlinkPeriod, false);
         s_FocusEdit = this;

@@ -173,11 +173,17 @@ public:
     bool IsEnabled() const override { return true; }
     void Draw(XCanvas& canvas) override;
     int32_t GetPartCursor(XPoint const& point) override;
+    // The keys of the edit engine, and the usual editing keys: Ctrl+A selects all, Ctrl+C
+    // copies, Ctrl+X cuts, Ctrl+V pastes over the selection, Ctrl+Z undoes. Copies go to
+    // the framework's clipboard and, on a display, the desktop's.
     bool KeyDown(unsigned char key, KeyModifier const& modifiers) override;
     bool MouseDown(XPoint const& point, unsigned int button) override;
     bool MouseMove(XPoint const& point, unsigned int buttons) override;
     bool MouseUp(XPoint const& point, unsigned int buttons) override;
     void MakeFocus(bool focus) override;
+    // The field around the edit is the tab stop and shows the focus.
+    bool IsTabStop() override { return false; }
+    bool ShowsFocusMark() override { return false; }
     void FontChanged() override;
     void TimerPulse(int timerId) override;
 
@@ -202,6 +208,9 @@ private:
     void shiftRight();
     bool commitTimeField(unsigned char key);
     bool typeCharacter(unsigned char key, KeyModifier const& modifiers);
+    bool editingKey(unsigned char key);
+    void copySelection();
+    void paste();
     int32_t textWidth(XString const& text);
     int32_t pixelX(int32_t charIndex);
 

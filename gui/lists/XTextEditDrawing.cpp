@@ -235,10 +235,13 @@ void XTextEdit::RenderLine(XCanvas& canvas, int32_t line)
 
     XString const shown = ShownText();
     if (shown.Length() > 0) {
+        // The line's own height, in the middle of the edit: a taller rectangle would be
+        // centred once more by the canvas and set the text low, off the labels beside it.
+        int32_t const textHeight = GetFont()->GetTextHeight(true);
         int32_t const half = (clip.bottom - clip.top) / 2;
-        int32_t const topOffset = std::max(half - GetFont()->GetTextHeight(true) / 2, 1);
+        int32_t const top = clip.top + std::max(half - textHeight / 2, 0);
         if (HasInternalFocus() || GetTextJustification() != kXJustifyCenter) {
-            XRect const where(GetBounds(true).left + m_Scroll.x, clip.top + topOffset, clip.right, clip.bottom);
+            XRect const where(GetBounds(true).left + m_Scroll.x, top, clip.right, top + textHeight);
             canvas.DrawString(where, XUString(shown), kXJustifyLeft, -1);
         } else {
             // A centred field that is not being edited shows its text in the middle of the
@@ -247,8 +250,8 @@ void XTextEdit::RenderLine(XCanvas& canvas, int32_t line)
             XRect area = parent != nullptr ? parent->GetBounds(true) : GetBounds(true);
             area.left += 1;
             area.right -= 1;
-            area.bottom -= 1;
-            area.top += 1 + topOffset;
+            area.top = top;
+            area.bottom = top + textHeight;
             canvas.DrawString(area, XUString(shown), kXJustifyCenter, -1);
         }
     }

@@ -12,10 +12,14 @@ namespace {
 
 // The engine is a strip far wider than any field; its parent clips it.
 constexpr int32_t kEditStripWidth = 16000000;
+// Room between the frame and the text at either end, so the text does not start on the
+// frame line; the field paints it in its own colour.
+constexpr int32_t kTextMargin = 3;
 
-XRect insetByOne(XRect const& r)
+// The clipping child's place: inside the frame, and the margin in from its ends.
+XRect clipArea(XRect const& r)
 {
-    return XRect(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1);
+    return XRect(r.left + 1 + kTextMargin, r.top + 1, r.right - 1 - kTextMargin, r.bottom - 1);
 }
 
 } // namespace
@@ -63,7 +67,7 @@ void XTextEditView::buildChildren()
         SetTemplateForeColor(colour);
     if (FindSkinColor("editTextBack", colour))
         SetTemplateBackColor(colour);
-    XRect const inner = insetByOne(GetBounds(true));
+    XRect const inner = clipArea(GetBounds(true));
     m_ClipView = new XQView(inner);
     m_ClipView->SetLabel("clipping child", 0);
     m_Edit = new XTextEdit(this, XRect(0, 0, kEditStripWidth, inner.bottom - inner.top), "edit_box");
@@ -367,10 +371,25 @@ void XTextEditView::Draw(XCanvas& canvas)
     XRect const bounds = GetBounds(true);
     if (!IsTransparent())
         canvas.EraseRect(bounds);
-    if (m_DrawFrame)
+    XStyle* style = GetStyle();
+    if (EditHasFocus() && style != nullptr)
+        canvas.SetForeColor(style->GetFocusColor());
+    if (m_DrawFrame || EditHasFocus())
         canvas.FrameRect(bounds);
-    if (XStyle* style = GetStyle())
+    LoadCanvasDefaults(canvas);
+    if (style != nullptr)
         style->DrawTextEdit(this, bounds, canvas);
+}
+
+bool XTextEditView::IsTabStop()
+{
+    return m_Edit != nullptr && IsEnabled();
+}
+
+bool XTextEditView::EditHasFocus()
+{
+    XQView* top = GetTopLevelView();
+    return m_Edit != nullptr && top != nullptr && top != this && top->GetFocusChild() == m_Edit;
 }
 
 bool XTextEditView::TouchDown(XPoint const&)

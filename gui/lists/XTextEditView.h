@@ -88,6 +88,11 @@ public:
     bool KeyDown(unsigned char key, KeyModifier const& modifiers) override;
     bool TouchDown(XPoint const& point) override;
     void MakeFocus(bool focus) override;
+    // The field, not its edit, is the tab stop; while its edit has the focus the field's
+    // frame is drawn in the focus colour instead of a mark.
+    bool IsTabStop() override;
+    bool ShowsFocusMark() override { return false; }
+    bool EditHasFocus();
 
 protected:
     void SetDrawFrame(bool draw) { m_DrawFrame = draw; }

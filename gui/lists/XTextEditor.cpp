@@ -10,9 +10,14 @@
 
 namespace {
 
-juce::Colour skinColour(char const* name)
+// The skin's colour of that name, else the fallback (the dictionary's own answer for a
+// missing name is red).
+juce::Colour skinColour(char const* name, juce::Colour fallback)
 {
-    return toJUCEColour(XColorDictionary::s_GlobalColorDictionary.GetColor(name));
+    XRGB colour;
+    if (XColorDictionary::s_GlobalColorDictionary.GetColor(name, colour) != kXNoErr)
+        return fallback;
+    return toJUCEColour(colour);
 }
 
 } // namespace
@@ -39,10 +44,17 @@ XTextEditor::~XTextEditor()
 void XTextEditor::setUp()
 {
     addListener(this);
-    setColour(juce::TextEditor::textColourId, skinColour("editTextFore"));
-    setColour(juce::TextEditor::backgroundColourId, skinColour("editTextBack"));
-    setColour(juce::TextEditor::highlightColourId, skinColour("editTextHighlight"));
-    setColour(juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
+    juce::Colour const text = skinColour("editTextFore", juce::Colours::black);
+    setColour(juce::TextEditor::textColourId, text);
+    setColour(juce::TextEditor::backgroundColourId, skinColour("editTextBack", juce::Colours::white));
+    // The selection is filled with the skin's selection colour, lightly, so the text stays
+    // readable on it; "editTextHighlight" is the text colour of a selection, and filling
+    // with it (white on a white field) hid the selection.
+    setColour(juce::TextEditor::highlightColourId,
+              skinColour("editTextHighlightBack", juce::Colour(0, 120, 215)).withAlpha(0.35f));
+    setColour(juce::TextEditor::highlightedTextColourId, text);
+    // A hairline frame, so a white field stands out on a light window.
+    setColour(juce::TextEditor::outlineColourId, skinColour("listFore", juce::Colour(160, 165, 172)));
     setColour(juce::TextEditor::shadowColourId, juce::Colours::black.withAlpha(0.22f));
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "foundation/IDataIO.h"
+#include "foundation/XLog.h"
 #include "foundation/XScanner.h"
 #include "gui/views/XColorDictionary.h"
 #include "gui/views/XQView.h"
@@ -88,6 +89,69 @@ constexpr int32_t kMaxArraySize = 1024;
 
 int gBuildDepth = 0;
 XRect gLastRect;
+
+// What one build may cost, shared by everything it starts: the templates it includes, and
+// the builds into views it made ("addtoview", panels and dialogs built from their own
+// templates). Nesting alone is not enough: five includes of a template by itself are
+// 5^8 copies within eight levels. Once any measure is past its bound the build is over:
+// nothing more is read, included or made, and the log says which template it was.
+struct BuildBudget
+{
+    int64_t lines = 0;
+    int64_t bytes = 0;
+    int64_t views = 0;
+    bool spent = false;
+    XString name; // the template the outermost build was asked for
+};
+
+BuildBudget gBudget;
+
+struct BuildLimits
+{
+    int32_t lines = TemplateParser::kMaxBuildLines;
+    int32_t bytes = TemplateParser::kMaxBuildBytes;
+    int32_t views = TemplateParser::kMaxBuildViews;
+};
+
+BuildLimits gLimits;
+
+bool exhaust()
+{
+    if (!gBudget.spent) {
+        gBudget.spent = true;
+        WriteLog("TemplateParser: template \"%s\" needs more than %d views, %d lines or %d bytes of text; "
+                 "nothing more is built from it",
+                 gBudget.name.CStr(), static_cast<int>(gLimits.views), static_cast<int>(gLimits.lines),
+                 static_cast<int>(gLimits.bytes));
+    }
+    return false;
+}
+
+// Text the expansion writes: false once the build may write no more.
+bool spendBytes(int64_t count)
+{
+    if (gBudget.spent)
+        return false;
+    gBudget.bytes += count;
+    return gBudget.bytes <= gLimits.bytes || exhaust();
+}
+
+// A line read at any stage, with its text: false once the build may read no more.
+bool spendLine(XString const& line)
+{
+    if (gBudget.spent)
+        return false;
+    ++gBudget.lines;
+    return (gBudget.lines <= gLimits.lines || exhaust()) && spendBytes(line.Length());
+}
+
+bool spendView()
+{
+    if (gBudget.spent)
+        return false;
+    ++gBudget.views;
+    return gBudget.views <= gLimits.views || exhaust();
+}
 
 std::map<std::string, int32_t>& answerLexicon()
 {
@@ -406,6 +470,11 @@ void TemplateParser::ParseMenus()
 
 void TemplateParser::ParseMenuTemplate(XString&) {}
 
+void TemplateParser::SetBuildLimits(int32_t lines, int32_t bytes, int32_t views)
+{
+    gLimits = BuildLimits{lines, bytes, views};
+}
+
 void TemplateParser::reset()
 {
     m_GlobalVariables.clear();
@@ -427,7 +496,8 @@ void TemplateParser::reset()
 
 void TemplateParser::BuildIntoView(XQView* view, XQView* parent)
 {
-    if (view == nullptr || parent == nullptr)
+    // Inside a build whose budget is spent nothing more is even read.
+    if (view == nullptr || parent == nullptr || (gBuildDepth > 0 && gBudget.spent))
         return;
     XString text;
     if (OpenFile(text))
@@ -439,6 +509,10 @@ void TemplateParser::BuildTextIntoView(XString const& source, XQView* view, XQVi
 {
     reset();
     if (view == nullptr || parent == nullptr || source.Length() == 0 || gBuildDepth >= kMaxNesting)
+        return;
+    if (gBuildDepth == 0)
+        gBudget = BuildBudget{0, 0, 0, false, m_TemplateName};
+    if (!spendBytes(source.Length()))
         return;
     ++gBuildDepth;
     if (view->getParentComponent() == nullptr && view != parent)
@@ -475,9 +549,11 @@ void TemplateParser::deleteOrphans(XQView* root)
 XString TemplateParser::includeTemplate(char const* name, int depth)
 {
     XString text;
-    if (depth >= kMaxNesting)
+    if (depth >= kMaxNesting || gBudget.spent)
         return text;
     XResourceMgr::Instance()->GetTemplate(text, name);
+    if (!spendBytes(text.Length()))
+        return XString();
     if (!m_Variables.empty())
         text = replaceVariables(text);
     return preProcessMacros(text, depth + 1);
@@ -485,7 +561,9 @@ XString TemplateParser::includeTemplate(char const* name, int depth)
 
 void TemplateParser::expandMacroLine(XString const& line, XString& out, int depth)
 {
-    std::vector<XString> const words = macroWords(line);
+    // Only a line that begins with "macro" as written can have it as its first word;
+    // includes need no tokenizing.
+    std::vector<XString> const words = line.StartsWith("macro") ? macroWords(line) : std::vector<XString>();
     if (words.empty() || words[0] != "macro") {
         // An include, or a longer word beginning with "macro": the name follows the colon.
         int const colon = line.IndexOfChar(':');
@@ -504,6 +582,8 @@ XString TemplateParser::preProcessMacros(XString const& source, int depth)
     XString out;
     bool inComment = false;
     forEachLine(text, [&](XString const& line) {
+        if (!spendLine(line))
+            return false;
         if (inComment) {
             if (startsWith(line, "*/"))
                 inComment = false;
@@ -516,7 +596,7 @@ XString TemplateParser::preProcessMacros(XString const& source, int depth)
         }
         return true;
     });
-    return out;
+    return gBudget.spent ? XString() : out;
 }
 
 XString TemplateParser::preProcessMenuDefinitions(XString const& text)
@@ -566,6 +646,9 @@ XString TemplateParser::replaceGlobalVariables(XString const& text) const
         if (colon >= 0) {
             auto const found = m_GlobalVariables.find(line.SubString(colon + 1).CStr());
             if (found != m_GlobalVariables.end()) {
+                // Each use writes the whole value again.
+                if (!spendBytes(found->second.Length()))
+                    return false;
                 appendLine(out, line.SubString(0, colon) + ":" + found->second);
                 return true;
             }
@@ -591,6 +674,9 @@ XString TemplateParser::replaceVariables(XString const& text) const
         std::string const name(c + 1, close);
         auto const found = m_Variables.find(name);
         if (found != m_Variables.end() && found->second.Length() > 0) {
+            // Each reference writes the whole value again.
+            if (!spendBytes(found->second.Length()))
+                return XString();
             out += found->second;
         } else {
             out += "[";
@@ -612,7 +698,7 @@ void TemplateParser::runParseLoop(XString const& text)
     auto const endPart = [&]() {
         if (collected) {
             parseView(part, 0);
-            for (int32_t i = 1; i < m_ArraySize; ++i)
+            for (int32_t i = 1; i < m_ArraySize && !gBudget.spent; ++i)
                 parseView(part, i);
             m_ArraySize = 1;
             m_ArrayBaseIndex = 0;
@@ -622,6 +708,8 @@ void TemplateParser::runParseLoop(XString const& text)
         collected = false;
     };
     forEachLine(text, [&](XString const& line) {
+        if (!spendLine(line))
+            return false;
         if (inComment) {
             if (startsWith(line, "*/"))
                 inComment = false;
@@ -667,6 +755,8 @@ void TemplateParser::parseView(XString const& part, int32_t index)
     m_ArrayIndex = index;
     bool finished = false;
     forEachLine(part, [&](XString const& line) {
+        if (!spendLine(line))
+            return false;
         if (line.Length() == 0)
             return true;
         splitLine(line, m_Keyword, m_Value);
@@ -698,6 +788,8 @@ void TemplateParser::parseView(XString const& part, int32_t index)
             return false;
         case kCmdAddToView: {
             closePart();
+            if (gBudget.spent)
+                return false;
             TemplateParser inner(m_Value.CStr());
             inner.BuildIntoView(m_LastView, m_LastView);
             break;
@@ -833,7 +925,7 @@ void TemplateParser::parseParam(XString const& part)
     XString path;
     bool havePath = false;
     forEachLine(part, [&](XString const& line) {
-        if (line.Length() == 0)
+        if (line.Length() == 0 || !spendLine(line))
             return false;
         splitLine(line, m_Keyword, m_Value);
         m_Command = GetTemplateCommandId(m_Keyword.CStr());
@@ -845,7 +937,7 @@ void TemplateParser::parseParam(XString const& part)
         }
         return true;
     });
-    if (!havePath)
+    if (!havePath || gBudget.spent)
         return;
 
     XParamInfo info;
@@ -875,6 +967,12 @@ void TemplateParser::closePart()
         return;
     XQView* view = m_RootView;
     bool const isRoot = view != nullptr;
+    if (gBudget.spent || (!isRoot && !spendView())) {
+        // A part cut short describes nothing that was meant.
+        m_PartType = XString();
+        m_PartMessage.Clear();
+        return;
+    }
     if (isRoot) {
         m_RootView = nullptr;
     } else {

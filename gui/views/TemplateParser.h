@@ -31,6 +31,18 @@ class XQView;
 class TemplateParser
 {
 public:
+    // The most one build may cost, counted over everything it includes and every build it
+    // starts into the views it made: lines read (at every stage, each pass of a repeated
+    // part again), bytes of text read or written by the expansion, and views made. Past any
+    // of them the build stops, logs the template's name and makes nothing more; what it
+    // made until then stays. Real templates cost a few hundred lines and views.
+    static constexpr int32_t kMaxBuildLines = 100000;
+    static constexpr int32_t kMaxBuildBytes = 16 * 1024 * 1024;
+    static constexpr int32_t kMaxBuildViews = 4096;
+    // Replaces the three bounds for the builds that start after it (the fuzz program uses
+    // small ones to try more inputs in its time); without a call they are the ones above.
+    static void SetBuildLimits(int32_t lines, int32_t bytes, int32_t views);
+
     explicit TemplateParser(char const* templateName);
     ~TemplateParser();
     TemplateParser(TemplateParser const&) = delete;

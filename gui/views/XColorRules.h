@@ -11,3 +11,10 @@ XRGB ScaledColor(XRGB const& colour, int percent);
 XRGB DarkenedColor(XRGB const& colour, int n);
 // Each channel plus d, d being the smaller of n and 255 less the brightest channel.
 XRGB LightenedColor(XRGB const& colour, int n);
+// How a disabled control shows a colour: 60 percent of the way from it to the background
+// it stands on, so it fades on a light skin and on a dark one alike (scaling towards black
+// made text on a light face darker, which reads as more enabled, not less). Alpha stays.
+XRGB DisabledColor(XRGB const& colour, XRGB const& background);
+// The text colour to use on a background: the given one when it stands out from the
+// background clearly enough to read, else black or white, whichever stands out more.
+XRGB ReadableOn(XRGB const& text, XRGB const& background);

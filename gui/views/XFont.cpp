@@ -1,11 +1,14 @@
 #include "gui/views/XFont.h"
 
 #include "foundation/IDataIO.h"
+#include "foundation/XLog.h"
 #include "foundation/XScanner.h"
 #include "foundation/XTreeMap.h"
 #include "gui/views/ToolkitAdapters.h"
 #include "gui/views/XResourceMgr.h"
 
+#include <atomic>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -76,9 +79,25 @@ XString upperCased(char const* name)
     return XString(name ? name : "").ToUpperCase();
 }
 
-int heightForSize(int size)
+bool isSaneSize(int64_t size)
 {
-    return (size * 12) / 10;
+    return size >= XFont::kMinSize && size <= XFont::kMaxSize;
+}
+
+// A size given by code, kept in the range.
+int32_t saneSize(int64_t size)
+{
+    if (isSaneSize(size))
+        return static_cast<int32_t>(size);
+    int32_t const used = size < XFont::kMinSize ? XFont::kMinSize : XFont::kMaxSize;
+    WriteLog("XFont: font size %lld refused, sizes run from %d to %d; %d used", static_cast<long long>(size),
+             static_cast<int>(XFont::kMinSize), static_cast<int>(XFont::kMaxSize), static_cast<int>(used));
+    return used;
+}
+
+int heightForSize(int32_t size)
+{
+    return (saneSize(size) * 12) / 10;
 }
 
 } // namespace
@@ -141,8 +160,9 @@ int XFont::GetTextHeight(bool) const
     return static_cast<int>(m_Font.getHeight()) & 0xFFFF;
 }
 
-XFont* XFont::GetFont(char const* face, int32_t size, bool bold, bool italic, bool underline)
+XFont* XFont::GetFont(char const* face, int32_t asked, bool bold, bool italic, bool underline)
 {
+    int32_t const size = saneSize(asked);
     XString key;
     key.Format("%s,%d,%d,%d,%d", face ? face : "", static_cast<int>(size), bold ? 1 : 0,
                italic ? 1 : 0, underline ? 1 : 0);
@@ -160,6 +180,8 @@ XFont* XFont::GetFont(char const* face, int32_t size, bool bold, bool italic, bo
 
 void XFont::SetDefaultFont(char const* name, XFontDescriptor* descriptor)
 {
+    if (descriptor != nullptr)
+        descriptor->size = saneSize(descriptor->size);
     FontCaches& c = caches();
     c.descriptors.Set(upperCased(name).CStr(), descriptor);
     if (descriptor)
@@ -176,13 +198,40 @@ XFont* XFont::GetDefaultFont(char const* name, bool create)
     return nullptr;
 }
 
+int32_t XFont::SizeFromWord(XString const& word, int32_t fallback)
+{
+    if (!word.IsNum())
+        return fallback;
+    // More digits than any size has: a number far outside, whatever it would wrap to.
+    char const* number = word.CStr();
+    if (*number == '+')
+        ++number;
+    int64_t const size = word.Length() > 12 ? INT64_MAX : XString(number).GetLargeIntValue();
+    if (isSaneSize(size))
+        return static_cast<int32_t>(size);
+    WriteLog("XFont: font size %s refused, sizes run from %d to %d; %d used", word.CStr(),
+             static_cast<int>(kMinSize), static_cast<int>(kMaxSize), static_cast<int>(fallback));
+    return fallback;
+}
+
 XFont* XFont::GetAliasedFont(char const* name, bool create)
 {
     return GetDefaultFont(name, create);
 }
 
+namespace {
+// Starts at 1, so that a remembered font that was never set reads as not current.
+std::atomic<uint32_t> sGeneration{1};
+} // namespace
+
+uint32_t XFont::Generation()
+{
+    return sGeneration.load(std::memory_order_acquire);
+}
+
 void XFont::ResetAll()
 {
+    sGeneration.fetch_add(1, std::memory_order_acq_rel);
     FontCaches& c = caches();
     c.table.RemoveAll();
     c.descriptors.RemoveAll();
@@ -217,8 +266,8 @@ bool isPunct(XToken const& t, char c)
 
 enum class EntryResult { Next, WrongKind };
 
-// Applies one "key = value" entry to the definition being read.
-EntryResult applyEntry(XString const& key, XToken const& value, XFontDescriptor& d)
+// Applies one "key = value" entry to the definition of that name being read.
+EntryResult applyEntry(XString const& name, XString const& key, XToken const& value, XFontDescriptor& d)
 {
     XString const k = key.ToLowerCase();
     if (k.StartsWith("fa")) {
@@ -228,7 +277,12 @@ EntryResult applyEntry(XString const& key, XToken const& value, XFontDescriptor&
     } else if (k.StartsWith("si") || k.StartsWith("po") || k.StartsWith("pt")) {
         if (value.type != XToken::kIntConst)
             return EntryResult::WrongKind;
-        d.size = value.intValue;
+        if (isSaneSize(value.intValue))
+            d.size = value.intValue;
+        else
+            WriteLog("XFont: font \"%s\" of the font file: size %d refused, sizes run from %d to %d; %d kept",
+                     name.CStr(), static_cast<int>(value.intValue), static_cast<int>(XFont::kMinSize),
+                     static_cast<int>(XFont::kMaxSize), static_cast<int>(d.size));
     } else if (k.StartsWith("bo") || k.StartsWith("it") || k.StartsWith("un")) {
         if (value.type != XToken::kBool)
             return EntryResult::WrongKind;
@@ -269,7 +323,7 @@ XStatus XFont::LoadDefaultsFromText(char const* text, size_t size)
                 break;
             if (!isPunct(scanner.Get(), '='))
                 return kXErrNoMagic; // 0x8000000B: a key without "="; this definition is dropped
-            if (applyEntry(key.text, scanner.Get(), d) == EntryResult::WrongKind)
+            if (applyEntry(name, key.text, scanner.Get(), d) == EntryResult::WrongKind)
                 break;
         }
         SetDefaultFont(name.CStr(), new XFontDescriptor(d));

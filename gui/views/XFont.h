@@ -31,9 +31,15 @@ struct XFontDescriptor
 class XFont
 {
 public:
+    // Sizes a font may have, wherever a size enters: the font file, descriptions, code.
+    // The height rule multiplies the size, and no text is legible outside these.
+    static constexpr int32_t kMinSize = 1;
+    static constexpr int32_t kMaxSize = 1000;
+
     // The toolkit's default sans-serif face at its default height.
     XFont();
-    // Height (size * 12) / 10 in whole pixels; bold when weight is above 100.
+    // Height (size * 12) / 10 in whole pixels; bold when weight is above 100. A size
+    // outside kMinSize to kMaxSize is logged and taken as the nearer end.
     XFont(char const* face, int size, int weight, bool italic);
     virtual ~XFont();
 
@@ -46,15 +52,22 @@ public:
     juce::Font const& GetJuceFont() const { return m_Font; }
 
     // The shared font of that combination; made on first request, never null. Underline
-    // only tells cache entries apart: the font is never underlined.
+    // only tells cache entries apart: the font is never underlined. A size outside the
+    // range is logged and taken as the nearer end.
     static XFont* GetFont(char const* face, int32_t size, bool bold, bool italic, bool underline);
-    // Stores the descriptor (taking it) under the upper-cased name.
+    // Stores the descriptor (taking it) under the upper-cased name; its size is kept in
+    // the range like GetFont's.
     static void SetDefaultFont(char const* name, XFontDescriptor* descriptor);
+    // The size a description's size word gives: its number when the word is one within
+    // the range; otherwise the fallback, with a log line when a number was refused.
+    static int32_t SizeFromWord(XString const& word, int32_t fallback);
     // The named font; null when the name is undefined. With create, an undefined name is
     // defined as Arial 10 for the next call (this one still answers null).
     static XFont* GetDefaultFont(char const* name, bool create);
     static XFont* GetAliasedFont(char const* name, bool create);
     // Reads a font file (from the resource archive, else the disk) and defines its fonts.
+    // A size outside the range is logged and left out: the definition keeps the size it
+    // had.
     static XStatus LoadDefaults(char const* path);
     // The same from text in memory: the reader of the file's contents.
     static XStatus LoadDefaultsFromText(char const* text, size_t size);
@@ -67,7 +80,33 @@ public:
     // Forgets every shared font and named font (tests, toolkit shut-down). Fonts handed
     // out before are deleted.
     static void ResetAll();
+    // Counts the calls of ResetAll: a font handed out in an earlier count is gone.
+    static uint32_t Generation();
 
 private:
     juce::Font m_Font;
+};
+
+// A shared font kept by a painting cache for later paints. It reads as null once the
+// shared fonts have been reset, so a cache that outlives them looks its font up again
+// instead of drawing with a deleted one.
+class XRememberedFont
+{
+public:
+    XRememberedFont() = default;
+    XRememberedFont(XFont* font) { *this = font; }
+    XRememberedFont& operator=(XFont* font)
+    {
+        m_Font = font;
+        m_Generation = XFont::Generation();
+        return *this;
+    }
+    XFont* Get() const { return m_Generation == XFont::Generation() ? m_Font : nullptr; }
+    operator XFont*() const { return Get(); }
+    // True when something (even null) was remembered since the last reset.
+    bool IsCurrent() const { return m_Generation == XFont::Generation(); }
+
+private:
+    XFont* m_Font = nullptr;
+    uint32_t m_Generation = 0;
 };

@@ -15,7 +15,8 @@ void doNothing() {}
 void openNoMenu(XQMenu*, XPoint const&, IViewContainer*, XMessage*, XFont*) {}
 bool noTextEntry() { return true; }
 XParam* capsLockByPath() { return FindParam("keyboard\\caps"); }
-void noActiveView(XQView*) {}
+bool noActiveView(XQView*) { return false; }
+bool noEditorShown() { return false; }
 void noAttribute(XViewPropertiesDialog*, int, char const*, char const*, char const*) {}
 void noFocusMarks(XQView*, juce::Graphics&) {}
 bool nothingPending() { return false; }
@@ -44,6 +45,7 @@ XGuiHooks defaults()
     hooks.capsLockParam = capsLockByPath;
     hooks.propertiesSetActiveView = noActiveView;
     hooks.propertiesOpenForGlobalEditing = doNothing;
+    hooks.propertiesCloseEditor = noEditorShown;
     hooks.propertiesPublishAttribute = noAttribute;
     hooks.propertiesPaintFocusForWindow = noFocusMarks;
     hooks.propertiesReloadUI = doNothing;

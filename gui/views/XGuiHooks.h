@@ -69,8 +69,12 @@ struct XGuiHooks
     bool (*textEntryDialogInit)();
     // The caps-lock parameter of the on-screen keyboard, or null while there is none.
     XParam* (*capsLockParam)();
-    void (*propertiesSetActiveView)(XQView* view);
+    // A press on the view: makes it the editor's active view. True while the editor is
+    // shown: the press is the editor's, and the view must not act on it.
+    bool (*propertiesSetActiveView)(XQView* view);
     void (*propertiesOpenForGlobalEditing)();
+    // Hides the editor when it is shown; whether it was.
+    bool (*propertiesCloseEditor)();
     // (editor, attribute type, group, key, label): one row of the open editor.
     void (*propertiesPublishAttribute)(XViewPropertiesDialog* editor, int type, char const* group,
                                        char const* key, char const* label);

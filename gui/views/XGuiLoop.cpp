@@ -6,10 +6,21 @@
 #include <atomic>
 #include <climits>
 #include <exception>
+#include <optional>
 
 #include "foundation/XThreadLock.h"
 #include "gui/views/XGuiApp.h"
+#include "gui/views/XNativeWindow.h"
 #include "runtime/XApplication.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 namespace juce {
 // Both live in the toolkit's modules without a public declaration.
@@ -138,6 +149,58 @@ int millisecondsForTicks(uint32_t ticks)
     return static_cast<int>(std::min<uint64_t>(ms, INT_MAX));
 }
 
+// SIGTERM (a session ending, a service manager, kill) reaches the application as the
+// toolkit's quit request, on the message thread. The handler only writes a byte to a pipe
+// that the toolkit's loop watches.
+int sTerminationPipe[2] = {-1, -1};
+
+void onTermination(int)
+{
+    int const saved = errno;
+    char const byte = 1;
+    (void)!write(sTerminationPipe[1], &byte, 1);
+    errno = saved;
+}
+
+class TerminationRequests
+{
+public:
+    explicit TerminationRequests(juce::JUCEApplicationBase& app)
+    {
+        if (pipe2(sTerminationPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+            return;
+        juce::LinuxEventLoop::registerFdCallback(sTerminationPipe[0], [&app](int fd) {
+            char bytes[16];
+            while (read(fd, bytes, sizeof bytes) > 0) {
+            }
+            app.systemRequestedQuit();
+        });
+        struct sigaction action {};
+        action.sa_handler = onTermination;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        m_Installed = sigaction(SIGTERM, &action, &m_Previous) == 0;
+    }
+    ~TerminationRequests()
+    {
+        if (m_Installed)
+            sigaction(SIGTERM, &m_Previous, nullptr);
+        if (sTerminationPipe[0] < 0)
+            return;
+        juce::LinuxEventLoop::unregisterFdCallback(sTerminationPipe[0]);
+        for (int& fd : sTerminationPipe) {
+            close(fd);
+            fd = -1;
+        }
+    }
+    TerminationRequests(TerminationRequests const&) = delete;
+    TerminationRequests& operator=(TerminationRequests const&) = delete;
+
+private:
+    struct sigaction m_Previous {};
+    bool m_Installed = false;
+};
+
 } // namespace
 
 // Shared with the wake-up messages in flight, which may outlive the host.
@@ -199,6 +262,7 @@ uint64_t XGuiHost::CountWakeRequests() const
 
 bool XGuiHost::Step(bool mayWait)
 {
+    XWakeForQueuedEvents();
     bool const dispatched = juce::dispatchNextMessageOnSystemQueue(!mayWait);
     if (dispatched)
         IdleStep();
@@ -259,9 +323,11 @@ bool XGuiModalStep()
         return false;
     if (XGuiHost* host = XGuiHost::Current()) {
         host->Step(true);
-    } else if (juce::dispatchNextMessageOnSystemQueue(false)) {
-        if (XGuiApp* app = XGuiApp::Instance())
-            app->idleMessageLoop();
+    } else {
+        XWakeForQueuedEvents();
+        if (juce::dispatchNextMessageOnSystemQueue(false))
+            if (XGuiApp* app = XGuiApp::Instance())
+                app->idleMessageLoop();
     }
     return !toolkit->hasStopMessageBeenSent();
 }
@@ -304,20 +370,43 @@ juce::File XRunFileChooser(juce::FileChooser& chooser, int flags)
     return outcome->file;
 }
 
-int XGuiMain(int argc, char* argv[], XGuiAppFactory createApp)
+int XGuiMain(int argc, char* argv[], XGuiAppFactory createApp, XGuiStartCheck startCheck)
 {
     // Set before the toolkit starts: it marks a stand-alone program, which gets the
     // toolkit's Ctrl-C handling.
     juce::JUCEApplicationBase::createInstance = createApp;
     juce::juce_argc = argc;
     juce::juce_argv = const_cast<char const* const*>(argv);
-    juce::ScopedJuceInitialiser_GUI toolkit;
+    // Without DISPLAY the toolkit would try the first local display on its own, which is
+    // not the user's asking for one: an X program with no DISPLAY has no screen.
+    char const* display = std::getenv("DISPLAY");
+    bool screen = display != nullptr && *display != '\0';
+    auto atoms = std::make_unique<XWindowManagerAtoms>();
+    std::optional<juce::ScopedJuceInitialiser_GUI> toolkit;
+    if (screen) {
+        toolkit.emplace();
+        screen = XScreenAvailable();
+    }
+    atoms.reset();
+    if (!screen) {
+        std::string const program = argc > 0 && argv[0] != nullptr ? argv[0] : "program";
+        std::fprintf(stderr, "%s: cannot start: no display to show the window on (DISPLAY %s%s%s)\n",
+                     program.substr(program.rfind('/') + 1).c_str(), display != nullptr ? "is \"" : "is not set",
+                     display != nullptr ? display : "", display != nullptr ? "\"" : "");
+        return 1;
+    }
+    if (startCheck != nullptr) {
+        int const code = startCheck();
+        if (code >= 0)
+            return code;
+    }
     sCalmDrawing = true;
     calmDrawingTimers();
 
     std::unique_ptr<juce::JUCEApplicationBase> app(createApp());
     if (app == nullptr)
         return 1;
+    TerminationRequests terminations(*app);
     std::unique_ptr<XGuiHost> host;
     if (auto* framework = dynamic_cast<XApplication*>(app.get()))
         host = std::make_unique<XGuiHost>(*framework);

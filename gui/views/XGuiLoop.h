@@ -19,14 +19,23 @@ class XGuiApp;
 namespace juce { class Component; class File; class FileChooser; class JUCEApplicationBase; }
 
 using XGuiAppFactory = juce::JUCEApplicationBase* (*)();
+// A program's own word before its application is made (another copy already running, say):
+// -1 to go on, else the exit code to end with at once.
+using XGuiStartCheck = int (*)();
 
 // The program's main: sets the toolkit's application entry to createApp (first, as the
 // toolkit expects), starts the toolkit, makes the application, runs its start-up, the loop
 // until the toolkit is asked to quit, and its shut-down. The application's exit code.
+//
+// A window nobody can see is no program: without a display it says so on standard error
+// and ends with 1 before anything is made or written. Then the start check runs, when
+// given. SIGTERM asks the application to quit as the session's end does, so that its
+// shut-down runs (Ctrl-C does so through the toolkit).
+//
 // While it runs, the toolkit's drawing timer of every window beats once a second and
 // windows are drawn after every batch of toolkit messages instead, and the tooltip window
 // looks for the pointer only while it moves over the program's windows (see the source).
-int XGuiMain(int argc, char* argv[], XGuiAppFactory createApp);
+int XGuiMain(int argc, char* argv[], XGuiAppFactory createApp, XGuiStartCheck startCheck = nullptr);
 
 // Called before a window goes on the desktop: under XGuiMain, slows the drawing timer the
 // window will get (it follows the display's rate, which the toolkit may have read anew)

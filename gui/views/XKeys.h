@@ -31,6 +31,7 @@ enum XKeyCode : unsigned char
     kXKeyEnd = 4,
     kXKeyInsert = 5,
     kXKeyBackspace = 8,
+    kXKeyTab = 9,
     kXKeyReturn = 10,
     kXKeyPageUp = 11,
     kXKeyPageDown = 12,

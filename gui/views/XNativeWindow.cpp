@@ -37,6 +37,29 @@ bool XDesktopAvailable()
     return windowing != nullptr && windowing->getDisplay() != nullptr;
 }
 
+XWindowManagerAtoms::XWindowManagerAtoms()
+{
+    ::Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return;
+    for (char const* name : {"WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
+                             "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN"})
+        XInternAtom(display, name, False);
+    XSync(display, False);
+    m_Display = display;
+}
+
+XWindowManagerAtoms::~XWindowManagerAtoms()
+{
+    if (m_Display != nullptr)
+        XCloseDisplay(static_cast<::Display*>(m_Display));
+}
+
+bool XScreenAvailable()
+{
+    return XDesktopAvailable() && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+}
+
 juce::ModifierKeys XRealtimeModifiers()
 {
     // The toolkit's query reads the pointer from the server and would use a null
@@ -70,6 +93,18 @@ void XAddToDesktop(juce::Component& window, int styleFlags, juce::Component* own
     XFlush(display);
 }
 
+void XBringToFront(juce::Component& window)
+{
+    window.toFront(true);
+    ::Display* display = openDisplay();
+    ::Window const native = nativeWindowOf(window);
+    if (display == nullptr || native == 0)
+        return;
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    XRaiseWindow(display, native);
+    XFlush(display);
+}
+
 uintptr_t XGetTransientFor(juce::Component& window)
 {
     ::Display* display = openDisplay();
@@ -90,4 +125,35 @@ uintptr_t XGetTransientFor(juce::Component& window)
     if (data != nullptr)
         XFree(data);
     return owner;
+}
+
+void XWakeForQueuedEvents()
+{
+    ::Display* display = openDisplay();
+    if (display == nullptr)
+        return;
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    if (XEventsQueued(display, QueuedAlready) == 0)
+        return;
+    ::Window target = 0;
+    for (int i = 0; i < juce::ComponentPeer::getNumPeers() && target == 0; ++i)
+        if (juce::ComponentPeer* peer = juce::ComponentPeer::getPeer(i))
+            target = reinterpret_cast<::Window>(peer->getNativeHandle());
+    if (target == 0)
+        return;
+    // A message type the toolkit does not know: it reads the event and passes over it.
+    static ::Display* s_AtomDisplay = nullptr;
+    static Atom s_Wake = None;
+    if (s_AtomDisplay != display) {
+        s_Wake = XInternAtom(display, "_ORV_WAKE", False);
+        s_AtomDisplay = display;
+    }
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = target;
+    event.xclient.message_type = s_Wake;
+    event.xclient.format = 32;
+    // No event mask: the server hands it to the window's own client, this program.
+    XSendEvent(display, target, False, NoEventMask, &event);
+    XFlush(display);
 }

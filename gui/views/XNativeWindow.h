@@ -15,6 +15,27 @@ bool XHaveDisplay();
 // made (when it is not yet) and succeeds.
 bool XDesktopAvailable();
 
+// Made before the toolkit starts and kept until it has connected to the display. The
+// toolkit only looks up the window manager's atoms (the close request's among them), and a
+// display without a window manager has none of them: the toolkit then sends None in their
+// place, which the server refuses (debug builds print every refusal) and the window loses
+// its close request. They are made here on a connection of its own, held until the
+// toolkit's is open so that the server does not reset and forget them in between.
+class XWindowManagerAtoms
+{
+public:
+    XWindowManagerAtoms();
+    ~XWindowManagerAtoms();
+    XWindowManagerAtoms(XWindowManagerAtoms const&) = delete;
+    XWindowManagerAtoms& operator=(XWindowManagerAtoms const&) = delete;
+
+private:
+    void* m_Display = nullptr;
+};
+
+// True when the toolkit is connected to a display that has a screen to show windows on.
+bool XScreenAvailable();
+
 // The toolkit's real-time modifiers and mouse position; without a display, the modifiers
 // of the last event and the origin.
 juce::ModifierKeys XRealtimeModifiers();
@@ -25,5 +46,20 @@ juce::Point<int> XRealtimeMousePosition();
 // other than the main one is added this way, with the main window as owner.
 void XAddToDesktop(juce::Component& window, int styleFlags, juce::Component* owner);
 
+// Brings the window in front of the others, and asks for the keyboard. The toolkit only
+// asks a window manager for it; the window is also raised itself, which a window manager
+// honours as a request and which, without one, is all there is.
+void XBringToFront(juce::Component& window);
+
 // The native window the window is kept above, 0 when none (or no display).
 uintptr_t XGetTransientFor(juce::Component& window);
+
+// The toolkit takes events from the display only when its connection has something to read.
+// Some of its own calls (a window's destruction among them) wait for the server and read
+// every event that arrived meanwhile: those events then wait in the connection's queue,
+// unseen, until the server sends something else. Windows uncovered by a closed dialog kept
+// its picture until the next click. When such events wait, this sends one event of no
+// meaning to one of the program's windows, so that the toolkit's loop wakes and takes them
+// all. Nothing without a display or when none wait. The framework's loops call it before
+// they wait.
+void XWakeForQueuedEvents();

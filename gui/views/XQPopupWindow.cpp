@@ -84,11 +84,6 @@ XRect rectOf(juce::Rectangle<int> const& r)
     return XRect(r.getX(), r.getY(), r.getRight(), r.getBottom());
 }
 
-bool touches(XRect const& r, XRect const& screen)
-{
-    return r.left <= screen.right && r.right >= screen.left && r.top <= screen.bottom && r.bottom >= screen.top;
-}
-
 int64_t distanceSquared(XRect const& r, XRect const& screen)
 {
     auto const gap = [](int64_t lowA, int64_t highA, int64_t lowB, int64_t highB) -> int64_t {
@@ -101,6 +96,20 @@ int64_t distanceSquared(XRect const& r, XRect const& screen)
     int64_t const dx = gap(r.left, r.right, screen.left, screen.right);
     int64_t const dy = gap(r.top, r.bottom, screen.top, screen.bottom);
     return dx * dx + dy * dy;
+}
+
+// How much of a window's title area must show on one screen for the user to reach it:
+// enough to grab and drag it back (a corner of a few pixels is not).
+constexpr int32_t kReachableTitleWidth = 40;
+constexpr int32_t kReachableTitleHeight = 4;
+
+// Whether the title area shows on the screen by at least that much.
+bool titleReachable(XRect const& title, XRect const& screen)
+{
+    int32_t const width = std::min(title.right, screen.right) - std::max(title.left, screen.left);
+    int32_t const height = std::min(title.bottom, screen.bottom) - std::max(title.top, screen.top);
+    return width >= std::min(kReachableTitleWidth, title.right - title.left)
+           && height >= std::min(kReachableTitleHeight, title.bottom - title.top);
 }
 
 // The rectangle moved (and, when larger, shrunk) so that it lies on the screen.
@@ -575,6 +584,16 @@ void XQPopupWindow::updateLastPos()
 
 // ---- Saved positions ------------------------------------------------------------------------
 
+int32_t XQPopupWindow::titleAreaHeight()
+{
+    if (m_WindowStyle.titleStrip) {
+        int32_t const strip = m_DragTrackingRect.bottom - m_DragTrackingRect.top;
+        return strip > 0 ? strip : kTitleStripHeight;
+    }
+    XStyle* style = GetStyle();
+    return style != nullptr ? style->getWindowTitlebarHeight() : 24;
+}
+
 void XQPopupWindow::SaveWindowPos()
 {
     if (!m_WindowStyle.saveWindowPos || *GetName() == 0)
@@ -618,12 +637,16 @@ void XQPopupWindow::LoadWindowPos()
     if (sized) {
         XDesktop* desktop = XDesktop::Instance();
         int32_t const screens = desktop->CountScreens();
+        // The strip the window is dragged by: the title bar, or the top of a window that
+        // draws its own.
+        XRect title = rect;
+        title.bottom = rect.top + std::min(rect.bottom - rect.top, titleAreaHeight());
         XRect nearest;
         int64_t nearestDistance = INT64_MAX;
-        bool onScreen = screens == 0;
-        for (int32_t i = 0; i < screens && !onScreen; ++i) {
+        bool reachable = screens == 0;
+        for (int32_t i = 0; i < screens && !reachable; ++i) {
             XRect const screen = desktop->GetScreenRect(static_cast<unsigned int>(i));
-            onScreen = touches(rect, screen);
+            reachable = titleReachable(title, screen);
             int64_t const distance = distanceSquared(rect, screen);
             if (distance < nearestDistance) {
                 nearestDistance = distance;
@@ -631,8 +654,9 @@ void XQPopupWindow::LoadWindowPos()
             }
         }
         // A place saved on a screen that has gone (a second monitor unplugged, a smaller
-        // display) would leave the window where nobody can reach it.
-        SetFrame(onScreen ? rect : placedOn(rect, nearest));
+        // display), or one that leaves only a corner showing, would leave the window where
+        // nobody can reach its title or its close button.
+        SetFrame(reachable ? rect : placedOn(rect, nearest));
     }
     if (settings.ReadEntryBool("fullscreen", isFullScreen())) {
         if (sized)
@@ -677,8 +701,10 @@ void XQPopupWindow::RegisterKeyCommand(XCommand* command, char const* hotKey)
 
 bool XQPopupWindow::KeyDown(unsigned char key, KeyModifier const& modifiers)
 {
+    // Escape first puts away the properties editor, a tool floating over every window,
+    // unless a modal dialog is asking something.
     if (key == kXKeyEscape)
-        return HandleEscapeKey();
+        return (!isCurrentlyModal(false) && GetGuiHooks().propertiesCloseEditor()) || HandleEscapeKey();
     if (key == kXKeyReturn)
         return HandleEnterKey();
     if (key == 'f' && modifiers.HasControl()) {
@@ -727,8 +753,9 @@ bool XQPopupWindow::developerKey(unsigned char key, KeyModifier const& modifiers
             return false;
         XUIParser().LoadWindow(this, m_UIFileName);
         break;
-    case kXKeyF1 + 2: // F3
-        GetGuiHooks().propertiesOpenForGlobalEditing();
+    case kXKeyF1 + 2: // F3: the properties editor, or away with it when it is shown
+        if (!GetGuiHooks().propertiesCloseEditor())
+            GetGuiHooks().propertiesOpenForGlobalEditing();
         break;
     default:
         break;
@@ -813,6 +840,11 @@ void XQPopupWindow::resized()
 void XQPopupWindow::moved()
 {
     updateLastPos();
+    // Dragged by the user or moved by the desktop: the idle work saves the place within
+    // about 2000 ticks, as it does for a frame set in code.
+    if (isVisible() && m_WindowStyle.saveWindowPos)
+        if (XApplication* app = XApplication::GetInstance())
+            app->SetPrefsChanged();
 }
 
 void XQPopupWindow::childBoundsChanged(juce::Component* child)

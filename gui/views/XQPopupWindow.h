@@ -199,16 +199,20 @@ public:
     // ---- Saved positions -----------------------------------------------------------------
     // In the settings group "windows/<name>": "left", "top", and with canSize "right" and
     // "bottom", "visible", "fullscreen". Nothing for a window without a name or with
-    // saveWindowPos off.
+    // saveWindowPos off. A window the user or the desktop moves has its place saved by the
+    // idle work, as one moved in code does.
     void SaveWindowPos();
-    // A saved place that lies off every screen is moved onto the nearest one; without any
-    // screen (no display) it is taken as it is.
+    // A saved place whose title area shows less than 40 by 4 pixels on every screen (off
+    // every screen, or with only a corner on one) is moved onto the nearest screen; without
+    // any screen (no display) it is taken as it is.
     void LoadWindowPos();
 
     // ---- Drawing and input ---------------------------------------------------------------
     // A drawn-frame window with a frame has the style draw frame and title.
     void Draw(XCanvas& canvas) override;
-    // Escape, Return, Ctrl+F (full screen), the developer keys, then the hot keys.
+    // Escape (which first hides a shown properties editor, outside modal dialogs), Return,
+    // Ctrl+F (full screen), the developer keys (Alt+F3 shows the properties editor, or
+    // hides it when shown), then the hot keys.
     bool KeyDown(unsigned char key, KeyModifier const& modifiers) override;
     bool MouseDown(XPoint const& point, unsigned int button) override;
     bool MouseUp(XPoint const& point, unsigned int buttons) override;
@@ -237,6 +241,8 @@ protected:
 
 private:
     void updateLastPos();
+    // The height of the strip the window is dragged by, from its top.
+    int32_t titleAreaHeight();
     bool developerKey(unsigned char key, KeyModifier const& modifiers);
 
     XUString m_Title{""};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "foundation/XClock.h"
 #include "foundation/XThread.h"
@@ -444,18 +445,32 @@ XQView* XQView::FindChild(char const* name, bool recursive) const
     if (name == nullptr)
         return nullptr;
     juce::String const wanted = juce::String::fromUTF8(name);
-    for (juce::Component* component : getChildren()) {
-        auto* child = dynamic_cast<XQView*>(component);
-        if (child != nullptr && (child->getName().equalsIgnoreCase(wanted) || std::strcmp(child->GetName(), name) == 0))
+    std::vector<XQView*> const children = childViews();
+    for (XQView* child : children)
+        if (child->getName().equalsIgnoreCase(wanted) || std::strcmp(child->GetName(), name) == 0)
             return child;
-    }
     if (!recursive)
         return nullptr;
+    for (XQView* child : children)
+        if (XQView* found = child->FindChild(name, true))
+            return found;
+    return nullptr;
+}
+
+std::vector<XQView*> XQView::childViews() const
+{
+    std::vector<XQView*> views;
     for (juce::Component* component : getChildren())
         if (auto* child = dynamic_cast<XQView*>(component))
-            if (XQView* found = child->FindChild(name, true))
-                return found;
-    return nullptr;
+            views.push_back(child);
+    // A window added as a child stays this view's child, although on a display the toolkit
+    // moves it out of its parent onto the desktop.
+    juce::Desktop& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* window = dynamic_cast<XQView*>(desktop.getComponent(i)))
+            if (window->m_Parent == this && window->getParentComponent() == nullptr)
+                views.push_back(window);
+    return views;
 }
 
 XQView* XQView::GetChildAt(XPoint const&) { return nullptr; }
@@ -480,10 +495,15 @@ void XQView::SetFocusChild(XQView* view)
         return;
     XQView* previous = m_FocusChild;
     m_FocusChild = view;
-    if (previous != nullptr)
+    // Both show or lose the focus mark.
+    if (previous != nullptr) {
         previous->Activated(false);
-    if (view != nullptr)
+        previous->repaint();
+    }
+    if (view != nullptr) {
         view->Activated(true);
+        view->repaint();
+    }
 }
 
 XQView* XQView::GetFocusChild() const
@@ -504,7 +524,44 @@ XQView* XQView::GetSwipeChild()
 }
 
 void XQView::AddTabView(XQView*) {}
-void XQView::DoTabFocus(bool) {}
+
+namespace {
+
+// The tab stops among the shown descendants of parent, depth first in child order.
+void collectTabStops(juce::Component& parent, std::vector<XQView*>& stops)
+{
+    for (int i = 0; i < parent.getNumChildComponents(); ++i) {
+        juce::Component* child = parent.getChildComponent(i);
+        if (!child->isVisible())
+            continue;
+        auto* view = dynamic_cast<XQView*>(child);
+        if (view != nullptr && view->IsTabStop())
+            stops.push_back(view);
+        collectTabStops(*child, stops);
+    }
+}
+
+} // namespace
+
+void XQView::DoTabFocus(bool backwards)
+{
+    std::vector<XQView*> stops;
+    collectTabStops(*this, stops);
+    if (stops.empty())
+        return;
+    auto const count = static_cast<int>(stops.size());
+    // The stop that holds the focus: the focus child itself or the stop it lies in.
+    int at = -1;
+    for (int i = 0; i < count; ++i)
+        if (m_FocusChild != nullptr && (stops[i] == m_FocusChild || stops[i]->isParentOf(m_FocusChild)))
+            at = i;
+    int next;
+    if (at < 0)
+        next = backwards ? count - 1 : 0;
+    else
+        next = (at + (backwards ? count - 1 : 1)) % count;
+    stops[static_cast<size_t>(next)]->MakeFocus(true);
+}
 
 bool XQView::IsTouchUI()
 {
@@ -766,6 +823,10 @@ bool XQView::HandleKeyDown(unsigned char key, KeyModifier const& modifiers)
         return true;
     if (KeyDown(key, modifiers))
         return true;
+    if (key == kXKeyTab && !modifiers.HasControl() && !modifiers.HasAlt()) {
+        DoTabFocus(modifiers.HasShift());
+        return true;
+    }
     XGuiApp* app = XGuiApp::Instance();
     return app != nullptr && app->KeyDown(key, modifiers);
 }
@@ -800,7 +861,19 @@ void XQView::MakeFocus(bool focus)
 
 void XQView::TabFocus(bool backwards)
 {
-    moveKeyboardFocusToSibling(!backwards);
+    if (XQView* top = GetTopLevelView())
+        top->DoTabFocus(backwards);
+}
+
+bool XQView::IsTabStop()
+{
+    return getWantsKeyboardFocus() && IsEnabled();
+}
+
+bool XQView::ShowsFocusMark()
+{
+    XQView* top = GetTopLevelView();
+    return top != nullptr && top != this && top->GetFocusChild() == this && IsTabStop();
 }
 
 bool XQView::HasFocus()

@@ -15,6 +15,7 @@
 // may do to a view is post it messages; 'invl' repaints it.
 
 #include <cstdint>
+#include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -23,6 +24,7 @@
 #include "foundation/XString.h"
 #include "foundation/XValueTypes.h"
 #include "gui/views/IViewContainer.h"
+#include "gui/views/XFont.h"
 #include "gui/views/XKeys.h"
 #include "runtime/ObjectBase.h"
 #include "runtime/PropertyBase.h"
@@ -198,6 +200,8 @@ public:
     // A swipe child that left the tree ends the swipe.
     void childrenChanged() override;
     void AddTabView(XQView* view) override;
+    // On a top-level view: the focus goes to the next tab stop below it, in the order the
+    // views were added (round the end), or to the previous one.
     void DoTabFocus(bool backwards) override;
     bool IsTouchUI() override;
 
@@ -284,8 +288,8 @@ public:
     virtual bool TrackContextMenu(XPoint const& point);
     virtual void SetContextMenu(XQMenu* menu);
     XQMenu* GetContextMenu() const { return m_ContextMenu; }
-    // Control+W is swallowed; then the focus child, this view and the application's hot
-    // keys, in that order, until one handles the key.
+    // Control+W is swallowed; then the focus child, this view, Tab and Shift+Tab between
+    // the tab stops, and the application's hot keys, in that order, until one handles it.
     bool HandleKeyDown(unsigned char key, KeyModifier const& modifiers);
     bool HandleMouseDown(XPoint const& point);
     bool HandleMouseMoved(XPoint const& point);
@@ -309,8 +313,15 @@ public:
     // Takes (or gives up) the toolkit's keyboard focus, becomes (or stops being) the
     // top-level view's focus child and emits the focus signal.
     virtual void MakeFocus(bool focus);
+    // Tab from this view: its top-level view moves the focus to the next (or previous) tab
+    // stop.
     virtual void TabFocus(bool backwards);
     virtual bool HasFocus();
+    // Whether Tab and Shift+Tab stop at this view: one that wants the keyboard and is
+    // enabled. Views whose keys a child of theirs takes answer for that child.
+    virtual bool IsTabStop();
+    // Whether the view draws the focus mark now: it holds its window's focus and takes keys.
+    virtual bool ShowsFocusMark();
     XFocusSignal& FocusSignal() { return m_FocusSignal; }
 
     // ---- Tooltips ------------------------------------------------------------------------
@@ -340,6 +351,7 @@ public:
     void setVisible(bool visible) override;
     void parentHierarchyChanged() override;
     void paint(juce::Graphics& g) override;
+    void paintOverChildren(juce::Graphics& g) override;
     bool keyPressed(juce::KeyPress const& key) override;
     void resized() override;
     void parentSizeChanged() override;
@@ -356,7 +368,7 @@ public:
     static XRGB s_LastTextColor;
     // The font of the last description that named one by text; later descriptions without
     // a font take it.
-    static XFont* s_LastTemplateFont;
+    static XRememberedFont s_LastTemplateFont;
 
 protected:
     // The rectangles the callbacks keep: the frame when the view joined its parent (and
@@ -367,6 +379,8 @@ protected:
 private:
     void postConstructor();
     void forgetReferencesToThis();
+    // The child views, windows among them wherever the toolkit keeps them.
+    std::vector<XQView*> childViews() const;
     bool forwardToParent(bool (XQView::*op)(XPoint const&, unsigned int), XPoint const& point,
                          unsigned int buttons);
     void showFromParam(XParam* param);

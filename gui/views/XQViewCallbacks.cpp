@@ -18,10 +18,14 @@
 #include "gui/views/XGuiHooks.h"
 #include "gui/views/XInputQueries.h"
 #include "gui/views/XResourceMgr.h"
+#include "gui/views/XStyle.h"
 
 unsigned int gMouseButtonDown = 0;
 
 namespace {
+
+// The view whose press the properties editor took, until its release: compared, never used.
+juce::Component const* sPressForEditor = nullptr;
 
 // Raised for the delivery of the second press and release of a double click.
 class DoubleClickScope
@@ -207,14 +211,22 @@ void XQView::mouseDown(juce::MouseEvent const& event)
     if (XCursor::IsShowingBusyCursor())
         return;
     // A view that does not take the press hands it to its parent's callback; the editor
-    // wants the view that was pressed, not each ancestor the press passed through.
-    if (event.originalComponent == this)
-        GetGuiHooks().propertiesSetActiveView(this);
+    // wants the view that was pressed, not each ancestor the press passed through. While
+    // the editor is shown a press picks the view to edit and does nothing else, up to its
+    // release: a button must not open its dialog because the user chose to edit it.
+    if (event.originalComponent == this && GetGuiHooks().propertiesSetActiveView(this)) {
+        sPressForEditor = this;
+        return;
+    }
     takeOrPass(event, &XQView::deliverPress, &juce::Component::mouseDown);
 }
 
 void XQView::mouseUp(juce::MouseEvent const& event)
 {
+    if (sPressForEditor == this) {
+        sPressForEditor = nullptr;
+        return;
+    }
     takeOrPass(event, &XQView::deliverRelease, &juce::Component::mouseUp);
 }
 
@@ -225,6 +237,8 @@ void XQView::mouseMove(juce::MouseEvent const& event)
 
 void XQView::mouseDrag(juce::MouseEvent const& event)
 {
+    if (sPressForEditor == this)
+        return;
     takeOrPass(event, &XQView::deliverDrag, &juce::Component::mouseDrag);
 }
 
@@ -255,6 +269,18 @@ void XQView::paint(juce::Graphics& g)
 {
     JUCECanvas canvas(g);
     Draw(canvas);
+}
+
+// The focus mark goes over the children, which may cover the view (a list's rows do).
+void XQView::paintOverChildren(juce::Graphics& g)
+{
+    if (!ShowsFocusMark())
+        return;
+    XStyle* style = GetStyle();
+    if (style == nullptr)
+        return;
+    JUCECanvas canvas(g);
+    style->DrawFocusMark(this, GetBounds(true), canvas);
 }
 
 void XQView::ForceUpdate()

@@ -5,18 +5,24 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "gui/views/TemplateParser.h"
 #include "gui/views/ToolkitAdapters.h"
 #include "gui/views/XFont.h"
 #include "gui/views/XGuiModule.h"
+#include "gui/views/XSafeXmlReader.h"
 #include "gui/views/XStyle.h"
 #include "model/XParam.h"
 #include "model/XParamRegistry.h"
 #include "runtime/XMessage.h"
 
 unsigned char gLastTextJustify = kXJustifyLeft;
-XFont* XQView::s_LastTemplateFont = nullptr;
+XRememberedFont XQView::s_LastTemplateFont;
 
 namespace {
 
@@ -85,14 +91,38 @@ XFont* fontFromText(char const* text)
     XString const italic = description.GetNextWord(&pos, ',');
     XString const underline = description.GetNextWord(&pos, ',');
     auto const flag = [](XString const& word) { return word.IsNum() && word.GetIntValue() != 0; };
-    return XFont::GetFont(face.CStr(), size.IsNum() ? size.GetIntValue() : 10, flag(bold), flag(italic),
-                          flag(underline));
+    return XFont::GetFont(face.CStr(), XFont::SizeFromWord(size, 10), flag(bold), flag(italic), flag(underline));
 }
 
 void setColor(XViewColorProperty& property, XRGB const& color)
 {
     XVariant value(color);
     property.set(value);
+}
+
+int32_t toInt32(int64_t value)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+// The direct child an element of that name is for, by the element's place among the
+// elements of its name: the children of exactly that name in order, else, as FindChild
+// matches, those of that name in any case.
+XQView* childForElement(XQView const& parent, char const* name, size_t occurrence)
+{
+    std::vector<XQView*> exact, anyCase;
+    juce::String const wanted = juce::String::fromUTF8(name);
+    for (juce::Component* component : parent.getChildren()) {
+        auto* child = dynamic_cast<XQView*>(component);
+        if (child == nullptr)
+            continue;
+        if (std::strcmp(child->GetName(), name) == 0)
+            exact.push_back(child);
+        else if (child->getName().equalsIgnoreCase(wanted))
+            anyCase.push_back(child);
+    }
+    std::vector<XQView*> const& candidates = exact.empty() ? anyCase : exact;
+    return occurrence < candidates.size() ? candidates[occurrence] : nullptr;
 }
 
 int colourByte(juce::XmlElement const& element, char const* name, int fallback)
@@ -324,8 +354,10 @@ void XQView::ParseTemplate(char const* name)
 
 void XQView::Save(juce::XmlElement& element)
 {
-    element.setAttribute("name", ToJuceString(GetName()));
-    element.setAttribute("label", ToJuceString(m_Label.CStr()));
+    // Texts go through the window-file reader's character set: a character it refuses
+    // would make the whole file unreadable.
+    element.setAttribute("name", XSafeXmlReader::Writable(ToJuceString(GetName())));
+    element.setAttribute("label", XSafeXmlReader::Writable(ToJuceString(m_Label.CStr())));
     // Both flags are written either way: a missing attribute leaves the flag as the view
     // has it when loading, so a flag that is off must be said to come back off.
     element.setAttribute("transparent", m_Transparent ? "1" : "0");
@@ -358,13 +390,21 @@ void XQView::Load(juce::XmlElement const& element)
     if (!name.equalsIgnoreCase(ToJuceString(GetName())) && !name.equalsIgnoreCase(ToJuceString(m_Label.CStr())))
         return;
 
+    // The label as saved: it was translated and numbered before it was saved, and doing
+    // either again would change it at every load (a "%1" became "0").
     juce::String const label = element.getStringAttribute("label");
-    if (label.isNotEmpty())
-        SetLabel(label.toRawUTF8(), 0);
+    if (label.isNotEmpty()) {
+        m_Label = XString(label.toRawUTF8());
+        LabelChanged();
+    }
 
-    if (juce::XmlElement const* frame = element.getChildByName("frame"))
-        setBounds(frame->getIntAttribute("x"), frame->getIntAttribute("y"), std::abs(frame->getIntAttribute("w")),
-                  std::abs(frame->getIntAttribute("h")));
+    // Through SetFrame, which keeps coordinates in range: the file comes from outside.
+    if (juce::XmlElement const* frame = element.getChildByName("frame")) {
+        int64_t const x = frame->getIntAttribute("x");
+        int64_t const y = frame->getIntAttribute("y");
+        SetFrame(XRect(toInt32(x), toInt32(y), toInt32(x + std::abs(int64_t(frame->getIntAttribute("w")))),
+                       toInt32(y + std::abs(int64_t(frame->getIntAttribute("h"))))));
+    }
 
     XRGB colour = m_ForeColor.value();
     if (LookupColor(element, "forecolor", colour))
@@ -382,13 +422,18 @@ void XQView::Load(juce::XmlElement const& element)
                        ? ParseResizeMaskXmlWords(element.getStringAttribute("resizeMask").toRawUTF8())
                        : int32_t(kXResizeLeft | kXResizeTop);
 
+    // Save writes one element per child in child order, so the n-th element of a name is
+    // for the n-th child of that name: siblings that share a name, or whose names differ
+    // only in case, each get their own element back.
+    std::map<std::string, size_t> seen;
     for (auto* childElement : element.getChildIterator()) {
         if (childElement->getTagName() != "View")
             continue;
         juce::String const childName = childElement->getStringAttribute("name");
         if (childName.isEmpty())
             continue;
-        if (XQView* child = FindChild(childName.toRawUTF8(), false))
+        std::string const key = childName.toStdString();
+        if (XQView* child = childForElement(*this, key.c_str(), seen[key]++))
             child->Load(*childElement);
     }
 }

@@ -3,6 +3,7 @@
 #include "foundation/XLog.h"
 #include "gui/views/ToolkitAdapters.h"
 #include "gui/views/XImage.h"
+#include "runtime/XApplication.h"
 #include "runtime/XFileUtils.h"
 #include "runtime/XMessage.h"
 #include "runtime/XSettings.h"
@@ -161,21 +162,52 @@ void XResourceMgr::LoadResources()
     settings.BeginGroup("Prefs");
     bool const fromDisk = settings.ReadEntryBool("resFromDisk", false);
     ReleaseArchive();
-    if (fromDisk)
+    m_Problem = findArchive(fromDisk);
+    if (m_Problem.Length() == 0)
         return;
-    XString path(GetSystemFolder());
+    // One clear sentence instead of a line for every picture the views then miss.
+    XString const text = ::GetProductName() + XString(": ") + m_Problem;
+    std::fprintf(stderr, "%s\n", text.CStr());
+    WriteLog("%s", text.CStr());
+}
+
+XString XResourceMgr::findArchive(bool fromDisk)
+{
+    XString const folder(GetSystemFolder());
+    bool isDirectory = false;
+    if (!pathExists(folder, isDirectory) || !isDirectory)
+        return XString::Formatted("the system folder \"%s\" is missing; the program's resources (\"System.rsc\", "
+                                  "or the same files loose) are looked for there",
+                                  folder.CStr());
+    if (fromDisk)
+        return XString();
+    XString path(folder);
     path.EnsureDelimited();
     path += "System.rsc";
     juce::File const file(ToJuceString(path.CStr()));
-    if (!file.existsAsFile())
-        return;
+    if (!file.existsAsFile()) {
+        // Loose files in place of the archive are a developer's set-up, and fine.
+        XString skins(folder);
+        skins.EnsureDelimited();
+        skins += "Skins";
+        if (pathExists(ResolveDiskPath(skins.CStr()), isDirectory) && isDirectory)
+            return XString();
+        return XString::Formatted("the resource archive \"%s\" is missing, and no loose resources are beside it",
+                                  path.CStr());
+    }
     // One open stream serves every entry: an archive made from the file alone opens it
     // again for each entry read.
     auto stream = std::make_unique<juce::FileInputStream>(file);
     if (stream->failedToOpen())
-        return;
-    m_Archive = std::make_unique<juce::ZipFile>(stream.release(), true);
+        return XString::Formatted("the resource archive \"%s\" cannot be opened: %s", path.CStr(),
+                                  stream->getStatus().getErrorMessage().toRawUTF8());
+    auto archive = std::make_unique<juce::ZipFile>(stream.release(), true);
+    if (archive->getNumEntries() == 0)
+        return XString::Formatted("the resource archive \"%s\" is damaged or cut short: nothing can be read from it",
+                                  path.CStr());
+    m_Archive = std::move(archive);
     ReleaseAtToolkitShutdown(releaseResources);
+    return XString();
 }
 
 void XResourceMgr::ReleaseArchive()
@@ -254,7 +286,9 @@ XImage* XResourceMgr::LoadImageResource(char const* path)
         ReleaseAtToolkitShutdown(releaseResources);
         return new XImage(file.CStr());
     }
-    std::printf("Image not found : %s\n", path ? path : "");
+    // Once the resources as a whole were found missing, that was said.
+    if (m_Problem.Length() == 0)
+        std::printf("Image not found : %s\n", path ? path : "");
     return nullptr;
 }
 
@@ -484,5 +518,6 @@ void XResourceMgr::ResetAll()
     deleteAllData(m_Cursors);
     m_Skins.clear();
     m_Root = XString();
+    m_Problem = XString();
     ReleaseArchive();
 }

@@ -38,8 +38,13 @@ public:
     ~XResourceMgr() override;
 
     // Opens "System.rsc" in the system folder unless the preference "resFromDisk" (group
-    // "Prefs") is set. A missing archive means every resource comes from the disk.
+    // "Prefs") is set. A missing archive means every resource comes from the disk. A
+    // system folder that is missing, an archive that is missing with no loose resources
+    // beside it, or one that cannot be read is said once, on standard error and in the
+    // log, naming the folder or file and where it was looked for.
     void LoadResources();
+    // What the last LoadResources found missing or damaged; empty when nothing was.
+    XString const& GetLoadProblem() const { return m_Problem; }
     void AddSkin(char const* name);
     // root + "/" [+ "Skins/<skin>/" [+ "Images/"]] for skin index 0 .. count; an index of
     // exactly the skin count, or any other, gives the root folder alone.
@@ -90,6 +95,8 @@ public:
     static XString ResolveDiskPath(char const* path);
 
 private:
+    // Opens the archive; what is missing or damaged, or empty.
+    XString findArchive(bool fromDisk);
     XImage* FindImageInSkins(XString const& normalised);
     // The bytes of the path's archive entry; false without one.
     bool ReadArchiveEntry(char const* path, juce::MemoryBlock& data);
@@ -101,4 +108,5 @@ private:
     XString m_Root;
     XStringArray m_Skins;
     std::unique_ptr<juce::ZipFile> m_Archive;
+    XString m_Problem;
 };

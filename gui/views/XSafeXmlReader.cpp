@@ -28,8 +28,17 @@ bool IsNameChar(unsigned char c)
 
 bool IsXmlChar(uint32_t c)
 {
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
-           (c >= 0x10000 && c <= 0x10FFFF);
+    return XSafeXmlReader::IsXmlChar(c);
+}
+
+// Every character of strict UTF-8 text is one XML allows.
+bool AllXmlChars(std::string const& text)
+{
+    juce::CharPointer_UTF8 c(text.c_str());
+    for (juce::juce_wchar ch = c.getAndAdvance(); ch != 0; ch = c.getAndAdvance())
+        if (!IsXmlChar(static_cast<uint32_t>(ch)))
+            return false;
+    return true;
 }
 
 void AppendUTF8(std::string& out, uint32_t c)
@@ -192,7 +201,8 @@ bool Reader::ReadValue(std::string& value)
     if (m_P >= m_End)
         return false;
     ++m_P;
-    return XIsStrictUtf8(value.data(), value.size());
+    // A NUL can only come from a reference, which is refused above.
+    return XIsStrictUtf8(value.data(), value.size()) && AllXmlChars(value);
 }
 
 bool Reader::ReadStartTag(std::string& name, Attributes& attributes, bool& empty)
@@ -330,4 +340,39 @@ std::unique_ptr<juce::XmlElement> XSafeXmlReader::ParseFile(juce::File const& fi
     if (!file.existsAsFile() || !file.loadFileAsData(bytes))
         return nullptr;
     return Parse(static_cast<char const*>(bytes.getData()), bytes.getSize(), maxDepth);
+}
+
+bool XSafeXmlReader::IsXmlChar(uint32_t c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+juce::String XSafeXmlReader::Writable(juce::String const& text)
+{
+    juce::String out;
+    out.preallocateBytes(text.getNumBytesAsUTF8());
+    for (juce::CharPointer_UTF8 c = text.getCharPointer(); !c.isEmpty();) {
+        juce::juce_wchar const ch = c.getAndAdvance();
+        out += IsXmlChar(static_cast<uint32_t>(ch)) ? ch : juce::juce_wchar(0xFFFD);
+    }
+    return out;
+}
+
+void XSafeXmlReader::MakeWritable(juce::XmlElement& element)
+{
+    // Iterative, as the reader: the tree may be as deep as a caller made it.
+    std::vector<juce::XmlElement*> pending{&element};
+    while (!pending.empty()) {
+        juce::XmlElement* const node = pending.back();
+        pending.pop_back();
+        for (int i = 0; i < node->getNumAttributes(); ++i) {
+            juce::String const value = node->getAttributeValue(i);
+            juce::String const writable = Writable(value);
+            if (writable != value)
+                node->setAttribute(node->getAttributeName(i), writable);
+        }
+        for (auto* child : node->getChildIterator())
+            pending.push_back(child);
+    }
 }

@@ -4,9 +4,12 @@
 #include "gui/views/ToolkitAdapters.h"
 #include "gui/views/XCanvas.h"
 #include "gui/views/XColorDictionary.h"
+#include "gui/views/XColorRules.h"
 #include "gui/views/XFont.h"
 #include "gui/views/XGuiHooks.h"
 #include "gui/views/XQView.h"
+
+#include <juce_gui_extra/juce_gui_extra.h>
 
 #include <optional>
 
@@ -23,6 +26,7 @@ struct StyleCaches
     std::optional<juce::Colour> titlebar;
     std::optional<juce::Colour> windowBack;
     std::optional<XRGB> popupText, popupTextHighlight, popupBackground, popupBackgroundHighlight;
+    std::optional<XRGB> focus;
     std::optional<juce::Font> popupFont;
 };
 
@@ -38,11 +42,11 @@ void releaseCachedFont()
     caches().popupFont.reset();
 }
 
-XRGB dictionaryColourOrBlack(char const* name)
+XRGB dictionaryColourOr(char const* name, XRGB const& fallback)
 {
     XRGB colour;
     if (XColorDictionary::s_GlobalColorDictionary.GetColor(name, colour) != kXNoErr)
-        return gBlackRGB;
+        return fallback;
     return colour;
 }
 
@@ -173,7 +177,61 @@ void XStyle::SetupColors()
     setColour(juce::PopupMenu::backgroundColourId, background);
     setColour(juce::PopupMenu::highlightedTextColourId, highlightText);
     setColour(juce::PopupMenu::highlightedBackgroundColourId, highlightBackground);
+    setUpToolkitLook();
     m_GlyphColor = gBlackRGB;
+}
+
+// The toolkit's own pieces (the colour dialog, the toolkit text fields, buttons, sliders
+// and lists they are made of, alert windows) in the skin's colours, so that a light skin is
+// light everywhere; without a skin, the same light look in neutral colours.
+void XStyle::setUpToolkitLook()
+{
+    juce::Colour const window = getWindowBackColour();
+    juce::Colour const text = dictionaryColourOr("windowText", juce::Colours::black);
+    juce::Colour const field = dictionaryColourOr("editTextBack", juce::Colours::white);
+    juce::Colour const fieldText = dictionaryColourOr("editTextFore", juce::Colours::black);
+    juce::Colour const face = dictionaryColourOr("buttonDim", juce::Colour(223, 224, 225));
+    juce::Colour const faceText = dictionaryColourOr("buttonText", juce::Colours::black);
+    juce::Colour const border = dictionaryColourOr("listFore", juce::Colour(160, 165, 172));
+    juce::Colour const accent = toJUCEColour(GetFocusColor());
+    juce::Colour const selection = dictionaryColourOr("editTextHighlightBack", accent);
+
+    setColour(juce::ResizableWindow::backgroundColourId, window);
+    setColour(juce::DocumentWindow::textColourId, text);
+    setColour(juce::AlertWindow::backgroundColourId, window);
+    setColour(juce::AlertWindow::textColourId, text);
+    setColour(juce::AlertWindow::outlineColourId, border);
+    setColour(juce::Label::textColourId, text);
+    setColour(juce::TextEditor::backgroundColourId, field);
+    setColour(juce::TextEditor::textColourId, fieldText);
+    setColour(juce::TextEditor::highlightColourId, selection.withAlpha(0.35f));
+    setColour(juce::TextEditor::highlightedTextColourId, fieldText);
+    setColour(juce::TextEditor::outlineColourId, border);
+    setColour(juce::TextEditor::focusedOutlineColourId, accent);
+    setColour(juce::TextButton::buttonColourId, face);
+    setColour(juce::TextButton::buttonOnColourId, accent);
+    setColour(juce::TextButton::textColourOffId, faceText);
+    setColour(juce::TextButton::textColourOnId, juce::Colours::white);
+    setColour(juce::ToggleButton::textColourId, text);
+    setColour(juce::ComboBox::backgroundColourId, field);
+    setColour(juce::ComboBox::textColourId, fieldText);
+    setColour(juce::ComboBox::outlineColourId, border);
+    setColour(juce::ComboBox::arrowColourId, text);
+    setColour(juce::ListBox::backgroundColourId, field);
+    setColour(juce::ListBox::textColourId, fieldText);
+    setColour(juce::ListBox::outlineColourId, border);
+    setColour(juce::ScrollBar::backgroundColourId, window);
+    setColour(juce::ScrollBar::thumbColourId, border);
+    setColour(juce::ScrollBar::trackColourId, window);
+    setColour(juce::Slider::backgroundColourId, field);
+    setColour(juce::Slider::thumbColourId, face);
+    setColour(juce::Slider::trackColourId, border);
+    setColour(juce::Slider::textBoxTextColourId, fieldText);
+    setColour(juce::Slider::textBoxBackgroundColourId, field);
+    setColour(juce::Slider::textBoxHighlightColourId, selection.withAlpha(0.35f));
+    setColour(juce::Slider::textBoxOutlineColourId, border);
+    setColour(juce::ColourSelector::backgroundColourId, window);
+    setColour(juce::ColourSelector::labelTextColourId, text);
 }
 
 void XStyle::getPopupMenuColours(juce::Colour& text, juce::Colour& background,
@@ -181,10 +239,13 @@ void XStyle::getPopupMenuColours(juce::Colour& text, juce::Colour& background,
 {
     StyleCaches& c = caches();
     if (!c.popupText) {
-        c.popupText = dictionaryColourOrBlack("popupText");
-        c.popupTextHighlight = dictionaryColourOrBlack("popupTextHighlight");
-        c.popupBackground = dictionaryColourOrBlack("popupBackground");
-        c.popupBackgroundHighlight = dictionaryColourOrBlack("popupBackgroundHighlight");
+        // A skin that names no popup colours still gets a menu that can be read: dark text
+        // on white, the highlight in the controls' own lit yellow.
+        c.popupText = dictionaryColourOr("popupText", gBlackRGB);
+        c.popupBackground = dictionaryColourOr("popupBackground", XRGB(255, 255, 255, 255));
+        c.popupBackgroundHighlight = dictionaryColourOr("popupBackgroundHighlight", XRGB(255, 255, 100, 255));
+        c.popupTextHighlight =
+            ReadableOn(dictionaryColourOr("popupTextHighlight", gBlackRGB), *c.popupBackgroundHighlight);
     }
     text = opaque(*c.popupText);
     background = opaque(*c.popupBackground).withAlpha(static_cast<juce::uint8>(220));
@@ -193,6 +254,42 @@ void XStyle::getPopupMenuColours(juce::Colour& text, juce::Colour& background,
 }
 
 void XStyle::Polish(XQView*) {}
+
+// ---- Keyboard focus -------------------------------------------------------------------------
+
+XRGB XStyle::GetFocusColor()
+{
+    StyleCaches& c = caches();
+    if (!c.focus) {
+        XRGB colour;
+        if (XColorDictionary::s_GlobalColorDictionary.GetColor("focusMark", colour) != kXNoErr)
+            colour = XRGB(0, 120, 215, 255);
+        c.focus = colour;
+    }
+    return *c.focus;
+}
+
+void XStyle::DrawFocusMark(XQView*, XRect const& rect, XCanvas& canvas)
+{
+    // Around the label of a button-sized view, clear of its edge; one pixel in on a small
+    // one (a check box's row, an image button).
+    int32_t const width = rect.right - rect.left;
+    int32_t const height = rect.bottom - rect.top;
+    int32_t const in = width > 24 && height > 18 ? 3 : 1;
+    XRect const r(rect.left + in, rect.top + in, rect.right - in, rect.bottom - in);
+    if (r.right - r.left < 2 || r.bottom - r.top < 2)
+        return;
+    XRGB const colour = GetFocusColor();
+    // Every other pixel of the frame, crisp on any face.
+    for (int32_t x = r.left; x < r.right; x += 2) {
+        canvas.FillRect(XRect(x, r.top, x + 1, r.top + 1), colour);
+        canvas.FillRect(XRect(x, r.bottom - 1, x + 1, r.bottom), colour);
+    }
+    for (int32_t y = r.top; y < r.bottom; y += 2) {
+        canvas.FillRect(XRect(r.left, y, r.left + 1, y + 1), colour);
+        canvas.FillRect(XRect(r.right - 1, y, r.right, y + 1), colour);
+    }
+}
 
 void XStyle::DrawTextEdit(XTextEditView*, XRect const&, XCanvas&) {}
 

@@ -90,6 +90,13 @@ public:
     // Reads "GlobalFonts.dat" once per process, whichever style asks first.
     virtual void InitFonts();
 
+    // ---- Keyboard focus --------------------------------------------------------------------
+    // The colour of the focus mark: the skin's "focusMark", else a clear blue.
+    virtual XRGB GetFocusColor();
+    // The mark of the view that takes the keys: a dotted frame three pixels inside rect,
+    // or one for a view no more than 24 wide or 18 high.
+    virtual void DrawFocusMark(XQView* view, XRect const& rect, XCanvas& canvas);
+
     // ---- Drawing of scaler bars (XStyleScalers.cpp) --------------------------------------
     // The end buttons (flat while held), the track and the knob, all placed by the
     // scaler's own geometry; rect and pressed are not used.
@@ -149,5 +156,7 @@ public:
     static XStyle* s_GlobalStyle;
 
 private:
+    void setUpToolkitLook();
+
     XRGB m_GlyphColor{0, 0, 0, 255};
 };

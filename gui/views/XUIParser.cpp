@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "foundation/XLog.h"
 #include "gui/views/ToolkitAdapters.h"
 #include "gui/views/XNativeWindow.h"
 #include "gui/views/XQPopupWindow.h"
@@ -52,8 +53,13 @@ void XUIParser::LoadWindow(XQPopupWindow* window, XString const& name)
         return;
     std::unique_ptr<juce::XmlElement> const root =
         XSafeXmlReader::ParseFile(juce::File(ToJuceString(path.CStr())), kMaxWindowFileDepth);
-    if (root != nullptr)
-        window->Load(*root);
+    // The path names a file that exists: one that cannot be read would otherwise cost the
+    // window every saved place, size, colour and label without a word.
+    if (root == nullptr) {
+        WriteLog("XUIParser: window file \"%s\" cannot be read; the window keeps its layout", path.CStr());
+        return;
+    }
+    window->Load(*root);
 }
 
 void XUIParser::SaveWindow(XQPopupWindow* window, XString const& name)
@@ -65,11 +71,14 @@ void XUIParser::SaveWindow(XQPopupWindow* window, XString const& name)
         return;
     juce::XmlElement root("Window");
     window->Save(root);
+    // Whatever a view's Save wrote, the file holds only what LoadWindow reads back.
+    XSafeXmlReader::MakeWritable(root);
     juce::File const file(ToJuceString(path.CStr()));
     file.getParentDirectory().createDirectory();
     juce::XmlElement::TextFormat format;
     format.customEncoding = "UTF-8";
-    root.writeTo(file, format);
+    if (!root.writeTo(file, format))
+        WriteLog("XUIParser: window file \"%s\" could not be written", path.CStr());
 }
 
 void XUIParser::SaveView(juce::XmlElement* element, XQView* view)

@@ -27,10 +27,12 @@ public:
     ~XUIParser();
 
     // Reads the window's file (the first skin that has it) into the window; nothing when
-    // there is no such file or it cannot be read.
+    // there is no such file, and a log line besides when it cannot be read.
     void LoadWindow(XQPopupWindow* window, XString const& name);
     // Writes the window into its file in the first skin's "ui" folder, making the folder
-    // and replacing the file; nothing for a null window or a name without a path.
+    // and replacing the file; nothing for a null window or a name without a path. Only
+    // characters the reader takes are written (others become U+FFFD); a failed write is
+    // logged.
     void SaveWindow(XQPopupWindow* window, XString const& name);
     // The view's own form into the element.
     void SaveView(juce::XmlElement* element, XQView* view);

@@ -10,8 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -26,23 +24,18 @@ std::vector<FWASimDevice> FWASimBus::DevicesFromEnvironment(std::string& origin)
         origin = "built-in";
         return FWASimBus::DefaultDevices();
     }
-    std::ifstream in(path, std::ios::binary);
-    std::string problem;
+    std::string text, problem;
     std::vector<FWASimDevice> devices;
-    if (!in) {
-        problem = "cannot be read";
-    } else {
-        std::ostringstream text;
-        text << in.rdbuf();
-        if (FWASimBus::ParseConfig(text.str(), devices, problem))
+    if (ReadConfigFile(path, text, problem)) {
+        if (FWASimBus::ParseConfig(text, devices, problem)) {
             origin = std::string("from ") + path;
+            return devices;
+        }
+        problem = "is damaged: " + problem;
     }
-    if (!problem.empty()) {
-        std::fprintf(stderr, "ORV_FW_SIM_CONFIG %s: %s; using the built-in bus\n", path, problem.c_str());
-        origin = std::string("built-in; ") + path + " is damaged: " + problem;
-        return FWASimBus::DefaultDevices();
-    }
-    return devices;
+    std::fprintf(stderr, "ORV_FW_SIM_CONFIG: %s %s; using the built-in bus\n", path, problem.c_str());
+    origin = std::string("built-in; ") + path + " " + problem;
+    return FWASimBus::DefaultDevices();
 }
 
 namespace {

@@ -7,7 +7,8 @@
 // It starts with the devices of the file that ORV_FW_SIM_CONFIG names, else with the
 // built-in bus: "V905 Studio" (vendor 0x1292), "FireWire Disk" (another vendor) and
 // "V905 Stage" (vendor 0x1292), in this bus order. A file that cannot be read or does not
-// parse is reported on standard error and the built-in bus is used.
+// parse, anything that is not a regular file (a folder, a pipe, /dev/zero) and a file
+// over 1 MiB are reported on standard error and the built-in bus is used.
 //
 // The file: lines of "key = value"; blank lines and lines starting with '#' are skipped;
 // each "[device]" line adds one device, described by the keys after it. Values may carry

@@ -97,10 +97,31 @@ std::string FindInstalledTool(const std::vector<std::string>& candidates, const 
     return {};
 }
 
+std::vector<std::string> SplitToolEntry(const std::string& entry)
+{
+    std::vector<std::string> words;
+    size_t start = entry.find_first_not_of(" \t");
+    while (start != std::string::npos) {
+        const size_t end = entry.find_first_of(" \t", start);
+        words.push_back(entry.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        start = end == std::string::npos ? end : entry.find_first_not_of(" \t", end);
+    }
+    return words;
+}
+
 AudioSetupLaunch LaunchAudioSetupTool(const std::string& list)
 {
     AudioSetupLaunch launch;
-    launch.program = FindInstalledTool(SplitToolList(list), std::getenv("PATH"));
+    for (const std::string& entry : SplitToolList(list)) {
+        std::vector<std::string> words = SplitToolEntry(entry);
+        if (words.empty())
+            continue;
+        launch.program = FindInstalledTool({words.front()}, std::getenv("PATH"));
+        if (!launch.program.empty()) {
+            launch.arguments.assign(words.begin() + 1, words.end());
+            break;
+        }
+    }
     if (launch.program.empty())
         return launch;
 
@@ -111,9 +132,12 @@ AudioSetupLaunch LaunchAudioSetupTool(const std::string& list)
     posix_spawnattr_setsigmask(&attributes, &none);
     // Its own session: the tool outlives the panel and a signal to the panel's terminal.
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK);
-    char* argv[] = {const_cast<char*>(launch.program.c_str()), nullptr};
+    std::vector<char*> argv{const_cast<char*>(launch.program.c_str())};
+    for (std::string& argument : launch.arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
     pid_t pid = 0;
-    const int error = posix_spawn(&pid, launch.program.c_str(), nullptr, &attributes, argv, environ);
+    const int error = posix_spawn(&pid, launch.program.c_str(), nullptr, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     if (error != 0) {
         launch.result = AudioSetupLaunch::Result::Failed;

@@ -1,6 +1,7 @@
 // The class library's face on JUCE: shown top-level windows of the window layer become
 // desktop components that draw the window model in the light look, tray icons become
-// system-tray components where the desktop has a notification area, pop-up menus use
+// system-tray components where the desktop has a notification area (and when one appears
+// later), pop-up menus use
 // JUCE's, message boxes are the class library's own dialogs, and the window layer's
 // message queue is pumped from JUCE's loop. The program needs a display.
 //
@@ -18,6 +19,7 @@
 #include "FrameWnd.h"
 #include "MessageBox.h"
 #include "Theme.h"
+#include "TrayWatch.h"
 #include "WinApp.h"
 #include "win32/Shell.h"
 
@@ -36,6 +38,7 @@ namespace {
 constexpr int kMenuBarHeight = 22;
 constexpr double kIdleFrameRate = 1.0;  // beats a second of an idle window's drawing timer
 constexpr int kBusyFrameMs = 16;        // drawing pace while a toolkit menu or dialog is open
+constexpr int kDockWaitMs = 1000;       // how long a tray may take to dock an icon asked of it
 
 RECT RectOf(HWND window)
 {
@@ -48,34 +51,6 @@ juce::String MenuText(const std::string& text)
 {
     juce::String t = AfxToolkitText(text);
     return t.replace("&&", "\x01").removeCharacters("&").replace("\x01", "&");
-}
-
-// Where the desktop offers a notification area, some client owns the tray selection.
-// Asked afresh each time: a panel may come or go while the program runs.
-bool DesktopHasTray()
-{
-    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
-    if (!x11)
-        return false;
-    using OpenDisplay = void* (*)(const char*);
-    using InternAtom = unsigned long (*)(void*, const char*, int);
-    using GetSelectionOwner = unsigned long (*)(void*, unsigned long);
-    using DefaultScreen = int (*)(void*);
-    using CloseDisplay = int (*)(void*);
-    auto open = reinterpret_cast<OpenDisplay>(dlsym(x11, "XOpenDisplay"));
-    auto intern = reinterpret_cast<InternAtom>(dlsym(x11, "XInternAtom"));
-    auto owner = reinterpret_cast<GetSelectionOwner>(dlsym(x11, "XGetSelectionOwner"));
-    auto screen = reinterpret_cast<DefaultScreen>(dlsym(x11, "XDefaultScreen"));
-    auto close = reinterpret_cast<CloseDisplay>(dlsym(x11, "XCloseDisplay"));
-    bool found = false;
-    if (open && intern && owner && screen && close) {
-        if (void* display = open(nullptr)) {
-            std::string atom = "_NET_SYSTEM_TRAY_S" + std::to_string(screen(display));
-            found = owner(display, intern(display, atom.c_str(), 0)) != 0;
-            close(display);
-        }
-    }
-    return found;
 }
 
 // Slows every window's drawing timer (it follows the display's refresh rate, which is
@@ -405,7 +380,15 @@ public:
             while (dialog.IsModalRunning() && !winuser::QuitRequested())
                 juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
         });
-        shell::SetNotificationAreaProbe(&DesktopHasTray);
+        // A window hides into the notification area only while the area holds its icon.
+        tray_ = std::make_unique<TrayWatch>([] {
+            if (auto* host = current_.load())
+                host->TrayAppeared();
+        });
+        shell::SetNotificationAreaProbe([] {
+            auto* host = current_.load();
+            return host && host->IconsDocked();
+        });
         winuser::SetWindowObserver(this);
         shell::SetTrayObserver([] {
             juce::MessageManager::callAsync([] {
@@ -444,6 +427,7 @@ public:
         winuser::SetCursorPosSource(nullptr);
         AfxSetModalLoop(nullptr);
         trays_.clear();
+        tray_.reset();
         windows_.clear();
         juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
     }
@@ -506,9 +490,38 @@ private:
         });
     }
 
+    // A tray came up (or a new one replaced the old): every icon asks it to dock afresh.
+    void TrayAppeared()
+    {
+        trays_.clear();
+        SyncTray();
+    }
+
+    // Whether every icon sits in the tray. An icon the tray has only just been asked to
+    // take (at start with "-hide", or a tray that never announced itself) is given a moment;
+    // a tray that does not take it in that time does not count.
+    bool IconsDocked()
+    {
+        if (!tray_->TrayPresent())
+            return false;
+        if (trays_.size() != shell::TrayIcons().size())
+            SyncTray();
+        if (trays_.empty())
+            return false;
+        const auto until = juce::Time::getMillisecondCounter() + kDockWaitMs;
+        for (;;) {
+            bool all = true;
+            for (const auto& entry : trays_)
+                all = all && tray_->IsDocked(reinterpret_cast<uintptr_t>(entry.second->getWindowHandle()));
+            if (all || juce::Time::getMillisecondCounter() >= until)
+                return all;
+            juce::Thread::sleep(20);
+        }
+    }
+
     void SyncTray()
     {
-        if (!shell::NotificationAreaPresent()) {
+        if (!tray_->TrayPresent()) {
             trays_.clear();  // no notification area on this desktop now: the icon is absent
             return;
         }
@@ -529,6 +542,10 @@ private:
                 for (int y = 0; y < h; ++y)
                     for (int x = 0; x < w; ++x)
                         image.setPixelAt(x, y, juce::Colour(argb[static_cast<size_t>(y * w + x)]));
+                // The icon's own size, which a tray that does not size its icons keeps:
+                // the toolkit would otherwise dock a window of one pixel.
+                if (!component->isOnDesktop())
+                    component->setSize(w, h);
                 component->setIconImage(image, image);
             }
             component->setIconTooltip(AfxToolkitText(icon.tip));
@@ -544,6 +561,7 @@ private:
     BusyDrawing busy_;
     std::map<HWND, std::unique_ptr<WindowComponent>> windows_;
     std::map<std::pair<HWND, UINT>, std::unique_ptr<TrayComponent>> trays_;
+    std::unique_ptr<TrayWatch> tray_;
 };
 
 std::atomic<Host*> Host::current_{nullptr};
@@ -566,7 +584,11 @@ public:
 
     void initialise(const juce::String&) override
     {
-        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr) {
+        // Without DISPLAY the toolkit tries the first local display on its own; an X
+        // program with no DISPLAY has no screen.
+        const char* named = std::getenv("DISPLAY");
+        if (named == nullptr || *named == '\0'
+            || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr) {
             // A window nobody can see is no program: say so and end before the program
             // takes anything (such as a lock that later starts would defer to).
             const char* display = std::getenv("DISPLAY");

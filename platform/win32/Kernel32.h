@@ -6,6 +6,7 @@
 // 32-bit slots of the driver's requests.
 
 #include "WinTypes.h"
+#include "platform/common/UserFolders.h"  // the per-user folders this layer keeps files in
 
 #include <string>
 
@@ -89,19 +90,3 @@ BOOL ReleaseMutex(HANDLE mutex);
 // last error only says ERROR_ACCESS_DENIED). Not a Windows call.
 std::string OrvLastFailure();
 
-// ---- Per-user folders (not Windows calls; used by this layer's Linux side) ----------
-// The runtime folder: $XDG_RUNTIME_DIR when it names an absolute folder of this user that
-// neither group nor others may write to, otherwise a private folder
-// "$TMPDIR/orv-runtime-<uid>" ("/tmp" without an absolute $TMPDIR) made with mode 0700 and
-// checked to be a real folder (not a symbolic link) owned by this user. Empty, with
-// *error set, when unsafe.
-std::string OrvUserRuntimeFolder(std::string* error = nullptr);
-
-// Makes `folder` with mode 0700 when missing and checks that it is a real folder (not a
-// symbolic link) of this user that no one else may enter. The folder, or empty with
-// *error set.
-std::string OrvPrivateFolder(const std::string& folder, std::string* error = nullptr);
-
-// The state folder for "app": "$XDG_STATE_HOME/app", else "$HOME/.local/state/app".
-// The folder is not created here.
-std::string OrvUserStateFolder(const std::string& app);

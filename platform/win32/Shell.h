@@ -61,9 +61,10 @@ BOOL ClickTrayIcon(HWND window, UINT id, UINT mouseMessage);
 // Whether `window` has an icon in the notification area.
 bool HasTrayIcon(HWND window);
 
-// Whether the desktop shows a notification area now. Not every desktop has one, and one
-// may come or go while the program runs, so the presenter answers it afresh each time;
-// with no probe installed the area counts as present.
+// Whether the desktop shows the program's icons in a notification area now: a tray is
+// there and holds them. Not every desktop has one, one may come or go while the program
+// runs, and a tray may take an icon late or never, so the presenter answers it afresh
+// each time; with no probe installed the area counts as present.
 void SetNotificationAreaProbe(std::function<bool()> probe);
 bool NotificationAreaPresent();
 

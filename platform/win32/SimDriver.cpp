@@ -3,6 +3,7 @@
 #include "DeviceNotify.h"
 #include "Kernel32.h"
 #include "Kernel32Objects.h"
+#include "platform/common/DamagedFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -287,13 +288,20 @@ bool SimDriver::State::Restart(const SimDriverSetup& setup, const std::string& p
 {
     SimDriverSetup next = setup;
     bool ok = true;
+    bool replace = false;
     if (!path.empty() && FileExists(path)) {
         std::string text, error;
         if (!ReadSmallFile(path, text, error) || !next.ApplyState(text, error)) {
-            Report("the state file \"" + path + "\" is damaged (" + error +
-                   "); starting from the configured values");
+            // Kept aside, never overwritten: it may be all that is left of the user's names.
+            std::string why;
+            const std::string aside = MoveDamagedFileAside(path, &why);
+            Report("the state file \"" + path + "\" is damaged (" + error + "); " +
+                   (aside.empty() ? "it could not be moved aside (" + why + ") and is left as it was"
+                                  : "it was kept as \"" + aside + "\"") +
+                   "; starting from the configured values");
             next = setup;
             ok = false;
+            replace = !aside.empty();
         }
     }
     started = true;
@@ -314,6 +322,9 @@ bool SimDriver::State::Restart(const SimDriverSetup& setup, const std::string& p
     for (const Card& card : cards)
         if (card.setup.serial == next.masterSerial)
             master = card.id;
+    // The state file now says what the driver runs with, as after any change.
+    if (replace)
+        Save();
     return ok;
 }
 

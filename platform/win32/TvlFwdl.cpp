@@ -452,7 +452,7 @@ namespace tvlfwdl {
 
 std::vector<uint8_t> BuildImage(const ImageHeader& header, const std::vector<uint8_t>& payload)
 {
-    std::vector<uint8_t> bytes(kHeaderSize, 0);
+    std::vector<uint8_t> bytes(kHeaderSize + payload.size(), 0);
     std::memcpy(bytes.data(), kMagic, sizeof kMagic);
     Put32(bytes, 4, kHeaderSize);
     Put32(bytes, 8, header.model);
@@ -460,7 +460,7 @@ std::vector<uint8_t> BuildImage(const ImageHeader& header, const std::vector<uin
     Put32(bytes, 16, static_cast<uint32_t>(payload.size()));
     Put32(bytes, 24, header.imageFlags);
     Put32(bytes, 28, header.cneLayout);
-    bytes.insert(bytes.end(), payload.begin(), payload.end());
+    std::copy(payload.begin(), payload.end(), bytes.begin() + kHeaderSize);
     Put32(bytes, 20, Checksum(bytes, kHeaderSize));
     return bytes;
 }

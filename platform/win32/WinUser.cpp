@@ -3,7 +3,7 @@
 #include "DeviceNotify.h"
 #include "Kernel32.h"
 #include "Shell.h"
-#include "WindowEndpoint.h"
+#include "platform/common/WindowEndpoint.h"
 #include "WinUserState.h"
 
 #include <algorithm>

@@ -300,7 +300,7 @@ int GetWindowTextA(HWND window, LPSTR buffer, int size);
 int GetWindowTextLengthA(HWND window);
 
 // Returns whether it was visible before. Hiding a top-level window that has an icon in
-// the notification area minimises it instead while the desktop shows no such area
+// the notification area minimises it instead while the desktop does not show that icon
 // (shell::NotificationAreaPresent), so that the user keeps a way back to it.
 BOOL ShowWindow(HWND window, int command);
 BOOL UpdateWindow(HWND window);

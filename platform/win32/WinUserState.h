@@ -3,7 +3,7 @@
 // menus, icons, resources and the presenter's hooks, all under one lock.
 
 #include "WinUser.h"
-#include "WindowEndpoint.h"
+#include "platform/common/WindowEndpoint.h"
 
 #include <deque>
 #include <functional>

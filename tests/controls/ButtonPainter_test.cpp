@@ -10,6 +10,7 @@
 #include "gui/controls/XCheckBox.h"
 #include "gui/controls/XText.h"
 #include "gui/controls/XWindowButtons.h"
+#include "gui/views/XColorRules.h"
 #include "gui/views/XFont.h"
 #include "model/StringParam.h"
 #include "tests/views/RecordingCanvas.h"
@@ -73,31 +74,46 @@ TEST_F(ButtonPainting, RenderedButtonShowsARingOnlyAbove20By20)
               Painted(*button, XRect(0, 0, 21, 21), false, false));
 }
 
-TEST_F(ButtonPainting, LitAndPressedLookAlikeWithTheLabelMovedByOne)
+TEST_F(ButtonPainting, PressedIsTheLitFaceDarkerAndBothMoveTheLabelByOne)
 {
     auto button = renderedButton("OK");
     std::vector<std::string> const lit = Painted(*button, XRect(0, 0, 80, 24), true, false);
-    EXPECT_EQ(lit, Painted(*button, XRect(0, 0, 80, 24), false, true));
+    std::vector<std::string> const pressed = Painted(*button, XRect(0, 0, 80, 24), false, true);
     EXPECT_EQ("FillRect 2,2,78,22 #ff6496fa", lit[2]);
+    EXPECT_EQ("FillRect 2,2,78,22 #ff5078c8", pressed[2]) << "the lit colour a fifth of the way to black";
     EXPECT_EQ("DrawString 1,1,81,25 'OK' f164 #ffffffff", lit.back());
+    EXPECT_EQ(lit.back(), pressed.back());
     EXPECT_EQ("DrawString 0,0,80,24 'OK' f164 #ff000000", Painted(*button, XRect(0, 0, 80, 24), false, false).back());
 }
 
-TEST_F(ButtonPainting, DisabledLabelIsDimmed)
+// Disabled, by its parameter or switched off, a button's label fades 60 % of the way to
+// its face, and its edge and face toward its background.
+TEST_F(ButtonPainting, DisabledButtonFadesTowardItsBackground)
 {
     XParamInfo const info = StepsRecord(0.0, 1.0, 1);
     FloatParam disable(&info);
     struct Case
     {
         XRGB text;
-        char const* drawn;
-    } const cases[] = {{XRGB(0, 0, 0), "#ff505050"}, {XRGB(200, 100, 50), "#ff643219"}};
+        bool byParameter;
+        char const* label;
+    } const cases[] = {
+        {XRGB(0, 0, 0), true, "#ff787878"},
+        {XRGB(200, 100, 50), true, "#ffc8a08c"},
+        {XRGB(0, 0, 0), false, "#ff787878"},
+    };
     for (Case const& c : cases) {
         auto button = renderedButton("Off");
         button->SetTextColor(c.text);
-        button->SetDisableParam(&disable, 0.0);
-        std::string const label = Painted(*button, XRect(0, 0, 80, 24), false, false).back();
-        EXPECT_NE(std::string::npos, label.find(c.drawn)) << label;
+        button->SetTemplateBackColor(XRGB(240, 240, 240));
+        if (c.byParameter)
+            button->SetDisableParam(&disable, 0.0);
+        else
+            button->SetEnable(false);
+        std::vector<std::string> const calls = Painted(*button, XRect(0, 0, 80, 24), false, false);
+        EXPECT_NE(std::string::npos, calls.back().find(c.label)) << calls.back();
+        EXPECT_EQ("FillRect 0,0,80,24 #ff909090", calls[0]) << "the black edge 60 % of the way to the background";
+        EXPECT_EQ("FillRect 2,2,78,22 #ffe0e0e0", calls[2]) << "the face too";
     }
 }
 
@@ -226,111 +242,200 @@ TEST_F(ButtonPainting, PanelPiecesRenderAtTheirPlaces)
     }
 }
 
-// Every control of this layer in its states, drawn with the framework's skin, to look at.
-TEST_F(ButtonPainting, ControlsSheet)
+namespace {
+
+// Every control of this layer in its states, to look at: drawn with the framework's light
+// skin, and with no skin colours at all (the controls' own defaults).
+class ControlsSheetTest : public ButtonPainting
 {
-    XParamInfo const disableInfo = StepsRecord(0.0, 1.0, 1);
-    FloatParam disable(&disableInfo);
-    TestWindow window(XRect(0, 0, 520, 330), SkinColor("windowBackground"));
-    std::vector<XQView*> views;
-    auto add = [&](XQView* view) {
-        window.AddChild(view);
-        views.push_back(view);
-        return view;
-    };
-    auto caption = [&](int x, int y, char const* text) {
-        auto* label = new XText(XRect(x, y, x < 200 && y == 164 ? 230 : 510, y + 14), text, SkinColor("windowText"),
-                                XStyle::GetFont("small", false), kXJustifyLeft);
-        add(label);
+protected:
+    struct Sheet
+    {
+        juce::Image image;
+        XButton* buttons[5];          // dim, lit, pressed, disabled (parameter), disabled (switched off)
+        XButton* focused;             // has the keyboard focus
+        XCheckBox* boxes[2];          // enabled, disabled
     };
 
-    caption(10, 8, "Push buttons: dim, lit, pressed, disabled");
-    int x = 10;
-    for (int state = 0; state < 4; ++state) {
-        auto* button = new XButton(XRect(x, 26, x + 90, 52), "Apply");
-        add(button);
-        if (state == 1)
-            button->SetValue(1);
-        if (state == 2)
-            button->MouseDown(XPoint(5, 5), kXMouseLeft);
-        if (state == 3)
-            button->SetDisableParam(&disable, 0.0);
-        x += 100;
-    }
+    Sheet Render(char const* name, XRGB windowColour, XRGB textColour)
+    {
+        Sheet sheet{};
+        TestWindow window(XRect(0, 0, 620, 330), windowColour);
+        std::vector<XQView*> views;
+        auto add = [&](XQView* view) {
+            window.AddChild(view);
+            views.push_back(view);
+            return view;
+        };
+        auto caption = [&](int x, int y, char const* text) {
+            auto* label = new XText(XRect(x, y, x < 200 && y == 164 ? 230 : 610, y + 14), text, textColour,
+                                    XStyle::GetFont("small", false), kXJustifyLeft);
+            add(label);
+        };
 
-    caption(10, 66, "Check boxes and radio buttons (skin images)");
-    char const* names[] = {"Off", "On"};
-    for (int i = 0; i < 2; ++i) {
-        auto* check = new XCheckBox(XRect(10 + 110 * i, 84, 110 + 110 * i, 104), names[i], false);
-        check->SetTemplateForeColor(SkinColor("label"));
-        add(check)->setName("check");
-        check->SetValue(static_cast<uint32_t>(i));
-        auto* radio = new XCheckBox(XRect(240 + 110 * i, 84, 340 + 110 * i, 104), names[i], true);
-        radio->SetTemplateForeColor(SkinColor("label"));
-        add(radio);
-        radio->SetValue(static_cast<uint32_t>(i));
-    }
-
-    caption(10, 116, "Drawn by hand (no images)");
-    for (int i = 0; i < 2; ++i) {
-        for (bool radio : {false, true}) {
-            int const left = (radio ? 240 : 10) + 110 * i;
-            auto* box = new HandDrawnBox(XRect(left, 134, left + 100, 150), names[i], radio);
-            box->SetTemplateForeColor(SkinColor("label"));
-            add(box);
-            box->DropImages();
-            box->SetValue(static_cast<uint32_t>(i));
-        }
-    }
-
-    caption(10, 164, "Window buttons, then pressed");
-    x = 10;
-    for (int pressed = 0; pressed < 2; ++pressed) {
-        XButton* buttons[] = {new XCloseBox, new XMaximizeButton, new XMinimizeButton};
-        for (XButton* button : buttons) {
-            button->SetFrame(XRect(x, 182, x + 20, 202));
+        caption(10, 8, "Push buttons: dim, lit, pressed, disabled, switched off; then one with the focus");
+        int x = 10;
+        m_On.SetValue(1.0, false);
+        for (int state = 0; state < 5; ++state) {
+            // Lit: a button on a parameter that holds its value (a plain button is lit only
+            // while it is held).
+            auto* button = state == 1 ? new XButton(XRect(x, 26, x + 90, 52), "Apply", &m_On)
+                                      : new XButton(XRect(x, 26, x + 90, 52), "Apply");
             add(button);
-            if (pressed != 0)
+            if (state == 2)
                 button->MouseDown(XPoint(5, 5), kXMouseLeft);
-            x += 26;
+            if (state == 3)
+                button->SetDisableParam(&m_Disable, 0.0);
+            if (state == 4)
+                button->SetEnable(false);
+            sheet.buttons[state] = button;
+            x += 100;
         }
-        x += 20;
-    }
-    caption(240, 164, "Toggle switch: off, on");
-    for (int i = 0; i < 2; ++i) {
-        auto* toggle = new XToggleSwitch;
-        toggle->SetFrame(XRect(240 + 70 * i, 182, 300 + 70 * i, 206));
-        toggle->SetLabel(names[i], 0);
-        add(toggle);
-        toggle->SetValue(static_cast<uint32_t>(i));
+        sheet.focused = new XButton(XRect(510, 26, 600, 52), "Focused");
+        add(sheet.focused);
+
+        caption(10, 66, "Check boxes and radio buttons (skin images); a disabled check box");
+        char const* names[] = {"Off", "On"};
+        for (int i = 0; i < 2; ++i) {
+            auto* check = new XCheckBox(XRect(10 + 110 * i, 84, 110 + 110 * i, 104), names[i], false);
+            check->SetTemplateForeColor(textColour);
+            add(check)->setName("check");
+            check->SetValue(static_cast<uint32_t>(i));
+            sheet.boxes[0] = check;
+            auto* radio = new XCheckBox(XRect(240 + 110 * i, 84, 340 + 110 * i, 104), names[i], true);
+            radio->SetTemplateForeColor(textColour);
+            add(radio);
+            radio->SetValue(static_cast<uint32_t>(i));
+        }
+        auto* disabled = new XCheckBox(XRect(470, 84, 600, 104), "Disabled", false);
+        disabled->SetTemplateForeColor(textColour);
+        add(disabled);
+        disabled->SetValue(1);
+        disabled->SetEnable(false);
+        sheet.boxes[1] = disabled;
+
+        caption(10, 116, "Drawn by hand (no images)");
+        for (int i = 0; i < 2; ++i) {
+            for (bool radio : {false, true}) {
+                int const left = (radio ? 240 : 10) + 110 * i;
+                auto* box = new HandDrawnBox(XRect(left, 134, left + 100, 150), names[i], radio);
+                box->SetTemplateForeColor(textColour);
+                add(box);
+                box->DropImages();
+                box->SetValue(static_cast<uint32_t>(i));
+            }
+        }
+
+        caption(10, 164, "Window buttons, then pressed");
+        x = 10;
+        for (int pressed = 0; pressed < 2; ++pressed) {
+            XButton* buttons[] = {new XCloseBox, new XMaximizeButton, new XMinimizeButton};
+            for (XButton* button : buttons) {
+                button->SetFrame(XRect(x, 182, x + 20, 202));
+                add(button);
+                if (pressed != 0)
+                    button->MouseDown(XPoint(5, 5), kXMouseLeft);
+                x += 26;
+            }
+            x += 20;
+        }
+        caption(240, 164, "Toggle switch: off, on");
+        for (int i = 0; i < 2; ++i) {
+            auto* toggle = new XToggleSwitch;
+            toggle->SetFrame(XRect(240 + 70 * i, 182, 300 + 70 * i, 206));
+            toggle->SetLabel(names[i], 0);
+            add(toggle);
+            toggle->SetValue(static_cast<uint32_t>(i));
+        }
+
+        caption(10, 220, "Labels: plain, shadow, disabled, wrapped");
+        add(new XText(XRect(10, 238, 120, 256), "Clock Source", textColour, kXJustifyLeft));
+        auto* shadow = new XText(XRect(130, 238, 240, 256), "Shadowed", XRGB(47, 111, 219), kXJustifyLeft);
+        shadow->SetDrawShadow(true);
+        add(shadow);
+        auto* dimmed = new XText(XRect(250, 238, 360, 256), "Disabled", textColour, kXJustifyLeft);
+        dimmed->SetDisableParam(&m_Disable, 0.0);
+        add(dimmed);
+        auto* wrapped = new XText(XRect(370, 238, 500, 300), "", textColour, kXJustifyLeft);
+        wrapped->SetMultiline(true);
+        add(wrapped);
+        wrapped->SetLabelWrapped("The clock source applies to every connected card.");
+        EXPECT_NE(-1, wrapped->GetLabel().IndexOf("\r\n"));
+
+        // Last: every press above took the focus in its turn.
+        sheet.focused->MakeFocus(true);
+        sheet.image = window.Snapshot();
+        SaveTestImage(sheet.image, name);
+        for (XQView* view : views) {
+            window.RemoveChild(view);
+            delete view;
+        }
+        return sheet;
     }
 
-    caption(10, 220, "Labels: plain, shadow, disabled, wrapped");
-    add(new XText(XRect(10, 238, 120, 256), "Clock Source", SkinColor("label"), kXJustifyLeft));
-    auto* shadow = new XText(XRect(130, 238, 240, 256), "Shadowed", XRGB(47, 111, 219), kXJustifyLeft);
-    shadow->SetDrawShadow(true);
-    add(shadow);
-    auto* dimmed = new XText(XRect(250, 238, 360, 256), "Disabled", SkinColor("label"), kXJustifyLeft);
-    dimmed->SetDisableParam(&disable, 0.0);
-    add(dimmed);
-    auto* wrapped = new XText(XRect(370, 238, 500, 300), "", SkinColor("label"), kXJustifyLeft);
-    wrapped->SetMultiline(true);
-    add(wrapped);
-    wrapped->SetLabelWrapped("The clock source applies to every connected card.");
-    EXPECT_NE(-1, wrapped->GetLabel().IndexOf("\r\n"));
+    // The darkest pixel's brightness in a part of the picture (a label's ink).
+    static float Ink(juce::Image const& image, XRect const& r)
+    {
+        float darkest = 1.0f;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                darkest = std::min(darkest, image.getPixelAt(x, y).getBrightness());
+        return darkest;
+    }
 
-    juce::Image const sheet = window.Snapshot();
-    SaveTestImage(sheet, "controls_sheet");
+    XParamInfo const m_DisableInfo = StepsRecord(0.0, 1.0, 1);
+    FloatParam m_Disable{&m_DisableInfo};
+    XParamInfo const m_OnInfo = ParamRecord(1, "onoff", kUnitsOnOff, 0.0, 1.0, 1);
+    FloatParam m_On{&m_OnInfo};
+};
+
+} // namespace
+
+TEST_F(ControlsSheetTest, LightSkin)
+{
+    Sheet const sheet = Render("controls_sheet", SkinColor("windowBackground"), SkinColor("label"));
+    juce::Image const& image = sheet.image;
     // The rendered push button: black edge, 60 % ring, face.
-    EXPECT_EQ(juce::Colours::black, sheet.getPixelAt(10, 26));
-    EXPECT_EQ(toJUCEColour(GetMidColor(XRGB(0, 0, 0), SkinColor("buttonDim"), 0.6f)), sheet.getPixelAt(11, 27));
-    EXPECT_EQ(toJUCEColour(SkinColor("buttonDim")), sheet.getPixelAt(14, 30));
-    EXPECT_EQ(toJUCEColour(SkinColor("buttonLit")), sheet.getPixelAt(114, 30));
-    // The close box's body in the skin's close colour.
-    EXPECT_EQ(toJUCEColour(SkinColor("closeButtonDim")), sheet.getPixelAt(12, 184));
-
-    for (XQView* view : views) {
-        window.RemoveChild(view);
-        delete view;
+    EXPECT_EQ(juce::Colours::black, image.getPixelAt(10, 26));
+    EXPECT_EQ(toJUCEColour(GetMidColor(XRGB(0, 0, 0), SkinColor("buttonDim"), 0.6f)), image.getPixelAt(11, 27));
+    EXPECT_EQ(toJUCEColour(SkinColor("buttonDim")), image.getPixelAt(14, 30));
+    EXPECT_EQ(toJUCEColour(SkinColor("buttonLit")), image.getPixelAt(114, 30));
+    // Held, the face is the lit colour a fifth darker: told apart from lit at a glance.
+    EXPECT_EQ(toJUCEColour(GetMidColor(SkinColor("buttonLit"), XRGB(0, 0, 0), 0.2f)), image.getPixelAt(215, 31));
+    // Disabled either way, the label fades toward the face: its ink is far lighter than an
+    // enabled label's (halving the colour made it darker on this light skin).
+    float const enabledInk = Ink(image, XRect(20, 30, 90, 48));
+    for (int i : {3, 4}) {
+        XRect const label(20 + 100 * i, 30, 90 + 100 * i, 48);
+        EXPECT_GT(Ink(image, label), enabledInk + 0.3f) << "button " << i;
+        EXPECT_NEAR(toJUCEColour(DisabledColor(SkinColor("buttonText"), SkinColor("buttonDim"))).getBrightness(),
+                    Ink(image, label), 0.03f)
+            << "button " << i;
     }
+    EXPECT_GT(Ink(image, XRect(500, 86, 580, 102)), Ink(image, XRect(140, 86, 200, 102)) + 0.3f)
+        << "the disabled check box's label fades too";
+    // The focus mark: a dotted frame round the label, three pixels inside the button.
+    juce::Colour const mark = toJUCEColour(SkinColor("focusMark"));
+    EXPECT_EQ(mark, image.getPixelAt(513, 29));
+    EXPECT_NE(mark, image.getPixelAt(514, 29));
+    EXPECT_NE(mark, image.getPixelAt(413, 29)) << "only the focused one";
+    // The close box's body in the skin's close colour.
+    EXPECT_EQ(toJUCEColour(SkinColor("closeButtonDim")), image.getPixelAt(12, 184));
+}
+
+TEST_F(ControlsSheetTest, DefaultColours)
+{
+    // No skin colours: the style reads its colours afresh, the controls their defaults.
+    XColorDictionary::s_GlobalColorDictionary.Clear();
+    XStyle::ResetAll();
+    XStyle::SetGlobalStyle(m_Style);
+    Sheet const sheet = Render("controls_sheet_default", XRGB(236, 239, 243), XRGB(0, 0, 0));
+    juce::Image const& image = sheet.image;
+    EXPECT_EQ(toJUCEColour(XRGB(223, 224, 225)), image.getPixelAt(14, 30)) << "the button's own dim face";
+    EXPECT_EQ(toJUCEColour(XRGB(255, 255, 100)), image.getPixelAt(114, 30));
+    EXPECT_EQ(toJUCEColour(GetMidColor(XRGB(255, 255, 100), XRGB(0, 0, 0), 0.2f)), image.getPixelAt(215, 31));
+    float const enabledInk = Ink(image, XRect(20, 30, 90, 48));
+    for (int i : {3, 4})
+        EXPECT_GT(Ink(image, XRect(20 + 100 * i, 30, 90 + 100 * i, 48)), enabledInk + 0.3f) << "button " << i;
+    EXPECT_EQ(toJUCEColour(XRGB(0, 120, 215)), image.getPixelAt(513, 29)) << "the focus mark's own blue";
 }

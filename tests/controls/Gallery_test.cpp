@@ -259,6 +259,10 @@ TEST_F(Gallery, EveryViewTypeRendersWhereItsTemplatePutsIt)
     juce::Image const shot = window.createComponentSnapshot(window.getLocalBounds());
     SaveTestImage(shot, "gallery");
 
+    // The window's own close box, at the top right of its title bar (the controls give a
+    // window that draws its frame its title-bar buttons).
+    ASSERT_NE(nullptr, window.GetCloseButton());
+    EXPECT_EQ(Argb(SkinColor("closeButtonDim")), PixelAt(shot, 441, 6));
     EXPECT_EQ(Argb(XRGB(200, 220, 240, 255)), At(shot, window, Part(window, 0), 30, 15)); // basic: its back colour
     EXPECT_EQ(Argb(SkinColor("buttonLit")), At(shot, window, Part(window, 1), 3, 8));    // the radio picture's ring
     EXPECT_EQ(Argb(XRGB(210, 40, 40, 255)), At(shot, window, Part(window, 2), 30, 15));  // fill

@@ -169,7 +169,7 @@ TEST_F(Button, HeldRepeatButtonInvokesEveryPulseWhileTheMouseIsOverIt)
     EXPECT_EQ(4u, catcher.messages.size()) << "a release outside invokes nothing";
 }
 
-TEST_F(Button, SignalsFireAtEveryHandledReleaseInsideOrOut)
+TEST_F(Button, SignalsFireOnlyAtAReleaseOverTheButton)
 {
     XButton* button = Add(new XButton(XRect(0, 0, 40, 20), "Plain"));
     SignalLog signals(*button);
@@ -178,7 +178,98 @@ TEST_F(Button, SignalsFireAtEveryHandledReleaseInsideOrOut)
     button->MouseUp(kOutside, kXMouseLeft);
     EXPECT_FALSE(button->IsLit(button->GetValue()));
     Click(*button);
-    EXPECT_EQ((std::vector<std::string>{"down", "up", "click", "down", "up", "click"}), signals.events);
+    EXPECT_EQ((std::vector<std::string>{"down", "down", "up", "click"}), signals.events);
+}
+
+// Pressed, dragged off and let go elsewhere, a button does nothing, whatever it works on;
+// dragged back over it before the release, it acts.
+TEST_F(Button, APressLetGoElsewhereIsTakenBack)
+{
+    XParamInfo const pair = StepsRecord(0.0, 1.0, 1);
+    XParamInfo const onOff = ParamRecord(1, "onoff", kUnitsOnOff, 0.0, 1.0, 1);
+    enum class Kind { Plain, Message, Radio, Toggle };
+    struct Case
+    {
+        char const* what;
+        Kind kind;
+        bool backOver; // dragged back over the button before the release
+    } const cases[] = {
+        {"plain button", Kind::Plain, false},       {"plain button, back over it", Kind::Plain, true},
+        {"message button", Kind::Message, false},   {"message button, back over it", Kind::Message, true},
+        {"radio button", Kind::Radio, false},       {"radio button, back over it", Kind::Radio, true},
+        {"toggle", Kind::Toggle, false},            {"toggle, back over it", Kind::Toggle, true},
+    };
+    for (Case const& c : cases) {
+        MessageCatcher catcher;
+        FloatParam param(c.kind == Kind::Toggle ? &onOff : &pair);
+        InputEventLog log;
+        log.Attach(param);
+        XButton* button = nullptr;
+        switch (c.kind) {
+        case Kind::Plain: button = Add(new XButton(XRect(0, 0, 40, 20), "Plain")); break;
+        case Kind::Message:
+            button = Add(new XButton(XRect(0, 0, 40, 20), "Send", XMessage(77)));
+            button->SetTarget(&catcher, nullptr);
+            break;
+        case Kind::Radio:
+            button = Add(new XButton(XRect(0, 0, 40, 20), "Radio", &param));
+            button->SetMatchValue(1.0f);
+            break;
+        case Kind::Toggle: button = Add(new XButton(XRect(0, 0, 40, 20), "Toggle", &param)); break;
+        }
+        SignalLog signals(*button);
+        button->MouseDown(XPoint(5, 5), kXMouseLeft);
+        EXPECT_TRUE(button->IsPressedInside()) << c.what;
+        button->MouseMove(kOutside, kXMouseLeft);
+        EXPECT_FALSE(button->IsPressedInside()) << c.what << ": dragged off, it no longer looks pressed";
+        if (c.backOver)
+            button->MouseMove(XPoint(6, 6), kXMouseLeft);
+        button->MouseUp(c.backOver ? XPoint(6, 6) : kOutside, kXMouseLeft);
+        Turn();
+
+        bool const acts = c.backOver;
+        std::vector<std::string> const heard =
+            acts ? std::vector<std::string>{"down", "up", "click"} : std::vector<std::string>{"down"};
+        EXPECT_EQ(heard, signals.events) << c.what;
+        EXPECT_EQ(c.kind == Kind::Message && acts ? 1u : 0u, catcher.messages.size()) << c.what;
+        bool const onParam = c.kind == Kind::Radio || c.kind == Kind::Toggle;
+        EXPECT_DOUBLE_EQ(onParam && acts ? 1.0 : 0.0, param.GetValue()) << c.what;
+        if (onParam) {
+            std::vector<int32_t> const expected =
+                acts ? std::vector<int32_t>{kParamEventBegin, c.kind == Kind::Radio ? kParamEventValue : kParamEventSteps,
+                                            kParamEventEnd}
+                     : std::vector<int32_t>{kParamEventBegin, kParamEventEnd};
+            EXPECT_EQ(expected, log.Types()) << c.what << ": the gesture still ends";
+        }
+        EXPECT_FALSE(button->IsDown()) << c.what;
+        window.RemoveChild(button);
+        children.pop_back();
+        delete button;
+    }
+}
+
+// Dragged off towards like buttons, a parameter button's press becomes a swipe: it takes
+// effect then, and the swipe carries the new value across.
+TEST_F(Button, APressDraggedOntoLikeButtonsSwipesTheNewValue)
+{
+    XParamInfo const onOff = ParamRecord(1, "onoff", kUnitsOnOff, 0.0, 1.0, 1);
+    FloatParam first(&onOff), second(&onOff), lone(&onOff);
+    XButton* a = Add(new XButton(XRect(0, 0, 40, 20), "Mute", &first));
+    Add(new XButton(XRect(50, 0, 90, 20), "Mute", &second));
+    XButton* alone = Add(new XButton(XRect(0, 100, 40, 120), "Solo", &lone));
+
+    a->MouseDown(XPoint(5, 5), kXMouseLeft);
+    a->MouseMove(XPoint(60, 5), kXMouseLeft); // over the second
+    EXPECT_DOUBLE_EQ(1.0, first.GetValue()) << "the swipe starts from the new value";
+    window.SwipeChildren(XPoint(60, 5));
+    a->MouseUp(XPoint(60, 5), kXMouseLeft);
+    EXPECT_DOUBLE_EQ(1.0, first.GetValue()) << "let go on a like button: not taken back";
+    EXPECT_DOUBLE_EQ(1.0, second.GetValue());
+
+    alone->MouseDown(XPoint(5, 5), kXMouseLeft);
+    alone->MouseMove(XPoint(60, 5), kXMouseLeft);
+    alone->MouseUp(XPoint(60, 5), kXMouseLeft);
+    EXPECT_DOUBLE_EQ(0.0, lone.GetValue()) << "with nothing like it to swipe to, the press is taken back";
 }
 
 TEST_F(Button, RightButtonGoesToTheControlAndItsReleaseIsIgnored)
@@ -275,25 +366,113 @@ TEST_F(Button, OutputDisabledButtonIgnoresItsParameter)
     EXPECT_EQ(0u, button->GetValue());
 }
 
-TEST_F(Button, EnterLightsOrInvokesAndOtherKeysPutTheButtonOut)
+// Space and Return on the focused button are a click: the same signals, the same message,
+// the same input to its parameter.
+TEST_F(Button, SpaceAndReturnClickAsThePointerWould)
 {
-    MessageCatcher catcher;
-    XButton* plain = Add(new XButton(XRect(0, 0, 40, 20), "Plain"));
-    XButton* sender = Add(new XButton(XRect(0, 30, 40, 50), "Send", XMessage(55)));
-    sender->SetTarget(&catcher, nullptr);
+    XParamInfo const pair = StepsRecord(0.0, 1.0, 1);
+    XParamInfo const onOff = ParamRecord(1, "onoff", kUnitsOnOff, 0.0, 1.0, 1);
+    enum class Kind { Plain, Message, Radio, Toggle, Momentary };
+    struct Case
+    {
+        char const* what;
+        Kind kind;
+        unsigned char key;
+        std::vector<int32_t> events; // what reaches the parameter
+        double value;                // the parameter's value after
+    } const cases[] = {
+        {"plain, Return", Kind::Plain, kXKeyReturn, {}, 0.0},
+        {"plain, Space", Kind::Plain, kXKeySpace, {}, 0.0},
+        {"message, Return", Kind::Message, kXKeyReturn, {}, 0.0},
+        {"message, Space", Kind::Message, kXKeySpace, {}, 0.0},
+        {"radio, Space", Kind::Radio, kXKeySpace, {kParamEventBegin, kParamEventValue, kParamEventEnd}, 1.0},
+        {"toggle, Return", Kind::Toggle, kXKeyReturn, {kParamEventBegin, kParamEventSteps, kParamEventEnd}, 1.0},
+        {"momentary, Space", Kind::Momentary, kXKeySpace, {kParamEventBegin, kParamEventEnd}, 0.0},
+    };
+    for (Case const& c : cases) {
+        MessageCatcher catcher;
+        FloatParam param(c.kind == Kind::Toggle ? &onOff : &pair);
+        InputEventLog log;
+        log.Attach(param);
+        XButton* button = nullptr;
+        switch (c.kind) {
+        case Kind::Plain: button = Add(new XButton(XRect(0, 0, 40, 20), "Plain")); break;
+        case Kind::Message:
+            button = Add(new XButton(XRect(0, 0, 40, 20), "Send", XMessage(55)));
+            button->SetTarget(&catcher, nullptr);
+            break;
+        case Kind::Radio:
+            button = Add(new XButton(XRect(0, 0, 40, 20), "Radio", &param));
+            button->SetMatchValue(1.0f);
+            break;
+        case Kind::Toggle: button = Add(new XButton(XRect(0, 0, 40, 20), "Toggle", &param)); break;
+        case Kind::Momentary: {
+            button = Add(new XButton(XRect(0, 0, 40, 20), "Hold", &param));
+            XMessage desc;
+            desc.AddString("style", "momentary");
+            button->ParseDesc(desc);
+            break;
+        }
+        }
+        SignalLog signals(*button);
+        EXPECT_TRUE(button->KeyDown(c.key, KeyModifier{})) << c.what;
+        Turn();
+        EXPECT_EQ((std::vector<std::string>{"down", "up", "click"}), signals.events) << c.what;
+        EXPECT_EQ(c.events, log.Types()) << c.what;
+        EXPECT_DOUBLE_EQ(c.value, param.GetValue()) << c.what;
+        if (c.kind == Kind::Message) {
+            ASSERT_EQ(1u, catcher.messages.size()) << c.what;
+            EXPECT_EQ(1, catcher.messages[0].GetInt32("value")) << c.what << ": sent while lit";
+        }
+        EXPECT_EQ(c.kind == Kind::Radio || c.kind == Kind::Toggle ? 1u : 0u, button->GetValue())
+            << c.what << ": a button the keyboard clicked does not stay lit";
+        EXPECT_FALSE(button->KeyDown(kXKeyReturn, KeyModifier{KeyModifier::kControlMask})) << c.what;
+        window.RemoveChild(button);
+        children.pop_back();
+        delete button;
+    }
+}
 
-    EXPECT_TRUE(plain->KeyDown(kXKeyReturn, KeyModifier{}));
-    EXPECT_EQ(1u, plain->GetValue()) << "stays lit until the next key";
-    EXPECT_FALSE(plain->KeyDown('a', KeyModifier{}));
-    EXPECT_EQ(0u, plain->GetValue());
-    EXPECT_FALSE(plain->KeyDown(kXKeyReturn, KeyModifier{KeyModifier::kControlMask}));
-    EXPECT_EQ(0u, plain->GetValue());
+// A radio group: buttons of one parent on one parameter with match values.
+TEST_F(Button, ArrowKeysChooseWithinARadioGroupOfWhichOnlyTheChosenIsATabStop)
+{
+    XParamInfo const info = StepsRecord(0.0, 2.0, 3);
+    FloatParam mode(&info);
+    XButton* radios[3];
+    char const* const labels[] = {"Low", "Mid", "High"};
+    for (int i = 0; i < 3; ++i) {
+        radios[i] = Add(new XButton(XRect(0, 30 * i, 40, 30 * i + 20), labels[i], &mode));
+        radios[i]->SetMatchValue(static_cast<float>(i));
+    }
+    XButton* other = Add(new XButton(XRect(100, 0, 140, 20), "Other"));
+    auto stops = [&] {
+        std::vector<XQView*> found;
+        for (XQView* v : {static_cast<XQView*>(radios[0]), static_cast<XQView*>(radios[1]),
+                          static_cast<XQView*>(radios[2]), static_cast<XQView*>(other)})
+            if (v->IsTabStop())
+                found.push_back(v);
+        return found;
+    };
+    EXPECT_EQ((std::vector<XQView*>{radios[0], other}), stops()) << "the chosen one, Low";
 
-    EXPECT_TRUE(sender->KeyDown(kXKeyReturn, KeyModifier{}));
-    EXPECT_EQ(0u, sender->GetValue());
-    Turn();
-    ASSERT_EQ(1u, catcher.messages.size());
-    EXPECT_EQ(1, catcher.messages[0].GetInt32("value"));
+    radios[0]->MakeFocus(true);
+    struct Step
+    {
+        unsigned char key;
+        int chosen;
+    } const steps[] = {{kXKeyDown, 1}, {kXKeyRight, 2}, {kXKeyDown, 0}, {kXKeyUp, 2}, {kXKeyLeft, 1}};
+    for (Step const& step : steps) {
+        EXPECT_TRUE(window.HandleKeyDown(step.key, KeyModifier{}));
+        EXPECT_DOUBLE_EQ(step.chosen, mode.GetValue()) << "round the ends";
+        EXPECT_EQ(radios[step.chosen], window.GetFocusChild()) << "the focus goes with the choice";
+    }
+    EXPECT_EQ((std::vector<XQView*>{radios[1], other}), stops());
+    EXPECT_FALSE(other->KeyDown(kXKeyDown, KeyModifier{})) << "a button in no group leaves the arrows alone";
+
+    radios[2]->SetEnable(false);
+    radios[1]->MakeFocus(true);
+    window.HandleKeyDown(kXKeyDown, KeyModifier{});
+    EXPECT_DOUBLE_EQ(0.0, mode.GetValue()) << "a disabled member is passed by";
 }
 
 TEST_F(Button, DescriptionKeys)

@@ -92,6 +92,27 @@ TEST_F(CheckBox, WithoutMatchValueEachClickToggles)
     }
 }
 
+// A radio or check box pressed and let go off it changes nothing; while held it shows what
+// a release there would do (the pressed image over it, the lit state it has off it).
+TEST_F(CheckBox, APressLetGoElsewhereChangesNothing)
+{
+    XParamInfo const info = ParamRecord(1, "flag", kUnitsOnOff, 0.0, 1.0, 1);
+    FloatParam mode(&info), flag(&info);
+    XCheckBox* radio = Add(new XCheckBox(XRect(10, 10, 100, 30), "External", &mode, true));
+    radio->SetMatchValue(1.0f);
+    XCheckBox* box = Add(new XCheckBox(XRect(10, 40, 100, 60), "Flag", &flag, false));
+    for (XCheckBox* control : {radio, box}) {
+        control->MouseDown(XPoint(3, 3), kXMouseLeft);
+        EXPECT_TRUE(control->IsPressedInside());
+        control->MouseMove(XPoint(300, 300), kXMouseLeft);
+        EXPECT_FALSE(control->IsPressedInside());
+        control->MouseUp(XPoint(300, 300), kXMouseLeft);
+        EXPECT_FALSE(Lit(*control)) << control->GetLabel().CStr();
+    }
+    EXPECT_DOUBLE_EQ(0.0, mode.GetValue());
+    EXPECT_DOUBLE_EQ(0.0, flag.GetValue());
+}
+
 TEST_F(CheckBox, NeverBlinks)
 {
     XParamInfo const info = StepsRecord(0.0, 3.0, 4);

@@ -168,7 +168,26 @@ TEST_F(ColorPicker, DialogOffersTheColourItWasGiven)
 {
     XColorDialogPanel panel(XRGB(47, 111, 219, 128));
     EXPECT_EQ(XRGB(47, 111, 219, 255), panel.GetColour()) << "opaque: the value has no alpha";
-    SaveTestImage(panel.createComponentSnapshot(panel.getLocalBounds()), "colour_dialog");
     EXPECT_TRUE(panel.OkButton().isVisible());
     EXPECT_TRUE(panel.CancelButton().getBounds().getRight() < panel.OkButton().getX());
+}
+
+namespace {
+
+class SkinnedColorDialog : public SkinnedControlsTest
+{
+};
+
+} // namespace
+
+// As a program shows it, with the framework's skin and its style: the skin's light look,
+// not the toolkit's dark grey.
+TEST_F(SkinnedColorDialog, WearsTheSkinsLightLook)
+{
+    XColorDialogPanel panel(XRGB(47, 111, 219, 128));
+    juce::Image const shot = panel.createComponentSnapshot(panel.getLocalBounds());
+    SaveTestImage(shot, "colour_dialog");
+    EXPECT_EQ(toJUCEColour(SkinColor("windowBackground")), shot.getPixelAt(3, shot.getHeight() - 3));
+    juce::Rectangle<int> const ok = panel.OkButton().getBounds();
+    EXPECT_GT(shot.getPixelAt(ok.getX() + 4, ok.getCentreY()).getBrightness(), 0.8f) << "a light button face";
 }

@@ -171,6 +171,43 @@ TEST_F(ControlBase, DescribedDisableParameterDisablesForItsValues)
     }
 }
 
+TEST_F(ControlBase, SwitchedOffStaysOffWhateverTheDisableParameterHolds)
+{
+    XParamInfo const info = StepsRecord(0.0, 10.0, 11);
+    XParamInfo const wheel = StepsRecord(0.0, 100.0, 101, 50.0);
+    struct Case
+    {
+        char const* what;
+        bool switchedOff;     // SetEnable(false), or the style word "disabled"
+        bool byStyleWord;
+        double disableValue;  // the disable parameter's value; it disables at 1
+        bool enabled;
+    } const cases[] = {
+        {"on, parameter not disabling", false, false, 0.0, true},
+        {"on, parameter disabling", false, false, 1.0, false},
+        {"switched off, parameter not disabling", true, false, 0.0, false},
+        {"described \"disabled\", parameter not disabling", true, true, 0.0, false},
+        {"switched off, parameter disabling", true, false, 1.0, false},
+    };
+    for (Case const& c : cases) {
+        FloatParam disable(&info), param(&wheel);
+        disable.SetValue(c.disableValue, false);
+        auto ctl = control(100, 10, &param);
+        ctl->SetDisableParam(&disable, 1.0);
+        if (c.byStyleWord) {
+            XMessage desc;
+            desc.AddString("style", "disabled");
+            ctl->ParseDesc(desc);
+        } else if (c.switchedOff) {
+            ctl->SetEnable(false);
+        }
+        EXPECT_EQ(c.enabled, ctl->IsEnabled()) << c.what;
+        // What a control that is off refuses: the wheel (and with it clicks and keys).
+        ctl->WheelDelta(XPoint(1, 1), 1);
+        EXPECT_DOUBLE_EQ(c.enabled ? 65.0 : 50.0, param.GetValue()) << c.what;
+    }
+}
+
 TEST_F(ControlBase, DescribedParameterBindsByPointerOrPath)
 {
     XParamInfo const info = StepsRecord(0.0, 10.0, 11);

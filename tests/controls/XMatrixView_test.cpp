@@ -110,7 +110,7 @@ TEST_F(MatrixGrid, SizesItselfAndPlacesCellsAndHeaders)
 {
     XMatrixView& fixed = Add(XRect(5, 7, 6, 8), true);
     EXPECT_TRUE(fixed.IsTransparent());
-    EXPECT_EQ(XRect(5, 7, 235, 85), fixed.GetFrame()); // 230 x 78
+    EXPECT_EQ(XRect(5, 7, 236, 86), fixed.GetFrame()); // 230 x 78, and a pixel each way for the closing line
     struct Case
     {
         long col;
@@ -133,7 +133,7 @@ TEST_F(MatrixGrid, SizesItselfAndPlacesCellsAndHeaders)
     automatic.GetRowColSizes(rh, cw);
     EXPECT_EQ(20, rh);
     EXPECT_EQ(50, cw);
-    EXPECT_EQ(XRect(0, 0, 230, 78), automatic.GetFrame());
+    EXPECT_EQ(XRect(0, 0, 231, 79), automatic.GetFrame());
 
     automatic.AddRow(); // automatic rows share the same height among four now
     automatic.GetRowColSizes(rh, cw);
@@ -171,8 +171,8 @@ TEST_F(MatrixGrid, HeaderStripsAndHighlightColours)
     grid.Draw(canvas);
     std::vector<std::string> const fills = canvas.CallsStartingWith("FillRect");
     ASSERT_EQ(2u, fills.size());
-    EXPECT_EQ("FillRect 30,0,230,18 #ffe6732e", fills[0]); // lightened to 115 %
-    EXPECT_EQ("FillRect 0,18,30,78 #ffe6732e", fills[1]);
+    EXPECT_EQ("FillRect 30,0,231,18 #ffe6732e", fills[0]); // lightened to 115 %
+    EXPECT_EQ("FillRect 0,18,30,79 #ffe6732e", fills[1]);
     EXPECT_EQ("FrameRect 130,38,180,58 #ffffff00", canvas.calls.back());
 
     Delegate delegate;
@@ -182,7 +182,7 @@ TEST_F(MatrixGrid, HeaderStripsAndHighlightColours)
     grid.UnHighlightCell();
     RecordingCanvas again;
     grid.Draw(again);
-    EXPECT_EQ("FillRect 30,0,230,18 #ff0000c8", again.CallsStartingWith("FillRect")[0]);
+    EXPECT_EQ("FillRect 30,0,231,18 #ff0000c8", again.CallsStartingWith("FillRect")[0]);
     EXPECT_TRUE(again.CallsStartingWith("FrameRect 130,38").empty());
     EXPECT_EQ(-1, grid.GetHighlightCol());
 }
@@ -203,4 +203,25 @@ TEST_F(MatrixGrid, RendersTheDelegatesTexts)
     SaveTestImage(shot, "matrix_grid");
     EXPECT_EQ(0xff969eaau, PixelAt(shot, 10 + 130, 10 + 45)); // the line left of column 2
     EXPECT_EQ(toJUCEColour(gold).getARGB(), PixelAt(shot, 10 + 80, 10 + 70)); // the highlight's left edge
+
+    // The last row is as tall as the others: its closing line is the frame, one pixel below
+    // its 19 pixels of inside, as the line below the first row is.
+    juce::uint32 const line = 0xff969eaau;
+    juce::uint32 const inside = toJUCEColour(XRGB(222, 226, 232, 255)).getARGB();
+    for (int rowBottom : {18 + 20, 18 + 60}) {
+        EXPECT_EQ(line, PixelAt(shot, 10 + 40, 10 + rowBottom)) << rowBottom;
+        EXPECT_EQ(inside, PixelAt(shot, 10 + 40, 10 + rowBottom - 1)) << rowBottom;
+    }
+    // Cell texts sit in the middle of their cells: as much room above the ink as below.
+    XRect const cell = grid.GetCellRect(0, 0); // (30, 18, 80, 38), its grid lines at its top and left
+    int top = -1;
+    int bottom = -1;
+    for (int y = cell.top + 1; y < cell.bottom; ++y)
+        for (int x = cell.left + 1; x < cell.right; ++x)
+            if (shot.getPixelAt(10 + x, 10 + y).getBrightness() < 0.5f) {
+                top = top < 0 ? y : top;
+                bottom = y;
+            }
+    ASSERT_GE(top, 0) << "the cell's text is drawn";
+    EXPECT_LE(std::abs((top - (cell.top + 1)) - (cell.bottom - 1 - bottom)), 1) << top << ".." << bottom;
 }

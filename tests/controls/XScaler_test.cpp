@@ -364,14 +364,32 @@ TEST_F(SkinnedScaler, SkinPicturesDrawScrollBarsAndScalers)
     EXPECT_EQ(16, scalers[1]->Width());
     scalers[1]->MouseDown(XPoint(8, 5), kXMouseLeft); // the top arrow, held
 
+    // A scaler the style draws, as a list's: in this skin it takes the same look, at its
+    // own thickness.
+    auto* drawn = new XScaler;
+    {
+        XMessage desc;
+        desc.AddRect("frame", XRect(225, 100, 245, 190));
+        desc.AddBool("buttons", true);
+        desc.AddColor("backcolor", SkinColor("scrollbarBack"));
+        drawn->ParseDesc(desc);
+    }
+    EXPECT_FALSE(drawn->UsesImages());
+    add(drawn);
+    drawn->SetScaleTarget(&target);
+    drawn->MouseDown(XPoint(10, 5), kXMouseLeft); // its top arrow, held
+
     juce::Image const shot = window.Snapshot();
     SaveTestImage(shot, "controls_scroll_skin");
     juce::Colour const accent = toJUCEColour(SkinColor("buttonLit"));
     EXPECT_EQ(accent, shot.getPixelAt(40 + 240 - 16 + 3, 10 + 8)) << "the held arrow on the accent";
     EXPECT_EQ(accent, shot.getPixelAt(260 + 3, 60 + 8));
     EXPECT_NE(accent, shot.getPixelAt(40 + 3, 10 + 8)) << "the other arrow at rest";
+    EXPECT_EQ(accent, shot.getPixelAt(225 + 3, 100 + 8)) << "the drawn scaler's held arrow, on the accent too";
+    EXPECT_NE(juce::Colours::black, shot.getPixelAt(225, 150)) << "no black-edged track of the bevelled look";
     horizontal->MouseUp(XPoint(235, 8), kXMouseLeft);
     scalers[1]->MouseUp(XPoint(8, 5), kXMouseLeft);
+    drawn->MouseUp(XPoint(10, 5), kXMouseLeft);
     for (XQView* view : views) {
         window.RemoveChild(view);
         delete view;

@@ -8,6 +8,7 @@
 #include "gui/controls/XCheckBox.h"
 #include "gui/controls/XText.h"
 #include "gui/views/XGuiModule.h"
+#include "gui/views/XQPopupWindow.h"
 #include "gui/views/XQViewFactory.h"
 
 namespace {
@@ -102,17 +103,56 @@ TEST_F(WindowButtons, CloseBoxTakesTheSkinsCloseColoursWhenThereAreAny)
     EXPECT_EQ(XRGB(200, 66, 58), skinned.GetLitColor());
 }
 
-TEST_F(WindowButtons, MaximizeClickReachesTheWindowAlsoWhenLetGoOutside)
+TEST_F(WindowButtons, MaximizeClickReachesTheWindowOnlyWhenLetGoInside)
 {
     XMaximizeButton* maximize = Add(new XMaximizeButton);
     maximize->clickSignal.connect(&window, &RecordingWindow::Maximize);
     maximize->MouseDown(kInside, kXMouseLeft);
     EXPECT_TRUE(maximize->IsLit(maximize->GetValue()));
     maximize->MouseUp(kOutside, kXMouseLeft);
-    EXPECT_EQ(1, window.maximizes);
+    EXPECT_EQ(0, window.maximizes) << "a press taken back does nothing";
     EXPECT_FALSE(maximize->IsLit(maximize->GetValue()));
+    maximize->MouseDown(kInside, kXMouseLeft);
+    maximize->MouseUp(kInside, kXMouseLeft);
+    EXPECT_EQ(1, window.maximizes);
     Turn();
     EXPECT_TRUE(window.messages.empty()) << "it invokes nothing";
+}
+
+// The buttons of a window that draws its own frame come from the controls' own start-up,
+// which every case of this file runs: no stand-in.
+TEST_F(WindowButtons, DrawnFrameWindowsGetWorkingTitleBarButtonsFromTheControls)
+{
+    XQPopupWindow popup(nullptr, XRect(40, 40, 340, 240), "Settings", 0);
+    popup.SetName("TitleButtons");
+    popup.GetWindowStyle().saveWindowPos = false;
+    popup.GetWindowStyle().hasMinimize = true;
+    popup.GetWindowStyle().hasMaximize = true;
+    popup.Initialize();
+    popup.Show();
+    auto* close = dynamic_cast<XCloseBox*>(popup.GetCloseButton());
+    auto* maximize = dynamic_cast<XMaximizeButton*>(popup.GetMaximizeButton());
+    auto* minimize = dynamic_cast<XMinimizeButton*>(popup.GetMinimizeButton());
+    ASSERT_NE(nullptr, close);
+    ASSERT_NE(nullptr, maximize);
+    ASSERT_NE(nullptr, minimize);
+    EXPECT_EQ(&popup, close->getParentComponent());
+
+    if (popup.getPeer() != nullptr) {
+        // On a display the clicks reach the window's own Maximize. (Minimising needs a
+        // window manager, which the test display lacks; the button is joined the same way.)
+        maximize->MouseDown(kInside, kXMouseLeft);
+        maximize->MouseUp(kInside, kXMouseLeft);
+        EXPECT_TRUE(popup.isFullScreen());
+        maximize->MouseDown(kInside, kXMouseLeft);
+        maximize->MouseUp(kInside, kXMouseLeft);
+        EXPECT_FALSE(popup.isFullScreen());
+    }
+
+    close->MouseDown(kInside, kXMouseLeft);
+    close->MouseUp(kInside, kXMouseLeft);
+    Turn();
+    EXPECT_FALSE(popup.IsVisible()) << "the close box closes a window that is not the main one";
 }
 
 TEST_F(WindowButtons, ToggleSwitchSendsItsMessageAtThePressAndAgainAtTheRelease)

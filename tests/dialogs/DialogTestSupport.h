@@ -10,6 +10,7 @@
 #include "gui/dialogs/XDialogsModule.h"
 #include "gui/dialogs/XQDialog.h"
 #include "gui/dialogs/XQStandardDialogs.h"
+#include "gui/lists/ListPainter.h"
 #include "gui/lists/XTextFieldsModule.h"
 #include "gui/views/XGuiLoop.h"
 #include "gui/views/XGuiModule.h"
@@ -113,10 +114,17 @@ protected:
     void SetUp() override
     {
         SkinnedControlsTest::SetUp();
+        // The list painting remembers a font, which each case's end lets go of.
+        ResetListPaintCaches();
         VelTextFields_Register();
         VelDialogs_Register();
         // The view types the templates name, as a program's start-up makes them.
         VelGui_Init();
+    }
+    void TearDown() override
+    {
+        ResetListPaintCaches();
+        SkinnedControlsTest::TearDown();
     }
 
     // Runs the action on the main thread once the loop dispatches again (inside DoModal).

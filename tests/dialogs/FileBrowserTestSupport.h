@@ -1,7 +1,8 @@
 #pragma once
 // What the file browser tests share: a real temporary folder filled with a few files and
-// folders, a browser in a window-like parent, the texts of the browser's rows, and an
-// answerer for the message boxes and questions that come up while the browser works.
+// folders, a browser in a window-like parent, the texts of the browser's rows, an answerer
+// for the message boxes and questions that come up while the browser works, and a user at
+// a popup's menu.
 
 #include "DialogTestSupport.h"
 
@@ -10,6 +11,8 @@
 #include "gui/dialogs/XQFileBrowserListView.h"
 #include "gui/lists/XListsModule.h"
 #include "gui/lists/XMenusModule.h"
+#include "gui/lists/XPopupMenu.h"
+#include "gui/lists/XQMenu.h"
 #include "gui/lists/XTextEditView.h"
 #include "tests/runtime/FileTestFolder.h"
 
@@ -56,6 +59,48 @@ private:
     juce::KeyPress m_Key;
     XQOKDialog* m_Last = nullptr;
 };
+
+// Stands in for the user at a popup's menu: notes the entries shown and picks one by its
+// text (nothing when it is not there).
+struct PopupMenuUser
+{
+    static inline std::vector<std::string> shown;
+    static inline std::string pick;
+
+    static int Run(juce::PopupMenu const& menu, XPoint const&)
+    {
+        shown.clear();
+        int chosen = 0;
+        for (juce::PopupMenu::MenuItemIterator it(menu, false); it.next();) {
+            shown.push_back(it.getItem().text.toStdString());
+            if (it.getItem().text.toStdString() == pick)
+                chosen = it.getItem().itemID;
+        }
+        return chosen;
+    }
+    // Opens the popup's menu and picks the entry; the entries shown.
+    static std::vector<std::string> Choose(XPopupMenu& popup, std::string const& entry)
+    {
+        pick = entry;
+        XQMenu::SetMenuRunner(Run);
+        popup.OpenMenu();
+        XQMenu::SetMenuRunner(nullptr);
+        return shown;
+    }
+};
+
+// The file names the browser lists, in order.
+inline std::vector<std::string> FileNames(XQFileBrowser& browser)
+{
+    std::vector<std::string> names;
+    XListView* list = browser.GetList();
+    for (int32_t i = 0; i < list->GetRowCount(); ++i) {
+        XString text;
+        list->GetRow(i)->GetFieldText(1, text);
+        names.push_back(text.CStr());
+    }
+    return names;
+}
 
 class FileBrowserTest : public DialogTest
 {

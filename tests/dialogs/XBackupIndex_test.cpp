@@ -111,7 +111,6 @@ TEST(BackupIndex, HostileDocumentsAreRefusedWhole)
         {"missing origin", Document("imageBase=\"/x/\"", File("a"))},
         {"image base leaving the disc", Document(Group("/home/me/", "/../../etc/"), File("a"))},
         {"image base with a backslash", Document(Group("/home/me/", "\\..\\"), File("a"))},
-        {"missing group", "<backup name=\"x\" indexInSet=\"0\" numDisks=\"1\"><file relPath=\"a\"/></backup>"},
         {"other root", "<restore><group origBase=\"/a/\" imageBase=\"/a/\"/></restore>"},
         {"empty document", ""},
         {"not XML", "K52_Backup,0,1\n/home/me/a\n"},
@@ -175,6 +174,39 @@ TEST(BackupIndex, ReaderAcceptsTheFormsAWriterMayUse)
         EXPECT_STREQ(index.relPaths[0].CStr(), "a.wav") << c.what;
         EXPECT_STREQ(index.relPaths[1].CStr(), "sub/b.wav") << c.what;
     }
+}
+
+TEST(BackupIndex, AnIndexWithoutAGroupNamesItsDiscAndHoldsNoFiles)
+{
+    // Files outside a group belong to no base and are not taken.
+    for (std::string const& text :
+         {std::string("<backup name=\"K52_Backup\" indexInSet=\"1\" numDisks=\"3\"/>"),
+          std::string("<backup name=\"K52_Backup\" indexInSet=\"1\" numDisks=\"3\"><file relPath=\"a\"/>"
+                      "<file relPath=\"../../etc/passwd\"/></backup>")})
+    {
+        XBackupIndex index;
+        index.relPaths.add("left over");
+        ASSERT_EQ(ReadText(text, index), kXNoErr) << text;
+        EXPECT_STREQ(index.name.CStr(), "K52_Backup");
+        EXPECT_EQ(index.indexInSet, 1);
+        EXPECT_EQ(index.discCount, 3);
+        EXPECT_STREQ(index.origBase.CStr(), "");
+        EXPECT_EQ(index.relPaths.size(), 0);
+    }
+
+    // Such an index is also what the writer writes for a disc without files, and reads back.
+    TempFolder folder;
+    XBackupIndex empty;
+    empty.name = "K52_Backup";
+    empty.discCount = 1;
+    std::string const path = folder / "K52_Backup_00.dat";
+    ASSERT_EQ(empty.Write(path.c_str()), kXNoErr);
+    XBackupIndex read;
+    EXPECT_EQ(ReadText(TempFolder::Read(path), read), kXNoErr);
+    EXPECT_EQ(read.discCount, 1);
+
+    // An origin is still needed as soon as there is a file.
+    EXPECT_EQ(ReadText(Document("imageBase=\"/x/\"", File("a")), read), kXErrFailed);
 }
 
 TEST(BackupIndex, BasesAtTheRootAreAccepted)

@@ -238,11 +238,21 @@ TEST_F(RestoreTest, EveryIndexReadStartsAfreshSoNoDiscInheritsAnotherDiscsPaths)
     ASSERT_EQ(Parse(), kXNoErr);
     ASSERT_EQ(image.GetRelativePaths().size(), 1);
 
-    TempFolder::Write(disc / "backup.info", "<backup indexInSet=\"1\" numDisks=\"2\"></backup>");   // no group
+    // A disc whose index has no group: its name and place are read, and it holds no files.
+    TempFolder::Write(disc / "backup.info",
+                      "<backup name=\"K52_Backup\" indexInSet=\"1\" numDisks=\"2\">"
+                      "<file relPath=\"a.wav\"/></backup>");
+    EXPECT_EQ(Parse(), kXNoErr);
+    EXPECT_EQ(image.GetRelativePaths().size(), 0);
+    EXPECT_STREQ(image.GetName().CStr(), "K52_Backup");
+    EXPECT_EQ(image.GetIndexInSet(), 1);
+    EXPECT_EQ(image.GetDiscCount(), 2);
+    EXPECT_STREQ(image.GetOriginBase().CStr(), "");
+
+    TempFolder::Write(disc / "backup.info", "<restore indexInSet=\"1\"/>");   // no index at all
     EXPECT_EQ(Parse(), kXErrFailed);
     EXPECT_EQ(image.GetRelativePaths().size(), 0);
     EXPECT_EQ(image.GetIndexInSet(), -1);
-    EXPECT_STREQ(image.GetOriginBase().CStr(), "");
     XString error;
     EXPECT_EQ(Restore(error), kXNoErr);
     EXPECT_FALSE(TempFolder::Exists(home / "Audio/a.wav"));
@@ -300,6 +310,54 @@ TEST_F(RestoreTest, LinksAndOtherFilesThatLeadOffTheDiscOrOutOfTheOriginAreRefus
         EXPECT_NE(std::string(error.CStr()).find(c.refusal), std::string::npos) << c.what << ": " << error.CStr();
         EXPECT_TRUE(TempFolder::Names(o / "elsewhere").empty()) << c.what;
         EXPECT_FALSE(TempFolder::Exists(h / "Audio/x/a.wav")) << c.what;
+    }
+}
+
+TEST_F(RestoreTest, ARestoreThatWouldRefuseAnyFileWritesNothingAndNamesEveryRefusal)
+{
+    struct Case
+    {
+        char const* what;
+        std::vector<char const*> relPaths;
+        void (*make)(TempFolder const& disc, TempFolder const& home, TempFolder const& outside);
+        std::vector<char const*> refusals;
+    };
+    Case const cases[] = {
+        {"two folders of the origin that link out",
+         {"a.wav", "x/b.wav", "y/c.wav", "z.wav"},
+         [](TempFolder const& d, TempFolder const& h, TempFolder const& o) {
+             TempFolder::MakeFolder(d / "Audio/x");
+             TempFolder::MakeFolder(d / "Audio/y");
+             for (char const* name : {"a.wav", "x/b.wav", "y/c.wav", "z.wav"})
+                 TempFolder::Write(d / (std::string("Audio/") + name), name);
+             TempFolder::MakeFolder(h / "Audio");
+             symlink((o / "elsewhere").c_str(), (h / "Audio/x").c_str());
+             symlink((o / "elsewhere").c_str(), (h / "Audio/y").c_str());
+         },
+         {"Refusing to restore x/b.wav: it would be written outside", "Refusing to restore y/c.wav: it would be written outside"}},
+        {"a file missing from the disc after others",
+         {"a.wav", "z.wav", "missing.wav"},
+         [](TempFolder const& d, TempFolder const&, TempFolder const&) {
+             TempFolder::MakeFolder(d / "Audio");
+             TempFolder::Write(d / "Audio/a.wav", "a");
+             TempFolder::Write(d / "Audio/z.wav", "z");
+         },
+         {"Couldn't find file: "}},
+    };
+    for (Case const& c : cases)
+    {
+        TempFolder d, h, o;
+        TempFolder::MakeFolder(o / "elsewhere");
+        c.make(d, h, o);
+        XString error;
+        EXPECT_EQ(RestoreDisc(d, h / "Audio/", c.relPaths, error), kXErrFailed) << c.what;
+        std::string const text = error.CStr();
+        for (char const* refusal : c.refusals)
+            EXPECT_NE(text.find(refusal), std::string::npos) << c.what << ": " << text;
+        EXPECT_NE(text.find("Nothing was restored."), std::string::npos) << c.what << ": " << text;
+        EXPECT_FALSE(TempFolder::Exists(h / "Audio/a.wav")) << c.what << ": written before the refusal";
+        EXPECT_FALSE(TempFolder::Exists(h / "Audio/z.wav")) << c.what;
+        EXPECT_TRUE(TempFolder::Names(o / "elsewhere").empty()) << c.what;
     }
 }
 

@@ -22,8 +22,12 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstring>
 
 namespace {
 
@@ -353,6 +357,77 @@ TEST_F(BackupTest, AnImageNameAlreadyTakenIsNeverReplaced)
     EXPECT_EQ(Write(job), "failed");
     EXPECT_EQ(TempFolder::Names(images.Path()), std::vector<std::string>{"K52_Backup_00"});
     EXPECT_EQ(TempFolder::Names(images / "K52_Backup_00"), std::vector<std::string>{"earlier"});
+}
+
+TEST_F(BackupTest, WhatADiscCannotHoldIsLeftOutAndListedAndTheRestRestoresThroughTheLinks)
+{
+    TempFolder outside;
+    WriteTree(outside.Path(), {{"secret.wav", "outside"}, {"single.wav", "one file outside"}});
+    std::string const root = source / "Audio";
+    WriteTree(root, {{"a.wav", "a"}, {"in/b.wav", "bb"}});
+    ASSERT_EQ(symlink("in", (root + "/in-link").c_str()), 0);
+    ASSERT_EQ(symlink(outside.Path().c_str(), (root + "/out").c_str()), 0);
+    ASSERT_EQ(symlink((outside / "single.wav").c_str(), (root + "/file-link.wav").c_str()), 0);
+    ASSERT_EQ(symlink((root + "/gone").c_str(), (root + "/broken").c_str()), 0);
+    ASSERT_EQ(symlink("..", (root + "/in/up").c_str()), 0);
+    ASSERT_EQ(symlink("/dev/null", (root + "/device").c_str()), 0);
+    ASSERT_EQ(mkfifo((root + "/pipe").c_str(), 0600), 0);
+    int const sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::string const socketPath = root + "/socket";
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socketPath.c_str());
+    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    SmallDiscBackup job(1e9);
+    ASSERT_EQ(Prepare(job, {root}), "succeeded");
+    close(sock);
+    std::vector<std::pair<std::string, std::string>> leftOut;
+    for (XBackupLeftOut const& item : job.GetLeftOut())
+        leftOut.emplace_back(item.path.CStr(), item.reason.CStr());
+    EXPECT_EQ(leftOut, (std::vector<std::pair<std::string, std::string>>{
+                           {root + "/broken", "a link that leads nowhere"},
+                           {root + "/device", "a device"},
+                           {root + "/in/up", "a link to a folder that holds it"},
+                           {root + "/in-link/up", "a link to a folder that holds it"},
+                           {root + "/out", "a link to a folder outside the backed-up folder"},
+                           {root + "/pipe", "a pipe"},
+                           {root + "/socket", "a socket"},
+                       }));
+    double total = 0.0;
+    ASSERT_EQ(job.GetTotalSize(total), kXNoErr);
+    EXPECT_EQ(total, 1.0 + 2.0 + 2.0 + 16.0);   // a, in/b, in-link/b, the linked file's bytes
+
+    // Restored over the tree it came from, links and all: nothing goes through the link out.
+    ASSERT_EQ(Build(job), "succeeded");
+    ASSERT_EQ(Write(job), "succeeded");
+    TempFolder::Write(root + "/a.wav", "changed since");
+    TempFolder::Write(root + "/in/b.wav", "changed since");
+    XDiskImage reader;
+    EXPECT_EQ(Restore(reader, images / "K52_Backup_00"), "succeeded");
+    EXPECT_EQ(TempFolder::Read(root + "/a.wav"), "a");
+    EXPECT_EQ(TempFolder::Read(root + "/in/b.wav"), "bb");
+    EXPECT_EQ(Snapshot(outside.Path()), (Tree{{"secret.wav", "outside"}, {"single.wav", "one file outside"}}));
+}
+
+TEST_F(BackupTest, ASelectedFolderIsTakenUnderItsRealPathSoNoLinkLeadsItsRestoreAway)
+{
+    // Two selections whose shared folder holds a link above one of them: stored under the
+    // link's path, that one's files would be refused by the restore.
+    TempFolder elsewhere;
+    WriteTree(elsewhere / "Takes", {{"t.wav", "take"}});
+    WriteTree(source / "Mix", {{"m.wav", "mix"}});
+    ASSERT_EQ(symlink(elsewhere.Path().c_str(), (source / "linked").c_str()), 0);
+    SmallDiscBackup job(1e9);
+    ASSERT_EQ(Prepare(job, {source / "linked/Takes", source / "Mix"}), "succeeded");
+    EXPECT_TRUE(job.GetLeftOut().empty());
+    ASSERT_EQ(Build(job), "succeeded");
+    ASSERT_EQ(Write(job), "succeeded");
+    TempFolder::Write(elsewhere / "Takes/t.wav", "changed");
+    XDiskImage reader;
+    EXPECT_EQ(Restore(reader, images / "K52_Backup_00"), "succeeded");
+    EXPECT_EQ(TempFolder::Read(elsewhere / "Takes/t.wav"), "take");
 }
 
 // ---- A full disk -------------------------------------------------------------------------

@@ -1,7 +1,8 @@
 // The open, save and select-folder dialogs on a real temporary folder, run modally with
 // input given as a user gives it: where they start, what the action button does with a
 // folder or a file, the question before a file is replaced, the keys, and a picture of
-// the save dialog (<build>/test-images/dialogs_save_file.png).
+// the save dialog (<build>/test-images/dialogs_save_file.png), and the filter popup listing
+// every filter (<build>/test-images/dialogs_open_file_filters.png).
 
 #include "FileBrowserTestSupport.h"
 
@@ -180,6 +181,33 @@ TEST_F(FileDialogTest, TheSaveDialogAsTheToolkitPaintsIt)
     Later([&] {
         dialog.GetBrowser()->GetNameTextBox()->SetText(XUString("mix"));
         Render(dialog, "dialogs_save_file");
+        dialog.CompleteDialog(kXDialogCancel);
+    });
+    EXPECT_EQ(kXDialogCancel, RunModal(dialog));
+}
+
+TEST_F(FileDialogTest, TheFilterPopupListsEveryFilterAndAllFilesCanBePickedBack)
+{
+    MakeFile("take.wav");
+    MakeFile("notes.txt");
+    XOpenFileDialog dialog("", m_Path.c_str(), true, nullptr);
+    dialog.AddFilter("Wave Files", "*.wav", false);
+    Later([&] {
+        XQFileBrowser& browser = *dialog.GetBrowser();
+        XPopupMenu& filters = *browser.GetFilterPopup();
+        std::vector<std::string> const both{"All Files (*.*)", "Wave Files"};
+        EXPECT_EQ(both, PopupMenuUser::Choose(filters, "Wave Files"));
+        EXPECT_EQ(std::vector<std::string>{"take.wav"}, FileNames(browser));
+        EXPECT_EQ(both, PopupMenuUser::Choose(filters, "All Files (*.*)"));
+        EXPECT_EQ((std::vector<std::string>{"notes.txt", "take.wav"}), FileNames(browser));
+
+        // A third filter joins the list at the next opening.
+        dialog.AddFilter("Text Files", "*.txt", false);
+        EXPECT_EQ((std::vector<std::string>{"All Files (*.*)", "Wave Files", "Text Files"}),
+                  PopupMenuUser::Choose(filters, "Text Files"));
+        EXPECT_EQ(std::vector<std::string>{"notes.txt"}, FileNames(browser));
+        EXPECT_STREQ("Text Files", filters.GetDisplayText().CStr());
+        Render(dialog, "dialogs_open_file_filters");
         dialog.CompleteDialog(kXDialogCancel);
     });
     EXPECT_EQ(kXDialogCancel, RunModal(dialog));

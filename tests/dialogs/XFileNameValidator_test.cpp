@@ -17,7 +17,8 @@
 
 namespace {
 
-std::string const kForbiddenFile = "A filename cannot contain any of the following characters: \\ / : * ? \" < > |";
+std::string const kForbiddenFile = "A filename cannot contain any of the following characters, which other "
+                                   "systems and removable disks do not accept: \\ / : * ? \" < > |";
 
 // Answers every dialog that comes up over the asking one with the given key and keeps what
 // each showed.
@@ -134,7 +135,7 @@ TEST_F(NameValidators, FileNamesThatCannotBeUsedAreRefusedWithTheirMessage)
         EXPECT_FALSE(outcome.accepted) << c.text;
         ASSERT_EQ(1u, outcome.texts.size()) << c.text;
         EXPECT_EQ(c.message, outcome.texts[0]) << c.text;
-        EXPECT_EQ("Error...", outcome.titles[0]) << c.text;
+        EXPECT_EQ("Error", outcome.titles[0]) << c.text;
         EXPECT_TRUE(outcome.fieldSelectedAndFocused) << c.text;
         EXPECT_EQ(0, validator.PathFor(c.text.c_str()).Length()) << c.text;
     }
@@ -166,7 +167,8 @@ TEST_F(NameValidators, AnExistingFileIsReplacedOnlyWhenTheUserAgrees)
 TEST_F(NameValidators, FolderNamesAreRefusedWhenUnusableOrTaken)
 {
     TempFolder::MakeFolder(m_Folder / "Takes");
-    std::string const forbidden = "A folder name cannot contain any of the following characters: \\ / : * ? \" < > |\r\n"
+    std::string const forbidden = "A folder name cannot contain any of the following characters, which other "
+                                  "systems and removable disks do not accept: \\ / : * ? \" < > |\r\n"
                                   "Please enter a valid filename.";
     struct Case
     {
@@ -225,7 +227,7 @@ TEST_F(NameValidators, FileErrorDialogSaysWhatEachCodeMeans)
     for (Case const& c : cases) {
         XQFileErrorDialog dialog(c.code, c.path);
         EXPECT_EQ(c.message, dialog.GetMessageText().CStr()) << c.code;
-        EXPECT_EQ("Error...", std::string(dialog.GetTitle().CStr())) << c.code;
+        EXPECT_EQ("Error", std::string(dialog.GetTitle().CStr())) << c.code;
         EXPECT_TRUE(dialog.IsErrorDialog());
     }
 }

@@ -208,9 +208,9 @@ TEST_F(TransferTest, NameClashesAreRefusedOrConfirmedAndDeclinedOnesWriteNothing
         std::string text;
     };
     Case const cases[] = {
-        {"file onto folder", {"a.wav"}, to.Path(), {}, "Error...",
+        {"file onto folder", {"a.wav"}, to.Path(), {}, "Error",
          "Cannot copy these items because the file \"a.wav\" being copied has the same name as an existing folder."},
-        {"folder onto file", {"Takes"}, to.Path(), {}, "Error...",
+        {"folder onto file", {"Takes"}, to.Path(), {}, "Error",
          "Cannot copy these items because the folder \"Takes\" being copied has the same name as an existing file."},
         {"merge declined", {"Takes"}, to / "Other", {no}, "Folder Exists...", merge},
         {"merge cancelled", {"Takes"}, to / "Other", {cancel}, "Folder Exists...", merge},

@@ -53,10 +53,10 @@ TEST_F(FileBrowserTest, DeleteAsksFirstAndCancelKeepsEverything)
     XQFileBrowser& browser = Attach();
     browser.GetList()->Select(0, 1, true);
     {
-        ModalAnswerer cancel(juce::KeyPress(juce::KeyPress::escapeKey));
+        ModalAnswerer cancel{juce::KeyPress(juce::KeyPress::escapeKey)};
         EXPECT_EQ(kXNoErr, browser.DeleteSelectedFiles());
         ASSERT_EQ(1u, cancel.texts.size());
-        EXPECT_EQ(s_DeleteMultiple, cancel.texts[0]);
+        EXPECT_EQ(std::string(s_DeleteMultiple) + "\r\n\r\na.wav\r\nSub", cancel.texts[0]);
         EXPECT_EQ("Confirm Delete", cancel.titles[0]);
     }
     EXPECT_TRUE(std::filesystem::exists(m_Folder / "a.wav"));
@@ -68,6 +68,73 @@ TEST_F(FileBrowserTest, DeleteAsksFirstAndCancelKeepsEverything)
     EXPECT_FALSE(std::filesystem::exists(m_Folder / "a.wav"));
     EXPECT_FALSE(std::filesystem::exists(m_Folder / "Sub"));
     EXPECT_EQ(0, browser.GetList()->GetRowCount());
+}
+
+namespace {
+
+// Whether the picture has dark text at the start of a line of a text laid out from (left,
+// top): line n has its baseline n + 1 font heights down (the canvas's first baseline is one
+// line down), its letters above it.
+bool InkOnLine(juce::Image const& picture, int left, int top, float lineHeight, int line)
+{
+    int const baseline = top + static_cast<int>((static_cast<float>(line) + 1.0f) * lineHeight);
+    for (int y = baseline - static_cast<int>(lineHeight * 0.6f); y < baseline; ++y)
+        for (int x = left; x < left + 60; ++x)
+            if (picture.getPixelAt(x, y).getBrightness() < 0.5f)
+                return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(FileBrowserTest, TheDeleteQuestionNamesWhatItDeletes)
+{
+    MakeFile("take 1.wav");
+    MakeFolder("Mixes");
+    for (char c = 'a'; c <= 'l'; ++c)
+        MakeFile(std::string(1, c) + ".txt");
+    XQFileBrowser& browser = Attach();
+    struct Case
+    {
+        char const* what;
+        std::vector<char const*> names;
+        std::string question;
+        int lastLine;   // of the question as shown, counted from 0, the blank line included
+    } const cases[] = {
+        {"a file", {"take 1.wav"}, std::string(s_DeleteFileStr) + "\r\n\r\ntake 1.wav", 2},
+        {"a folder", {"Mixes"}, std::string(s_DeleteDirStr) + "\r\n\r\nMixes", 2},
+        {"ten names at most",
+         {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt", "f.txt", "g.txt", "h.txt", "i.txt", "j.txt", "k.txt", "l.txt"},
+         std::string(s_DeleteMultiple) + "\r\n\r\na.txt\r\nb.txt\r\nc.txt\r\nd.txt\r\ne.txt\r\nf.txt\r\ng.txt"
+                                         "\r\nh.txt\r\ni.txt\r\nj.txt\r\n... and 2 more",
+         13},
+    };
+    for (Case const& c : cases) {
+        browser.ListDeselect();
+        for (char const* name : c.names)
+            browser.GetList()->Select(RowOf(name), false);
+        ModalAnswerer cancel{juce::KeyPress(juce::KeyPress::escapeKey)};
+        bool lastLineShown = false;
+        bool nothingBelow = false;
+        int const lastLine = c.lastLine;
+        cancel.onDialog = [&](XQOKDialog& question) {
+            juce::Image const picture = question.createComponentSnapshot(question.getLocalBounds());
+            SaveTestImage(picture, "dialogs_delete_question");
+            auto* text = dynamic_cast<XQView*>(question.FindChild("DialogText", true));
+            ASSERT_NE(nullptr, text);
+            int const top = text->getScreenY() - question.getScreenY();
+            int const left = text->getScreenX() - question.getScreenX();
+            float const lineHeight = text->GetFont()->GetJuceFont().getHeight();
+            lastLineShown = InkOnLine(picture, left, top, lineHeight, lastLine);
+            nothingBelow = !InkOnLine(picture, left, top, lineHeight, lastLine + 1);
+        };
+        EXPECT_EQ(kXNoErr, browser.DeleteSelectedFiles()) << c.what;
+        ASSERT_EQ(1u, cancel.texts.size()) << c.what;
+        EXPECT_EQ(c.question, cancel.texts[0]) << c.what;
+        // The whole question is on the picture, its last line above the buttons.
+        EXPECT_TRUE(lastLineShown) << c.what;
+        EXPECT_TRUE(nothingBelow) << c.what;
+    }
 }
 
 TEST_F(FileBrowserTest, NewFolderAsksForANameAndGoesIntoTheNewFolder)

@@ -129,6 +129,16 @@ TEST_F(FileBrowserTest, TheFolderPopupListsEveryFolderAboveAndGoesThere)
     EXPECT_STREQ("Root", browser.GetPath());
 }
 
+TEST_F(FileBrowserTest, TheFolderPopupOffersTheVolumesFromTheTopFolderToo)
+{
+    XQFileBrowser& browser = Attach();
+    browser.SetPath("/", true);
+    EXPECT_EQ((std::vector<std::string>{"Root", "/"}), PopupMenuUser::Choose(*browser.GetDirTreePopup(), "Root"));
+    EXPECT_STREQ("Root", browser.GetPath());
+    EXPECT_EQ(std::vector<std::string>{"Root"}, PopupMenuUser::Choose(*browser.GetDirTreePopup(), ""));
+    EXPECT_STREQ("Root", browser.GetPath());
+}
+
 TEST_F(FileBrowserTest, UpGoesToTheParentAndFromTheTopToTheVolumes)
 {
     MakeFolder("Sub");

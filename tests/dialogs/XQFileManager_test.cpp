@@ -15,6 +15,8 @@
 #include "gui/dialogs/XQFileManager.h"
 #include "gui/dialogs/XQProgressDialog.h"
 #include "gui/dialogs/XUnmountSequence.h"
+#include "gui/lists/ListPainter.h"
+#include "gui/views/XFont.h"
 #include "gui/views/XQViewFactory.h"
 
 #include <filesystem>
@@ -22,6 +24,9 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -88,6 +93,27 @@ protected:
 
     static bool On(XButton* button) { return button != nullptr && button->IsEnabled(); }
 
+    // The name column of a pane's rows, in list order.
+    static std::vector<std::string> PaneNames(XQFileBrowser& browser)
+    {
+        std::vector<std::string> names;
+        XListView* list = browser.GetList();
+        for (int32_t i = 0; i < list->GetRowCount(); ++i)
+        {
+            XString text;
+            list->GetRow(i)->GetFieldText(1, text);
+            names.push_back(text.CStr());
+        }
+        return names;
+    }
+    static size_t SelectedCount(XQFileBrowser& browser)
+    {
+        size_t count = 0;
+        for (int32_t i = 0; i < browser.GetList()->GetRowCount(); ++i)
+            count += browser.GetList()->IsSelected(i) ? 1 : 0;
+        return count;
+    }
+
     TempFolder m_Dest;
     std::unique_ptr<XQFileManager> m_Manager;
 };
@@ -148,11 +174,10 @@ TEST_F(FileManagerTest, TheButtonColumnSitsBetweenThePanesAndHoldsWhatTheFlagsAs
             EXPECT_EQ(XRect(4, 400, 296, 418), manager.GetSizeMeter(true)->GetFrame());
             EXPECT_EQ(XRect(404, 400, 696, 418), manager.GetSizeMeter(false)->GetFrame());
         }
-        // Until a selection, only what needs none is on.
+        // Until a selection nothing can be done, and every button says so.
         EXPECT_FALSE(On(manager.GetCopyToDestButton()) || On(manager.GetMoveToSourceButton()) ||
-                     On(manager.GetDeleteButton()) || On(manager.GetUnmountButton()));
-        EXPECT_EQ(c.burn, On(manager.GetBackupButton()) && On(manager.GetRestoreButton()));
-        EXPECT_EQ(c.share, On(manager.GetShareButton()));
+                     On(manager.GetDeleteButton()) || On(manager.GetUnmountButton()) ||
+                     On(manager.GetBackupButton()) || On(manager.GetRestoreButton()) || On(manager.GetShareButton()));
     }
 }
 
@@ -173,6 +198,80 @@ TEST_F(FileManagerTest, APanesSelectionDecidesTheButtons)
     EXPECT_EQ(-1, manager.GetSourceBrowser()->GetList()->GetFirstSelected());
     EXPECT_FALSE(On(manager.GetCopyToDestButton()) || On(manager.GetDeleteButton()) || On(manager.GetBackupButton()) ||
                  On(manager.GetShareButton()));
+}
+
+TEST_F(FileManagerTest, AButtonIsOnOnlyWhileItCanDoSomething)
+{
+    MakeFile("take.wav");
+    MakeFile("mix.wav");
+    XQFileManager& manager = Attach(Flags(true, true, false));
+    XQFileBrowser& source = *manager.GetSourceBrowser();
+    auto const onButtons = [&] {
+        std::vector<std::string> on;
+        std::pair<char const*, XButton*> const buttons[] = {
+            {"copy>>", manager.GetCopyToDestButton()}, {"copy<<", manager.GetCopyToSourceButton()},
+            {"move>>", manager.GetMoveToDestButton()}, {"move<<", manager.GetMoveToSourceButton()},
+            {"delete", manager.GetDeleteButton()},     {"backup", manager.GetBackupButton()},
+            {"restore", manager.GetRestoreButton()},   {"share", manager.GetShareButton()}};
+        for (auto const& [name, button] : buttons)
+            if (On(button))
+                on.push_back(name);
+        return on;
+    };
+    EXPECT_EQ(std::vector<std::string>{}, onButtons());
+
+    // Activating a pane alone selects nothing.
+    source.GetList()->EmitActivated(true);
+    EXPECT_EQ(std::vector<std::string>{}, onButtons());
+
+    Select(source, {"take.wav"});
+    EXPECT_EQ((std::vector<std::string>{"copy>>", "move>>", "delete", "backup", "share"}), onButtons());
+
+    // What was deleted is gone from the list, and with it the selection the buttons needed.
+    BoxAnswerer answers;
+    manager.Delete();
+    ASSERT_FALSE(TempFolder::Exists(m_Folder / "take.wav"));
+    EXPECT_EQ(std::vector<std::string>{}, onButtons());
+
+    // A move leaves nothing selected in either pane.
+    Select(source, {"mix.wav"});
+    manager.MoveToDest();
+    ASSERT_TRUE(TempFolder::Exists(m_Dest / "mix.wav"));
+    EXPECT_EQ(std::vector<std::string>{}, onButtons());
+}
+
+TEST_F(FileManagerTest, RestoreIsOnWhileTheActivePaneShowsABackupDisc)
+{
+    StandInVolumes drives;
+    std::string const cd = drives.Path("CD");
+    TempFolder::Write(cd + "/backup.dat", "<backup numDisks=\"1\"/>");
+    XQFileManager& manager = Attach(Flags(true, false, false), XRect(0, 0, 700, 420), m_Path, cd + "/");
+    EXPECT_FALSE(On(manager.GetRestoreButton())) << "no pane active yet: Restore would do nothing";
+    manager.GetDestBrowser()->GetList()->EmitActivated(true);
+    EXPECT_TRUE(On(manager.GetRestoreButton()));
+    manager.GetSourceBrowser()->GetList()->EmitActivated(true);
+    EXPECT_FALSE(On(manager.GetRestoreButton()));
+}
+
+TEST_F(FileManagerTest, ThePanesShowWholeDates)
+{
+    MakeFile("take.wav");
+    XQFileManager& manager = Attach();
+    for (XQFileBrowser* pane : {manager.GetSourceBrowser(), manager.GetDestBrowser()})
+    {
+        XListView& list = *pane->GetList();
+        EXPECT_GE(list.GetColumnWidth(1), list.Width() / 4) << "the names keep a quarter";
+    }
+    XListView& list = *manager.GetSourceBrowser()->GetList();
+    ASSERT_EQ(1, list.GetRowCount());
+    XString date;
+    list.GetRow(0)->GetFieldText(2, date);
+    XFont* font = GetListRowFont();
+    ASSERT_NE(nullptr, font);
+    // The text starts 5 pixels into its column.
+    EXPECT_LE(5 + font->GetTextWidth(XUString(date), false), list.GetColumnWidth(2)) << date.CStr();
+    // The widest date of all: a two-digit day, the widest month, the widest hours.
+    EXPECT_LE(5 + font->GetTextWidth(XUString("28 Sep 2028 12:58:58pm"), false), list.GetColumnWidth(2));
 }
 
 TEST_F(FileManagerTest, UnmountIsOfferedOnlyForRemovableVolumes)
@@ -254,7 +353,47 @@ TEST_F(FileManagerTest, CopyMoveAndDeleteWorkBetweenThePanes)
     source.GetList()->Select(0, true);
     manager.CopyToDest();
     EXPECT_EQ(before, inDest());
-    EXPECT_TRUE(std::find(answers.titles.begin(), answers.titles.end(), "Error...") == answers.titles.end());
+    EXPECT_TRUE(std::find(answers.titles.begin(), answers.titles.end(), "Error") == answers.titles.end());
+}
+
+TEST_F(FileManagerTest, AfterAMoveNeitherPaneListsWhatIsNoLongerThere)
+{
+    MakeFile("take.wav", "take");
+    MakeFile("mix.wav", "mix");
+    XQFileManager& manager = Attach();
+    BoxAnswerer answers;
+    Select(*manager.GetSourceBrowser(), {"mix.wav"});
+    manager.MoveToDest();
+    ASSERT_FALSE(TempFolder::Exists(m_Folder / "mix.wav"));
+    EXPECT_EQ((std::vector<std::string>{"take.wav"}), PaneNames(*manager.GetSourceBrowser()));
+    EXPECT_EQ((std::vector<std::string>{"mix.wav"}), PaneNames(*manager.GetDestBrowser()));
+
+    // A copy leaves its source where it was, and its pane as it was.
+    Select(*manager.GetSourceBrowser(), {"take.wav"});
+    manager.CopyToDest();
+    EXPECT_EQ((std::vector<std::string>{"take.wav"}), PaneNames(*manager.GetSourceBrowser()));
+    EXPECT_EQ((std::vector<std::string>{"mix.wav", "take.wav"}), PaneNames(*manager.GetDestBrowser()));
+}
+
+TEST_F(FileManagerTest, ASelectionWithARowThatNamesNoFileCopiesNothingAndSaysSo)
+{
+    MakeFile("take.wav", "take");
+    XQFileManager& manager = Attach();
+    XQFileBrowser& source = *manager.GetSourceBrowser();
+    XListStringRow stray;   // a row a program put into the pane's list
+    stray.AppendString("stray", XListRow::kText);
+    stray.AppendString("stray", XListRow::kText);
+    source.GetList()->InsertRow(&stray, true);
+    Select(source, {"take.wav", "stray"});
+    ASSERT_EQ(2u, SelectedCount(source));
+    EXPECT_EQ(kXErrFailed, manager.GetDestBrowser()->CopySelectedItems(&source, false));
+
+    BoxAnswerer answers;
+    manager.CopyToDest();
+    EXPECT_FALSE(TempFolder::Exists(m_Dest / "take.wav"));
+    EXPECT_EQ((std::vector<std::string>{"Error"}), answers.titles);
+    EXPECT_EQ((std::vector<std::string>{"Could not complete copy operation because of an error."}), answers.texts);
+    source.GetList()->Clear();   // the row goes before the list does
 }
 
 TEST_F(FileManagerTest, BackupPostsTheDiscImagesToTheApplication)
@@ -280,6 +419,36 @@ TEST_F(FileManagerTest, BackupPostsTheDiscImagesToTheApplication)
     EXPECT_NE(kXNoErr, catcher.messages[0].FindPointer("discImage", &pointer, 1));   // one image: no question
     // Prepared, a medium chosen, built; one image asks nothing more.
     EXPECT_EQ((std::vector<std::string>{"Preparing to Burn...", "Burn Options", "Building Disk Images..."}), answers.seen);
+}
+
+TEST_F(FileManagerTest, BackupTellsWhatItLeavesOutBeforeItStarts)
+{
+    StandInVolumes drives;
+    MakeFile("take.wav", "take");
+    MakeFolder("Mix");
+    MakeFile("Mix/final.wav", "final");
+    ASSERT_EQ(mkfifo((m_Path + "Mix/pipe").c_str(), 0600), 0);
+    ASSERT_EQ(symlink((m_Path + "Mix/gone").c_str(), (m_Path + "Mix/broken").c_str()), 0);
+    XQFileManager& manager = Attach(Flags(true, false, false));
+    MessageCatcher catcher;
+    TestApp().AddEchoTarget(&catcher, kXMsgBurnDiscImages);
+    Select(*manager.GetSourceBrowser(), {"take.wav", "Mix"});
+    BoxAnswerer answers;
+    manager.Burn();
+    Turn();
+    TestApp().RemoveEchoTarget(&catcher);
+    TestApp().RemoveHandler(&catcher);
+    EXPECT_EQ((std::vector<std::string>{"Preparing to Burn...", "Backup...", "Burn Options", "Building Disk Images..."}),
+              answers.seen);
+    ASSERT_FALSE(answers.texts.empty());
+    std::string const& told = answers.texts.front();
+    EXPECT_NE(told.find(m_Path + "Mix/broken (a link that leads nowhere)"), std::string::npos) << told;
+    EXPECT_NE(told.find(m_Path + "Mix/pipe (a pipe)"), std::string::npos) << told;
+    // Continuing backs up the rest.
+    ASSERT_EQ(1u, catcher.messages.size());
+    void* pointer = nullptr;
+    ASSERT_EQ(kXNoErr, catcher.messages[0].FindPointer("discImage", &pointer));
+    EXPECT_EQ(2, static_cast<int>(static_cast<XDiskImage*>(pointer)->GetFiles().GetCount()));
 }
 
 TEST_F(FileManagerTest, SharingPostsTheActivePanesFile)

@@ -153,7 +153,7 @@ TEST_F(StandardDialogs, ShowTheirTitlesMessagesAndLabels)
     };
     Case const cases[] = {
         {Kind::OK, "Note", "OK", ""},
-        {Kind::Error, "Error...", "OK", ""},
+        {Kind::Error, "Error", "OK", ""},
         {Kind::Alert, "Alert", "OK", "Cancel"},
         {Kind::YesNoCancel, "Question", "Yes", "Cancel"},
     };
@@ -180,7 +180,7 @@ TEST_F(StandardDialogs, ALongNoLabelWidensItsButtonAndShiftsYesButNotCancel)
 {
     XQYesNoCancelDialog dialog("Question", "Keep both versions of the file?", nullptr, nullptr, nullptr, "Yes",
                                "Keep the older version", "Cancel");
-    XRect yes, no, cancel, noBefore;
+    XRect yes, no, cancel;
     Later([&] {
         XQView* content = dialog.GetClientView();
         yes = content->FindChild("OKButton", true)->GetFrame();
@@ -327,7 +327,7 @@ TEST_F(StandardDialogs, TextEntryRefusesABlankOrInvalidTextAndStaysOpen)
         EXPECT_EQ(c.boxes, answerer.boxes) << c.what;
         if (c.boxes > 0) {
             EXPECT_EQ("The entry is blank.", answerer.text) << c.what;
-            EXPECT_EQ("Error...", answerer.title) << c.what;
+            EXPECT_EQ("Error", answerer.title) << c.what;
         }
         EXPECT_EQ(c.validated, validator.seen.size()) << c.what;
         // The text at the last OK, also when the dialog was then closed another way.

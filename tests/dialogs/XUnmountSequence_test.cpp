@@ -64,7 +64,7 @@ TEST_F(UnmountSequenceTest, TheFirstRefusalStopsTheRunAndIsReported)
     BoxAnswerer& watcher = *watching;
     EXPECT_EQ(XRunUnmountSequence(Select({"Card A", "Floppy"}), nullptr), kXDialogNo);
     EXPECT_EQ(drives.Asked(), Lines({"Card A"}));   // the floppy was not tried
-    EXPECT_EQ(watcher.seen, (std::vector<std::string>{"Unmounting Volumes", "Error..."}));
+    EXPECT_EQ(watcher.seen, (std::vector<std::string>{"Unmounting Volumes", "Error"}));
     EXPECT_EQ(watcher.texts, std::vector<std::string>{kUnmountErrorText});
 }
 

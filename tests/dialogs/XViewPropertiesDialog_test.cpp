@@ -5,6 +5,7 @@
 
 #include "gui/dialogs/XViewPropertiesDialog.h"
 
+#include "BoxAnswerer.h"
 #include "DialogTestSupport.h"
 
 #include "gui/controls/XButton.h"
@@ -12,6 +13,7 @@
 #include "gui/lists/XPopupMenu.h"
 #include "gui/lists/XQMenu.h"
 #include "gui/lists/XTextEditor.h"
+#include "gui/views/XCanvas.h"
 #include "gui/views/XDesktop.h"
 #include "gui/views/XKeys.h"
 #include "gui/views/XQPopupWindow.h"
@@ -19,6 +21,7 @@
 #include "gui/views/XStandardChoosers.h"
 #include "tests/views/ResourceFolder.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -193,7 +196,7 @@ protected:
 
 } // namespace
 
-TEST_F(PropertiesEditor, AltF3OpensOneEditorAndLaterPressesOnlyShowItAgain)
+TEST_F(PropertiesEditor, AltF3OpensOneEditorWhichLaterPressesShowAgain)
 {
     EditedWindow a("Mixer", XRect(40, 30, 140, 90));
     XViewPropertiesDialog& editor = OpenFrom(a.window);
@@ -252,6 +255,100 @@ TEST_F(PropertiesEditor, PressesOnViewsPickTheActiveViewAndItsFields)
     Click(*editor.GetOptionsMenu());
     Click(*editor.GetApplyButton());
     EXPECT_EQ(b.view, XViewPropertiesDialog::getActiveView());
+}
+
+TEST_F(PropertiesEditor, WhileShownAPressPicksTheViewAndDoesNothingElse)
+{
+    struct ClickCount : sigslot::has_slots<>
+    {
+        void Clicked() { ++clicks; }
+        int clicks = 0;
+    } counter;
+    EditedWindow a("Mixer", XRect(40, 30, 140, 90));
+    auto* button = new XButton(XRect(150, 20, 250, 50), "Open");
+    a.window.AddChild(button);
+    button->clickSignal.connect(&counter, &ClickCount::Clicked);
+
+    XViewPropertiesDialog& editor = OpenFrom(a.window);
+    Click(*button);
+    EXPECT_EQ(0, counter.clicks) << "the press was the editor's";
+    EXPECT_EQ(button, XViewPropertiesDialog::getActiveView());
+    EXPECT_FALSE(button->IsDown());
+
+    // The editor's own button still acts, and once the editor is away the view acts again.
+    Field(editor, 0).setText("160", true);
+    Click(*editor.GetApplyButton());
+    EXPECT_EQ(160, button->GetFrame().left);
+    editor.Hide();
+    Click(*button);
+    EXPECT_EQ(1, counter.clicks);
+
+    a.window.RemoveChild(button);
+    delete button;
+}
+
+TEST_F(PropertiesEditor, AltF3AgainAndEscapePutTheEditorAway)
+{
+    EditedWindow a("Mixer", XRect(40, 30, 140, 90));
+    KeyModifier const alt{KeyModifier::kAltMask};
+    XViewPropertiesDialog& editor = OpenFrom(a.window);
+    Click(*a.view);
+    struct Case
+    {
+        char const* what;
+        std::function<void()> press;
+    } const cases[] = {
+        {"Alt+F3 in the edited window", [&] { a.window.KeyDown(kXKeyF1 + 2, alt); }},
+        {"Escape in the edited window", [&] { a.window.KeyDown(kXKeyEscape, KeyModifier{}); }},
+        {"Alt+F3 in the editor",
+         [&] { editor.keyPressed(juce::KeyPress(juce::KeyPress::F3Key, juce::ModifierKeys::altModifier, 0)); }},
+        {"Escape in the editor", [&] { editor.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)); }},
+        {"Escape in a field",
+         [&] {
+             Field(editor, 0).keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
+             while (m_Host.Step(false)) {   // the field reports the key through the toolkit's queue
+             }
+         }},
+        {"Alt+F3 in a field",
+         [&] {
+             // A key the field does not take goes on to its parents, as the toolkit hands it.
+             juce::KeyPress const altF3(juce::KeyPress::F3Key, juce::ModifierKeys::altModifier, 0);
+             for (juce::Component* c = &Field(editor, 1); c != nullptr && !c->keyPressed(altF3);)
+                 c = c->getParentComponent();
+         }},
+    };
+    for (Case const& c : cases) {
+        XViewPropertiesDialog::openForGlobalEditing();
+        ASSERT_TRUE(editor.isVisible()) << c.what;
+        c.press();
+        EXPECT_FALSE(editor.isVisible()) << c.what;
+        EXPECT_TRUE(a.window.isVisible()) << c.what << ": the edited window stays";
+    }
+    // With the editor away, Escape is the window's own again.
+    a.window.KeyDown(kXKeyEscape, KeyModifier{});
+    EXPECT_FALSE(a.window.isVisible());
+}
+
+TEST_F(PropertiesEditor, AFieldClickedKeepsTheKeysWhenTheEditorsWindowGainsTheFocus)
+{
+    EditedWindow a("Mixer", XRect(40, 30, 140, 90));
+    EditedWindow b("Strip", XRect(5, 6, 25, 106));
+    XViewPropertiesDialog& editor = OpenFrom(a.window);
+    if (editor.getPeer() == nullptr)
+        GTEST_SKIP() << "no display: no window focus to gain";
+    for (EditedWindow* window : {&a, &b}) {
+        // Working in another window, then clicking a field of the editor: the field takes
+        // the keys, and the display reports the editor's window focused a moment later.
+        Click(*window->view);
+        XTextEditor& field = Field(editor, 0);
+        field.grabKeyboardFocus();
+        editor.getPeer()->handleFocusGain();
+        EXPECT_TRUE(field.hasKeyboardFocus(false)) << window->window.GetName();
+        field.keyPressed(juce::KeyPress(juce::KeyPress::backspaceKey));
+        field.keyPressed(juce::KeyPress('7', {}, '7'));
+        Click(*editor.GetApplyButton());
+        EXPECT_EQ(field.getText().getIntValue(), window->view->GetFrame().left) << window->window.GetName();
+    }
 }
 
 TEST_F(PropertiesEditor, ApplyPutsTheEditedFieldsIntoTheView)
@@ -335,29 +432,38 @@ TEST_F(PropertiesEditor, TheActiveViewIsFramedInYellowOnlyInItsOwnWindow)
     Click(*a.view);
     juce::Image const framed = a.window.createComponentSnapshot(a.window.getLocalBounds());
     SaveTestImage(framed, "dialogs-view-properties-focus");
+    // Three pixels wide around the view (40..139, 30..89), whose own face shows whole.
+    juce::uint32 const face = 0xFF3C6EAA;
     struct Point
     {
         int x, y;
-        bool yellow;
+        juce::uint32 colour;   // 0: neither
     } const points[] = {
-        {40, 60, true}, {42, 60, true}, {43, 60, false}, {90, 30, true}, {139, 89, true}, {39, 60, false},
+        {37, 60, kYellow}, {39, 60, kYellow}, {36, 60, 0},        {40, 60, face}, {90, 27, kYellow},
+        {90, 29, kYellow}, {90, 30, face},    {139, 89, face},   {140, 89, kYellow}, {142, 92, kYellow},
+        {143, 60, 0},
     };
-    for (Point const& p : points)
-        EXPECT_EQ(p.yellow, PixelAt(framed, p.x, p.y) == kYellow) << p.x << "," << p.y;
-    EXPECT_NE(kYellow, PixelAt(b.window.createComponentSnapshot(b.window.getLocalBounds()), 5, 50));
+    for (Point const& p : points) {
+        juce::uint32 const shown = PixelAt(framed, p.x, p.y);
+        if (p.colour == 0)
+            EXPECT_TRUE(shown != kYellow && shown != face) << p.x << "," << p.y;
+        else
+            EXPECT_EQ(p.colour, shown) << p.x << "," << p.y;
+    }
+    EXPECT_NE(kYellow, PixelAt(b.window.createComponentSnapshot(b.window.getLocalBounds()), 4, 50));
 
     // The frame moves with the active view to the other window.
     Click(*b.view);
-    EXPECT_NE(kYellow, PixelAt(a.window.createComponentSnapshot(a.window.getLocalBounds()), 40, 60));
-    EXPECT_EQ(kYellow, PixelAt(b.window.createComponentSnapshot(b.window.getLocalBounds()), 5, 50));
+    EXPECT_NE(kYellow, PixelAt(a.window.createComponentSnapshot(a.window.getLocalBounds()), 39, 60));
+    EXPECT_EQ(kYellow, PixelAt(b.window.createComponentSnapshot(b.window.getLocalBounds()), 4, 50));
 
     // And it follows an applied move.
     Field(editor, 0).setText("100", true);
     Click(*editor.GetApplyButton());
-    EXPECT_EQ(kYellow, PixelAt(b.window.createComponentSnapshot(b.window.getLocalBounds()), 100, 50));
+    EXPECT_EQ(kYellow, PixelAt(b.window.createComponentSnapshot(b.window.getLocalBounds()), 99, 50));
 
     editor.Hide();
-    EXPECT_NE(kYellow, PixelAt(b.window.createComponentSnapshot(b.window.getLocalBounds()), 100, 50));
+    EXPECT_NE(kYellow, PixelAt(b.window.createComponentSnapshot(b.window.getLocalBounds()), 99, 50));
 }
 
 TEST_F(PropertiesEditor, ADeletedActiveViewLeavesNothingToEdit)
@@ -380,7 +486,8 @@ TEST_F(PropertiesEditor, LooksLikeAPropertiesPanel)
     Click(*view);
     juce::Image const image = editor.createComponentSnapshot(editor.getLocalBounds());
     SaveTestImage(image, "dialogs-view-properties");
-    EXPECT_EQ(0xFF505050, PixelAt(image, 100, 280)); // the grey background below the fields
+    // The skin's one light look below the fields, not a dark grey of its own.
+    EXPECT_EQ(toJUCEColour(SkinColor("windowBackground")).getARGB(), PixelAt(image, 100, 280));
 }
 
 // ---- The window file ------------------------------------------------------------------------
@@ -433,6 +540,23 @@ TEST_F(PropertiesEditorFiles, SaveAndReloadTheActiveViewsWindow)
     EXPECT_EQ(XRect(40, 30, 140, 90), a.view->GetFrame());
 }
 
+TEST_F(PropertiesEditorFiles, ApplySaveAndReloadLeaveLabelsAsTheyAre)
+{
+    EditedWindow a("Mixer", XRect(40, 30, 140, 90));
+    a.window.SetUIFileName("Mixer.xml");
+    a.view->SetLabel("Bus %2 of %1"); // numbered once: "Bus %2 of 0"
+    std::string const label = a.view->GetLabel().CStr();
+    XViewPropertiesDialog& editor = OpenFrom(a.window);
+    Click(*a.view);
+    for (char const* step : {"Apply", "Apply", "Save", "Reload", "Reload"}) {
+        if (std::string(step) == "Apply")
+            Click(*editor.GetApplyButton());
+        else
+            Choose(editor, step);
+        EXPECT_EQ(label, a.view->GetLabel().CStr()) << step;
+    }
+}
+
 TEST_F(PropertiesEditorFiles, SaveAsAndOpenTakeTheChosenFilesName)
 {
     EditedWindow a("Mixer", XRect(40, 30, 140, 90));
@@ -465,6 +589,19 @@ TEST_F(PropertiesEditorFiles, SaveAsAndOpenTakeTheChosenFilesName)
     EXPECT_STREQ("Load UI File...", gChooserRequests[2].title.CStr());
     EXPECT_STREQ("Strip Layout.xml", a.window.GetUIFileName().CStr());
     EXPECT_EQ(XRect(40, 30, 140, 90), a.view->GetFrame());
+}
+
+TEST_F(PropertiesEditorFiles, SaveForAWindowWithoutAFileSaysSo)
+{
+    EditedWindow a("Mixer", XRect(40, 30, 140, 90));
+    XViewPropertiesDialog& editor = OpenFrom(a.window);
+    Click(*a.view);
+    BoxAnswerer answers;
+    Choose(editor, "Save");
+    EXPECT_EQ((std::vector<std::string>{"This window has no window file to be saved in. Choose one with "
+                                        "\"Save As...\"."}),
+              answers.texts);
+    EXPECT_FALSE(juce::File(juce::String(m_Folder->System()) + "/Skins/Skin1/ui").exists());
 }
 
 TEST_F(PropertiesEditorFiles, CommandsWithoutAWindowToWorkOnDoNothing)

@@ -74,10 +74,10 @@ protected:
     std::string logPath;
 };
 
-// Date first, then time, with nothing padded.
+// Date first, then time; minutes and seconds in two digits.
 std::string datePattern()
 {
-    return R"((\d{1,2})/(\d{1,2})/(\d{4}) (\d{1,2}):(\d{1,2})\.(\d{1,2}))";
+    return R"((\d{1,2})/(\d{1,2})/(\d{4}) (\d{1,2}):(\d{2})\.(\d{2}))";
 }
 } // namespace
 
@@ -100,6 +100,28 @@ TEST_F(LogTest, FreshLogStartsWithTheHeader)
     EXPECT_EQ(std::stoi(m[3]), local.tm_year + 1900);
     EXPECT_EQ(std::stoi(m[4]), local.tm_hour);
     CloseLog(log);
+}
+
+TEST(LogTime, MinutesAndSecondsAlwaysTakeTwoDigits)
+{
+    struct Case { int hour, minute, second; char const* text; };
+    Case const cases[] = {
+        {20, 7, 43, "12/14/2026 20:07.43"},
+        {20, 3, 3, "12/14/2026 20:03.03"},
+        {0, 0, 0, "12/14/2026 0:00.00"},
+        {23, 59, 59, "12/14/2026 23:59.59"},
+    };
+    for (Case const& c : cases)
+    {
+        std::tm when{};
+        when.tm_year = 2026 - 1900;
+        when.tm_mon = 11;
+        when.tm_mday = 14;
+        when.tm_hour = c.hour;
+        when.tm_min = c.minute;
+        when.tm_sec = c.second;
+        EXPECT_STREQ(c.text, LogTimeText(when).CStr());
+    }
 }
 
 TEST_F(LogTest, ApplicationLineComesFromTheRegisteredApplication)
@@ -134,7 +156,14 @@ TEST_F(LogTest, NothingIsWrittenWithoutAFormatOrAnActiveLog)
     WriteLog("no log is active");                 // must not fail
     openActive();
     char const* empty = "";
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wformat-security" // an empty format is the case under test
+#endif
     WriteLog(empty);
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
     WriteLog(static_cast<char const*>(nullptr));
     WriteLog(1, "serial slot is empty");
     WriteLog(0, "file slot is empty");
@@ -303,6 +332,23 @@ TEST(UserDataFolder, FollowsTheDataHomeVariableElseTheHomeFolder)
         ScopedEnv data("XDG_DATA_HOME", c.dataHome);
         ScopedEnv home("HOME", c.home);
         EXPECT_STREQ(GetUserDataFolder().CStr(), c.expected) << (c.dataHome ? c.dataHome : "(unset)");
+    }
+}
+
+TEST(UserConfigFolder, FollowsTheConfigHomeVariableElseTheHomeFolder)
+{
+    struct Case { char const* configHome; char const* expected; };
+    Case const cases[] = {
+        {"/config/home/", "/config/home"},
+        {"relative/path", "/home/u/.config"},
+        {nullptr, "/home/u/.config"},
+    };
+    for (Case const& c : cases)
+    {
+        ScopedEnv config("XDG_CONFIG_HOME", c.configHome);
+        ScopedEnv data("XDG_DATA_HOME", "/data/home");
+        ScopedEnv home("HOME", "/home/u");
+        EXPECT_STREQ(GetUserConfigFolder().CStr(), c.expected) << (c.configHome ? c.configHome : "(unset)");
     }
 }
 

@@ -66,7 +66,8 @@ TEST(XStringStorage, CopiesShareOneBlockAndCountReferences)
         EXPECT_EQ(I::Count(a), 3);
     }
     EXPECT_EQ(I::Count(a), 1);
-    a = a;
+    XString& self = a; // assigning a string to itself
+    a = self;
     EXPECT_STREQ(a.CStr(), "abc");
     EXPECT_EQ(I::Count(a), 1);
 }

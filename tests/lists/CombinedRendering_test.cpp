@@ -131,13 +131,14 @@ TEST_F(CombinedRendering, ListTextSpinnerAndTimeFieldsDrawTogether)
     EXPECT_GT(DarkPixels(shot, XRect(l.left + 2, l.top + 3, l.left + 148, l.top + 17), 0.4f), 10) << "the title";
     EXPECT_GT(DarkPixels(shot, XRect(l.left + 2, rowsTop + 2, l.left + 80, rowsTop + pitch - 2), 0.4f), 10)
         << "the first row's title";
-    // The scroll bar in the style's look: a knob at the top of a darker track (the rows'
-    // start is in view), with arrow buttons at both ends.
+    // The scroll bar in the skin's one look, as its pictured bars are: a grey knob at the
+    // top of a quiet track (the rows' start is in view), with arrows at both ends.
     XRect const b = bar->GetFrame();
     int const barX = l.left + b.left;
     juce::Colour const knob = shot.getPixelAt(barX + 10, l.top + 40);
     juce::Colour const track = shot.getPixelAt(barX + 10, l.bottom - 25);
-    EXPECT_GT(knob.getBrightness(), track.getBrightness() + 0.1f);
+    EXPECT_LT(knob.getBrightness() + 0.1f, track.getBrightness());
+    EXPECT_NE(juce::Colours::black, shot.getPixelAt(barX, l.bottom - 25)) << "no black-edged track";
     EXPECT_GT(DarkPixels(shot, XRect(barX + 4, l.top + 4, barX + 16, l.top + 16), 0.3f), 3) << "the up arrow";
     EXPECT_GT(DarkPixels(shot, XRect(barX + 4, l.bottom - 16, barX + 16, l.bottom - 4), 0.3f), 3)
         << "the down arrow";

@@ -128,3 +128,13 @@ TEST_F(ListPainting, BackgroundHasAOnePixelBorder)
     m_Style.DrawEmptyListRow(empty, XRect(0, 0, 50, 10), false);
     EXPECT_EQ(std::vector<std::string>{"FillRect 0,0,50,10 #ffeaeef0"}, empty.calls);
 }
+
+// The row font is remembered between rows; once the fonts are released (the toolkit's
+// shut-down, a test's clean-up) the remembered one is gone and must not be drawn with.
+TEST_F(ListPainting, RowsPaintWithAFreshFontAfterTheFontsWereReleased)
+{
+    XListStringRow row = Field("x", XListRow::kText);
+    std::vector<std::string> const before = Row(row, XRect(0, 0, 100, 20), false, false, false);
+    XFont::ResetAll();
+    EXPECT_EQ(before, Row(row, XRect(0, 0, 100, 20), false, false, false));
+}

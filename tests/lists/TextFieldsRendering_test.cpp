@@ -77,7 +77,7 @@ TEST_F(TextFieldsRendering, TextSpinnerAndTimeCodeFieldsDrawFromADescription)
               20);
     // The selection lies over the first four characters in the highlight colour, half
     // covering the white field.
-    juce::Colour const selected = shot.getPixelAt(nameFrame.left + 3, nameFrame.bottom - 4);
+    juce::Colour const selected = shot.getPixelAt(nameFrame.left + 6, nameFrame.bottom - 4);
     juce::Colour const highlight = toJUCEColour(SkinColor("editTextHighlightBack"));
     EXPECT_NEAR(int(selected.getBlue()), (int(highlight.getBlue()) + 255) / 2, 2);
     EXPECT_NEAR(int(selected.getRed()), (int(highlight.getRed()) + 255) / 2, 2);
@@ -93,8 +93,33 @@ TEST_F(TextFieldsRendering, TextSpinnerAndTimeCodeFieldsDrawFromADescription)
     XRect const f = fancy->GetFrame();
     EXPECT_LT(shot.getPixelAt(f.left + 24, f.top + 1).getBrightness(), 0.3f);
 
-    // The field paints the ring around its clipping child itself: its frame.
-    EXPECT_EQ(toJUCEColour(SkinColor("editTextFore")), shot.getPixelAt(nameFrame.left, nameFrame.top + 10));
+    // The text keeps clear of the frame: three pixels of the field's colour inside it.
+    for (int x = nameFrame.left + 1; x <= nameFrame.left + 3; ++x)
+        EXPECT_EQ(fieldBack, shot.getPixelAt(x, (nameFrame.top + nameFrame.bottom) / 2)) << x;
+    // A label beside a field is centred on the field's text: their ink shares its middle.
+    auto inkMiddle = [&shot](XRect const& r) {
+        int top = -1;
+        int bottom = -1;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                if (shot.getPixelAt(x, y).getBrightness() < 0.5f) {
+                    top = top < 0 ? y : top;
+                    bottom = y;
+                }
+        return (top + bottom) / 2.0;
+    };
+    XRect const label = Built<XText>("nameLabel")->GetFrame();
+    double const labelMiddle = inkMiddle(XRect(label.left, nameFrame.top + 1, label.right, nameFrame.bottom - 1));
+    double const fieldMiddle = inkMiddle(XRect(nameFrame.left + 60, nameFrame.top + 2, nameFrame.right - 2,
+                                               nameFrame.bottom - 2));
+    EXPECT_NEAR(labelMiddle, fieldMiddle, 1.0);
+    // The spinner's buttons are as high as the spinner.
+    EXPECT_EQ(spin.bottom - spin.top, up.bottom - up.top);
+    EXPECT_EQ(spin.bottom - spin.top, spinner->GetDownButton()->Height());
+
+    // The field paints the ring around its clipping child itself: its frame, in the focus
+    // colour while the field has the keys (the time field beside it has not).
+    EXPECT_EQ(toJUCEColour(SkinColor("focusMark")), shot.getPixelAt(nameFrame.left, nameFrame.top + 10));
     // The spinner's own children are described in code: their centred text does not carry
     // over into the label that follows the spinner in the description.
     auto* locateLabel = Built<XText>("locateLabel");

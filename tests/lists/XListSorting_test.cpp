@@ -4,6 +4,7 @@
 #include "ListTestSupport.h"
 
 #include "gui/lists/XListSorter.h"
+#include "tests/views/RecordingCanvas.h"
 
 #include <algorithm>
 #include <string>
@@ -305,4 +306,32 @@ TEST_F(ListHeaderTest, WithoutTitlesPressesInTheBandAreIgnored)
     Click(50);
     EXPECT_EQ((std::vector<std::string>{"cherry", "apple", "Banana", "date"}), FirstFields(list));
     EXPECT_EQ(-1, Header().GetPressedColumn());
+}
+
+TEST_F(ListHeaderTest, DrawHeaderFrameHasTheStyleDrawTheCellAndNeedsACanvas)
+{
+    // A style that notes each title cell it is asked to draw.
+    class CellNotingStyle : public XStyle
+    {
+    public:
+        void DrawListHeaderCell(XCanvas&, XUString const& text, XRect const& rect, bool showArrow, uint32_t state,
+                                bool descending) override
+        {
+            cells.push_back(std::string(text.CStr()) + " " + XString(rect).CStr() + (showArrow ? " sorted" : "") +
+                            " state " + std::to_string(state) + (descending ? " descending" : ""));
+        }
+        std::vector<std::string> cells;
+    };
+    MakeList(kFruit);
+    m_List->Sort(0, true);
+    CellNotingStyle style;
+    XStyle::SetGlobalStyle(&style);
+    RecordingCanvas canvas(300, 20);
+    Header().DrawHeaderFrame(nullptr, XUString("Name"), XRect(0, 0, 100, 20), true, kHeaderPressed);
+    EXPECT_TRUE(style.cells.empty()) << "no canvas, nothing drawn";
+    Header().DrawHeaderFrame(&canvas, XUString("Name"), XRect(0, 0, 100, 20), true, kHeaderPressed);
+    Header().DrawHeaderFrame(&canvas, XUString(""), XRect(180, 0, 300, 20), false, kHeaderEmpty);
+    XStyle::SetGlobalStyle(m_Style.get());
+    EXPECT_EQ((std::vector<std::string>{"Name 0,0,100,20 sorted state 2 descending", " 180,0,300,20 state 3 descending"}),
+              style.cells);
 }

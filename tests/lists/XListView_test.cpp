@@ -4,6 +4,7 @@
 #include "ListTestSupport.h"
 
 #include "foundation/ObjectArray.h"
+#include "gui/views/XFont.h"
 #include "gui/controls/XScaler.h"
 
 namespace {
@@ -466,6 +467,17 @@ TEST_F(ListViewTest, DescriptionBuildsColumnsRowsAndLayout)
         m_List->ConvertToGlobal(listOrigin);
         EXPECT_EQ(c.areaTop, origin.y - listOrigin.y);
         m_List.reset();
+    }
+}
+
+TEST_F(ListViewTest, AHeaderFontOfASizeOutOfRangeTakesTheDefaultSize)
+{
+    for (auto const& [text, size] : {std::pair{"arial,14,1", 14}, std::pair{"arial,999999999,1", 10}}) {
+        XListView list;
+        XMessage desc;
+        desc.AddString("headerfont", text);
+        list.ParseDesc(desc);
+        EXPECT_EQ(XFont::GetFont("arial", size, true, false, false), list.GetHeaderFont()) << text;
     }
 }
 

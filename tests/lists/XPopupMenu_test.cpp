@@ -106,6 +106,42 @@ TEST_F(PopupMenus, DismissingChangesNothingAndClearsBothFlags)
     delete popup;
 }
 
+TEST_F(PopupMenus, AMenuGivenUpWhileItShowsGoesWhenItClosesAndRunsNothing)
+{
+    FloatParam other(&info);
+    struct Case
+    {
+        char const* what;
+        bool deletesControl;
+    } const cases[] = {{"the control's parameter is replaced", false}, {"the control is deleted", true}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto const viewsBefore = XQView::AllViews().GetCount();
+        XPopupMenu* popup = Add();
+        XQMenu* const shown = popup->GetMenu();
+        User().Reset();
+        User().Pick({Text(3.0)}); // the user still picks from the menu on the screen
+        User().whileShown = [&] {
+            if (c.deletesControl) {
+                delete popup;
+                popup = nullptr;
+            } else {
+                popup->SetParam(&other);
+            }
+        };
+        popup->OpenMenu();
+        EXPECT_EQ(2.0, param->GetValue()) << "nothing of the given-up menu runs";
+        EXPECT_EQ(0.0, other.GetValue());
+        if (popup != nullptr) {
+            EXPECT_NE(shown, popup->GetMenu());
+            EXPECT_FALSE(popup->IsMenuOpen()) << "its closed signal still reached the control";
+            EXPECT_FALSE(popup->IsClicked());
+            delete popup;
+        }
+        EXPECT_EQ(viewsBefore, XQView::AllViews().GetCount()) << "the given-up menu is gone too";
+    }
+}
+
 TEST_F(PopupMenus, DynamicDescriptionFollowsTheRangeAtEachOpening)
 {
     struct Case
@@ -280,7 +316,8 @@ TEST_F(PopupDrawing, PicturesAndTheTextOverThem)
     } const cases[] = {
         {"label rectangle", XRect(10, 0, 50, 20), false, "DrawString 10,0,50,20 '0' f164 #ffc86433"},
         {"empty label rectangle: the computed one", XRect(10, 0, 10, 20), false, nullptr},
-        {"disabled: half the colour", XRect(10, 0, 50, 20), true, "DrawString 10,0,50,20 '0' f164 #ff643219"},
+        {"disabled: faded toward its black back colour", XRect(10, 0, 50, 20), true,
+         "DrawString 10,0,50,20 '0' f164 #ff502815"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
@@ -300,6 +337,62 @@ TEST_F(PopupDrawing, PicturesAndTheTextOverThem)
         }
     }
     delete popup;
+}
+
+// An open popup used to take its own back colour as its highlight when the description set
+// none: the skin's light highlight text on a white face could not be seen.
+TEST_F(PopupDrawing, AnOpenPopupCanBeReadWithoutAHighlightOfItsOwn)
+{
+    TestWindow window(XRect(0, 0, 200, 100));
+    XParamInfo const info = ParamRecord(1, "count", kUnitsWhole, 0.0, 4.0, 5);
+    FloatParam param(&info);
+    struct Case
+    {
+        char const* what;
+        bool skinColours;
+        bool yellowInCode; // given the built-in yellow highlight by code, as a program may
+        XRGB back, text;   // of the open control
+    } const cases[] = {
+        {"described without a highlight: the skin's pair", true, false, SkinColor("popupBackgroundHighlight"),
+         SkinColor("popupTextHighlight")},
+        {"the skin's white text on a yellow given in code: drawn black", true, true, XRGB(255, 255, 100),
+         XRGB(0, 0, 0)},
+        {"no skin colours: yellow with black", false, false, XRGB(255, 255, 100), XRGB(0, 0, 0)},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.skinColours)
+            XColorDictionary::s_GlobalColorDictionary.Clear();
+        auto* popup = new XPopupMenu;
+        XMessage desc;
+        desc.AddRect("frame", XRect(0, 0, 100, 20));
+        desc.AddColor("backcolor", XRGB(255, 255, 255));
+        desc.AddPointer("param", &param);
+        popup->ParseDesc(desc);
+        if (c.yellowInCode)
+            popup->SetBackColors(XRGB(223, 224, 225), XRGB(255, 255, 100));
+        window.AddChild(popup);
+        std::vector<std::string> drawn;
+        ScriptedUser::Get().Reset();
+        ScriptedUser::Get().whileShown = [&] {
+            RecordingCanvas canvas(200, 100);
+            popup->Draw(canvas);
+            drawn = canvas.calls;
+        };
+        popup->MouseDown(XPoint(5, 5), kXMouseLeft);
+        popup->MouseUp(XPoint(5, 5), kXMouseLeft);
+        ScriptedUser::Get().Reset();
+        ASSERT_FALSE(drawn.empty()) << "drawn while the menu was open";
+        EXPECT_EQ("EraseRect 0,0,100,20 " + RecordingCanvas::Colour(c.back), drawn.front());
+        std::vector<std::string> strings;
+        for (std::string const& call : drawn)
+            if (call.rfind("DrawString", 0) == 0)
+                strings.push_back(call);
+        ASSERT_EQ(1u, strings.size());
+        EXPECT_NE(std::string::npos, strings[0].find(RecordingCanvas::Colour(c.text))) << strings[0];
+        window.RemoveChild(popup);
+        delete popup;
+    }
 }
 
 TEST_F(PopupDrawing, ImageNameGivenOnceServesBothPictures)
@@ -330,7 +423,8 @@ TEST_F(PopupDrawing, TheStylePaintsBoxArrowAndText)
     } const cases[] = {
         {"closed", false, false, "DrawString 0,0,81,20 '0' f164 #ff646464"},
         {"open: moved by one", true, false, "DrawString 1,1,82,21 '0' f164 #ff646464"},
-        {"disabled: half the colour", false, true, "DrawString 0,0,81,20 '0' f164 #ff323232"},
+        {"disabled: faded toward the canvas's black back colour", false, true,
+         "DrawString 0,0,81,20 '0' f164 #ff282828"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
@@ -350,7 +444,7 @@ TEST_F(PopupDrawing, TheStylePaintsBoxArrowAndText)
 
 TEST_F(PopupDrawing, RenderedPopups)
 {
-    TestWindow window(XRect(0, 0, 240, 110), XRGB(236, 239, 243));
+    TestWindow window(XRect(0, 0, 240, 142), XRGB(236, 239, 243));
     XParamInfo const info = ParamRecord(1, "count", kUnitsWhole, 0.0, 4.0, 5);
     FloatParam param(&info);
     param.SetValue(3.0, false);
@@ -369,6 +463,16 @@ TEST_F(PopupDrawing, RenderedPopups)
     }
     popups[1]->SetIsClicked(true);
     popups[2]->SetDisableParam(&disable, 0.0);
+    // Described with no highlight of its own, open: the skin's highlight pair, readable.
+    auto* described = new XPopupMenu;
+    XMessage desc;
+    desc.AddRect("frame", XRect(20, 106, 160, 128));
+    desc.AddColor("backcolor", XRGB(255, 255, 255));
+    desc.AddPointer("param", &param);
+    described->ParseDesc(desc);
+    window.AddChild(described);
+    described->SetIsClicked(true);
+    popups.push_back(described);
 
     juce::Image const shot = window.Snapshot();
     SaveTestImage(shot, "lists_popups");
@@ -378,6 +482,7 @@ TEST_F(PopupDrawing, RenderedPopups)
     EXPECT_EQ(juce::Colour(fore.r, fore.g, fore.b).getARGB(), PixelAt(shot, 20, 20));
     EXPECT_EQ(juce::Colour(223, 224, 225).getARGB(), PixelAt(shot, 25, 14));
     EXPECT_EQ(juce::Colour(lit.r, lit.g, lit.b).getARGB(), PixelAt(shot, 25, 46));
+    EXPECT_EQ(juce::Colour(lit.r, lit.g, lit.b).getARGB(), PixelAt(shot, 25, 110)) << "not its white back colour";
     for (XPopupMenu* popup : popups)
         delete popup;
 }

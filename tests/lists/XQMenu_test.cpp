@@ -256,7 +256,9 @@ TEST_F(Menus, ParameterItemsTickTextAndAction)
     XParamItem two(&numeric, 2.0f, "own text", nullptr);
     numeric.SetValue(2.0, false);
     EXPECT_TRUE(two.IsChecked());
-    EXPECT_STREQ(numeric.GetDisplayStr(2.0), two.GetItemText().CStr()) << "not its own text";
+    // A display text stays valid only until the next one is asked for: keep a copy.
+    std::string const shown = numeric.GetDisplayStr(2.0);
+    EXPECT_EQ(shown, two.GetItemText().CStr()) << "not its own text";
     numeric.SetValue(2.0000001, false);
     EXPECT_FALSE(two.IsChecked()) << "an exact match only";
 
@@ -267,9 +269,14 @@ TEST_F(Menus, ParameterItemsTickTextAndAction)
     EXPECT_EQ(0, noCheck.GetCheckType());
 
     XParamItem toggle(&onOff, 1.0f, "", nullptr);
-    EXPECT_STREQ(onOff.GetDisplayStr(0.0), toggle.GetItemText().CStr()) << "its current value's text";
+    std::string const current = onOff.GetDisplayStr(0.0);
+    EXPECT_EQ(current, toggle.GetItemText().CStr()) << "its current value's text";
     toggle.Execute(nullptr);
     EXPECT_EQ(1.0, onOff.GetValue());
+    std::string const offText = onOff.GetDisplayStr(0.0);
+    std::string const onText = onOff.GetDisplayStr(1.0);
+    EXPECT_NE(offText, onText);
+    EXPECT_EQ(onText, toggle.GetItemText().CStr()) << "follows its parameter, not kept";
     toggle.Execute(nullptr);
     EXPECT_EQ(0.0, onOff.GetValue()) << "chosen twice: back to the first value";
 

@@ -35,7 +35,9 @@ protected:
 
 } // namespace
 
-TEST_F(Spinner, PlainLayoutStacksTheButtonsAtTheRight)
+// "-" then "+" at the right, each the spinner's whole height (stacked, each was half of
+// it: about nine pixels of button on a usual spinner).
+TEST_F(Spinner, PlainLayoutPutsTheButtonsSideBySideAtTheRight)
 {
     struct Case
     {
@@ -44,9 +46,10 @@ TEST_F(Spinner, PlainLayoutStacksTheButtonsAtTheRight)
         char const* separator;
         XRect up, down, field;
     } const cases[] = {
-        {"no keys: half the height", nullptr, nullptr, XRect(30, 0, 40, 10), XRect(30, 10, 40, 20), XRect(0, 0, 28, 20)},
-        {"no separator", nullptr, "0", XRect(30, 0, 40, 10), XRect(30, 10, 40, 20), XRect(0, 0, 30, 20)},
-        {"wider buttons", "16", "4", XRect(24, 0, 40, 10), XRect(24, 10, 40, 20), XRect(0, 0, 20, 20)},
+        {"no keys: half the height wide", nullptr, nullptr, XRect(30, 0, 40, 20), XRect(20, 0, 30, 20),
+         XRect(0, 0, 18, 20)},
+        {"no separator", nullptr, "0", XRect(30, 0, 40, 20), XRect(20, 0, 30, 20), XRect(0, 0, 20, 20)},
+        {"narrower buttons", "6", "4", XRect(34, 0, 40, 20), XRect(28, 0, 34, 20), XRect(0, 0, 24, 20)},
     };
     for (Case const& c : cases) {
         XMessage desc;

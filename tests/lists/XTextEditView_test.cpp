@@ -61,14 +61,16 @@ TEST_F(TextField, DescriptionSetsTextModesAndHighlight)
     EXPECT_EQ(XRGB(1, 2, 3), second->GetEdit()->GetHiliteBackColor());
 }
 
-TEST_F(TextField, ChildrenClipTheWideEditOnePixelInside)
+// The clipping child lies inside the frame and three pixels more in from either end, so the
+// text does not start on the frame line.
+TEST_F(TextField, ChildrenClipTheWideEditInsideTheFrameAndAMargin)
 {
     RecordingField* field = Field("x", 0, XRect(10, 10, 110, 34));
-    EXPECT_EQ(XRect(1, 1, 99, 23), field->GetClippingChild()->GetFrame());
+    EXPECT_EQ(XRect(4, 1, 96, 23), field->GetClippingChild()->GetFrame());
     EXPECT_EQ(field->GetClippingChild(), field->GetEdit()->GetParent());
     EXPECT_EQ(16000000, field->GetEdit()->Width());
     field->SetFrame(XRect(10, 10, 210, 40));
-    EXPECT_EQ(XRect(1, 1, 199, 29), field->GetClippingChild()->GetFrame());
+    EXPECT_EQ(XRect(4, 1, 196, 29), field->GetClippingChild()->GetFrame());
     EXPECT_EQ(28, field->GetEdit()->Height());
 }
 

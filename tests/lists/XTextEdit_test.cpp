@@ -3,6 +3,7 @@
 
 #include "TextEditTestSupport.h"
 
+#include "gui/views/XNativeWindow.h"
 #include "runtime/XClipboard.h"
 
 #include <memory>
@@ -31,6 +32,19 @@ std::string clipboardText()
     return result;
 }
 
+// Puts the text where a paste takes it from: the framework's clipboard and, on a display,
+// the desktop's.
+void putOnClipboard(char const* text)
+{
+    XClipboard clipboard;
+    clipboard.Lock();
+    clipboard.Clear();
+    clipboard.GetData()->AddString("text/plain", text);
+    clipboard.UnLock();
+    if (XDesktopAvailable())
+        juce::SystemClipboard::copyTextToClipboard(juce::String::fromUTF8(text));
+}
+
 } // namespace
 
 TEST_F(TextEdit, KeysEditMoveAndSelect)
@@ -52,7 +66,7 @@ TEST_F(TextEdit, KeysEditMoveAndSelect)
         {"shift upper-cases letters and shifts digits", "", 0, 0, 0, false, {{'a', S}, {'1', S}, {'9', S}}, "A!(",
          "3..3", 3},
         {"typing replaces the selection", "hello", 0, 1, 4, false, {{'a', 0}}, "hao", "2..2", 2},
-        {"control or alt: not typed", "ab", 1, 0, 0, false, {{'x', kControl}, {'y', kAlt}}, "ab", "1..1", 1},
+        {"control or alt: not typed", "ab", 1, 0, 0, false, {{'q', kControl}, {'y', kAlt}}, "ab", "1..1", 1},
         {"numeric: letters and + ignored", "", 0, 0, 0, true, {{'a', 0}, {'+', 0}, {'-', 0}, {'1', 0}, {'.', 0}},
          "-1.", "3..3", 3},
         {"numeric: shift+1 still inserts !", "", 0, 0, 0, true, {{'1', S}}, "!", "1..1", 1},
@@ -88,12 +102,62 @@ TEST_F(TextEdit, KeysEditMoveAndSelect)
     }
 }
 
+TEST_F(TextEdit, EditingKeysSelectAllCopyCutPasteAndUndo)
+{
+    struct Case
+    {
+        char const* what;
+        char const* text;
+        int32_t selFrom, selTo; // the selection, or the cursor when equal
+        char const* clipboardBefore;
+        bool numeric, readOnly;
+        std::vector<Key> keys;
+        char const* expectText;
+        char const* expectSel;
+        char const* expectClipboard;
+    } const cases[] = {
+        {"Ctrl+A selects all, and typing then replaces it", "typed", 2, 2, "", false, false,
+         {{'a', kControl}, {'n', 0}, {'e', 0}, {'w', 0}}, "new", "3..3", ""},
+        {"Ctrl+C copies the selection", "hello", 1, 3, "", false, false, {{'c', kControl}}, "hello", "1..3", "el"},
+        {"Ctrl+X cuts it", "hello", 1, 3, "", false, false, {{'x', kControl}}, "hlo", "1..1", "el"},
+        {"Ctrl+V pastes over the selection", "hello", 1, 3, "XY", false, false, {{'v', kControl}}, "hXYlo",
+         "3..3", "XY"},
+        {"Ctrl+V takes the first line only", "ab", 1, 1, "one\ntwo", false, false, {{'v', kControl}}, "aoneb",
+         "4..4", "one\ntwo"},
+        {"Ctrl+V into a numeric field keeps what typing would", "", 0, 0, "a1.5b", true, false, {{'v', kControl}},
+         "1.5", "3..3", "a1.5b"},
+        {"Ctrl+Z undoes", "ab", 2, 2, "", false, false, {{'c', 0}, {'z', kControl}}, "ab", "2..2", ""},
+        {"read-only: selecting and copying work", "fixed", 0, 0, "", false, true, {{'a', kControl}, {'c', kControl}},
+         "fixed", "0..5", "fixed"},
+        {"read-only: cutting copies, pasting does nothing", "fixed", 0, 2, "zz", false, true,
+         {{'x', kControl}, {'v', kControl}}, "fixed", "0..2", "fi"},
+    };
+    for (Case const& c : cases) {
+        putOnClipboard(c.clipboardBefore);
+        RecordingField* field = Field(c.text, c.selFrom);
+        XTextEdit* edit = field->GetEdit();
+        edit->SetNumeric(c.numeric);
+        if (c.selFrom != c.selTo)
+            edit->SetSelectionRange(XPoint(c.selFrom, 0), XPoint(c.selTo, 0), true);
+        edit->SetReadOnly(c.readOnly);
+        for (Key const& key : c.keys)
+            EXPECT_TRUE(Press(edit, key.code, key.mods)) << c.what;
+        EXPECT_EQ(c.expectText, Text(edit)) << c.what;
+        EXPECT_EQ(c.expectSel, Sel(edit)) << c.what;
+        EXPECT_EQ(c.expectClipboard, clipboardText()) << c.what;
+        if (XDesktopAvailable()) {
+            EXPECT_EQ(c.expectClipboard, juce::SystemClipboard::getTextFromClipboard().toStdString())
+                << c.what << ": the desktop's clipboard too";
+        }
+    }
+}
+
 TEST_F(TextEdit, KeyResultsAndRefusals)
 {
     RecordingField* field = Field("ab", 1);
     XTextEdit* edit = field->GetEdit();
     EXPECT_TRUE(Press(edit, 'x'));
-    EXPECT_FALSE(Press(edit, 'x', kControl)) << "left to the hot keys";
+    EXPECT_FALSE(Press(edit, 'q', kControl)) << "left to the hot keys";
     EXPECT_FALSE(Press(edit, kXKeyReturn)) << "Return ends the editing and passes on";
     edit->SetReadOnly(true);
     EXPECT_FALSE(Press(edit, 'y'));

@@ -420,7 +420,7 @@ TEST_F(XParamTest, PathPartsComeFromTheRegisteredPath)
         {"gui\\meters\\Peak Hold", "Peak Hold", "gui/meters", 0},
         {"3\\Gain", "Gain", "3", 3},
         {"global\\SyncMode", "SyncMode", "global", 0},
-        {"mixer\\", "Level", "", 0},
+        {"sends\\", "Level", "", 0}, // no other test has registered below "sends"
         {"Solo", "Solo", "", 0},
     };
     for (Case const& c : cases) {

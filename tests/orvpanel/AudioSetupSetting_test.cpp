@@ -7,6 +7,7 @@
 #include "tests/orvpanel/PanelTestLog.h"
 #include "tests/platform/Eventually.h"
 
+#include <juce_data_structures/juce_data_structures.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -64,7 +65,7 @@ TEST_F(AudioSetupTest, ConfiguredToolIsStartedAndLogged)
 {
     PanelTestLog log;
     Configure("not-installed;stand-in-setup");
-    EXPECT_TRUE(OpenAudioSetupTool());
+    EXPECT_TRUE(OpenAudioSetupTool().started);
     EXPECT_TRUE(Eventually([this] { return TempFolder::Read(marks / "ran") == "started\n"; }));
     EXPECT_TRUE(log.Holds("Audio set-up tool started: " + (bin / "stand-in-setup"))) << log.Text();
 }
@@ -74,10 +75,30 @@ TEST_F(AudioSetupTest, MissingToolIsLoggedAndNothingElse)
     PanelTestLog log;
     // The list reaches the log as text, never as a format.
     Configure("%s%n%x;no-such-tool");
-    EXPECT_FALSE(OpenAudioSetupTool());
+    const AudioSetupOutcome outcome = OpenAudioSetupTool();
+    EXPECT_FALSE(outcome.started);
     EXPECT_TRUE(log.Holds("No audio set-up tool is installed; tried: %s%n%x;no-such-tool (setting Prefs/AudioSetupTool)"))
         << log.Text();
     EXPECT_FALSE(TempFolder::Exists(marks / "ran"));
+    // What the user is told names what was tried, the entry to set and the file it is in.
+    const std::string told = outcome.problem.CStr();
+    for (const std::string& part : {std::string("Tried: %s%n%x, no-such-tool."), std::string("\"AudioSetupTool\""),
+                                    std::string("\"Prefs\""),
+                                    XSettings::GetPropertiesFile()->getFile().getFullPathName().toStdString()})
+        EXPECT_NE(told.find(part), std::string::npos) << part << " in " << told;
+}
+
+TEST_F(AudioSetupTest, ToolThatCannotStartIsSaidWithItsReason)
+{
+    const std::string broken = bin / "broken-tool";
+    TempFolder::Write(broken, "not a program");
+    chmod(broken.c_str(), 0755);
+    Configure("broken-tool --flag");
+    const AudioSetupOutcome outcome = OpenAudioSetupTool();
+    EXPECT_FALSE(outcome.started);
+    EXPECT_NE(std::string(outcome.problem.CStr()).find("The audio set-up tool " + broken + " could not be started"),
+              std::string::npos)
+        << outcome.problem.CStr();
 }
 
 }  // namespace

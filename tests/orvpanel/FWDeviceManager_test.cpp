@@ -2,9 +2,11 @@
 
 #include "apps/orvpanel/FWDeviceManager.h"
 
+#include "foundation/XClock.h"
 #include "platform/firewire/FWASimBus.h"
 #include "tests/orvpanel/PanelTestLog.h"
 #include "tests/platform/Eventually.h"
+#include "tests/platform/StandInRawStack.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +153,32 @@ TEST_F(DeviceManagerTest, FailedScanIsRetriedAndLeaksNoReference)
     }
 }
 
+TEST_F(DeviceManagerTest, DeviceThatDoesNotTellItsNameIsSkippedAndAskedAgainLater)
+{
+    XManualClock clock;
+    XScopedClock useClock(&clock);
+    FWDeviceManager& m = Make();
+    bus.FailNext(FWASimCall::GetDeviceName, kFWAErrTimeout);
+    // The scan gives the window its turn after the silent device and goes on at the next call.
+    EXPECT_FALSE(m.IdleScanFWBus());
+    EXPECT_TRUE(m.IdleScanFWBus());
+    EXPECT_FALSE(m.RescanNeeded());
+    EXPECT_EQ(Kept(), (std::vector<std::string>{"-", "-", "V905 Stage"}));
+    EXPECT_EQ(m.SkippedDevices(), std::vector<uint16_t>{0});
+    EXPECT_EQ(bus.OpenReferences(), 1u);
+
+    clock.AdvanceMilliseconds(4000);
+    EXPECT_TRUE(m.IdleScanFWBus());
+    EXPECT_EQ(Kept().front(), "-") << "asked again too soon";
+    clock.AdvanceMilliseconds(1000);
+    EXPECT_TRUE(m.IdleScanFWBus());
+    EXPECT_EQ(Kept(), (std::vector<std::string>{"V905 Studio", "-", "V905 Stage"}));
+    EXPECT_TRUE(m.SkippedDevices().empty());
+    bus.ClearFrames();
+    EXPECT_TRUE(m.SetExternalSync());
+    EXPECT_EQ(bus.Frames().size(), 2u);
+}
+
 TEST_F(DeviceManagerTest, MoreThan128DevicesAreCutTo128)
 {
     std::vector<FWASimDevice> many(130, FWASimDevice{"V905 Many"});
@@ -200,6 +228,84 @@ TEST_F(DeviceManagerTest, LogSaysWhichBusIsInUse)
     bus.Reset(FWASimBus::DefaultDevices(), "built-in");
     Make();
     EXPECT_TRUE(log.Holds("FireWire bus: simulated bus, 3 devices (built-in)")) << log.Text();
+}
+
+// The manager on the real bus, whose nodes a stand-in FireWire stack plays: node 0 is the
+// controller's own, node 1 never answers, nodes 2 and 4 are cards, and node 3's ROM puts
+// its model name in the ROM's last quadlet and answers an error for anything past it.
+class DeviceManagerOnRawBusTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        StandInNode edge{std::vector<uint32_t>(kFWAROMQuadlets, 0)};
+        edge.rom[0] = 0x04040000;
+        edge.rom[5] = 0x00020000;
+        edge.rom[6] = 0x17000905;
+        edge.rom[7] = 0x81000000 | (255 - 7);
+        edge.rom[255] = 0x00050000;
+        stack = std::make_shared<StandInRawStack>(std::vector<StandInNode>{
+            StandInNode{}, StandInNode{StandInROM("V905 Silent"), StandInNode::Answer::Never},
+            StandInNode{StandInROM("V905 Studio")}, edge, StandInNode{StandInROM("V905 Stage")}});
+        previousKind = FWACurrentBusKind();
+        FWASelectBus(FWABusKind::Real);
+        previousStack = FWARawBus::Instance().SetStack(stack);
+    }
+    void TearDown() override
+    {
+        manager.reset();
+        FWARawBus::Instance().SetStack(previousStack);
+        FWASelectBus(previousKind);
+    }
+
+    std::vector<std::string> Kept() const
+    {
+        std::vector<std::string> names;
+        const auto& devices = manager->GetDevices();
+        for (int32_t i = 0; i < devices.GetCount(); ++i)
+            names.push_back(devices.GetItem(i) ? devices.GetItem(i)->GetName().CStr() : "-");
+        return names;
+    }
+    size_t ReadsOfSilentNode() const { return stack->For(1).reads.size(); }
+
+    XManualClock clock;
+    XScopedClock useClock{&clock};
+    std::shared_ptr<StandInRawStack> stack;
+    std::shared_ptr<FWARawStack> previousStack;
+    FWABusKind previousKind = FWABusKind::Simulated;
+    std::unique_ptr<FWDeviceManager> manager;
+};
+
+TEST_F(DeviceManagerOnRawBusTest, SilentNodeCostsOneBoundedWaitAndIsAskedAgainRarely)
+{
+    manager = std::make_unique<FWDeviceManager>();
+    FWDeviceManager& m = *manager;
+    EXPECT_FALSE(m.IdleScanFWBus());
+    EXPECT_EQ(ReadsOfSilentNode(), 1u);
+    EXPECT_LE(stack->For(1).longestWait, kFWAReadWait);
+    EXPECT_TRUE(m.IdleScanFWBus());
+    EXPECT_EQ(Kept(), (std::vector<std::string>{"-", "V905 Studio", "-", "V905 Stage"}));
+    EXPECT_EQ(m.SkippedDevices(), std::vector<uint16_t>{1});
+    for (uint32_t quadlet : stack->For(3).reads)
+        EXPECT_LT(quadlet, kFWAROMQuadlets);
+
+    // Asked again after 5 s, then after twice as long each time.
+    const struct {
+        uint64_t advance;
+        size_t reads;
+    } steps[] = {{1000, 1}, {4000, 2}, {5000, 2}, {5000, 3}, {19000, 3}, {1000, 4}};
+    for (const auto& step : steps) {
+        clock.AdvanceMilliseconds(step.advance);
+        EXPECT_TRUE(m.IdleScanFWBus());
+        EXPECT_EQ(ReadsOfSilentNode(), step.reads) << "after " << step.advance << " ms more";
+    }
+
+    // The node comes to life and is kept at its place at its next turn.
+    stack->SetNode(1, StandInNode{StandInROM("V905 Late")});
+    clock.AdvanceMilliseconds(40000);
+    EXPECT_TRUE(m.IdleScanFWBus());
+    EXPECT_EQ(Kept(), (std::vector<std::string>{"V905 Late", "V905 Studio", "-", "V905 Stage"}));
+    EXPECT_TRUE(m.SkippedDevices().empty());
 }
 
 class AudioDeviceTest : public DeviceManagerTest

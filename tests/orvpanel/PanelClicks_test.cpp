@@ -7,6 +7,7 @@
 
 #include "apps/orvpanel/AudioSetupSetting.h"
 #include "gui/controls/XCheckBox.h"
+#include "gui/dialogs/XQStandardDialogs.h"
 #include "model/XParam.h"
 #include "model/XParamRegistry.h"
 #include "runtime/XSettings.h"
@@ -138,14 +139,35 @@ TEST_F(PanelClicks, AudioSetupButtonStartsTheToolTheSettingsName)
         << PanelEnvironment::LogText();
     EXPECT_TRUE(FWASimBus::Instance().Frames().empty());
 
-    // A tool that is not there is said in the log and changes nothing else.
+    // A tool that is not there is said in the log and, on screen, in a message box that
+    // names what was tried and the setting to change; OK closes it and nothing else changes.
     {
         XSettings settings;
         settings.BeginGroup(kAudioSetupGroup);
-        settings.WriteEntryStr(kAudioSetupEntry, "/nonexistent/setup-tool");
+        settings.WriteEntryStr(kAudioSetupEntry, "/nonexistent/setup-tool --flag;gone-tool");
     }
+    std::string told;
+    bool answered = false;
+    juce::Timer::callAfterDelay(200, [&] {
+        for (int32_t i = 0; i < XQPopupWindow::CountPopupWindows(); ++i)
+            if (auto* box = dynamic_cast<XQOKDialog*>(XQPopupWindow::GetPopupWindow(static_cast<unsigned int>(i)))) {
+                told = box->GetMessageText().CStr();
+                juce::Image const picture = box->createComponentSnapshot(box->getLocalBounds());
+                juce::File const file = juce::File(ORV_TEST_IMAGE_DIR).getChildFile("orvpanel_no_audio_tool.png");
+                file.deleteFile();
+                juce::FileOutputStream out(file);
+                juce::PNGImageFormat().writeImageToStream(picture, out);
+                box->CompleteDialog(kXDialogOK);
+                answered = true;
+            }
+    });
     ClickPanel(kAudioSetupButton);
-    EXPECT_NE(std::string::npos,
-              PanelEnvironment::LogText().find("No audio set-up tool is installed; tried: /nonexistent/setup-tool"));
+    EXPECT_TRUE(answered) << "no message box";
+    for (std::string const& part : {std::string("No audio set-up tool is installed."),
+                                    std::string("Tried: /nonexistent/setup-tool --flag, gone-tool."),
+                                    std::string("the entry \"AudioSetupTool\" of the group \"Prefs\"")})
+        EXPECT_NE(std::string::npos, told.find(part)) << part << " in " << told;
+    EXPECT_NE(std::string::npos, PanelEnvironment::LogText().find(
+                                     "No audio set-up tool is installed; tried: /nonexistent/setup-tool --flag;gone-tool"));
     EXPECT_TRUE(PanelWindow().IsVisible());
 }

@@ -25,6 +25,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -72,6 +73,13 @@ public:
         // As the program's main does: the looper's timers and posts wake the toolkit's loop.
         m_Host = std::make_unique<XGuiHost>(*app);
         app->initialise("");
+        // What the panel sent as it started, up to its first bus scan, is kept here: later
+        // cases click and switch, and the start must be seen before any of them.
+        auto const until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        FWDeviceManager* manager = app->GetDeviceManager();
+        while (manager != nullptr && manager->RescanNeeded() && std::chrono::steady_clock::now() < until)
+            XGuiModalStep();
+        startupFrames = FWASimBus::Instance().Frames();
     }
 
     void TearDown() override
@@ -104,6 +112,7 @@ public:
     static inline std::string root;
     static inline bool s_ShutDown = false;
     static inline TestPanelApp* app = nullptr;
+    static inline std::vector<FWASimFrame> startupFrames;
 
 private:
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> m_Toolkit;

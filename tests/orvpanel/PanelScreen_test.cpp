@@ -4,23 +4,16 @@
 // screen when that place lies off it), and an interrupt ends it with the framework's last
 // log lines. Skipped only where Xvfb is not installed.
 
-#include "PanelLook.h"
-#include "PanelTestLog.h"
-#include "ShownWindow.h"
-#include "tests/runtime/FileTestFolder.h"
-#include "tests/tvl_cpl/ChildProcess.h"
-#include "tests/tvl_cpl/VirtualDisplay.h"
+#include "PanelProgram.h"
 
 #include "foundation/XLog.h"
 #include "gui/views/XImage.h"
 #include "gui/views/XResourceMgr.h"
-#include "runtime/XSettings.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -28,165 +21,77 @@
 
 namespace {
 
-constexpr char kWindowName[] = "ORV Control Panel";
-constexpr int kWaitMs = 20000;
-constexpr int kScreenWidth = 1024;
-constexpr int kScreenHeight = 768;
 constexpr int kInset = kPanelInset;
 
-// The screen as a picture, from a binary PPM. The converter writes 16-bit samples (each
-// 8-bit value times 257, big-endian) once the screen holds more than one visual, as it does
-// with the toolkit's window on it; the high byte is then the screen's own value.
-juce::Image screenshot(std::string const& display)
+using PanelScreen = PanelProgram;
+
+// The skin's pictures, read from the program's own resources.
+class ProgramPictures
 {
-    std::string const ppm = Capture("DISPLAY=" + display + " xwd -root -silent | xwdtopnm 2>/dev/null");
-    int width = 0, height = 0, maxValue = 0, consumed = 0;
-    if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &width, &height, &maxValue, &consumed) != 3 ||
-        (maxValue != 255 && maxValue != 65535))
-        return {};
-    size_t const sample = maxValue == 255 ? 1 : 2;
-    size_t const start = static_cast<size_t>(consumed) + 1;
-    if (ppm.size() < start + static_cast<size_t>(width) * static_cast<size_t>(height) * 3 * sample)
-        return {};
-    juce::Image image(juce::Image::RGB, width, height, false);
-    juce::Image::BitmapData pixels(image, juce::Image::BitmapData::writeOnly);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            size_t const i =
-                start + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3 * sample;
-            pixels.setPixelColour(x, y,
-                                  juce::Colour(uint8_t(ppm[i]), uint8_t(ppm[i + sample]), uint8_t(ppm[i + 2 * sample])));
-        }
-    return image;
-}
-
-void saveImage(juce::Image const& image, char const* name)
-{
-    juce::File const file = juce::File(ORV_TEST_IMAGE_DIR).getChildFile(juce::String(name) + ".png");
-    file.getParentDirectory().createDirectory();
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    juce::PNGImageFormat().writeImageToStream(image, out);
-}
-
-// The settings folder of this test program. The settings store binds itself to one file
-// for the life of a process, so the places a test keeps go to the same file in every test,
-// and each started program reads them there.
-std::string const& settingsFolder()
-{
-    static TempFolder const folder;
-    static bool const bound = [] {
-        setenv("XDG_CONFIG_HOME", folder.Path().c_str(), 1);
-        XSettings first("Velmoran", "ORVPanel");
-        return true;
-    }();
-    (void)bound;
-    return folder.Path();
-}
-
-class PanelScreen : public ::testing::Test
-{
-protected:
-    void SetUp() override
+public:
+    ProgramPictures()
     {
-        if (access("/usr/bin/Xvfb", X_OK) != 0)
-            GTEST_SKIP() << "Xvfb is not installed";
-        ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
-        user = std::make_unique<ShownWindowFinder>(display.Name());
-        if (!user->Usable())
-            GTEST_SKIP() << "libX11 or libXtst is not installed";
-        ASSERT_TRUE(folder.IsValid());
-        ASSERT_FALSE(settingsFolder().empty());
+        SetSystemFolder((PanelProgramFolder() + "/System").c_str());
+        m_Resources = XResourceMgr::Instance();
+        m_Resources->LoadResources();
+        m_Resources->AddSkin("Skin1");
     }
-
-    ChildProcess* start()
+    ~ProgramPictures() { m_Resources->ResetAll(); }
+    ProgramPictures(ProgramPictures const&) = delete;
+    ProgramPictures& operator=(ProgramPictures const&) = delete;
+    // A function of the name, for the checks that take one by value.
+    auto byName() const
     {
-        m_Panel = std::make_unique<ChildProcess>(
-            ORV_PANEL_PROGRAM, std::vector<std::string>{},
-            std::vector<std::string>{"DISPLAY=" + display.Name(), "XDG_DATA_HOME=" + (folder / "data"),
-                                     "XDG_CONFIG_HOME=" + settingsFolder(), "ORV_FW_BUS=sim", "ORV_FW_SIM_CONFIG"},
-            folder / "panel.txt");
-        return m_Panel.get();
+        return [this](char const* name) { return (*this)(name); };
     }
-
-    // Ends the program as Ctrl-C would; its exit code.
-    int stop()
+    juce::Image operator()(char const* name) const
     {
-        kill(m_Panel->Pid(), SIGINT);
-        EXPECT_TRUE(m_Panel->Wait(kWaitMs)) << m_Panel->Output();
-        // The server drops the window a moment after the program ends; a search made before
-        // that would find this window instead of the next start's.
-        EXPECT_TRUE(user->WaitUntilGone(kWindowName, kWaitMs));
-        return m_Panel->ExitCode();
+        XImage* image = m_Resources->GetImage(XString(name), false);
+        return image != nullptr ? image->GetJuceImage() : juce::Image();
     }
-
-    static void keepPlace(int left, int top, int width, int height)
-    {
-        XSettings settings;
-        settings.BeginGroup("windows");
-        settings.BeginGroup(kWindowName);
-        settings.WriteEntryLong("left", left);
-        settings.WriteEntryLong("top", top);
-        settings.WriteEntryLong("right", left + width);
-        settings.WriteEntryLong("bottom", top + height);
-    }
-
-    // The panel's window once the server shows it. The toolkit names its windows in UTF-8,
-    // which a search by name through the plain name property never matches.
-    ShownWindowFinder::Place waitForWindow() { return user->WaitFor(kWindowName, kWaitMs); }
-
-    VirtualDisplay display;
-    std::unique_ptr<ShownWindowFinder> user; // closed before the display ends
-    TempFolder folder;
 
 private:
-    std::unique_ptr<ChildProcess> m_Panel;
+    juce::ScopedJuceInitialiser_GUI m_Toolkit;
+    XResourceMgr* m_Resources;
 };
+
+// A screenshot once the picture shows at (x, y) of the screen: the window may paint a
+// moment after it is mapped.
+juce::Image screenShowing(std::string const& display, juce::Image const& picture, int x, int y)
+{
+    juce::Image screen;
+    auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPanelWaitMs);
+    do {
+        screen = PanelScreenshot(display);
+        if (!screen.isValid() || PictureMismatches(screen, picture, x, y) == 0)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    } while (std::chrono::steady_clock::now() < until);
+    return screen;
+}
 
 } // namespace
 
 TEST_F(PanelScreen, WindowShowsTheSkinPicturesAndTheVersionAndEndsCleanly)
 {
     // The first start: no place kept from an earlier test.
-    std::remove((settingsFolder() + "/Velmoran/ORVPanel.prf").c_str());
+    std::remove((PanelSettingsFolder() + "/Velmoran/ORVPanel.prf").c_str());
     ASSERT_TRUE(start()->Started());
     ShownWindowFinder::Place const place = waitForWindow();
-    ASSERT_TRUE(place.found) << Capture("cat '" + (folder / "panel.txt") + "'");
+    ASSERT_TRUE(place.found) << panel().Output();
     EXPECT_EQ(557 + 2 * kInset, place.width);
     EXPECT_EQ(445 + 2 * kInset, place.height);
     // Centred on the screen at the first start: the gaps on either side differ by at most
     // the odd pixel.
-    EXPECT_LE(std::abs(kScreenWidth - place.width - 2 * place.x), 1) << place.x;
-    EXPECT_LE(std::abs(kScreenHeight - place.height - 2 * place.y), 1) << place.y;
+    EXPECT_LE(std::abs(kPanelScreenWidth - place.width - 2 * place.x), 1) << place.x;
+    EXPECT_LE(std::abs(kPanelScreenHeight - place.height - 2 * place.y), 1) << place.y;
 
-    // The skin's pictures, read from the program's own resources.
-    juce::ScopedJuceInitialiser_GUI toolkit;
-    std::string const program(ORV_PANEL_PROGRAM);
-    std::string const system = program.substr(0, program.rfind('/')) + "/System";
-    SetSystemFolder(system.c_str());
-    XResourceMgr* resources = XResourceMgr::Instance();
-    resources->LoadResources();
-    resources->AddSkin("Skin1");
-    auto picture = [&](char const* name) {
-        XImage* image = resources->GetImage(XString(name), false);
-        return image != nullptr ? image->GetJuceImage() : juce::Image();
-    };
-
+    ProgramPictures const picture;
     int const left = place.x + kInset, top = place.y + kInset;
-    // The window may paint a moment after it is mapped.
-    juce::Image screen;
-    auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-    do {
-        screen = screenshot(display.Name());
-        ASSERT_TRUE(screen.isValid());
-        if (PictureMismatches(screen, picture("btn_audi_norm.png"), left + 170, top + 293) == 0)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    } while (std::chrono::steady_clock::now() < until);
-    saveImage(screen, "orvpanel_screen");
-
-    ExpectPanelLook(screen, left, top, picture);
-    resources->ResetAll();
+    juce::Image const screen = screenShowing(display.Name(), picture("btn_audi_norm.png"), left + 170, top + 293);
+    ASSERT_TRUE(screen.isValid());
+    SavePanelTestImage(screen, "orvpanel_screen");
+    ExpectPanelLook(screen, left, top, picture.byName());
 
     EXPECT_EQ(0, stop());
     std::string const log = TempFolder::Read(folder / "data/ORVPanel/log.txt");
@@ -195,6 +100,9 @@ TEST_F(PanelScreen, WindowShowsTheSkinPicturesAndTheVersionAndEndsCleanly)
     EXPECT_NE(std::string::npos, log.find("FireWire bus: simulated bus, 3 devices (built-in)")) << log;
     EXPECT_EQ((std::vector<std::string>{"Exiting VelGui...", "Exiting VelCore...", "All Modules Exited."}),
               std::vector<std::string>(lines.end() - 3, lines.end()));
+    // A display without a window manager lacks the atoms the toolkit looks up; the program
+    // makes them, so the server refuses nothing.
+    EXPECT_EQ(std::string::npos, panel().Output().find("BadAtom")) << panel().Output();
 }
 
 TEST_F(PanelScreen, WindowComesBackAtItsKeptPlaceOrOntoTheScreen)
@@ -207,6 +115,12 @@ TEST_F(PanelScreen, WindowComesBackAtItsKeptPlaceOrOntoTheScreen)
         {100, 80, true},
         {3000, 2500, false}, // off every screen
         {-900, 40, false},
+        // Only a 19 by 17 corner on the screen: neither the title area nor the close button
+        // can be reached.
+        {kPanelScreenWidth - 19, kPanelScreenHeight - 17, false},
+        {19 - (557 + 2 * kInset), 17 - (445 + 2 * kInset), false},
+        // Half off the screen, its title area in reach: where the user left it.
+        {700, 300, true},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(std::to_string(c.left) + "," + std::to_string(c.top));
@@ -220,9 +134,130 @@ TEST_F(PanelScreen, WindowComesBackAtItsKeptPlaceOrOntoTheScreen)
         } else {
             EXPECT_GE(place.x, 0);
             EXPECT_GE(place.y, 0);
-            EXPECT_LE(place.x + place.width, kScreenWidth);
-            EXPECT_LE(place.y + place.height, kScreenHeight);
+            EXPECT_LE(place.x + place.width, kPanelScreenWidth);
+            EXPECT_LE(place.y + place.height, kPanelScreenHeight);
         }
         EXPECT_EQ(0, stop());
     }
+}
+
+// The user drags the window (the desktop moves it) and the session ends the panel with
+// SIGTERM at once, before the idle work saved anything: the place is kept all the same,
+// and the next start opens there.
+TEST_F(PanelScreen, DraggedPlaceIsKeptWhenTheSystemEndsThePanel)
+{
+    keepPlace(100, 80, 557 + 2 * kInset, 445 + 2 * kInset);
+    ASSERT_TRUE(start()->Started());
+    ShownWindowFinder::Place const before = waitForWindow();
+    ASSERT_TRUE(before.found) << panel().Output();
+    ASSERT_EQ(100, before.x);
+    // The toolkit puts a window it has just mapped back where it placed it: a person (or a
+    // window manager) moves it a moment later.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(user->Move(kPanelWindowName, 230, 150));
+    ShownWindowFinder::Place moved;
+    auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPanelWaitMs);
+    do {
+        moved = waitForWindow();
+    } while (moved.x == before.x && std::chrono::steady_clock::now() < until);
+    EXPECT_EQ(230, moved.x);
+    EXPECT_EQ(150, moved.y);
+    // The program hears of the move with its next batch of events; well within the two
+    // seconds after which its idle work would save the place by itself.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    EXPECT_EQ(0, stop(SIGTERM)) << panel().Output();
+    ShownWindowFinder::Place const kept = keptPlace();
+    ASSERT_TRUE(kept.found);
+    EXPECT_EQ(230, kept.x);
+    EXPECT_EQ(150, kept.y);
+    std::vector<std::string> const lines = LogLines(TempFolder::Read(folder / "data/ORVPanel/log.txt"));
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ("All Modules Exited.", lines.back());
+
+    ASSERT_TRUE(start({}, "again.txt")->Started());
+    ShownWindowFinder::Place const again = waitForWindow();
+    EXPECT_EQ(230, again.x);
+    EXPECT_EQ(150, again.y);
+    EXPECT_EQ(0, stop());
+}
+
+// "External" chosen in an earlier run: the window shows it from the start and the cards
+// are given it as soon as they are found, so the window never shows what the cards do not
+// run.
+TEST_F(PanelScreen, ClockSourceChosenEarlierShowsAndReachesTheCardsAtStart)
+{
+    keepPlace(100, 80, 557 + 2 * kInset, 445 + 2 * kInset);
+    {
+        XSettings settings;
+        settings.BeginGroup("Prefs");
+        settings.WriteEntryDouble("SyncMode", 1.0);
+    }
+    ASSERT_TRUE(start()->Started());
+    ShownWindowFinder::Place const place = waitForWindow();
+    ASSERT_TRUE(place.found) << panel().Output();
+    ProgramPictures const picture;
+    int const left = place.x + kInset, top = place.y + kInset;
+    juce::Image const screen = screenShowing(display.Name(), picture("btn_rad_lit.png"), left + 228, top + 207);
+    ASSERT_TRUE(screen.isValid());
+    SavePanelTestImage(screen, "orvpanel_screen_external_kept");
+    EXPECT_EQ(0, PictureMismatches(screen, picture("btn_rad_lit.png"), left + 228, top + 207)) << "External lit";
+    EXPECT_EQ(0, PictureMismatches(screen, picture("btn_rad_dim.png"), left + 228, top + 177)) << "Internal dim";
+
+    std::string const logPath = folder / "data/ORVPanel/log.txt";
+    auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPanelWaitMs);
+    while (TempFolder::Read(logPath).find("Clock source External sent to 2 cards") == std::string::npos &&
+           std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_NE(std::string::npos, TempFolder::Read(logPath).find("Clock source External sent to 2 cards"))
+        << TempFolder::Read(logPath);
+    EXPECT_EQ(0, stop());
+
+    XSettings settings;
+    settings.BeginGroup("Prefs");
+    settings.WriteEntryDouble("SyncMode", 0.0);
+}
+
+// The first command on a machine without a display: the script that runs the panel on a
+// virtual display of its own says so, saves a screenshot once the window is drawn, names
+// the file and says how to stop, and Ctrl-C ends the panel and the display.
+TEST_F(PanelScreen, WithoutADisplayTheRunScriptShowsWhereTheScreenshotIs)
+{
+    std::string const program = install();
+    std::string const config = folder / "script-config";
+    ChildProcess script(ORV_SHOW_WINDOW_SCRIPT, {program}, panelEnvironment({"DISPLAY", "XDG_CONFIG_HOME=" + config}),
+                        folder / "script.txt");
+    ASSERT_TRUE(script.Started());
+    std::string const shot = folder / "install/ORVPanel-screenshot.png";
+    auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(3 * kPanelWaitMs);
+    while (script.Output().find("Press Ctrl-C to stop it.") == std::string::npos && script.Running() &&
+           std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::string const said = script.Output();
+    EXPECT_NE(std::string::npos, said.find("No display here: ORVPanel runs on a virtual display (:")) << said;
+    EXPECT_NE(std::string::npos, said.find("Its window, as drawn: " + shot + "\n")) << said;
+    EXPECT_NE(std::string::npos, said.find("ORVPanel is running. Press Ctrl-C to stop it.")) << said;
+
+    juce::Image const screen = juce::ImageFileFormat::loadFrom(juce::File(shot));
+    ASSERT_TRUE(screen.isValid()) << said;
+    ProgramPictures const picture;
+    // Centred on the virtual screen, to the odd pixel.
+    juce::Image const button = picture("btn_audi_norm.png");
+    int left = -1, top = -1;
+    for (int x : {(kPanelScreenWidth - 559) / 2, (kPanelScreenWidth - 559) / 2 + 1})
+        for (int y : {(kPanelScreenHeight - 447) / 2, (kPanelScreenHeight - 447) / 2 + 1})
+            if (PictureMismatches(screen, button, x + kInset + 170, y + kInset + 293) == 0) {
+                left = x + kInset;
+                top = y + kInset;
+            }
+    ASSERT_GE(left, 0) << "the saved screenshot does not show the panel";
+    ExpectPanelLook(screen, left, top, picture.byName());
+
+    kill(script.Pid(), SIGINT);
+    ASSERT_TRUE(script.Wait(kPanelWaitMs)) << script.Output();
+    EXPECT_EQ(130, script.ExitCode());
+    // The panel was ended in order, not killed: its log closes as every end does.
+    std::vector<std::string> const lines = LogLines(TempFolder::Read(folder / "data/ORVPanel/log.txt"));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ("All Modules Exited.", lines.back());
 }

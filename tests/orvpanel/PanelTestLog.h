@@ -28,8 +28,16 @@ inline std::vector<std::string> LogLines(std::string const& text)
 class PanelTestLog
 {
 public:
-    PanelTestLog() : m_Log(OpenLog(kFileLog, (m_Folder / "log.txt").c_str(), true)) { SetActiveLog(m_Log); }
-    ~PanelTestLog() { CloseLog(m_Log); }
+    // The program's own log, if one is active, is put back when the test's log closes.
+    PanelTestLog() : m_Previous(gActiveLog.load()), m_Log(OpenLog(kFileLog, (m_Folder / "log.txt").c_str(), true))
+    {
+        SetActiveLog(m_Log);
+    }
+    ~PanelTestLog()
+    {
+        CloseLog(m_Log);
+        SetActiveLog(m_Previous);
+    }
     PanelTestLog(const PanelTestLog&) = delete;
     PanelTestLog& operator=(const PanelTestLog&) = delete;
 
@@ -37,6 +45,7 @@ public:
     bool Holds(const std::string& line) const { return Text().find(line) != std::string::npos; }
 
 private:
+    ILog* m_Previous;
     TempFolder m_Folder;
     ILog* m_Log;
 };

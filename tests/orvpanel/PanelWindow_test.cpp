@@ -4,6 +4,7 @@
 
 #include "PanelEnvironment.h"
 #include "PanelLook.h"
+#include "PanelTestLog.h"
 
 #include "gui/controls/XButton.h"
 #include "gui/controls/XCheckBox.h"
@@ -15,8 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -90,15 +93,83 @@ TEST(PanelWindow, RenderedWindowShowsTheSkinPicturesAndTheVersion)
     EXPECT_EQ("1.00.a0", std::string(version->GetStr()));
 }
 
-TEST(PanelWindow, StartUpScansTheBusAndSendsNoClockCommand)
+TEST(PanelWindow, StartUpGivesEveryCardFoundTheClockSourceTheWindowShows)
 {
     FWDeviceManager* manager = Panel().GetDeviceManager();
     ASSERT_NE(nullptr, manager);
-    // The bus-scan timer finds the two cards at their bus positions.
+    // The bus-scan timer finds the two cards at their bus positions; the clock source the
+    // window shows (the default here, no choice being kept) goes to each, so the window and
+    // the cards never disagree.
     ASSERT_TRUE(StepUntil([&] { return !manager->RescanNeeded() && manager->GetDevices().GetCount() == 3; }));
     EXPECT_EQ(nullptr, manager->GetDevices().GetItem(1));
-    EXPECT_TRUE(FWASimBus::Instance().Frames().empty());
-    EXPECT_EQ(0.0, FindParam("global\\SyncMode")->GetValue());
+    // What it sent up to its first scan; later cases click and switch.
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> sent;
+    for (FWASimFrame const& frame : PanelEnvironment::startupFrames)
+        sent.emplace_back(frame.device, frame.bytes);
+    std::vector<uint8_t> const internal{0x0F, 0x01, 0x00};
+    EXPECT_EQ((std::vector<std::pair<std::string, std::vector<uint8_t>>>{{"V905 Studio", internal}, {"V905 Stage", internal}}),
+              sent);
+    EXPECT_NE(std::string::npos, PanelEnvironment::LogText().find("Clock source Internal sent to 2 cards"));
+}
+
+TEST(PanelWindow, CardPluggedInLaterGetsTheClockSourceToo)
+{
+    FWDeviceManager* manager = Panel().GetDeviceManager();
+    ASSERT_TRUE(StepUntil([&] { return !manager->RescanNeeded() && manager->GetDevices().GetCount() == 3; }));
+    XParam* syncMode = FindParam("global\\SyncMode");
+    syncMode->SetValue(1.0, true);
+    FWASimBus::Instance().ClearFrames();
+
+    uint16_t const later = FWASimBus::Instance().Plug(FWASimDevice{"V905 Later"});
+    ASSERT_TRUE(StepUntil([&] { return !manager->RescanNeeded() && manager->GetDevices().GetCount() == 4; }));
+    std::vector<std::string> reached;
+    for (FWASimFrame const& frame : FWASimBus::Instance().Frames())
+        if (frame.bytes == std::vector<uint8_t>{0x0F, 0x01, 0x01})
+            reached.push_back(frame.device);
+    EXPECT_EQ((std::vector<std::string>{"V905 Studio", "V905 Stage", "V905 Later"}), reached);
+
+    // Back to the bus the other tests expect.
+    FWASimBus::Instance().Unplug(later);
+    EXPECT_TRUE(StepUntil([&] { return !manager->RescanNeeded() && manager->GetDevices().GetCount() == 3; }));
+    syncMode->SetValue(0.0, true);
+}
+
+TEST(PanelWindow, LogHeaderNamesTheVersionTheWindowShows)
+{
+    std::vector<std::string> const lines = LogLines(PanelEnvironment::LogText());
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ("ORVPanel - Version: 1.00.a0", lines[1]);
+    EXPECT_TRUE(std::regex_match(lines[2], std::regex(R"(Started At:  \d{1,2}/\d{1,2}/\d{4} \d{1,2}:\d{2}\.\d{2})")))
+        << lines[2];
+    for (std::string const& line : lines)
+        EXPECT_EQ(std::string::npos, line.find("TextEntryDialog_Init")) << line;
+}
+
+TEST(PanelWindow, PreferencesAreWrittenAmongTheUsersFilesNotBesideTheProgram)
+{
+    std::string const kept = PanelEnvironment::Folder() + "/config/ORVPanel/prefs.mac";
+    EXPECT_EQ(kept, std::string(Panel().GetPrefsFilePath().CStr()));
+    Panel().SetPrefsChanged();
+    ASSERT_EQ(kXNoErr, Panel().SaveSystemPrefs());
+    EXPECT_TRUE(TempFolder::Exists(kept));
+    EXPECT_FALSE(TempFolder::Exists(PanelEnvironment::root + "/System/prefs.mac"));
+}
+
+TEST(PanelWindow, PlaceOfAWindowTheUserMovedIsKeptWithoutAQuit)
+{
+    XQMainWindow& window = PanelWindow();
+    juce::Rectangle<int> const before = window.getBounds();
+    // As a drag by the window's body moves it: through the toolkit, not SetFrame.
+    window.setTopLeftPosition(150, 120);
+    auto kept = [] {
+        XSettings settings;
+        settings.BeginGroup("windows");
+        settings.BeginGroup("ORV Control Panel");
+        return XPoint{settings.ReadEntryLong("left", -1), settings.ReadEntryLong("top", -1)};
+    };
+    EXPECT_TRUE(StepUntil([&] { return kept() == XPoint{150, 120}; })) << kept().x << "," << kept().y;
+    window.setBounds(before);
+    EXPECT_TRUE(StepUntil([&] { return kept() == XPoint{before.getX(), before.getY()}; }));
 }
 
 TEST(PanelWindow, BusScanTimerRunsOnlyWhileAScanIsWanted)

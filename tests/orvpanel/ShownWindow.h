@@ -25,7 +25,19 @@ public:
     Place WaitFor(std::string const& title, int ms);
     // Whether no shown window has that title within ms.
     bool WaitUntilGone(std::string const& title, int ms);
+    // Another program's window over that part of the screen, raised above the rest.
+    void Cover(int x, int y, int width, int height);
+    // Whether the shown window of that title stands above the last cover, within ms.
+    bool WaitUntilAboveCover(std::string const& title, int ms);
+    // Moves the shown window of that title, as a window manager does when the user drags
+    // it; false when there is none.
+    bool Move(std::string const& title, int x, int y);
+    // Makes the window manager's close-request atoms (before a program starts), then asks
+    // the window of that title to close as a window manager's close box does.
+    void PrepareCloseRequests();
+    bool RequestClose(std::string const& title, int ms);
 
 private:
     std::unique_ptr<XUser> m_User;
+    unsigned long m_Cover = 0;
 };

@@ -11,8 +11,10 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -86,8 +88,33 @@ TEST_F(LaunchTest, EntriesThatAreNotPlainNamesAreNeverRun)
     };
     for (const char* entry : entries)
         EXPECT_TRUE(FindInstalledTool({entry}, bin.Path().c_str()).empty()) << entry;
-    EXPECT_EQ(LaunchAudioSetupTool("tool --help;$(tool);./tool").result, AudioSetupLaunch::Result::NotFound);
+    EXPECT_EQ(LaunchAudioSetupTool("$(tool) --help;./tool;\"tool\" x;tool|tool").result,
+              AudioSetupLaunch::Result::NotFound);
     EXPECT_FALSE(Ran("tool"));
+}
+
+// The words after the program are its arguments, as written: no shell reads them, so a
+// '$(...)' stays text.
+TEST_F(LaunchTest, EntryWithArgumentsStartsItsProgramWithThem)
+{
+    struct Case {
+        const char* list;
+        std::vector<std::string> arguments;
+    } const cases[] = {
+        {"tool --flag", {"--flag"}},
+        {"not-installed --x; tool  --start \t $(rm) ", {"--start", "$(rm)"}},
+        {"tool", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        Tool("tool");
+        std::remove((marks / "tool").c_str());
+        const AudioSetupLaunch launch = LaunchAudioSetupTool(c.list);
+        ASSERT_EQ(launch.result, AudioSetupLaunch::Result::Started);
+        EXPECT_EQ(launch.program, bin / "tool");
+        EXPECT_EQ(launch.arguments, c.arguments);
+        EXPECT_TRUE(Eventually([&] { return TempFolder::Read(marks / "tool") == std::to_string(c.arguments.size()) + "\n"; }));
+    }
 }
 
 TEST_F(LaunchTest, OnlyExecutableFilesInAbsoluteFoldersCount)

@@ -7,7 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -239,15 +243,62 @@ TEST(SimBusConfig, EnvironmentNamesTheFileAndDamageFallsBackToTheDefault)
     EXPECT_EQ(origin, "from " + good);
 
     const std::string missing = folder / "missing.bus";
-    for (const std::string& path : {bad, missing}) {
+    for (const auto& [path, words] : {std::pair<std::string, const char*>{bad, "damaged"}, {missing, "cannot be read"}}) {
         setenv("ORV_FW_SIM_CONFIG", path.c_str(), 1);
         devices = FWASimBus::DevicesFromEnvironment(origin);
         EXPECT_EQ(devices.size(), FWASimBus::DefaultDevices().size()) << path;
-        EXPECT_NE(origin.find("damaged"), std::string::npos) << origin;
+        EXPECT_NE(origin.find(words), std::string::npos) << origin;
     }
     unsetenv("ORV_FW_SIM_CONFIG");
     devices = FWASimBus::DevicesFromEnvironment(origin);
     EXPECT_EQ(origin, "built-in");
+}
+
+// Runs body in a child process that is killed after ten seconds: its exit code, or 128
+// plus the signal that ended it.
+template <class Body>
+int RunInTimedChild(Body body)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        alarm(10);
+        _exit(body() ? 0 : 1);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST(SimBusConfig, WhatIsNoFileOrTooLargeIsRefusedAtOnceAndTheDefaultBusUsed)
+{
+    TempFolder folder;
+    const std::string pipe = folder / "pipe.bus";
+    const std::string huge = folder / "huge.bus";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    TempFolder::Write(huge, "[device]\nname = V905 Huge\n");
+    ASSERT_EQ(truncate(huge.c_str(), 2 << 20), 0);
+    const struct {
+        std::string path;
+        const char* problem;
+    } cases[] = {
+        {"/dev/zero", "is not a regular file"},
+        {pipe, "is not a regular file"},
+        {folder.Path(), "is a folder"},
+        {huge, "larger than 1 MiB"},
+    };
+    for (const auto& c : cases) {
+        const int exit = RunInTimedChild([&] {
+            setenv("ORV_FW_SIM_CONFIG", c.path.c_str(), 1);
+            std::string origin;
+            const std::vector<FWASimDevice> devices = FWASimBus::DevicesFromEnvironment(origin);
+            std::printf("%s\n", origin.c_str());
+            return devices.size() == FWASimBus::DefaultDevices().size() && origin.find(c.problem) != std::string::npos;
+        });
+        EXPECT_EQ(exit, 0) << c.path;
+    }
 }
 
 }  // namespace

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -104,6 +107,162 @@ TEST(FWAWire, LongNameIsCutToTheNameBuffer)
     std::string name;
     ASSERT_EQ(FWAReadDeviceName(rom.Reader(), name), kFWANoErr);
     EXPECT_EQ(name, std::string(kFWANameSize - 1, 'A'));
+}
+
+// A whole 1 KiB ROM, all zero but for the quadlets set, whose node answers an error for
+// any read past it; it records every quadlet asked for.
+struct FullROM {
+    std::vector<uint32_t> quadlets = std::vector<uint32_t>(kFWAROMQuadlets, 0);
+    std::vector<uint32_t> asked;
+
+    FWAROMReader Reader()
+    {
+        return [this](uint32_t index, uint32_t& quadlet) {
+            asked.push_back(index);
+            if (index >= quadlets.size())
+                return kFWAErrIO;
+            quadlet = quadlets[index];
+            return kFWANoErr;
+        };
+    }
+    void Text(uint32_t at, const std::string& text)
+    {
+        for (size_t i = 0; i < text.size(); ++i)
+            quadlets[at + i / 4] |= static_cast<uint32_t>(static_cast<uint8_t>(text[i])) << (24 - 8 * (i % 4));
+    }
+};
+
+// Bus information block, and a root directory at quadlet 5 whose first entry is a model id.
+FullROM RootWithModel(uint32_t rootLength)
+{
+    FullROM rom;
+    rom.quadlets[0] = 0x04040000;
+    rom.quadlets[5] = rootLength << 16;
+    rom.quadlets[6] = 0x17000905;
+    return rom;
+}
+
+TEST(FWAWire, ROMReadsStayInsideTheROMAndAskEachQuadletOnce)
+{
+    const struct {
+        const char* what;
+        std::function<FullROM()> make;
+        const char* name;
+    } cases[] = {
+        {"model name leaf in the last quadlet",
+         [] {
+             FullROM rom = RootWithModel(2);
+             rom.quadlets[7] = 0x81000000 | (255 - 7);
+             rom.quadlets[255] = 0x00050000;
+             return rom;
+         },
+         ""},
+        {"model name leaf whose text runs past the ROM",
+         [] {
+             FullROM rom = RootWithModel(2);
+             rom.quadlets[7] = 0x81000000 | (250 - 7);
+             rom.quadlets[250] = 0x00400000;
+             rom.Text(253, "V905 Edge!!!");
+             return rom;
+         },
+         "V905 Edge!!!"},
+        {"a root directory longer than the ROM",
+         [] {
+             FullROM rom = RootWithModel(0xFFFF);
+             rom.quadlets[7] = 0x81000001;
+             rom.quadlets[8] = 0x00050000;
+             rom.Text(11, "V905 Long");
+             return rom;
+         },
+         "V905 Long"},
+        {"125 unit directories that are all one 125-entry directory",
+         [] {
+             FullROM rom;
+             rom.quadlets[0] = 0x04040000;
+             rom.quadlets[5] = 125u << 16;
+             for (uint32_t i = 1; i <= 125; ++i)
+                 rom.quadlets[5 + i] = 0xD1000000 | (131 - (5 + i));
+             rom.quadlets[131] = 124u << 16;
+             for (uint32_t i = 1; i <= 124; ++i)
+                 rom.quadlets[131 + i] = 0x0C0083C0;
+             return rom;
+         },
+         ""},
+    };
+    for (const auto& c : cases) {
+        FullROM rom = c.make();
+        std::string name = "stale";
+        EXPECT_EQ(FWAReadDeviceName(rom.Reader(), name), kFWANoErr) << c.what;
+        EXPECT_EQ(name, c.name) << c.what;
+        std::vector<uint32_t> asked = rom.asked;
+        std::sort(asked.begin(), asked.end());
+        EXPECT_TRUE(asked.empty() || asked.back() < kFWAROMQuadlets) << c.what << ": read quadlet " << asked.back();
+        EXPECT_EQ(std::adjacent_find(asked.begin(), asked.end()), asked.end()) << c.what << ": a quadlet read twice";
+    }
+}
+
+// A node's side of an AV/C exchange: the frames it writes back after each command.
+struct AVCNode {
+    std::vector<std::vector<std::pair<uint16_t, std::vector<uint8_t>>>> answers;  // per command sent
+    int sent = 0;
+    std::vector<std::pair<uint16_t, std::vector<uint8_t>>> pending;
+
+    FWAFCPLink Link()
+    {
+        return FWAFCPLink{
+            [this](const std::vector<uint32_t>&, FWADeadline) {
+                if (sent < static_cast<int>(answers.size()))
+                    pending = answers[static_cast<size_t>(sent)];
+                ++sent;
+                return kFWANoErr;
+            },
+            [this](FWADeadline until, uint16_t& node, std::vector<uint8_t>& frame) {
+                if (pending.empty()) {
+                    std::this_thread::sleep_until(until);
+                    return kFWAErrTimeout;
+                }
+                node = pending.front().first;
+                frame = pending.front().second;
+                pending.erase(pending.begin());
+                return kFWANoErr;
+            },
+        };
+    }
+};
+
+TEST(FWAWire, AVCTransactionTakesTheFinalAnswerOfItsNodeAndWaitsBoundedTimes)
+{
+    using Frames = std::vector<std::pair<uint16_t, std::vector<uint8_t>>>;
+    const uint16_t node = 0xFFC2;
+    const struct {
+        const char* what;
+        std::vector<Frames> answers;
+        FWAStatus status;
+        std::string response;
+        int sends;
+    } cases[] = {
+        {"accepted at once", {{{node, Bytes("09 01 01")}}}, kFWANoErr, "09 01 01", 1},
+        {"another node's frame and an empty one first",
+         {{{0xFFC5, Bytes("0a 01 01")}, {node, {}}, {node, Bytes("09 01 01")}}}, kFWANoErr, "09 01 01", 1},
+        {"interim, then the answer", {{{node, Bytes("0f 01 01")}, {node, Bytes("0a 01 01")}}}, kFWANoErr,
+         "0a 01 01", 1},
+        {"lost answer, then accepted", {{}, {{node, Bytes("09 01 01")}}}, kFWANoErr, "09 01 01", 2},
+        {"never answers", {}, kFWAErrTimeout, "", kFWAAVCAttempts},
+        {"interim, then never again", {{{node, Bytes("0f 01 01")}}}, kFWAErrTimeout, "", 1},
+    };
+    for (const auto& c : cases) {
+        AVCNode device{c.answers};
+        const std::vector<uint8_t> command = Bytes("0f 01 01");
+        uint8_t response[8] = {};
+        uint32_t received = 99;
+        const auto start = FWAClock::now();
+        EXPECT_EQ(FWARunAVCTransaction(device.Link(), node, command.data(), 3, response, 3, received), c.status)
+            << c.what;
+        // Generous: the bound is what matters, not the speed.
+        EXPECT_LT(FWAClock::now() - start, kFWAAVCFinalWait + std::chrono::milliseconds(500)) << c.what;
+        EXPECT_EQ(device.sent, c.sends) << c.what;
+        EXPECT_EQ(std::vector<uint8_t>(response, response + received), Bytes(c.response)) << c.what;
+    }
 }
 
 TEST(FWAWire, FramesArePackedMostSignificantByteFirstAndPadded)

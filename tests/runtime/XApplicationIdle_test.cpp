@@ -4,10 +4,11 @@
 #include "runtime/XApplication.h"
 
 #include "foundation/XClock.h"
+#include "foundation/XLog.h"
 #include "runtime/XMessage.h"
 #include "runtime/XSystemPrefs.h"
 #include "tests/platform/Eventually.h"
-#include "tests/runtime/AppFolderTest.h"
+#include "tests/runtime/FileTestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -51,36 +52,58 @@ private:
     bool stopping = false; // the loop's thread only
 };
 
-class ApplicationLoop : public AppFolderTest
+// One application for the whole program, as a program has: destroying one raises the
+// process's exit flag for good. Its loop runs on a thread of its own from the first case to
+// the last, on a hand-moved clock, with its "System" folder in a private folder.
+class ApplicationLoop : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    static void SetUpTestSuite() { s_World = new World; }
+    static void TearDownTestSuite()
     {
-        AppFolderTest::SetUp();
-        m_Loop = std::thread([this] { m_App.Run(); });
-    }
-    void TearDown() override
-    {
-        m_App.PostMessage(kStop);
-        m_Loop.join();
-        AppFolderTest::TearDown();
+        delete s_World;
+        s_World = nullptr;
     }
 
     // Posts from the test's thread and waits until the loop has handled it.
-    bool PostAndWait(XMessage& message)
+    static bool PostAndWait(XMessage& message)
     {
-        int const before = m_App.handled.load();
-        m_App.PostMessage(&message);
-        return Eventually([&] { return m_App.handled.load() > before; });
+        int const before = App().handled.load();
+        App().PostMessage(&message);
+        return Eventually([&] { return App().handled.load() > before; });
     }
-    std::string StoredPref() const
+    static std::string StoredPref()
     {
         XSystemPrefs stored;
-        return stored.Load(PrefsPath().c_str()) == kXNoErr ? stored.ReadString("k", "") : std::string();
+        return stored.Load(s_World->PrefsPath().c_str()) == kXNoErr ? stored.ReadString("k", "") : std::string();
     }
+    static LoopingApp& App() { return s_World->app; }
+    static XManualClock& Clock() { return s_World->clock; }
 
-    LoopingApp m_App;
-    std::thread m_Loop;
+private:
+    struct World
+    {
+        World() : scopedClock(&clock), previousFolder(GetSystemFolder())
+        {
+            SetSystemFolder((folder / "System").c_str());
+            loop = std::thread([this] { app.Run(); });
+        }
+        ~World()
+        {
+            app.PostMessage(kStop);
+            loop.join();
+            SetSystemFolder(previousFolder.c_str());
+        }
+        std::string PrefsPath() const { return folder / "System/prefs.mac"; }
+
+        XManualClock clock; // the application waits a second when it goes
+        XScopedClock scopedClock;
+        TempFolder folder;
+        std::string previousFolder;
+        LoopingApp app;
+        std::thread loop;
+    };
+    static inline World* s_World = nullptr;
 };
 } // namespace
 
@@ -88,25 +111,26 @@ TEST_F(ApplicationLoop, WaitsWithoutTurningWhileThereIsNothingToDo)
 {
     XMessage probe(4713);
     ASSERT_TRUE(PostAndWait(probe));
-    int const settled = m_App.turns.load();
+    int const settled = App().turns.load();
     // Real time passes, the hand-moved clock does not: a loop that does not wait turns
     // thousands of times meanwhile.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_LE(m_App.turns.load(), settled + 1) << "the turn that handled the probe may still end";
+    EXPECT_LE(App().turns.load(), settled + 1) << "the turn that handled the probe may still end";
     ASSERT_TRUE(PostAndWait(probe)) << "a post from another thread wakes it";
 }
 
 TEST_F(ApplicationLoop, ChangedPreferencesAreSavedWhenTheirPeriodComesRound)
 {
-    // The loop's first idle step checked when it started; the next save may come 2000
-    // ticks after that, and nothing but the save's own schedule ends the loop's wait.
+    // The loop's first idle step checked when it started, and the clock has not gone far
+    // since; the next save may come 2000 ticks after that, and nothing but the save's own
+    // schedule ends the loop's wait.
     XMessage write(kWritePref);
     write.AddString("value", "1");
     ASSERT_TRUE(PostAndWait(write));
-    m_Clock.AdvanceMilliseconds(1000); // about 1020 ticks
+    Clock().AdvanceMilliseconds(1000); // about 1020 ticks
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(StoredPref(), "");
-    m_Clock.AdvanceMilliseconds(1000); // about 2040
+    Clock().AdvanceMilliseconds(1000); // about 2040
     EXPECT_TRUE(Eventually([&] { return StoredPref() == "1"; }));
 }
 
@@ -118,11 +142,11 @@ TEST_F(ApplicationLoop, TimerAddedFromAnotherThreadFiresWhenDue)
         void TimerPulse(int) override { pulses.fetch_add(1); }
         std::atomic<int> pulses{0};
     } ticker;
-    m_App.AddHandler(&ticker);
-    m_App.AddTimer(&ticker, 1, 200, true);
+    App().AddHandler(&ticker);
+    App().AddTimer(&ticker, 1, 200, true);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(ticker.pulses.load(), 0);
-    m_Clock.AdvanceMilliseconds(250);
+    Clock().AdvanceMilliseconds(250);
     EXPECT_TRUE(Eventually([&] { return ticker.pulses.load() == 1; }));
-    m_App.RemoveHandler(&ticker);
+    App().RemoveHandler(&ticker);
 }

@@ -388,7 +388,8 @@ TEST(MessageTest, CopyIsDeepAndListsArraysInReverse)
     XMessage assigned(1);
     assigned.AddDouble("gone", 1.0);
     assigned = copy;
-    assigned = assigned;
+    XMessage& self = assigned; // assigning a message to itself
+    assigned = self;
     EXPECT_EQ(NamesInOrder(assigned), (std::vector<std::string>{"c", "b", "a"}));
     EXPECT_STREQ(assigned.GetString("b"), "text");
     EXPECT_EQ(assigned.CountNames(kXDoubleType), 0);

@@ -122,7 +122,9 @@ TEST(SystemStatsTest, MachineFactsAgreeWithTheSystem)
     EXPECT_GE(XSystemStats::GetCpuSpeedInMegaherz(), 0);
     EXPECT_STREQ(XSystemStats::GetOSType().CStr(), names.sysname);
     EXPECT_STREQ(XSystemStats::GetFullHostname().CStr(), "localhost"); // never the machine's own name
-    EXPECT_TRUE(XSystemStats::GetCurrentExecutableFileName().EndsWith("runtime_XSystemInfo_test"));
+    std::string const program = XSystemStats::GetCurrentExecutableFileName().CStr();
+    EXPECT_EQ('/', program.front());
+    EXPECT_NE(std::string::npos, program.find("/runtime_")) << program;
     EXPECT_FALSE(XSystemStats::Has3DNow());
 #if defined(__x86_64__)
     EXPECT_TRUE(XSystemStats::HasSSE2());

@@ -13,11 +13,11 @@
 #include <fstream>
 
 #include "VirtualDesktop.h"  // last: its X headers define short macro names
+#include "StandInTray.h"
 
 namespace {
 
 constexpr const char* kTitle = VirtualDisplayTest::kPanelTitle;
-constexpr int kWaitMs = VirtualDisplayTest::kWaitMs;
 
 struct Usage {
     long long wakeUps = 0;      // voluntary context switches of all threads
@@ -88,7 +88,8 @@ using IdleCpu = VirtualDesktopTest;
 TEST_F(IdleCpu, PanelLeftAloneShownOrHiddenWakesSeldom)
 {
     XUser& desktop = User();
-    desktop.OwnSelection("_NET_SYSTEM_TRAY_S0");  // so that "-hide" hides
+    StandInTray tray(DisplayName(), true);  // so that "-hide" hides
+    ASSERT_TRUE(tray.Usable());
     const char* seconds = std::getenv("TVL_IDLE_SECONDS");
     const int measureMs = seconds ? std::max(1, std::atoi(seconds)) * 1000 : 4000;
     const std::vector<std::string> environment = PanelEnvironment();

@@ -537,6 +537,12 @@ void WriteFile(const std::string& path, const std::string& text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 TEST_F(SimDriverTest, WhatThePanelSetsSurvivesARestart)
 {
     const uint32_t card = FirstCardId();
@@ -596,6 +602,36 @@ TEST_F(SimDriverTest, DamagedStateFileIsReportedAndIgnored)
         EXPECT_EQ(Driver().Current().rate, 48000u);
         EXPECT_EQ(Driver().Cards().size(), 2u);
     }
+}
+
+// The README promises that a damaged state file is replaced by the defaults; the user's
+// names may live only in it, so it is kept aside first, and an earlier copy stays too.
+TEST_F(SimDriverTest, DamagedStateFileIsKeptAsideAndReplacedByTheDefaults)
+{
+    std::filesystem::create_directories(m_folder + "/state");
+    const std::string first = "rate = fast\n[card]\nserial = 905A00014711\nname = Studio left\n";
+    const std::string second = "[card]\nname = \\q\n";
+    WriteFile(m_statePath, first);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(Driver().StartFromFiles("", m_statePath));
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(),
+                ::testing::AllOf(HasSubstr("is damaged"), HasSubstr("kept as \"" + m_statePath + ".damaged\"")));
+    EXPECT_EQ(ReadFile(m_statePath + ".damaged"), first);
+
+    // What is there now is the defaults, read back without a word, with no change made.
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(Driver().StartFromFiles("", m_statePath));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(Driver().Current().rate, 48000u);
+    EXPECT_EQ(Driver().Cards().at(0).setup.name, SimDriverSetup::Default().cards[0].name);
+
+    WriteFile(m_statePath, second);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(Driver().StartFromFiles("", m_statePath));
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("kept as \"" + m_statePath + ".damaged-2\""));
+    EXPECT_EQ(ReadFile(m_statePath + ".damaged"), first);
+    EXPECT_EQ(ReadFile(m_statePath + ".damaged-2"), second);
+    EXPECT_TRUE(Driver().StartFromFiles("", m_statePath));
 }
 
 TEST_F(SimDriverTest, StateFileWithoutFirmwareKeepsTheConfiguredVersion)

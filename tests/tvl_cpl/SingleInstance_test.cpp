@@ -5,7 +5,7 @@
 // the test's own (the tests are skipped where there is none). Every wait is bounded.
 
 #include "platform/win32/Kernel32.h"
-#include "platform/win32/WindowEndpoint.h"
+#include "platform/common/WindowEndpoint.h"
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -21,7 +21,6 @@
 namespace {
 
 constexpr const char* kTitle = "ORV Card Control Panel";
-constexpr int kWaitMs = 15000;
 
 class SingleInstanceTest : public VirtualDisplayTest {
 protected:
@@ -167,7 +166,7 @@ TEST_F(SingleInstanceTest, WindowDoorIsPrivateToTheUser)
 // the reply's value, or -1 when none came.
 int64_t Knock(const std::string& path, const void* record, size_t size)
 {
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
@@ -178,8 +177,8 @@ int64_t Knock(const std::string& path, const void* record, size_t size)
     }
     int64_t value = -1;
     uint32_t reply[2] = {};
-    if (write(fd, record, size) == static_cast<ssize_t>(size) &&
-        recv(fd, reply, sizeof reply, MSG_WAITALL) == static_cast<ssize_t>(sizeof reply))
+    if (send(fd, record, size, MSG_NOSIGNAL) == static_cast<ssize_t>(size) &&
+        recv(fd, reply, sizeof reply, 0) == static_cast<ssize_t>(sizeof reply))
         value = reply[1];
     close(fd);
     return value;
@@ -219,6 +218,11 @@ TEST_F(SingleInstanceTest, ForgedRequestsAtTheDoorAreRefusedAndThePanelStaysUp)
         const uint32_t record[4] = {magic, f.op, f.message, f.wParam};
         EXPECT_EQ(Knock(door, record, sizeof record), 0) << f.name;
     }
+    // The quit that "-exit" sends, in records longer or shorter than one request (a 64-bit
+    // parameter whose low word is the command): not even answered, and the panel stays.
+    const uint32_t quitWords[6] = {magic, WindowEndpoint::kPost, WM_COMMAND, 32772, 0, 0};
+    for (size_t size : {size_t(24), size_t(20), size_t(12)})
+        EXPECT_EQ(Knock(door, quitWords, size), -1) << size << " bytes";
     EXPECT_TRUE(first->Running()) << first->Output();
     uint32_t alive = 0;
     EXPECT_TRUE(WindowEndpoint::Send(door, {WindowEndpoint::kPing, 0, 0}, &alive));

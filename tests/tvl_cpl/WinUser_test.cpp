@@ -6,7 +6,7 @@
 #include "platform/win32/Kernel32.h"
 #include "platform/win32/Shell.h"
 #include "platform/win32/WinUser.h"
-#include "platform/win32/WindowEndpoint.h"
+#include "platform/common/WindowEndpoint.h"
 #include "tests/runtime/FileTestFolder.h"
 
 #include <gtest/gtest.h>
@@ -432,7 +432,7 @@ TEST_F(WindowEndpointTest, GarbageAndSilentClientsDoNotStopTheDoor)
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strcpy(address.sun_path, path.c_str());
-    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    int fd = socket(AF_UNIX, SOCK_SEQPACKET, 0);
     ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     char junk[32];
     std::memset(junk, 0x5A, sizeof junk);
@@ -441,6 +441,39 @@ TEST_F(WindowEndpointTest, GarbageAndSilentClientsDoNotStopTheDoor)
     uint32_t reply = 0;
     EXPECT_TRUE(WindowEndpoint::Send(path, {WindowEndpoint::kPing, 0, 0}, &reply));
     EXPECT_EQ(reply, 1u);
+}
+
+// A record that is not exactly one request: its first words would make a request the
+// sender never sent (a quit hidden in the low word of a longer record), so it gets no
+// answer and reaches nothing.
+TEST_F(WindowEndpointTest, RecordsOfAnyOtherLengthThanOneRequestAreRefusedUnanswered)
+{
+    std::atomic<int> served{0};
+    auto door = WindowEndpoint::Publish(m_folder, "Panel", [&](const WindowEndpoint::Request&) {
+        ++served;
+        return 1u;
+    });
+    ASSERT_NE(door, nullptr);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, WindowEndpoint::PathFor(m_folder, "Panel").c_str());
+    // The door's magic, a post of the quit command, then whatever a longer record carries.
+    const uint32_t words[8] = {0x4F525732, WindowEndpoint::kPost, WM_COMMAND, 32772, 0, 0, 0, 0};
+    for (size_t size : {size_t(0), size_t(12), size_t(15), size_t(17), size_t(20), size_t(24), sizeof words}) {
+        SCOPED_TRACE(size);
+        int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+        ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(send(fd, words, size, MSG_NOSIGNAL), static_cast<ssize_t>(size));
+        uint32_t reply[2] = {};
+        EXPECT_LE(recv(fd, reply, sizeof reply, 0), 0) << "answered";
+        close(fd);
+    }
+    EXPECT_EQ(served.load(), 0);
+    uint32_t reply = 0;
+    ASSERT_TRUE(WindowEndpoint::Send(WindowEndpoint::PathFor(m_folder, "Panel"), {WindowEndpoint::kPing, 0, 0},
+                                     &reply));
+    EXPECT_EQ(reply, 1u);
+    EXPECT_EQ(served.load(), 1);
 }
 
 }  // namespace

@@ -67,6 +67,40 @@ public:
         return true;
     }
 
+    // A plain window of this connection over that part of the screen, raised above the
+    // others (what another program's window would do); it goes with the connection.
+    Window Cover(int x, int y, int width, int height)
+    {
+        const Window root = defaultRoot_(display_);
+        const Window cover = createSimpleWindow_(display_, root, x, y, static_cast<unsigned>(width),
+                                                 static_cast<unsigned>(height), 0, 0, 0x404040);
+        mapRaised_(display_, cover);
+        sync_(display_, False);
+        return cover;
+    }
+
+    // Whether the top-level window holding `upper` stands above the one holding `lower`.
+    bool IsAbove(Window upper, Window lower)
+    {
+        const Window root = defaultRoot_(display_);
+        upper = TopLevel(upper, root);
+        lower = TopLevel(lower, root);
+        Window r = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!queryTree_(display_, root, &r, &parent, &children, &count))
+            return false;
+        int upperAt = -1, lowerAt = -1;  // bottom to top
+        for (unsigned i = 0; i < count; ++i) {
+            if (children[i] == upper)
+                upperAt = static_cast<int>(i);
+            if (children[i] == lower)
+                lowerAt = static_cast<int>(i);
+        }
+        if (children)
+            free_(children);
+        return upperAt >= 0 && lowerAt >= 0 && upperAt > lowerAt;
+    }
+
     // Takes the selection `name` with a window of its own, as a notification area
     // ("_NET_SYSTEM_TRAY_S0") or another desktop service announces itself; held while
     // this object lives.
@@ -75,6 +109,30 @@ public:
         const Window root = defaultRoot_(display_);
         const Window owner = createSimpleWindow_(display_, root, 0, 0, 1, 1, 0, 0, 0);
         setSelectionOwner_(display_, internAtom_(display_, name.c_str(), False), owner, CurrentTime);
+        sync_(display_, False);
+    }
+
+    // Makes the atoms of the window manager's close request. The toolkit only looks them
+    // up, once, when it starts; where no window manager made them, a program started
+    // after this call still takes the request.
+    void PrepareCloseRequests()
+    {
+        internAtom_(display_, "WM_PROTOCOLS", False);
+        internAtom_(display_, "WM_DELETE_WINDOW", False);
+        sync_(display_, False);
+    }
+
+    // Asks `window` to close, as a window manager's close button does.
+    void RequestClose(Window window)
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = internAtom_(display_, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(internAtom_(display_, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        sendEvent_(display_, window, False, NoEventMask, &event);
         sync_(display_, False);
     }
 
@@ -122,6 +180,13 @@ public:
         std::this_thread::sleep_for(std::chrono::milliseconds(120));
     }
 
+    // Moves a top-level window, as a window manager does when the user drags it.
+    void Move(Window window, int x, int y)
+    {
+        moveWindow_(display_, window, x, y);
+        sync_(display_, False);
+    }
+
     XUser(const XUser&) = delete;
     XUser& operator=(const XUser&) = delete;
 
@@ -141,9 +206,26 @@ private:
                Get(x11_, "XTranslateCoordinates", translate_) && Get(x11_, "XSetInputFocus", setInputFocus_) &&
                Get(x11_, "XSync", sync_) && Get(x11_, "XKeysymToKeycode", keysymToKeycode_) &&
                Get(x11_, "XCreateSimpleWindow", createSimpleWindow_) && Get(x11_, "XInternAtom", internAtom_) &&
-               Get(x11_, "XSetSelectionOwner", setSelectionOwner_) &&
+               Get(x11_, "XMapRaised", mapRaised_) && Get(x11_, "XMoveWindow", moveWindow_) &&
+               Get(x11_, "XSetSelectionOwner", setSelectionOwner_) && Get(x11_, "XSendEvent", sendEvent_) &&
                Get(xtst_, "XTestFakeKeyEvent", fakeKey_) && Get(xtst_, "XTestFakeButtonEvent", fakeButton_) &&
                Get(xtst_, "XTestFakeMotionEvent", fakeMotion_);
+    }
+
+    // The child of the root that holds `window`.
+    Window TopLevel(Window window, Window root)
+    {
+        for (;;) {
+            Window r = 0, parent = 0, *children = nullptr;
+            unsigned count = 0;
+            if (!queryTree_(display_, window, &r, &parent, &children, &count))
+                return window;
+            if (children)
+                free_(children);
+            if (parent == root || parent == 0)
+                return window;
+            window = parent;
+        }
     }
 
     bool Search(Window window, const std::string& title, Found& found, Window besides = 0)
@@ -191,7 +273,10 @@ private:
     Window (*createSimpleWindow_)(Display*, Window, int, int, unsigned, unsigned, unsigned, unsigned long,
                                   unsigned long) = nullptr;
     Atom (*internAtom_)(Display*, const char*, Bool) = nullptr;
+    int (*mapRaised_)(Display*, Window) = nullptr;
+    int (*moveWindow_)(Display*, Window, int, int) = nullptr;
     int (*setSelectionOwner_)(Display*, Atom, Window, Time) = nullptr;
+    Status (*sendEvent_)(Display*, Window, Bool, long, XEvent*) = nullptr;
     KeyCode (*keysymToKeycode_)(Display*, KeySym) = nullptr;
     int (*fakeKey_)(Display*, unsigned, Bool, unsigned long) = nullptr;
     int (*fakeButton_)(Display*, unsigned, Bool, unsigned long) = nullptr;

@@ -6,10 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "ResourceFolder.h"
 #include "ViewTestApp.h"
 #include "gui/views/XQView.h"
 #include "gui/views/XQViewFactory.h"
@@ -327,6 +332,70 @@ TEST_F(Templates, BuildIntoViewAddsTheViewToItsParentFirst)
 
     TemplateParser("no such template").BuildIntoView(&m_Root, &m_Root); // nothing at all
     EXPECT_EQ(1, m_Root.getNumChildComponents());
+}
+
+// ---- What one build may cost ----------------------------------------------------------------
+
+namespace {
+
+int countViews(XQView& view)
+{
+    int count = 0;
+    for (juce::Component* child : view.getChildren())
+        if (auto* childView = dynamic_cast<XQView*>(child))
+            count += 1 + countViews(*childView);
+    return count;
+}
+
+// Death tests re-run the program for the child, which stays safe beside the toolkit's
+// threads; the style is put back for the cases after this one.
+class ThreadsafeDeathTests
+{
+public:
+    ThreadsafeDeathTests() : m_Style(GTEST_FLAG_GET(death_test_style)) { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+    ~ThreadsafeDeathTests() { GTEST_FLAG_SET(death_test_style, m_Style); }
+
+private:
+    std::string m_Style;
+};
+
+} // namespace
+
+TEST_F(Templates, IncludesAndBuildsThatMultiplyStopAtTheBuildsBudget)
+{
+    // A template that includes itself five times, and one that builds itself into five of
+    // its own views: 5^8 copies each within the nesting limit.
+    std::string includes = "view:probe\n\n";
+    std::string builds = "view:basic\n\n";
+    for (int i = 0; i < 5; ++i) {
+        includes += "addfile:includes five.txt\n";
+        builds += "view:probe\naddtoview:builds five.txt\n\n";
+    }
+    addTemplate("includes five.txt", includes);
+    addTemplate("builds five.txt", builds);
+
+    ThreadsafeDeathTests const style;
+    for (char const* name : {"includes five.txt", "builds five.txt"}) {
+        SCOPED_TRACE(name);
+        // In a child that an alarm ends, so that a build without end fails the case instead
+        // of hanging the program; what went wrong is the child's last line.
+        ASSERT_EXIT(
+            {
+                alarm(60);
+                CapturedLog log;
+                TemplateParser(name).BuildIntoView(&m_Root);
+                int const views = countViews(m_Root);
+                bool const logged = log.Text().find("template \"" + std::string(name) + "\"") != std::string::npos;
+                // The next build has the whole budget again.
+                XQView after;
+                TemplateParser("after").BuildTextIntoView("view:basic\n\nview:probe\n", &after, &after);
+                int const afterViews = countViews(after);
+                std::fprintf(stderr, "views %d, logged %d, views of the next build %d\n", views, logged ? 1 : 0,
+                             afterViews);
+                std::_Exit(views <= TemplateParser::kMaxBuildViews && logged && afterViews == 1 ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
 }
 
 // ---- Helpers --------------------------------------------------------------------------------

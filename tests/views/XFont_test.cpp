@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstring>
+#include <functional>
 #include <string>
+
+#include "ResourceFolder.h"
 
 namespace {
 
@@ -28,6 +33,26 @@ TEST_F(FontCache, SizesBecomePixelHeightsByTwelveTenths)
         EXPECT_EQ(font->GetTextHeight(true), c.height) << c.size;
         EXPECT_FLOAT_EQ(font->GetJuceFont().getHeight(), static_cast<float>(c.height)) << c.size;
     }
+}
+
+TEST_F(FontCache, ARememberedFontIsForgottenWhenTheSharedFontsAre)
+{
+    XRememberedFont remembered;
+    EXPECT_FALSE(remembered.IsCurrent()) << "nothing remembered yet";
+    EXPECT_EQ(nullptr, remembered.Get());
+
+    XFont* font = XFont::GetFont("arial", 10, false, false, false);
+    remembered = font;
+    EXPECT_TRUE(remembered.IsCurrent());
+    EXPECT_EQ(font, static_cast<XFont*>(remembered));
+
+    XFont::ResetAll(); // deletes every shared font
+    EXPECT_FALSE(remembered.IsCurrent());
+    EXPECT_EQ(nullptr, remembered.Get()) << "a cache must not hand out the deleted font";
+
+    remembered = nullptr; // looked up again and found none
+    EXPECT_TRUE(remembered.IsCurrent());
+    EXPECT_EQ(nullptr, remembered.Get());
 }
 
 TEST_F(FontCache, OneFontPerFaceSizeAndStyle)
@@ -90,6 +115,57 @@ TEST_F(FontCache, NamedFontsCreatedOnRequestAnswerOnTheNextCall)
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title, XFont::GetFont("arial", 10, false, false, false));
     EXPECT_EQ(XFont::GetAliasedFont("Title", false), title);
+}
+
+TEST_F(FontCache, SizesOutsideTheRangeAreRefusedWhereverTheyEnter)
+{
+    struct Case
+    {
+        char const* what;
+        std::function<XFont*()> font;
+        int height;
+        char const* logged;
+    };
+    auto fromFile = [](char const* text, char const* name) {
+        XFont::LoadDefaultsFromText(text, std::strlen(text));
+        return XFont::GetDefaultFont(name, false);
+    };
+    std::vector<Case> const cases = {
+        {"code, a size past int's room at twelve tenths", [] { return XFont::GetFont("arial", 999999999, false, false, false); },
+         1200, "font size 999999999 refused"},
+        {"code, the largest int", [] { return XFont::GetFont("arial", INT_MAX, false, false, false); }, 1200,
+         "font size 2147483647 refused"},
+        {"code, a negative size", [] { return XFont::GetFont("arial", -5, false, false, false); }, 1,
+         "font size -5 refused"},
+        {"code, a named font",
+         [] {
+             XFont::SetDefaultFont("huge", new XFontDescriptor("arial", INT_MIN));
+             return XFont::GetDefaultFont("huge", false);
+         },
+         1, "font size -2147483648 refused"},
+        {"the font file, a huge size", [&] { return fromFile("font : x { size = 999999999 }", "x"); }, 14,
+         "font \"x\" of the font file: size 999999999 refused"},
+        {"the font file, a size of 0 after a good one", [&] { return fromFile("font : y { size = 20 pt = 0 }", "y"); },
+         24, "font \"y\" of the font file: size 0 refused"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetViewCaches();
+        CapturedLog log;
+        XFont* font = c.font();
+        ASSERT_NE(nullptr, font);
+        EXPECT_EQ(c.height, font->GetPixelSize());
+        EXPECT_NE(std::string::npos, log.Text().find(c.logged)) << log.Text();
+    }
+    // A font made directly keeps to the range as well.
+    XFont const direct("arial", INT_MAX, 40, false);
+    EXPECT_EQ(1200, direct.GetPixelSize());
+    // A size word of a description.
+    EXPECT_EQ(10, XFont::SizeFromWord("99999999999999999999", 10));
+    EXPECT_EQ(10, XFont::SizeFromWord("4294967306", 10)); // would wrap to 10 in 32 bits
+    EXPECT_EQ(7, XFont::SizeFromWord("0", 7));
+    EXPECT_EQ(1000, XFont::SizeFromWord("+1000", 7));
+    EXPECT_EQ(7, XFont::SizeFromWord("big", 7));
 }
 
 // ---- The font file ----------------------------------------------------------------------

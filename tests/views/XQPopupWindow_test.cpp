@@ -227,6 +227,12 @@ TEST_F(Windows, PositionsComeBackAndOffScreenOnesComeBackOnScreen)
         {"ScreenGone", {XRect(0, 0, 1024, 768)}, XRect(1500, 100, 1900, 400), XRect(624, 100, 1024, 400)},
         {"TooLarge", {XRect(0, 0, 1024, 768)}, XRect(-4000, 0, -1000, 1000), XRect(0, 0, 1024, 768)},
         {"NoDisplay", {}, XRect(5000, 5000, 5400, 5300), XRect(5000, 5000, 5400, 5300)},
+        // Touching a screen is not enough: the title area must show enough to be grabbed.
+        {"CornerOnly", {XRect(0, 0, 1024, 768)}, XRect(1005, 751, 1405, 1051), XRect(624, 468, 1024, 768)},
+        {"TitleAboveTheScreen", {XRect(0, 0, 1024, 768)}, XRect(100, -100, 500, 200), XRect(100, 0, 500, 300)},
+        {"TitleTooNarrow", {XRect(0, 0, 1024, 768)}, XRect(990, 100, 1390, 400), XRect(624, 100, 1024, 400)},
+        {"TitleWideEnough", {XRect(0, 0, 1024, 768)}, XRect(980, 100, 1380, 400), XRect(980, 100, 1380, 400)},
+        {"TitleOnTheSecondScreen", twoScreens, XRect(2900, -10, 3300, 290), XRect(2900, -10, 3300, 290)},
     };
     for (Case const& c : cases) {
         gScreens = c.screens;

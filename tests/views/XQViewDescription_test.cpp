@@ -140,7 +140,9 @@ TEST_F(ViewDescription, FontsComeFromNamesOrFaceSizeAndFlagsAndCarryOver)
     } const cases[] = {
         {"arial,12,1", XFont::GetFont("arial", 12, true, false, false)},
         {"arial,big", XFont::GetFont("arial", 10, false, false, false)},
-        {"arial,-3,0,2,1", XFont::GetFont("arial", -3, false, true, true)},
+        // Sizes out of range are refused like words that are no number.
+        {"arial,-3,0,2,1", XFont::GetFont("arial", 10, false, true, true)},
+        {"arial,999999999", XFont::GetFont("arial", 10, false, false, false)},
         {"caption", XStyle::GetFont("caption", false)},
     };
     for (Case const& c : cases) {
@@ -441,6 +443,72 @@ TEST_F(ViewDescription, ResizeMasksSurviveSavingAndLoading)
         reloaded.SetResizeMask(mask == 15 ? 0 : 15);
         reloaded.Load(element);
         EXPECT_EQ(mask, reloaded.GetResizeMask()) << element.toString().toStdString();
+    }
+}
+
+TEST_F(ViewDescription, LabelsComeBackExactlyThroughAnyNumberOfLoadsAndSaves)
+{
+    char const* const labels[] = {"A%1B%2C", "%9 then %1", "Gain %1 dB", "100%", "%%1", "%1%1%1"};
+    for (char const* label : labels) {
+        juce::XmlElement element("View");
+        element.setAttribute("name", "root");
+        element.setAttribute("label", label);
+        XQView view;
+        view.SetName("root");
+        for (int cycle = 0; cycle < 3; ++cycle) {
+            view.Load(element);
+            EXPECT_STREQ(label, view.GetLabel().CStr()) << "load " << cycle;
+            element.removeAllAttributes();
+            element.deleteAllChildElements();
+            view.Save(element);
+            EXPECT_EQ(juce::String(label), element.getStringAttribute("label")) << "save " << cycle;
+        }
+    }
+}
+
+TEST_F(ViewDescription, SiblingsSharingANameOrDifferingInCaseEachGetTheirOwnElementBack)
+{
+    XQView root;
+    root.SetName("root");
+    std::vector<std::unique_ptr<XQView>> children;
+    for (char const* name : {"knob", "Knob", "knob", "fader"}) {
+        children.push_back(std::make_unique<XQView>(XRect(0, 0, 10, 10)));
+        children.back()->SetName(name);
+        root.AddChild(children.back().get());
+    }
+    for (size_t i = 0; i < children.size(); ++i)
+        children[i]->SetFrame(XRect(int32_t(i) * 20, 5, int32_t(i) * 20 + 10, 15));
+    juce::XmlElement element("Window");
+    root.Save(element);
+    for (auto& child : children)
+        child->SetFrame(XRect(0, 0, 1, 1));
+    root.Load(element);
+    for (size_t i = 0; i < children.size(); ++i)
+        EXPECT_EQ(XRect(int32_t(i) * 20, 5, int32_t(i) * 20 + 10, 15), children[i]->GetFrame()) << i;
+    for (auto& child : children)
+        root.RemoveChild(child.get());
+}
+
+TEST_F(ViewDescription, FramesOfAWindowFileStayInTheCoordinateRange)
+{
+    constexpr int32_t kLimit = 1 << 24;
+    struct Case
+    {
+        char const* frame;
+        XRect expected;
+    } const cases[] = {
+        {"x=\"-2147483648\" y=\"2147483647\" w=\"-2147483648\" h=\"2147483647\"", XRect(-kLimit, kLimit, 0, kLimit)},
+        {"x=\"5\" y=\"6\" w=\"-2147483648\" h=\"99999999999\"", XRect(5, 6, kLimit, kLimit)},
+        {"x=\"5\" y=\"6\" w=\"-20\" h=\"30\"", XRect(5, 6, 25, 36)},
+    };
+    for (Case const& c : cases) {
+        std::unique_ptr<juce::XmlElement> const element =
+            juce::parseXML(std::string("<View name=\"v\"><frame ") + c.frame + "/></View>");
+        ASSERT_NE(nullptr, element);
+        XQView view;
+        view.SetName("v");
+        view.Load(*element);
+        EXPECT_EQ(c.expected, view.GetFrame()) << c.frame;
     }
 }
 

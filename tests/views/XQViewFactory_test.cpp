@@ -65,7 +65,8 @@ TEST_F(ViewFactory, UnknownOrEmptyNamesMakePlainViews)
     for (char const* name : {"no such view", "", static_cast<char const*>(nullptr)}) {
         std::unique_ptr<XQView> view(XQViewFactory::CreateView(name));
         ASSERT_NE(nullptr, view);
-        EXPECT_EQ(typeid(XQView), typeid(*view));
+        XQView& made = *view;
+        EXPECT_EQ(typeid(XQView), typeid(made));
     }
 }
 
@@ -100,7 +101,8 @@ TEST_F(ViewFactory, ModuleStartRegistersFilledRowsThenRunsTheUpperLayersStepsInO
     std::unique_ptr<XQView> meter(XQViewFactory::CreateView("MeterStick"));
     EXPECT_NE(nullptr, dynamic_cast<SliderView*>(meter.get()));
     std::unique_ptr<XQView> basic(XQViewFactory::CreateView("basic"));
-    EXPECT_EQ(typeid(XQView), typeid(*basic));
+    XQView& plain = *basic;
+    EXPECT_EQ(typeid(XQView), typeid(plain));
     SetViewRow("meterstick", nullptr);
 }
 

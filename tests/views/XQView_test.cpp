@@ -17,6 +17,8 @@
 #include "gui/views/XCustomRegion.h"
 #include "gui/views/XGuiHooks.h"
 #include "gui/views/XInputQueries.h"
+#include "gui/views/XStyle.h"
+#include "gui/views/ToolkitAdapters.h"
 #include "model/FloatParam.h"
 #include "model/XCommand.h"
 #include "runtime/XMessage.h"
@@ -525,7 +527,7 @@ TEST_F(ViewBase, KeysGoToTheFocusChildThenTheViewThenTheHotKeys)
     window.AddChild(&field);
     window.SetFocusChild(&field);
     CountingCommand command;
-    command.Register(XString("viewtest"), XString("Test"), XString("Ctrl+t"));
+    command.Register(XString("viewkeystest"), XString("Test"), XString("Ctrl+t"));
     KeyModifier const control{KeyModifier::kControlMask};
 
     EXPECT_TRUE(window.HandleKeyDown('w', control)); // swallowed
@@ -574,6 +576,110 @@ TEST_F(ViewBase, FocusMovesTheTopLevelFocusChildAndSignals)
     EXPECT_EQ((std::vector<std::pair<XQView*, bool>>{{&a, true}, {&a, false}}), listener.events);
     window.RemoveChild(&a);
     window.RemoveChild(&b);
+}
+
+namespace {
+
+// A view that takes keys, as a control does: Tab stops at it while it is enabled.
+class KeyTaker : public ProbeView
+{
+public:
+    KeyTaker(char const* name, XRect const& frame) : ProbeView(name)
+    {
+        SetFrame(frame);
+        setWantsKeyboardFocus(true);
+    }
+    bool IsEnabled() const override { return enabled; }
+    bool enabled = true;
+};
+
+} // namespace
+
+TEST_F(ViewBase, TabAndShiftTabGoRoundTheViewsThatTakeKeysInTheOrderTheyWereAdded)
+{
+    ProbeView window("window");
+    window.SetFrame(XRect(0, 0, 300, 200));
+    KeyTaker first("first", XRect(10, 10, 60, 30));
+    ProbeView group("group"); // a plain view takes no keys, but what it holds may
+    group.SetFrame(XRect(0, 40, 300, 100));
+    KeyTaker inner("inner", XRect(10, 10, 60, 30));
+    KeyTaker off("off", XRect(70, 10, 120, 30));
+    KeyTaker hidden("hidden", XRect(130, 10, 180, 30));
+    KeyTaker last("last", XRect(10, 150, 60, 170));
+    window.AddChild(&first);
+    window.AddChild(&group);
+    group.AddChild(&inner);
+    group.AddChild(&off);
+    group.AddChild(&hidden);
+    window.AddChild(&last);
+    off.enabled = false;
+    hidden.Hide();
+    KeyModifier const none;
+    KeyModifier const shift{KeyModifier::kShiftMask};
+
+    std::vector<XQView*> visited;
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(window.HandleKeyDown(kXKeyTab, none));
+        visited.push_back(window.GetFocusChild());
+    }
+    EXPECT_EQ((std::vector<XQView*>{&first, &inner, &last, &first}), visited) << "disabled and hidden views are passed by";
+    visited.clear();
+    for (int i = 0; i < 3; ++i) {
+        window.HandleKeyDown(kXKeyTab, shift);
+        visited.push_back(window.GetFocusChild());
+    }
+    EXPECT_EQ((std::vector<XQView*>{&last, &inner, &first}), visited);
+    // A focus child that takes Tab itself keeps it; one that does not passes it on.
+    first.handlesKeys = true;
+    window.HandleKeyDown(kXKeyTab, none);
+    EXPECT_EQ(&first, window.GetFocusChild());
+    // Tab from inside a view (a text field's edit asks so) goes on from there.
+    first.handlesKeys = false;
+    inner.MakeFocus(true);
+    inner.TabFocus(false);
+    EXPECT_EQ(&last, window.GetFocusChild());
+
+    window.RemoveChild(&first);
+    window.RemoveChild(&group);
+    window.RemoveChild(&last);
+    group.RemoveChild(&inner);
+    group.RemoveChild(&off);
+    group.RemoveChild(&hidden);
+}
+
+TEST_F(ViewBase, TheViewWithTheFocusShowsTheStylesFocusMark)
+{
+    XStyle style;
+    XStyle::SetGlobalStyle(&style);
+    ProbeView window("window");
+    window.SetFrame(XRect(0, 0, 120, 60));
+    window.SetTemplateBackColor(XRGB(255, 255, 255));
+    KeyTaker a("a", XRect(10, 10, 50, 40));
+    KeyTaker b("b", XRect(60, 10, 100, 40));
+    for (KeyTaker* v : {&a, &b}) {
+        v->SetTemplateBackColor(XRGB(255, 255, 255));
+        window.AddChild(v);
+    }
+    juce::Colour const mark = toJUCEColour(style.GetFocusColor());
+
+    auto shot = [&] { return window.createComponentSnapshot(window.getLocalBounds()); };
+    EXPECT_NE(mark, shot().getPixelAt(13, 13)) << "no focus, no mark";
+    a.MakeFocus(true);
+    juce::Image image = shot();
+    EXPECT_EQ(mark, image.getPixelAt(13, 13)) << "a dotted frame three pixels inside the view";
+    EXPECT_NE(mark, image.getPixelAt(14, 13)) << "every other pixel";
+    EXPECT_EQ(mark, image.getPixelAt(46, 35));
+    EXPECT_NE(mark, image.getPixelAt(63, 13));
+    b.MakeFocus(true);
+    image = shot();
+    EXPECT_NE(mark, image.getPixelAt(13, 13)) << "the mark moves with the focus";
+    EXPECT_EQ(mark, image.getPixelAt(63, 13));
+    b.enabled = false;
+    EXPECT_NE(mark, shot().getPixelAt(63, 13)) << "a disabled view shows none";
+
+    window.RemoveChild(&a);
+    window.RemoveChild(&b);
+    XStyle::SetGlobalStyle(nullptr);
 }
 
 // ---- Messages, timers, label, tooltips, cursors -----------------------------------------------

@@ -5,11 +5,15 @@
 #include "gui/views/XFont.h"
 #include "gui/views/XImage.h"
 #include "gui/views/XResourceMgr.h"
+#include "runtime/XApplication.h"
 #include "runtime/XMessage.h"
 #include "runtime/XSettings.h"
 #include "tests/foundation/ScopedEnv.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -271,6 +275,74 @@ TEST_F(ResourcePaths, LooseFilesFromThePreferenceEvenWithAnArchive)
     XSettings settings("Velmoran", nullptr);
     settings.BeginGroup("Prefs");
     settings.WriteEntryBool("resFromDisk", false);
+}
+
+// Without its resources a program shows black fields and invisible labels: what is missing
+// or damaged is said once, naming the file or folder and where it was looked for, instead
+// of a line for every picture the views then miss.
+TEST_F(ResourcePaths, MissingOrDamagedResourcesAreSaidOnceWithWhereTheyWereLookedFor)
+{
+    std::string const sys = m_Folder.System();
+    juce::File const packed = juce::File(sys).getParentDirectory().getChildFile("packed.rsc");
+    juce::File const source = juce::File(sys).getParentDirectory().getChildFile("source");
+    source.getChildFile("Skins/Skin1/Images").createDirectory();
+    source.getChildFile("Skins/Skin1/Images/x.txt").replaceWithText(std::string(4000, 'x'));
+    ASSERT_TRUE(PackResourceFolder(source, packed));
+    juce::MemoryBlock whole;
+    ASSERT_TRUE(packed.loadFileAsData(whole));
+
+    struct Case
+    {
+        char const* what;
+        std::string folder;                           // the system folder
+        std::function<void()> prepare;                // what lies in it
+        std::string said;                             // empty: nothing is wrong
+    } const cases[] = {
+        {"no system folder", sys + "/Gone", [] {},
+         "the system folder \"" + sys + "/Gone\" is missing; the program's resources (\"System.rsc\", or the same files "
+         "loose) are looked for there"},
+        {"no archive and nothing loose", sys, [] {},
+         "the resource archive \"" + sys + "/System.rsc\" is missing, and no loose resources are beside it"},
+        {"a damaged archive", sys, [&] { juce::File(sys).getChildFile("System.rsc").replaceWithText("not an archive"); },
+         "the resource archive \"" + sys + "/System.rsc\" is damaged or cut short: nothing can be read from it"},
+        {"an archive cut short", sys,
+         [&] { juce::File(sys).getChildFile("System.rsc").replaceWithData(whole.getData(), whole.getSize() / 2); },
+         "the resource archive \"" + sys + "/System.rsc\" is damaged or cut short: nothing can be read from it"},
+        {"a whole archive", sys, [&] { packed.copyFileTo(juce::File(sys).getChildFile("System.rsc")); }, ""},
+        {"loose files", sys,
+         [&] {
+             juce::File(sys).getChildFile("System.rsc").deleteFile();
+             juce::File(sys).getChildFile("Skins").createDirectory();
+         },
+         ""},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetViewCaches();
+        c.prepare();
+        SetSystemFolder(c.folder.c_str());
+        CapturedLog log;
+        ::testing::internal::CaptureStderr();
+        ::testing::internal::CaptureStdout();
+        XResourceMgr* mgr = XResourceMgr::Instance();
+        mgr->LoadResources();
+        mgr->AddSkin("Skin1");
+        EXPECT_EQ(mgr->GetImage("bg.png"), nullptr);
+        EXPECT_EQ(mgr->GetImage("btn.png"), nullptr);
+        std::string const out = ::testing::internal::GetCapturedStdout();
+        std::string const err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::string(mgr->GetLoadProblem().CStr()), c.said);
+        if (c.said.empty()) {
+            EXPECT_EQ(err, "");
+            continue;
+        }
+        std::string const line = std::string(GetProductName().CStr()) + ": " + c.said;
+        EXPECT_EQ(err, line + "\n");
+        EXPECT_EQ(log.Text().find(line), log.Text().rfind(line)) << "said once";
+        EXPECT_NE(log.Text().find(line), std::string::npos);
+        EXPECT_EQ(out.find("Image not found"), std::string::npos) << out;
+    }
+    SetSystemFolder(sys.c_str());
 }
 
 // ---- Resource packs ---------------------------------------------------------------------

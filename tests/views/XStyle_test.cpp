@@ -8,6 +8,7 @@
 #include "gui/views/XStyle.h"
 
 #include <gtest/gtest.h>
+#include <juce_gui_extra/juce_gui_extra.h>
 
 #include <memory>
 
@@ -99,12 +100,41 @@ TEST_F(StyleTest, PopupColoursComeFromTheDictionaryOnce)
     XStyle::SetGlobalStyle(nullptr);
 }
 
-TEST_F(StyleTest, MissingPopupColoursAreBlack)
+// Without popup colours the menu used to be black on black.
+TEST_F(StyleTest, MissingPopupColoursGiveAMenuThatCanBeRead)
 {
     XStyle style;
     style.SetupColors();
     EXPECT_EQ(style.findColour(juce::PopupMenu::textColourId), juce::Colour(0, 0, 0));
-    EXPECT_EQ(style.findColour(juce::PopupMenu::backgroundColourId), juce::Colour(0, 0, 0).withAlpha(juce::uint8(220)));
+    EXPECT_EQ(style.findColour(juce::PopupMenu::backgroundColourId), juce::Colour(255, 255, 255).withAlpha(juce::uint8(220)));
+    EXPECT_EQ(style.findColour(juce::PopupMenu::highlightedBackgroundColourId), juce::Colour(255, 255, 100));
+    EXPECT_EQ(style.findColour(juce::PopupMenu::highlightedTextColourId), juce::Colour(0, 0, 0));
+
+    // A skin's light highlight text on no highlight colour of its own is made readable.
+    ResetViewCaches();
+    XColorDictionary::s_GlobalColorDictionary.SetColor("popupTextHighlight", XRGB(255, 255, 255));
+    XStyle skinned;
+    skinned.SetupColors();
+    EXPECT_EQ(skinned.findColour(juce::PopupMenu::highlightedTextColourId), juce::Colour(0, 0, 0));
+}
+
+// The toolkit's own pieces (the colour dialog, toolkit text fields and buttons, alert
+// windows) take the skin's light look instead of the toolkit's dark grey.
+TEST_F(StyleTest, ToolkitPiecesTakeTheSkinsLightLook)
+{
+    XColorDictionary& colours = XColorDictionary::s_GlobalColorDictionary;
+    colours.SetColor("windowBackground", XRGB(236, 239, 243));
+    colours.SetColor("windowText", XRGB(43, 48, 56));
+    colours.SetColor("editTextBack", XRGB(255, 255, 255));
+    colours.SetColor("buttonDim", XRGB(246, 247, 249));
+    XStyle style;
+    style.SetupColors();
+    EXPECT_EQ(juce::Colour(236, 239, 243), style.findColour(juce::ResizableWindow::backgroundColourId));
+    EXPECT_EQ(juce::Colour(236, 239, 243), style.findColour(juce::ColourSelector::backgroundColourId));
+    EXPECT_EQ(juce::Colour(43, 48, 56), style.findColour(juce::Label::textColourId));
+    EXPECT_EQ(juce::Colour(255, 255, 255), style.findColour(juce::TextEditor::backgroundColourId));
+    EXPECT_EQ(juce::Colour(246, 247, 249), style.findColour(juce::TextButton::buttonColourId));
+    EXPECT_EQ(juce::Colour(236, 239, 243), style.findColour(juce::AlertWindow::backgroundColourId));
 }
 
 TEST_F(StyleTest, WindowColoursAndMetrics)

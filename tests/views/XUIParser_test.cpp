@@ -84,6 +84,9 @@ TEST(SafeXmlReader, RefusesWholeWhatIsNotPlainBoundedXml)
         {"text outside the root", "x<Window/>"},
         {"empty", ""},
         {"nul reference", "<Window name=\"a&#0;b\"/>"},
+        {"reference to a character XML does not allow", "<Window name=\"a&#65535;b\"/>"},
+        {"raw U+FFFF", "<Window name=\"a\xEF\xBF\xBF\"/>"},
+        {"raw U+FFFE", "<Window name=\"\xEF\xBF\xBE\"/>"},
     };
     for (Case const& c : cases)
         EXPECT_EQ(nullptr, read(c.text)) << c.what;
@@ -134,6 +137,55 @@ TEST_F(UIFiles, MissingOrHostileWindowFileLeavesTheWindowAsItWas)
         parser.LoadWindow(&window, "Mixer.xml");
         EXPECT_EQ(XRect(5, 5, 50, 25), knob->GetFrame());
     }
+    window.RemoveChild(knob);
+    delete knob;
+}
+
+TEST_F(UIFiles, WhatASaveWritesIsReadBackAndAnUnreadableFileIsLogged)
+{
+    XQPopupWindow window(nullptr, XRect(10, 10, 210, 110), "", 0);
+    window.SetName("Panel");
+    auto* knob = new XQView(XRect(5, 5, 50, 25));
+    knob->SetName("knob");
+    window.AddChild(knob);
+    XUIParser parser;
+
+    struct Case
+    {
+        char const* what;
+        std::string label;   // as the view holds it
+        std::string loaded;  // as it comes back
+    } const cases[] = {
+        {"U+FFFF", "a\xEF\xBF\xBF" "b", "a\xEF\xBF\xBD" "b"},
+        {"U+FFFE", "\xEF\xBF\xBE", "\xEF\xBF\xBD"},
+        {"a control character", "a\x01" "b", "a\xEF\xBF\xBD" "b"},
+        {"tab, line ends and others kept", "a\tb\r\nc \xE2\x98\xBA \xF0\x9F\x8E\x9B", "a\tb\r\nc \xE2\x98\xBA \xF0\x9F\x8E\x9B"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Loaded, as a label may hold anything a template or window file gave it.
+        juce::XmlElement labelled("View");
+        labelled.setAttribute("name", "knob");
+        labelled.setAttribute("label", juce::String::fromUTF8(c.label.data(), static_cast<int>(c.label.size())));
+        knob->Load(labelled);
+        ASSERT_EQ(c.label, knob->GetLabel().CStr());
+        knob->SetFrame(XRect(5, 5, 50, 25));
+        parser.SaveWindow(&window, "Panel.xml");
+
+        knob->SetFrame(XRect(70, 70, 80, 80));
+        CapturedLog log;
+        parser.LoadWindow(&window, "Panel.xml");
+        EXPECT_EQ(XRect(5, 5, 50, 25), knob->GetFrame());
+        EXPECT_EQ(c.loaded, knob->GetLabel().CStr());
+        EXPECT_EQ(std::string::npos, log.Text().find("cannot be read"));
+    }
+
+    // A file that exists but cannot be read says so.
+    ASSERT_TRUE(UIFile("panel.xml").replaceWithText("<Window name=\"Panel\"><View", false, false, nullptr));
+    CapturedLog log;
+    parser.LoadWindow(&window, "Panel.xml");
+    EXPECT_NE(std::string::npos, log.Text().find("panel.xml\" cannot be read")) << log.Text();
+    EXPECT_EQ(XRect(5, 5, 50, 25), knob->GetFrame());
     window.RemoveChild(knob);
     delete knob;
 }

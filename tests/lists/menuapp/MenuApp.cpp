@@ -2,6 +2,9 @@
 // menus through the toolkit's own popup menu, one after another. While each menu is up, a
 // looper timer (which fires only if the menu runs through the framework's modal step)
 // plays the user: after a few pulses it sends the menu window the keys of its scenario.
+// In the last two, the timer first does what idle work may do while a popup control's
+// menu shows (replace the control's parameter, delete the control), and sends its keys a
+// few pulses later only if the menu is still up.
 // One line per menu goes to standard output:
 //   <scenario> <chosen item text or -> <parameter value> <timer pulses while it was up>
 // Argument: the root folder (System/System.rsc inside).
@@ -9,9 +12,11 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "gui/lists/XMenusModule.h"
+#include "gui/lists/XPopupMenu.h"
 #include "gui/lists/XQMenu.h"
 #include "gui/views/XGuiApp.h"
 #include "gui/views/XGuiLoop.h"
@@ -48,6 +53,15 @@ public:
         ++m_Pulses;
         if (m_Pulses < 3 || m_Acted)
             return;
+        if (m_Action) {
+            std::function<void()> const action = std::move(m_Action);
+            m_Action = nullptr;
+            m_KeysAt = m_Pulses + 3;
+            action();
+            return;
+        }
+        if (m_Pulses < m_KeysAt)
+            return;
         m_Acted = true;
         for (juce::KeyPress const& key : m_Keys) {
             // As the window system hands a key to the window, else straight to the menu.
@@ -59,9 +73,11 @@ public:
     }
 
 private:
-    void Expect(std::vector<juce::KeyPress> keys)
+    void Expect(std::vector<juce::KeyPress> keys, std::function<void()> action = nullptr)
     {
         m_Keys = std::move(keys);
+        m_Action = std::move(action);
+        m_KeysAt = 0;
         m_Pulses = 0;
         m_Acted = false;
     }
@@ -136,12 +152,56 @@ private:
             menu.Open(XPoint(100, 100), nullptr, nullptr);
             Report("escape", chosen, param.GetValue());
         }
+        RunGivenUpMenus();
         m_Window.removeFromDesktop();
         juce::JUCEApplicationBase::quit();
     }
 
+    // A popup control's menu that its control gives up while it shows: the keys (a choice)
+    // reach the menu only if it stayed up.
+    void RunGivenUpMenus()
+    {
+        juce::KeyPress const down(juce::KeyPress::downKey);
+        XParamInfo info{};
+        info.Init();
+        info.units = kUnitsWhole;
+        info.max = 4.0;
+        FloatParam param(&info);
+        FloatParam other(&info);
+        param.SetValue(1.0, false);
+        XQView host(XRect(0, 0, 200, 100));
+        host.Initialize();
+
+        auto* popup = new XPopupMenu;
+        popup->SetFrame(XRect(20, 10, 120, 30));
+        host.AddChild(popup);
+        popup->SetParam(&param);
+        Chosen chosen;
+        popup->ItemSelectedSignal().connect(&chosen, &Chosen::Selected);
+        Expect({down, down, juce::KeyPress(juce::KeyPress::returnKey)}, [&] { popup->SetParam(&other); });
+        popup->OpenMenu();
+        Report("replaced", chosen, param.GetValue());
+        host.RemoveChild(popup);
+        delete popup;
+
+        popup = new XPopupMenu;
+        popup->SetFrame(XRect(20, 10, 120, 30));
+        host.AddChild(popup);
+        popup->SetParam(&param);
+        popup->ItemSelectedSignal().connect(&chosen, &Chosen::Selected);
+        Expect({down, down, juce::KeyPress(juce::KeyPress::returnKey)}, [&] {
+            host.RemoveChild(popup);
+            delete popup;
+            popup = nullptr;
+        });
+        popup->OpenMenu();
+        Report("deleted", chosen, param.GetValue());
+    }
+
     juce::Component m_Window;
     std::vector<juce::KeyPress> m_Keys;
+    std::function<void()> m_Action;
+    int m_KeysAt = 0;
     int m_Pulses = 0;
     bool m_Acted = false;
 };

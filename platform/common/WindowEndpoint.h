@@ -4,9 +4,9 @@
 // of a program finds the first one's window and posts to it. Only the same user may
 // knock (the socket file is 0600 and the peer's uid is checked on both ends), requests
 // are fixed-size records of 32-bit words that never carry an address, and a socket left
-// behind by a crashed process is replaced.
-
-#include "WinTypes.h"
+// behind by a crashed process is replaced. The socket keeps each record whole, and a
+// record of any other length than one request is refused unanswered: read in part, a
+// longer record's first words could pass for a request it never was.
 
 #include <cstdint>
 #include <functional>

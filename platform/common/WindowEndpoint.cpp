@@ -1,4 +1,4 @@
-#include "WindowEndpoint.h"
+#include "platform/common/WindowEndpoint.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -17,7 +17,7 @@ namespace {
 constexpr uint32_t kMagic = 0x4F525732;  // "ORW2"
 constexpr int kIoTimeoutMs = 2000;
 
-// The wire form: fixed 16 bytes, host order (both ends run on this machine).
+// The wire form: one record of 16 bytes, host order (both ends run on this machine).
 struct WireRequest {
     uint32_t magic;
     uint32_t op;
@@ -50,26 +50,46 @@ bool PeerIsThisUser(int fd)
     return credentials.uid == getuid();
 }
 
-// Reads or writes exactly `size` bytes, waiting at most kIoTimeoutMs for each step.
-bool Transfer(int fd, void* data, size_t size, bool writing)
+// Waits at most kIoTimeoutMs until the socket may be read or written.
+bool Ready(int fd, bool writing)
 {
-    auto* bytes = static_cast<char*>(data);
-    size_t done = 0;
-    while (done < size) {
+    for (;;) {
         pollfd p{fd, static_cast<short>(writing ? POLLOUT : POLLIN), 0};
-        int ready = poll(&p, 1, kIoTimeoutMs);
+        const int ready = poll(&p, 1, kIoTimeoutMs);
         if (ready < 0 && errno == EINTR)
             continue;
-        if (ready <= 0)
-            return false;
-        ssize_t n = writing ? send(fd, bytes + done, size - done, MSG_NOSIGNAL)
-                            : recv(fd, bytes + done, size - done, 0);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN))
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
+        return ready > 0;
     }
+}
+
+// Sends one whole record.
+bool SendRecord(int fd, const void* data, size_t size)
+{
+    if (!Ready(fd, true))
+        return false;
+    ssize_t n;
+    do {
+        n = send(fd, data, size, MSG_NOSIGNAL);
+    } while (n < 0 && errno == EINTR);
+    return n == static_cast<ssize_t>(size);
+}
+
+// Receives one record, true only when it is exactly `size` bytes long: the buffer has room
+// for more, so that a longer record shows as longer instead of being read in part.
+bool ReceiveRecord(int fd, void* data, size_t size)
+{
+    if (!Ready(fd, false))
+        return false;
+    char buffer[64];
+    if (size >= sizeof buffer)
+        return false;
+    ssize_t n;
+    do {
+        n = recv(fd, buffer, sizeof buffer, 0);
+    } while (n < 0 && errno == EINTR);
+    if (n != static_cast<ssize_t>(size))
+        return false;
+    std::memcpy(data, buffer, size);
     return true;
 }
 
@@ -80,7 +100,7 @@ int Connect(const std::string& path)
     sockaddr_un address;
     if (!FillAddress(path, address))
         return -1;
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return -1;
     if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
@@ -143,7 +163,7 @@ std::unique_ptr<WindowEndpoint> WindowEndpoint::Publish(const std::string& folde
         unlink(path.c_str());
     }
 
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return nullptr;
     if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
@@ -206,11 +226,10 @@ void WindowEndpoint::Listen()
         if (client < 0)
             continue;
         WireRequest wire{};
-        if (PeerIsThisUser(client) && Transfer(client, &wire, sizeof wire, false) &&
-            wire.magic == kMagic) {
+        if (PeerIsThisUser(client) && ReceiveRecord(client, &wire, sizeof wire) && wire.magic == kMagic) {
             Request request{wire.op, wire.message, wire.wParam};
             WireReply reply{kMagic, impl_->handler(request)};
-            Transfer(client, &reply, sizeof reply, true);
+            SendRecord(client, &reply, sizeof reply);
         }
         close(client);
     }
@@ -223,8 +242,8 @@ bool WindowEndpoint::Send(const std::string& path, const Request& request, uint3
         return false;
     WireRequest wire{kMagic, request.op, request.message, request.wParam};
     WireReply answer{};
-    bool ok = Transfer(fd, &wire, sizeof wire, true) &&
-              Transfer(fd, &answer, sizeof answer, false) && answer.magic == kMagic;
+    bool ok = SendRecord(fd, &wire, sizeof wire) && ReceiveRecord(fd, &answer, sizeof answer) &&
+              answer.magic == kMagic;
     close(fd);
     if (ok && reply)
         *reply = answer.value;

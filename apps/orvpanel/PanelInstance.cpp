@@ -1,0 +1,117 @@
+#include "apps/orvpanel/PanelInstance.h"
+
+#include "platform/common/UserFolders.h"
+#include "platform/common/WindowEndpoint.h"
+
+#include <juce_events/juce_events.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr char kProgram[] = "ORVPanel";
+constexpr char kWindowTitle[] = "ORV Control Panel";
+// A running panel opens its door once its window shows; a start made while the first one
+// is still starting waits that long for it.
+constexpr int kDoorWaitMs = 15000;
+
+struct Instance {
+    std::string folder;                    // the runtime folder, once the lock is held
+    int lock = -1;                         // held for the process's life
+    std::unique_ptr<WindowEndpoint> door;  // while the window shows
+};
+
+Instance& instance()
+{
+    static Instance* held = new Instance;  // the lock outlives every static destructor
+    return *held;
+}
+
+// Asks the running panel to bring its window forward; false when nobody answers in time.
+bool knock(std::string const& folder)
+{
+    std::string const path = WindowEndpoint::PathFor(folder, kWindowTitle);
+    auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDoorWaitMs);
+    for (;;) {
+        uint32_t reply = 0;
+        if (WindowEndpoint::Send(path, {WindowEndpoint::kShow, 0, 0}, &reply) && reply == 1)
+            return true;
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+} // namespace
+
+int PanelInstance::TakeOrHandOver()
+{
+    std::string why;
+    std::string const folder = OrvUserRuntimeFolder(&why);
+    if (folder.empty()) {
+        std::fprintf(stderr, "%s: cannot start: no safe runtime folder for the one-panel lock (%s)\n", kProgram,
+                     why.c_str());
+        return 1;
+    }
+    std::string const path = folder + "/" + kProgram + ".lock";
+    int const fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        std::fprintf(stderr, "%s: cannot start: the one-panel lock %s cannot be made (%s)\n", kProgram, path.c_str(),
+                     std::strerror(errno));
+        return 1;
+    }
+    int taken;
+    do {
+        taken = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (taken != 0 && errno == EINTR);
+    if (taken == 0) {
+        instance().folder = folder;
+        instance().lock = fd;
+        return -1;
+    }
+    int const failure = errno;
+    ::close(fd);
+    if (failure != EWOULDBLOCK) {
+        std::fprintf(stderr, "%s: cannot start: the one-panel lock %s cannot be taken (%s)\n", kProgram, path.c_str(),
+                     std::strerror(failure));
+        return 1;
+    }
+    if (knock(folder)) {
+        std::printf("%s is already running: its window was brought forward.\n", kProgram);
+        return 0;
+    }
+    std::fprintf(stderr, "%s: another panel holds %s but does not answer; not starting a second one\n", kProgram,
+                 path.c_str());
+    return 1;
+}
+
+void PanelInstance::OpenDoor(std::function<void()> bringForward)
+{
+    Instance& held = instance();
+    if (held.lock < 0 || held.door)
+        return;
+    // The door's thread hands each knock to the message thread, where the window lives.
+    held.door = WindowEndpoint::Publish(held.folder, kWindowTitle, [bringForward](WindowEndpoint::Request const& r) {
+        if (r.op == WindowEndpoint::kPing)
+            return 1u;
+        if (r.op != WindowEndpoint::kShow)
+            return 0u;
+        juce::MessageManager::callAsync(bringForward);
+        return 1u;
+    });
+}
+
+void PanelInstance::CloseDoor()
+{
+    instance().door.reset();
+}

@@ -1,0 +1,158 @@
+// How the real ORVPanel program starts when something around it is not as it should be:
+// no display, a skin that is missing or damaged, a panel already running, a settings file
+// it cannot read, a program folder it may not write to. Each says plainly what is wrong
+// and where, on standard error and in its log, and neither loses the user's files nor
+// leaves a broken window. The programs run on a virtual X display of the test's own.
+
+#include "PanelProgram.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using PanelStart = PanelProgram;
+
+std::set<std::string> filesBelow(std::string const& folder)
+{
+    std::set<std::string> names;
+    for (auto const& entry : std::filesystem::recursive_directory_iterator(folder))
+        names.insert(entry.path().string());
+    return names;
+}
+
+} // namespace
+
+TEST_F(PanelStart, WithoutADisplayItSaysSoAndEndsWithOneHavingWrittenNothing)
+{
+    for (std::string const& noDisplay : {std::string("DISPLAY"), std::string("DISPLAY=:4321")}) {
+        SCOPED_TRACE(noDisplay);
+        std::string const config = folder / "nodisplay-config";
+        std::filesystem::create_directories(config);
+        ChildProcess* started = start({noDisplay, "XDG_CONFIG_HOME=" + config, "XDG_DATA_HOME=" + (folder / "nodata")});
+        ASSERT_TRUE(started->Wait(kPanelWaitMs)) << "still waiting for a display";
+        EXPECT_EQ(1, started->ExitCode());
+        EXPECT_NE(std::string::npos, started->Output().find("ORVPanel: cannot start: no display to show the window on"))
+            << started->Output();
+        // Neither a place (the corner, for want of a screen) nor a log nor preferences.
+        EXPECT_TRUE(filesBelow(config).empty());
+        EXPECT_FALSE(TempFolder::Exists(folder / "nodata"));
+    }
+}
+
+TEST_F(PanelStart, MissingOrDamagedSkinIsNamedWithWhereItWasLookedForAndEndsTheProgram)
+{
+    std::string const program = install();
+    std::string const system = folder / "install/System";
+    std::string const archive = system + "/System.rsc";
+    std::string const whole = TempFolder::Read(archive);
+    std::string damaged = whole;
+    for (size_t i = 200; i + 200 < damaged.size(); i += 97)
+        damaged[i] = static_cast<char>(damaged[i] ^ 0x5A);
+    struct Case
+    {
+        char const* what;
+        std::function<void()> prepare;
+        std::vector<std::string> said;
+    } const cases[] = {
+        {"no archive", [&] { std::remove(archive.c_str()); },
+         {"the resource archive \"" + archive + "\" is missing"}},
+        {"a truncated archive", [&] { TempFolder::Write(archive, whole.substr(0, whole.size() / 2)); },
+         {"the resource archive \"" + archive + "\" is damaged or cut short"}},
+        {"a damaged archive", [&] { TempFolder::Write(archive, damaged); },
+         {"cannot start: the skin \"Skin1\" lacks the pictures", "\"" + archive + "\""}},
+        {"no System folder", [&] { std::filesystem::remove_all(system); },
+         {"the system folder \"" + system + "\" is missing"}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.prepare();
+        std::string const data = folder / (std::string("data-") + c.what);
+        ChildProcess* started = start({"XDG_DATA_HOME=" + data}, std::string(c.what) + ".txt", program);
+        ASSERT_TRUE(started->Wait(kPanelWaitMs)) << started->Output();
+        EXPECT_EQ(1, started->ExitCode()) << started->Output();
+        std::string const log = TempFolder::Read(data + "/ORVPanel/log.txt");
+        for (std::string const& part : c.said) {
+            EXPECT_NE(std::string::npos, started->Output().find(part)) << part << " in " << started->Output();
+            EXPECT_NE(std::string::npos, log.find(part)) << part << " in " << log;
+        }
+        EXPECT_TRUE(user->WaitUntilGone(kPanelWindowName, 0)) << "a broken window showed";
+    }
+}
+
+// A second start hands over to the running panel and ends: one window, brought in front of
+// what covered it, and the first panel's log goes on untouched.
+TEST_F(PanelStart, SecondStartBringsTheRunningPanelForwardAndEnds)
+{
+    keepPlace(100, 80, 559, 447);
+    ASSERT_TRUE(start()->Started());
+    ShownWindowFinder::Place const place = waitForWindow();
+    ASSERT_TRUE(place.found) << panel().Output();
+    std::string const logPath = folder / "data/ORVPanel/log.txt";
+    std::string const logBefore = TempFolder::Read(logPath);
+    ASSERT_FALSE(logBefore.empty());
+
+    user->Cover(place.x - 10, place.y - 10, place.width + 20, place.height + 20);
+    ChildProcess second(ORV_PANEL_PROGRAM, {}, panelEnvironment(), folder / "second.txt");
+    ASSERT_TRUE(second.Wait(kPanelWaitMs)) << second.Output();
+    EXPECT_EQ(0, second.ExitCode()) << second.Output();
+    EXPECT_NE(std::string::npos, second.Output().find("ORVPanel is already running")) << second.Output();
+    EXPECT_TRUE(user->WaitUntilAboveCover(kPanelWindowName, kPanelWaitMs)) << "not brought forward";
+
+    std::string const logAfter = TempFolder::Read(logPath);
+    EXPECT_EQ(0u, logAfter.find(logBefore)) << "the first panel's log was started afresh";
+    EXPECT_EQ(logAfter.find("Started At"), logAfter.rfind("Started At"));
+    EXPECT_NE(std::string::npos, logAfter.find("Brought forward by a second start"));
+    EXPECT_TRUE(panel().Running());
+    EXPECT_EQ(0, stop());
+}
+
+// A hand-edited settings file with one unescaped '&' cannot be read: it is kept aside, with
+// the user's entries in it, said on standard error and in the log, and the panel starts on
+// its defaults.
+TEST_F(PanelStart, UnreadableSettingsFileIsKeptAsideAndSaid)
+{
+    std::string const config = folder / "config";
+    std::filesystem::create_directories(config + "/Velmoran");
+    std::string const file = config + "/Velmoran/ORVPanel.prf";
+    std::string const text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+                             "  <VALUE name=\"/Prefs/AudioSetupTool\" val=\"qjackctl & friends\"/>\n"
+                             "  <VALUE name=\"/windows/ORV Control Panel/left\" val=\"100\"/>\n</PROPERTIES>\n";
+    TempFolder::Write(file, text);
+    ASSERT_TRUE(start({"XDG_CONFIG_HOME=" + config})->Started());
+    ASSERT_TRUE(waitForWindow().found) << panel().Output();
+    std::string const said = "ORVPanel: the settings file \"" + file + "\" cannot be read; it was kept as \"" + file +
+                             ".damaged\" and the program starts on the defaults.";
+    EXPECT_NE(std::string::npos, panel().Output().find(said)) << panel().Output();
+    EXPECT_EQ(0, stop());
+    EXPECT_EQ(text, TempFolder::Read(file + ".damaged"));
+    EXPECT_NE(std::string::npos, TempFolder::Read(folder / "data/ORVPanel/log.txt").find(said));
+}
+
+// Installed where the user may not write, or shared between users: the panel reads its
+// resources there and writes everything else among the user's own files.
+TEST_F(PanelStart, ProgramFolderIsOnlyRead)
+{
+    std::string const program = install();
+    std::string const installed = folder / "install";
+    std::set<std::string> const before = filesBelow(installed);
+    chmod((installed + "/System").c_str(), 0555);
+    chmod(installed.c_str(), 0555);
+    std::string const config = folder / "own-config";
+    ASSERT_TRUE(start({"XDG_CONFIG_HOME=" + config}, "readonly.txt", program)->Started());
+    ASSERT_TRUE(waitForWindow().found) << panel().Output();
+    // The place set at start is saved by the idle work within about two seconds.
+    auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPanelWaitMs);
+    while (!TempFolder::Exists(config + "/ORVPanel/prefs.mac") && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(TempFolder::Exists(config + "/ORVPanel/prefs.mac"));
+    EXPECT_EQ(0, stop(SIGTERM)) << panel().Output();
+    EXPECT_EQ(before, filesBelow(installed));
+    chmod(installed.c_str(), 0755);
+    chmod((installed + "/System").c_str(), 0755);
+}
