@@ -3,6 +3,7 @@
 #include "DeviceNotify.h"
 #include "Kernel32.h"
 #include "Kernel32Objects.h"
+#include "platform/common/ConfigText.h"
 #include "platform/common/DamagedFile.h"
 
 #include <algorithm>
@@ -176,28 +177,6 @@ void Report(const std::string& message)
 }
 
 // Reads at most 1 MiB: anything larger (or endless) is not a file of ours.
-bool ReadSmallFile(const std::string& path, std::string& text, std::string& error)
-{
-    constexpr size_t kMaxFileSize = 1 << 20;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = std::strerror(errno);
-        return false;
-    }
-    text.assign(kMaxFileSize + 1, '\0');
-    file.read(&text[0], static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<size_t>(file.gcount()));
-    if (text.size() > kMaxFileSize) {
-        error = "file too large";
-        return false;
-    }
-    if (file.bad()) {
-        error = "read error";
-        return false;
-    }
-    return true;
-}
-
 bool FileExists(const std::string& path)
 {
     struct stat st;
@@ -269,7 +248,7 @@ bool SimDriver::State::Load(const std::string& configPath, const std::string& pa
         std::string text, error;
         SimDriverSetup parsed = SimDriverSetup::Default();
         parsed.cards.clear();
-        if (!ReadSmallFile(configPath, text, error)) {
+        if (!ReadConfigFile(configPath, text, error)) {
             Report("cannot read the configuration \"" + configPath + "\" (" + error +
                    "); using the default set-up");
             ok = false;
@@ -291,7 +270,7 @@ bool SimDriver::State::Restart(const SimDriverSetup& setup, const std::string& p
     bool replace = false;
     if (!path.empty() && FileExists(path)) {
         std::string text, error;
-        if (!ReadSmallFile(path, text, error) || !next.ApplyState(text, error)) {
+        if (!ReadConfigFile(path, text, error) || !next.ApplyState(text, error)) {
             // Kept aside, never overwritten: it may be all that is left of the user's names.
             std::string why;
             const std::string aside = MoveDamagedFileAside(path, &why);

@@ -12,6 +12,9 @@
 #include <mutex>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using ::testing::HasSubstr;
 
 namespace {
@@ -746,6 +749,26 @@ TEST_F(SimDriverTest, DamagedConfigurationFallsBackToTheDefault)
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(Driver().StartFromFiles(m_folder + "/missing.conf", ""));
     EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("cannot read"));
+}
+
+// A pipe or a folder named as the configuration is no configuration: the start says so and
+// goes on with the default instead of waiting for a writer that never comes. In a child
+// process with an alarm, so that a wait ends the case instead of the run.
+TEST_F(SimDriverTest, ConfigurationThatIsAPipeOrAFolderFallsBackWithoutWaiting)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string pipe = m_folder + "/pipe.conf";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& path : {pipe, m_folder}) {
+        SCOPED_TRACE(path);
+        EXPECT_EXIT(
+            {
+                alarm(10);
+                const bool started = Driver().StartFromFiles(path, "");
+                std::exit(!started && Driver().Cards().size() == 2 ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "cannot read the configuration");
+    }
 }
 
 TEST_F(SimDriverTest, UnwritableStateIsReportedOnceAndTheSettingStillApplies)
