@@ -765,7 +765,8 @@ TEST_F(SimDriverTest, ConfigurationThatIsAPipeOrAFolderFallsBackWithoutWaiting)
             {
                 alarm(10);
                 const bool started = Driver().StartFromFiles(path, "");
-                std::exit(!started && Driver().Cards().size() == 2 ? 0 : 1);
+                // Without the destructors: what they would end belongs to the parent.
+                _exit(!started && Driver().Cards().size() == 2 ? 0 : 1);
             },
             ::testing::ExitedWithCode(0), "cannot read the configuration");
     }
@@ -809,7 +810,8 @@ TEST(SimDriverStart, FirstUseReadsTheConfigurationAndStateTheEnvironmentNames)
             std::filesystem::remove_all(folder);
             const bool ok = now.cards.size() == 1 && now.cards[0].name == "Renamed before" &&
                             now.rate == 44100;
-            std::exit(ok ? 0 : 1);
+            // Without the destructors: what they would end belongs to the parent.
+            _exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
