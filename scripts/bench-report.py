@@ -104,7 +104,7 @@ def gui(r):
             ("bare JUCE window with a tooltip window", "BM_Idle5s_BareToolkitWithTooltips/iterations:1/manual_time"),
             ("framework application with one window", "BM_Idle5s_Framework/iterations:1/manual_time"),
             ("`ORVPanel` on the simulated bus", "BM_Idle5s_Panel/iterations:1/manual_time")]
-    table("Idle, five seconds after the first frame (`GuiStartup_bench`)",
+    table("Idle, over the five seconds after the first frame (`GuiStartup_bench`)",
           ["program", "CPU, % of one processor", "wake-ups a second"],
           [[label, r.figure(name, "cpu_%", digits=2), r.figure(name, "wakeups_per_s", digits=3)]
            for label, name in idle])

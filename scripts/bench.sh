@@ -35,7 +35,7 @@ targets=()
 for t in "${benches[@]}"; do targets+=(--target "$t"); done
 cmake --build "$build" -j "$jobs" "${targets[@]}"
 # The card panel's idle measurement is a test program of its own.
-cmake --build "$build" -j "$jobs" --target tvl_cpl_IdleCpu_test >/dev/null 2>&1 || true
+cmake --build "$build" -j "$jobs" --target tvl_cpl_tests >/dev/null 2>&1 || true
 
 rm -rf "$out"
 mkdir -p "$out"

@@ -6,7 +6,7 @@
 #   build          normal: g++, Debug by default, tests and benchmarks
 #   build-asan     address: clang, AddressSanitizer+UndefinedBehaviorSanitizer, with
 #                  libFuzzer's coverage hooks: every test and the fuzz programs of fuzz/
-#   build-tsan     thread: g++, ThreadSanitizer: the tests whose code meets threads
+#   build-tsan     thread: clang, ThreadSanitizer: the tests whose code meets threads
 #   build-release  release: g++, Release: the two programs and the benchmarks, no tests
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -16,15 +16,27 @@ options=()
 compilers=()
 case "$flavour" in
   normal)  dir="$here/build";         san=none;    type="${type:-Debug}" ;;
-  address) dir="$here/build-asan";    san=address; type="${type:-Debug}"
-           compilers=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
-           # Line tables are all a sanitizer report needs, and they compile and link far
-           # faster than full debug information.
-           options=(-DCMAKE_C_FLAGS_DEBUG="-O0 -gline-tables-only" -DCMAKE_CXX_FLAGS_DEBUG="-O0 -gline-tables-only") ;;
+  address) dir="$here/build-asan";    san=address; type="${type:-Debug}" ;;
   thread)  dir="$here/build-tsan";    san=thread;  type="${type:-Debug}" ;;
   release) dir="$here/build-release"; san=none;    type="${type:-Release}"
            options=(-DORV_BUILD_TESTS=OFF) ;;
   *) echo "unknown flavour: $flavour" >&2; exit 2 ;;
+esac
+case "$flavour" in
+  address|thread)
+    # The sanitizer builds use clang, which compiles them in half the time g++ takes (the
+    # release build keeps g++ and its warnings). Line tables are all a sanitizer report
+    # needs, and they compile and link far faster than full debug information; lld links
+    # the large test programs in a fraction of the time of the default linker.
+    compilers=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+    options=(-DCMAKE_C_FLAGS_DEBUG="-O0 -gline-tables-only" -DCMAKE_CXX_FLAGS_DEBUG="-O0 -gline-tables-only")
+    if command -v ld.lld >/dev/null 2>&1; then
+      options+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld)
+    fi
+    # A folder configured earlier with another compiler cannot be switched in place.
+    if [ -f "$dir/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang++$' "$dir/CMakeCache.txt"; then
+      rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
+    fi ;;
 esac
 jobs="${ORV_JOBS:-$(nproc)}"
 # A developer machine with ccache rebuilds JUCE in seconds; CI starts cold and has none.

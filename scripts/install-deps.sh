@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ make cmake ninja-build pkgconf
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   juce-modules-source
   libfreetype-dev libpng-dev libjpeg-dev zlib1g-dev

@@ -6,6 +6,6 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$here/build}"
-test="$build/tests/tvl_cpl/tvl_cpl_IdleCpu_test"
+test="$build/tests/tvl_cpl/tvl_cpl_tests"
 [ -x "$test" ] || { echo "build first: $test is missing" >&2; exit 2; }
-TVL_IDLE_SECONDS="${TVL_IDLE_SECONDS:-10}" "$test" 2>/dev/null | grep '^idle '
+TVL_IDLE_SECONDS="${TVL_IDLE_SECONDS:-10}" "$test" --gtest_filter='IdleCpu.*' 2>/dev/null | grep '^idle '

@@ -3,7 +3,7 @@
 #   1. the address build (clang, AddressSanitizer+UndefinedBehaviorSanitizer): every test
 #      program, each run whole in one process, the GUI ones on a virtual X display; then
 #      every fuzz program for 20 s on its seeds and the stored reproducers;
-#   2. the thread build (g++, ThreadSanitizer): the test programs whose code meets threads;
+#   2. the thread build (clang, ThreadSanitizer): the test programs whose code meets threads;
 #   3. the release build (g++, Release): the two programs and the benchmarks, built only.
 # Exits non-zero when any build, test or fuzz run fails.
 set -uo pipefail
