@@ -387,19 +387,27 @@ XStatus XMoveDirectory(char const* source, char const* targetFolder, bool copy, 
 
 bool XIsWithinFolder(char const* path, char const* folder)
 {
-    char* f = folder != nullptr ? realpath(folder, nullptr) : nullptr;
-    char* p = path != nullptr ? realpath(path, nullptr) : nullptr;
-    bool within = f == nullptr || p == nullptr;   // what cannot be resolved counts as inside
-    if (!within)
-    {
-        std::string const outer(f);
-        std::string const inner(p);
-        within = inner == outer || (inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 &&
-                                    (outer == "/" || inner[outer.size()] == '/'));
-    }
-    std::free(f);
-    std::free(p);
-    return within;
+    std::string const outer = folder != nullptr ? XRealPath(folder) : std::string();
+    std::string const inner = path != nullptr ? XRealPath(path) : std::string();
+    // What cannot be resolved counts as inside.
+    return outer.empty() || inner.empty() || XIsWithinResolvedFolder(inner, outer);
+}
+
+std::string XRealPath(std::string const& path)
+{
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (resolved == nullptr)
+        return {};
+    std::string result = resolved;
+    std::free(resolved);
+    return result;
+}
+
+bool XIsWithinResolvedFolder(std::string const& path, std::string const& folder)
+{
+    if (folder == "/")
+        return !path.empty() && path[0] == '/';
+    return path == folder || path.compare(0, folder.size() + 1, folder + "/") == 0;
 }
 
 XStatus XRenameDirectory(char const*, char const*, bool, bool)

@@ -13,6 +13,7 @@
 #include "foundation/XTypes.h"
 
 #include <cstdint>
+#include <string>
 
 // The kind of volume an entry lives on; stored as 32 bits.
 enum XDriveType : int32_t
@@ -62,6 +63,10 @@ XStatus XMoveDirectory(char const* source, char const* targetFolder, bool copy, 
 // True when the path is the folder or lies anywhere below it, links followed; also when
 // either cannot be resolved, so that a caller that refuses on true refuses the unknown.
 bool XIsWithinFolder(char const* path, char const* folder);
+// The path with every link and "." or ".." resolved; empty when it cannot be resolved.
+std::string XRealPath(std::string const& path);
+// True when path is folder or lies anywhere below it; both already resolved (XRealPath).
+bool XIsWithinResolvedFolder(std::string const& path, std::string const& folder);
 XStatus XRenameDirectory(char const* from, char const* to, bool, bool); // not supported
 // Renames the file or folder at `from` to the full path `to`. An item already at `to` is
 // never replaced. 0, kXErrBadArg for a null path, else the negated errno.

@@ -43,24 +43,6 @@ std::string ParentOf(std::string const& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string RealPath(std::string const& path)
-{
-    char* resolved = realpath(path.c_str(), nullptr);
-    if (resolved == nullptr)
-        return {};
-    std::string result = resolved;
-    std::free(resolved);
-    return result;
-}
-
-// Both paths resolved already.
-bool Inside(std::string const& root, std::string const& path)
-{
-    if (root == "/")
-        return !path.empty() && path[0] == '/';
-    return path == root || path.compare(0, root.size() + 1, root + "/") == 0;
-}
-
 enum class FolderCheck { Ready, Outside, Failed };
 
 // Whether root/relative can be a folder without leaving root: every component that exists
@@ -74,7 +56,7 @@ FolderCheck CheckFolderInside(std::string const& root, std::string const& relati
         return errno == ENOENT ? FolderCheck::Ready : FolderCheck::Failed;
     if (make && XCreateDirectory(root.c_str()) != kXNoErr)
         return FolderCheck::Failed;
-    std::string const realRoot = RealPath(root);
+    std::string const realRoot = XRealPath(root);
     if (realRoot.empty())
         return FolderCheck::Failed;
     std::string current = root;
@@ -95,10 +77,10 @@ FolderCheck CheckFolderInside(std::string const& root, std::string const& relati
             if (mkdir(current.c_str(), 0777) != 0 && errno != EEXIST)
                 return FolderCheck::Failed;
         }
-        std::string const real = RealPath(current);
+        std::string const real = XRealPath(current);
         if (real.empty() || stat(real.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
             return FolderCheck::Failed;
-        if (!Inside(realRoot, real))
+        if (!XIsWithinResolvedFolder(real, realRoot))
             return FolderCheck::Outside;
     }
     return FolderCheck::Ready;
@@ -511,8 +493,8 @@ XString XDiskImage::CheckRestoreFile(XString const& source, XString const& targe
         reason.Format("Couldn't find file: %s", source.CStr());
         return reason;
     }
-    std::string const realDisc = RealPath(Str(m_DiscRoot));
-    if (!S_ISREG(info.st_mode) || realDisc.empty() || !Inside(realDisc, RealPath(Str(source))))
+    std::string const realDisc = XRealPath(Str(m_DiscRoot));
+    if (!S_ISREG(info.st_mode) || realDisc.empty() || !XIsWithinResolvedFolder(XRealPath(Str(source)), realDisc))
     {
         reason.Format("Refusing to restore %s: it is not a plain file on the backup disk.", source.CStr());
         return reason;

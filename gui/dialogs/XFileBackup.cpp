@@ -39,24 +39,6 @@ uint32_t SizeKey(double size)
     return static_cast<uint32_t>(size);
 }
 
-std::string RealPathOf(std::string const& path)
-{
-    char* resolved = realpath(path.c_str(), nullptr);
-    if (resolved == nullptr)
-        return {};
-    std::string result = resolved;
-    std::free(resolved);
-    return result;
-}
-
-// Both paths resolved.
-bool InsideFolder(std::string const& root, std::string const& path)
-{
-    if (root == "/")
-        return !path.empty() && path[0] == '/';
-    return path == root || path.compare(0, root.size() + 1, root + "/") == 0;
-}
-
 char const* KindOf(mode_t mode)
 {
     if (S_ISFIFO(mode))
@@ -95,7 +77,7 @@ public:
         }
         if (S_ISDIR(target.st_mode))
         {
-            m_Root = RealPathOf(path);
+            m_Root = XRealPath(path);
             if (m_Root.empty())
                 LeaveOut(path, "can't be read");
             else
@@ -108,7 +90,7 @@ public:
             return;
         }
         size_t const slash = path.find_last_of('/');
-        std::string const folder = RealPathOf(slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash));
+        std::string const folder = XRealPath(slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash));
         std::string const name = slash == std::string::npos ? "/" + path : path.substr(slash);
         if (folder.empty())
             LeaveOut(path, "can't be read");
@@ -161,7 +143,7 @@ private:
             }
             // Its files would be restored through the link, outside the folder they
             // belong to.
-            if (S_ISDIR(info.st_mode) && !InsideFolder(m_Root, RealPathOf(path)))
+            if (S_ISDIR(info.st_mode) && !XIsWithinResolvedFolder(XRealPath(path), m_Root))
             {
                 LeaveOut(path, "a link to a folder outside the backed-up folder");
                 return;
