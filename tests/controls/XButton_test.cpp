@@ -51,6 +51,33 @@ protected:
         children.push_back(button);
         return button;
     }
+    // A button of each kind the input cases share, on the parameter; a message button
+    // sends the message to the catcher.
+    enum class Kind { Plain, Message, Radio, Toggle, Momentary };
+    XButton* AddOfKind(Kind kind, FloatParam& param, MessageCatcher& catcher, uint32_t message)
+    {
+        XButton* button = nullptr;
+        switch (kind) {
+        case Kind::Plain: button = Add(new XButton(XRect(0, 0, 40, 20), "Plain")); break;
+        case Kind::Message:
+            button = Add(new XButton(XRect(0, 0, 40, 20), "Send", XMessage(message)));
+            button->SetTarget(&catcher, nullptr);
+            break;
+        case Kind::Radio:
+            button = Add(new XButton(XRect(0, 0, 40, 20), "Radio", &param));
+            button->SetMatchValue(1.0f);
+            break;
+        case Kind::Toggle: button = Add(new XButton(XRect(0, 0, 40, 20), "Toggle", &param)); break;
+        case Kind::Momentary: {
+            button = Add(new XButton(XRect(0, 0, 40, 20), "Hold", &param));
+            XMessage desc;
+            desc.AddString("style", "momentary");
+            button->ParseDesc(desc);
+            break;
+        }
+        }
+        return button;
+    }
     // A press and release at the point, as the toolkit delivers a left click.
     static void Click(XButton& b, XPoint at = XPoint(5, 5), XPoint releaseAt = XPoint(5, 5))
     {
@@ -187,7 +214,6 @@ TEST_F(Button, APressLetGoElsewhereIsTakenBack)
 {
     XParamInfo const pair = StepsRecord(0.0, 1.0, 1);
     XParamInfo const onOff = ParamRecord(1, "onoff", kUnitsOnOff, 0.0, 1.0, 1);
-    enum class Kind { Plain, Message, Radio, Toggle };
     struct Case
     {
         char const* what;
@@ -204,19 +230,7 @@ TEST_F(Button, APressLetGoElsewhereIsTakenBack)
         FloatParam param(c.kind == Kind::Toggle ? &onOff : &pair);
         InputEventLog log;
         log.Attach(param);
-        XButton* button = nullptr;
-        switch (c.kind) {
-        case Kind::Plain: button = Add(new XButton(XRect(0, 0, 40, 20), "Plain")); break;
-        case Kind::Message:
-            button = Add(new XButton(XRect(0, 0, 40, 20), "Send", XMessage(77)));
-            button->SetTarget(&catcher, nullptr);
-            break;
-        case Kind::Radio:
-            button = Add(new XButton(XRect(0, 0, 40, 20), "Radio", &param));
-            button->SetMatchValue(1.0f);
-            break;
-        case Kind::Toggle: button = Add(new XButton(XRect(0, 0, 40, 20), "Toggle", &param)); break;
-        }
+        XButton* button = AddOfKind(c.kind, param, catcher, 77);
         SignalLog signals(*button);
         button->MouseDown(XPoint(5, 5), kXMouseLeft);
         EXPECT_TRUE(button->IsPressedInside()) << c.what;
@@ -372,7 +386,6 @@ TEST_F(Button, SpaceAndReturnClickAsThePointerWould)
 {
     XParamInfo const pair = StepsRecord(0.0, 1.0, 1);
     XParamInfo const onOff = ParamRecord(1, "onoff", kUnitsOnOff, 0.0, 1.0, 1);
-    enum class Kind { Plain, Message, Radio, Toggle, Momentary };
     struct Case
     {
         char const* what;
@@ -394,26 +407,7 @@ TEST_F(Button, SpaceAndReturnClickAsThePointerWould)
         FloatParam param(c.kind == Kind::Toggle ? &onOff : &pair);
         InputEventLog log;
         log.Attach(param);
-        XButton* button = nullptr;
-        switch (c.kind) {
-        case Kind::Plain: button = Add(new XButton(XRect(0, 0, 40, 20), "Plain")); break;
-        case Kind::Message:
-            button = Add(new XButton(XRect(0, 0, 40, 20), "Send", XMessage(55)));
-            button->SetTarget(&catcher, nullptr);
-            break;
-        case Kind::Radio:
-            button = Add(new XButton(XRect(0, 0, 40, 20), "Radio", &param));
-            button->SetMatchValue(1.0f);
-            break;
-        case Kind::Toggle: button = Add(new XButton(XRect(0, 0, 40, 20), "Toggle", &param)); break;
-        case Kind::Momentary: {
-            button = Add(new XButton(XRect(0, 0, 40, 20), "Hold", &param));
-            XMessage desc;
-            desc.AddString("style", "momentary");
-            button->ParseDesc(desc);
-            break;
-        }
-        }
+        XButton* button = AddOfKind(c.kind, param, catcher, 55);
         SignalLog signals(*button);
         EXPECT_TRUE(button->KeyDown(c.key, KeyModifier{})) << c.what;
         Turn();
