@@ -115,9 +115,26 @@ bool CloneTextKey(BTNode* node, void* key)
 }
 
 // The map kinds' orders as function objects, so that searches compare inline.
+//
+// A text search follows one path down from the root and remembers how much of the sought
+// key it found equal to the nearest keys the path went right of (below) and left of
+// (above). Every key in the subtree it goes on into lies between those two, and so
+// shares with the sought key at least the shorter of the two matches: the next compare
+// starts there. Where the path has no key on one side yet (down the edge of the tree),
+// the beginning every key of the tree shares stands in for it, as far as the sought key
+// matched the root. Names of one kind share long beginnings ("global\\param..."), which
+// are then read once at the root instead of at every level.
 struct TextOrder
 {
-    int operator()(void* a, void* b) const;
+    static constexpr size_t kNoMatch = static_cast<size_t>(-1);
+    // sharedPrefix: how many bytes every key in the tree begins with alike.
+    explicit TextOrder(size_t sharedPrefix) : sharedPrefix(sharedPrefix) {}
+    int operator()(void* a, void* b);
+
+    size_t sharedPrefix;
+    size_t rootMatch = kNoMatch; // bytes the sought key shares with the root's key
+    size_t matchBelow = 0;
+    size_t matchAbove = 0;
 };
 
 struct LongOrder
@@ -137,10 +154,23 @@ int CompareLongKeys(void* a, void* b)
     return x < y ? -1 : (x > y ? 1 : 0);
 }
 
-// Searches only look at the sign, so the texts' own difference will do.
-inline int TextOrder::operator()(void* a, void* b) const
+// Searches only look at the sign, so the bytes' own difference will do; bytes compare
+// unsigned, as strcmp does.
+inline int TextOrder::operator()(void* a, void* b)
 {
-    return std::strcmp(static_cast<const char*>(a), static_cast<const char*>(b));
+    const auto* x = static_cast<const unsigned char*>(a);
+    const auto* y = static_cast<const unsigned char*>(b);
+    size_t i = std::min(matchBelow, matchAbove);
+    while (x[i] == y[i] && x[i] != 0)
+        ++i;
+    const int c = static_cast<int>(x[i]) - static_cast<int>(y[i]);
+    if (rootMatch == kNoMatch)
+    {
+        rootMatch = i;
+        matchBelow = matchAbove = std::min(i, sharedPrefix);
+    }
+    (c < 0 ? matchAbove : matchBelow) = i;
+    return c;
 }
 
 inline int LongOrder::operator()(void* a, void* b) const
@@ -210,7 +240,7 @@ BinaryTree::~BinaryTree()
 }
 
 template <class Compare>
-BTNode* BinaryTree::findNodeWith(void* key, Compare compare) const
+BTNode* BinaryTree::findNodeWith(void* key, Compare&& compare) const
 {
     BTNode* n = root;
     while (n)
@@ -231,6 +261,21 @@ BTNode* BinaryTree::findNode(void* key) const
 {
     auto* self = const_cast<BinaryTree*>(this);
     return findNodeWith(key, [self](void* a, void* b) { return self->onCompareKeys(a, b); });
+}
+
+BTNode* BinaryTree::findText(const char* key) const
+{
+    return findNodeWith(const_cast<char*>(key), TextOrder(sharedKeyPrefix));
+}
+
+int BinaryTree::setText(char* key, void* data)
+{
+    TextOrder order(sharedKeyPrefix);
+    const int result = setWith(key, data, order);
+    // The new key shares with the root what it matched of it, and every other key shares
+    // with the root at least the old prefix.
+    sharedKeyPrefix = std::min(sharedKeyPrefix, order.rootMatch);
+    return result;
 }
 
 bool BinaryTree::removeKey(void* key)
@@ -270,11 +315,13 @@ void BinaryTree::nodeFree(BTNode* n)
 
 int BinaryTree::set(void* key, void* data)
 {
+    // The key's match with the others is not measured here.
+    sharedKeyPrefix = 0;
     return setWith(key, data, [this](void* a, void* b) { return onCompareKeys(a, b); });
 }
 
 template <class Compare>
-int BinaryTree::setWith(void* key, void* data, Compare compare)
+int BinaryTree::setWith(void* key, void* data, Compare&& compare)
 {
     if (!root)
     {
@@ -428,7 +475,11 @@ void BinaryTree::replaceChild(BTNode* parent, BTNode* oldChild, BTNode* newChild
     if (newChild)
         newChild->parent = parent;
     if (!parent)
+    {
         root = newChild;
+        if (!root)
+            sharedKeyPrefix = kWholeKey;
+    }
     else if (parent->left == oldChild)
     {
         parent->left = newChild;
@@ -633,6 +684,7 @@ void BinaryTree::RemoveAll()
         }
     }
     root = nullptr;
+    sharedKeyPrefix = kWholeKey;
 }
 
 // The pools give freed slots out again most recently freed first. A large tree that went
@@ -656,6 +708,7 @@ void BinaryTree::releaseInAddressOrder()
         }
     }
     root = nullptr;
+    sharedKeyPrefix = kWholeKey;
     auto releaseEach = [&nodes](auto field, auto release) {
         std::sort(nodes.begin(), nodes.end(), [field](BTNode* a, BTNode* b) {
             return std::greater<void*>()(a->*field, b->*field);
@@ -736,22 +789,22 @@ StringToPtrMapBase::~StringToPtrMapBase()
 
 bool StringToPtrMapBase::Set(const char* key, void* data)
 {
-    return key && setWith(const_cast<char*>(key), data, TextOrder()) == 1;
+    return key && setText(const_cast<char*>(key), data) == 1;
 }
 
 void* StringToPtrMapBase::Get(const char* key) const
 {
-    return key ? BinaryTree::Get(findNodeWith(const_cast<char*>(key), TextOrder())) : nullptr;
+    return key ? BinaryTree::Get(findText(key)) : nullptr;
 }
 
 void* StringToPtrMapBase::Find(const char* key) const
 {
-    return key ? findNodeWith(const_cast<char*>(key), TextOrder()) : nullptr;
+    return key ? findText(key) : nullptr;
 }
 
 bool StringToPtrMapBase::Remove(const char* key)
 {
-    void* node = key ? findNodeWith(const_cast<char*>(key), TextOrder()) : nullptr;
+    void* node = key ? findText(key) : nullptr;
     return BinaryTree::Remove(node);
 }
 
@@ -857,23 +910,23 @@ StringToStringMap::~StringToStringMap()
 
 bool StringToStringMap::Set(const char* key, const char* value)
 {
-    return key && value && setWith(const_cast<char*>(key), const_cast<char*>(value), TextOrder()) == 1;
+    return key && value && setText(const_cast<char*>(key), const_cast<char*>(value)) == 1;
 }
 
 const char* StringToStringMap::Get(const char* key) const
 {
-    return key ? static_cast<const char*>(BinaryTree::Get(findNodeWith(const_cast<char*>(key), TextOrder())))
+    return key ? static_cast<const char*>(BinaryTree::Get(findText(key)))
                : nullptr;
 }
 
 void* StringToStringMap::Find(const char* key) const
 {
-    return key ? findNodeWith(const_cast<char*>(key), TextOrder()) : nullptr;
+    return key ? findText(key) : nullptr;
 }
 
 bool StringToStringMap::Remove(const char* key)
 {
-    void* node = key ? findNodeWith(const_cast<char*>(key), TextOrder()) : nullptr;
+    void* node = key ? findText(key) : nullptr;
     return BinaryTree::Remove(node);
 }
 

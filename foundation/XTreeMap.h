@@ -9,6 +9,7 @@
 #include "foundation/XTypes.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 class XMemPool;
@@ -93,9 +94,13 @@ protected:
     // they declare final, so a search compares inline instead of calling a hook at every
     // level; the results are those of the hook.
     template <class Compare>
-    BTNode* findNodeWith(void* key, Compare compare) const;
+    BTNode* findNodeWith(void* key, Compare&& compare) const;
     template <class Compare>
-    int setWith(void* key, void* data, Compare compare);
+    int setWith(void* key, void* data, Compare&& compare);
+    // The same for the kinds whose keys are texts in byte order; they skip the
+    // beginning the keys share (see sharedKeyPrefix).
+    BTNode* findText(const char* key) const;
+    int setText(char* key, void* data);
 
     static constexpr int32_t kBalanceOff = 2147483647;
     // The nodes an insert notes for rotation at most. A balanced tree stays below
@@ -119,6 +124,11 @@ private:
 
     BTNode* root = nullptr;
     int32_t threshold = 15;
+    // For text keys: every two keys in the tree begin with at least this many equal
+    // bytes. Lowered as keys come in, left as keys go (it stays true), reset when the
+    // tree empties.
+    static constexpr size_t kWholeKey = static_cast<size_t>(-1);
+    size_t sharedKeyPrefix = kWholeKey;
 };
 
 class StringToPtrMapBase : public BinaryTree

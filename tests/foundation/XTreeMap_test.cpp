@@ -310,6 +310,83 @@ TEST(StringToPtrMap, KeysAreCopiedAndOrderedByUnsignedBytes)
     EXPECT_EQ(order, (std::vector<std::string>{"Z", "a", "b", "\xC3\xA9"}));
 }
 
+// Text searches skip the beginning that the keys around them share with the sought
+// key, and the beginning every key of the tree shares; each step of these edits checks
+// every lookup against std::map, with keys that are beginnings of one another, long
+// shared beginnings that later keys break, and bytes above 0x7F.
+TEST(StringToPtrMap, EditsOfKeysWithSharedBeginningsMatchStdMap)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> stems; // a key is a stem and up to three tail bytes
+        uint32_t seed;
+    };
+    const Case cases[] = {
+        {"one long shared beginning", {"global\\param"}, 21},
+        {"a key that breaks the shared beginning comes late", {"global\\param", "global\\pa", "g", ""}, 22},
+        {"stems that begin one another", {"a", "ab", "abc", "abd", "b"}, 23},
+        {"bytes above 0x7F", {"\xC3\xA9t\xC3\xA9", "\xC3\xA9", "\xFF", "\x7F"}, 24},
+    };
+    const char tails[] = {'0', '1', '9', 'a', '\xC3', '\xFF'};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        StringToPtrMapBase map;
+        std::map<std::string, intptr_t> model;
+        uint32_t s = c.seed;
+        auto next = [&s](uint32_t range) {
+            s = s * 1664525u + 1013904223u;
+            return (s >> 8) % range;
+        };
+        auto randomKey = [&] {
+            // The other stems come in once the map holds 40 keys of the first.
+            std::string key = c.stems[next(model.size() < 40 ? 1 : static_cast<uint32_t>(c.stems.size()))];
+            for (uint32_t n = next(4); n > 0; --n)
+                key += tails[next(sizeof tails)];
+            return key;
+        };
+        for (int step = 0; step < 3000; ++step)
+        {
+            const uint32_t what = next(10); // 0-4 insert, 5-6 erase, 7 erase by handle, 8 empty, 9 insert by hook
+            const std::string key = randomKey();
+            if (what < 5)
+            {
+                ASSERT_TRUE(map.Set(key.c_str(), Ptr(step + 1)));
+                model[key] = step + 1;
+            }
+            else if (what < 7)
+                ASSERT_EQ(map.Remove(key.c_str()), model.erase(key) == 1) << "step " << step;
+            else if (what == 7 && !model.empty())
+            {
+                void* node = map.Find(model.begin()->first.c_str());
+                ASSERT_TRUE(map.Remove(node));
+                model.erase(model.begin());
+            }
+            else if (what == 8 && next(20) == 0)
+            {
+                map.RemoveAll();
+                model.clear();
+            }
+            else if (what == 9)
+            {
+                ASSERT_EQ(map.set(const_cast<char*>(key.c_str()), Ptr(step + 1)), 1);
+                model[key] = step + 1;
+            }
+            for (int probe = 0; probe < 4; ++probe)
+            {
+                const std::string sought = probe == 0 ? key : randomKey();
+                const auto it = model.find(sought);
+                ASSERT_EQ(map.Get(sought.c_str()), it == model.end() ? nullptr : Ptr(it->second))
+                    << "step " << step << ", key \"" << sought << "\"";
+            }
+            ASSERT_EQ(static_cast<size_t>(map.GetCount()), model.size()) << "step " << step;
+        }
+        for (const auto& [key, value] : model)
+            EXPECT_EQ(map.Get(key.c_str()), Ptr(value)) << key;
+    }
+}
+
 TEST(StringToPtrMap, TextKeysGoToTheStringPoolOfTheirLength)
 {
     StringToPtrMapBase map;
