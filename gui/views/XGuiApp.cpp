@@ -31,7 +31,6 @@ juce::TooltipWindow* sTooltipWindow = nullptr;
 XStyle* sDefBaseStyle = nullptr;
 uint32_t sLastIdleWinTicks = 0;
 
-constexpr int kTooltipDelayMs = 700;
 constexpr uint32_t kWindowIdlePeriod = 40;
 constexpr uint32_t kAutomationPeriod = 100; // refreshed once strictly more has passed
 constexpr unsigned int kMsgCodeToggleFullScreen = 10000025;

@@ -108,6 +108,8 @@ public:
 
     XString const& GetCommandLine() const { return m_CommandLine; }
     static juce::TooltipWindow* GetTooltipWindow();
+    // How long the pointer rests on a view before its tip shows.
+    static constexpr int kTooltipDelayMs = 700;
     static XStyle* GetDefaultBaseStyle();
     // The name of a looper phase: "Starting", "Timers", "Msgs", "Idle", else "None".
     static char const* GetLoopStateStr(int32_t phase);

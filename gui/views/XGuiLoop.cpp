@@ -74,15 +74,19 @@ public:
     }
 
     // Takes over from the tooltip window's global listening and listens to every window
-    // already on the desktop.
+    // already on the desktop. The pointer has not moved over them yet.
     void Begin()
     {
-        if (juce::TooltipWindow* tip = XGuiApp::GetTooltipWindow())
+        if (juce::TooltipWindow* tip = XGuiApp::GetTooltipWindow()) {
             juce::Desktop::getInstance().removeGlobalMouseListener(tip);
+            if (!tip->isVisible())
+                lookingOf(*tip).stopTimer();
+        }
         for (int i = juce::ComponentPeer::getNumPeers(); --i >= 0;)
             if (juce::ComponentPeer* peer = juce::ComponentPeer::getPeer(i))
                 Watch(peer->getComponent());
         m_LastActivity = juce::Time::getMillisecondCounter();
+        m_LastPointer = juce::Desktop::getMousePosition();
     }
 
     void Watch(juce::Component& window)
@@ -103,30 +107,55 @@ public:
             looking.stopTimer();
     }
 
-    void mouseEnter(juce::MouseEvent const&) override { activity(); }
-    void mouseExit(juce::MouseEvent const&) override { activity(); }
-    void mouseMove(juce::MouseEvent const&) override { activity(); }
-    void mouseDrag(juce::MouseEvent const&) override { activity(); }
-    void mouseUp(juce::MouseEvent const&) override { activity(); }
+    // A window that opens or closes under a pointer at rest has the pointer enter or leave
+    // it, and the toolkit tells of a move, without the pointer moving; tips follow the
+    // pointer's movements and presses only.
+    void mouseEnter(juce::MouseEvent const& e) override { movement(e); }
+    void mouseExit(juce::MouseEvent const& e) override { movement(e); }
+    void mouseMove(juce::MouseEvent const& e) override { movement(e); }
+    void mouseDrag(juce::MouseEvent const& e) override { movement(e); }
+    void mouseUp(juce::MouseEvent const& e) override { activity(e); }
     // A press or a wheel turn dismisses a showing tip, as the global listener did.
     void mouseDown(juce::MouseEvent const& e) override
     {
-        if (juce::TooltipWindow* tip = activity())
+        if (juce::TooltipWindow* tip = activity(e))
             static_cast<juce::MouseListener*>(tip)->mouseDown(e);
     }
     void mouseWheelMove(juce::MouseEvent const& e, juce::MouseWheelDetails const& wheel) override
     {
-        if (juce::TooltipWindow* tip = activity())
+        if (juce::TooltipWindow* tip = activity(e))
             static_cast<juce::MouseListener*>(tip)->mouseWheelMove(e, wheel);
     }
 
 private:
-    static constexpr juce::uint32 kRestAfterMs = 2000; // well past the delay before a tip
-    static constexpr int kLookEveryMs = 123;           // the tooltip window's own pace
+    static constexpr int kLookEveryMs = 123; // the tooltip window's own pace
+    // Past the delay before a tip by two looks, so that a tip due after the last movement
+    // still shows.
+    static constexpr juce::uint32 kRestAfterMs = XGuiApp::kTooltipDelayMs + 2 * kLookEveryMs;
 
     // The tooltip window's timer is a private base of it; a C-style cast is the one way
     // to reach it, and reaches exactly that base.
     static juce::Timer& lookingOf(juce::TooltipWindow& tip) { return *(juce::Timer*)(&tip); }
+
+    bool movedTo(juce::MouseEvent const& e)
+    {
+        juce::Point<int> const at = e.getScreenPosition();
+        bool const moved = at != m_LastPointer;
+        m_LastPointer = at;
+        return moved;
+    }
+
+    void movement(juce::MouseEvent const& e)
+    {
+        if (movedTo(e))
+            activity();
+    }
+
+    juce::TooltipWindow* activity(juce::MouseEvent const& e)
+    {
+        movedTo(e);
+        return activity();
+    }
 
     juce::TooltipWindow* activity()
     {
@@ -138,6 +167,7 @@ private:
     }
 
     juce::uint32 m_LastActivity = 0;
+    juce::Point<int> m_LastPointer;
 };
 
 // Looper ticks are a 60 Hz count times 17: work due in n ticks is due after at most

@@ -165,6 +165,13 @@ public:
         std::this_thread::sleep_for(std::chrono::milliseconds(60));
     }
 
+    // Moves the pointer to a point of the screen, as a person does.
+    void Point(int x, int y)
+    {
+        fakeMotion_(display_, -1, x, y, CurrentTime);
+        sync_(display_, False);
+    }
+
     // Clicks (once, or twice in quick succession) at a point of the screen.
     void Click(int x, int y, int times = 1)
     {

@@ -1,0 +1,82 @@
+// Tooltips in a framework program started for real, on a virtual X display of the test's
+// own, with the pointer moved and the window focused through X: a tip shows when the pointer
+// moves onto its view and rests there, and the tooltip window does not look for one while
+// the pointer has not moved (a window opening under it is no movement). Skipped only where
+// Xvfb, libX11 or libXtst is missing.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "tests/runtime/FileTestFolder.h"
+#include "tests/tvl_cpl/ChildProcess.h"
+#include "tests/tvl_cpl/VirtualDisplay.h"
+#include "tests/tvl_cpl/XUser.h"
+
+namespace {
+
+// Waits at most ms for the text to appear in the file.
+bool waitForText(std::string const& file, std::string const& text, int ms)
+{
+    auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (TempFolder::Read(file).find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(Tooltips, ShowWhenThePointerMovesOntoTheirViewButNotForAPointerAtRest)
+{
+    if (!VirtualDisplay::Available())
+        GTEST_SKIP() << "Xvfb is not installed";
+    VirtualDisplay display;
+    ASSERT_FALSE(display.Name().empty());
+    XUser user(display.Name());
+    if (!user.Usable())
+        GTEST_SKIP() << "libX11 or libXtst is missing";
+
+    TempFolder folder;
+    std::string const root = folder / "root";
+    ASSERT_EQ(0, mkdir(root.c_str(), 0700));
+    ASSERT_EQ(0, mkdir((root + "/System").c_str(), 0700));
+    std::string const program(ORV_TOOLTIP_APP);
+    std::filesystem::copy_file(program.substr(0, program.rfind('/')) + "/System/System.rsc",
+                               root + "/System/System.rsc");
+
+    // The pointer waits where the view with the tip will open (140,120 to 340,240).
+    user.Point(240, 180);
+    std::string const output = folder / "output.txt";
+    ChildProcess app(program, {root},
+                     {"DISPLAY=" + display.Name(), "XDG_DATA_HOME=" + (folder / "data"),
+                      "XDG_CONFIG_HOME=" + (folder / "config")},
+                     output);
+    ASSERT_TRUE(app.Started());
+    ASSERT_TRUE(waitForText(output, "ready", 20000)) << TempFolder::Read(output);
+    // Tips are for the program in front, which a window manager makes of a new window; the
+    // display here has none.
+    XUser::Found const window = user.WaitForWindow("Tooltip window", 20000);
+    ASSERT_NE(0u, window.window);
+    user.Focus(window.window);
+
+    // Well past the delay before a tip: nothing moved, so no tip.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(std::string::npos, TempFolder::Read(output).find("tip shown")) << TempFolder::Read(output);
+
+    // The pointer moves within the view and rests.
+    user.Point(250, 185);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    user.Point(260, 190);
+    EXPECT_TRUE(waitForText(output, "tip shown: Clock source", 5000)) << TempFolder::Read(output);
+    ASSERT_TRUE(app.Wait(20000)) << TempFolder::Read(output);
+    EXPECT_EQ(0, app.ExitCode()) << TempFolder::Read(output);
+}
