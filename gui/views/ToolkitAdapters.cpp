@@ -1,9 +1,12 @@
 #include "gui/views/ToolkitAdapters.h"
 
+#include <png.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <vector>
 
 #include "foundation/XUtf8.h"
 
@@ -112,10 +115,130 @@ void DrawImagePart(juce::Graphics& g, juce::Image const& image,
                 onPicture.getWidth(), onPicture.getHeight());
 }
 
+namespace {
+
+// PNG, the skins' format, is read here straight into the picture: the toolkit's reader
+// goes through a second full-size buffer and clears the picture before filling it, which
+// doubles the memory a start-up touches. The transforms are the toolkit's (no gamma
+// correction), so the pixels are the same.
+struct PngSource
+{
+    unsigned char const* data;
+    size_t size;
+    size_t at;
+};
+
+// A picture larger than this many pixels is refused rather than allocated (1 GB).
+constexpr uint64_t kMaxPngPixels = uint64_t(1) << 28;
+
+void readPngBytes(png_structp png, png_bytep out, png_size_t length)
+{
+    auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (length > source->size - source->at)
+        png_error(png, "truncated");
+    std::memcpy(out, source->data + source->at, length);
+    source->at += length;
+}
+
+[[noreturn]] void pngFailed(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
+void pngWarned(png_structp, png_const_charp) {}
+
+struct PngLayout
+{
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    bool alpha = false;
+};
+
+// The two steps that may jump back out of the library own no object with a destructor.
+bool readPngHeader(png_structp png, png_infop info, PngLayout& layout)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_read_info(png, info);
+    int depth = 0, colour = 0;
+    png_get_IHDR(png, info, &layout.width, &layout.height, &depth, &colour, nullptr, nullptr, nullptr);
+    if (depth == 16)
+        png_set_strip_16(png);
+    if (colour == PNG_COLOR_TYPE_PALETTE || depth < 8)
+        png_set_expand(png);
+    if (colour == PNG_COLOR_TYPE_GRAY || colour == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb(png);
+    bool const transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    if (transparency)
+        png_set_expand(png);
+    layout.alpha = (colour & PNG_COLOR_MASK_ALPHA) != 0 || transparency;
+    // The toolkit's pixels lie blue, green, red (, alpha) in memory.
+    png_set_bgr(png);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    return png_get_rowbytes(png, info) == static_cast<size_t>(layout.width) * (layout.alpha ? 4 : 3);
+}
+
+bool readPngRows(png_structp png, png_infop info, png_bytepp rows)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_read_image(png, rows);
+    png_read_end(png, info);
+    return true;
+}
+
+// False when the picture is not for this reader (a native picture that does not lie as
+// the toolkit's software pictures do); an invalid picture for a damaged file.
+bool decodePng(void const* data, size_t size, juce::Image& picture)
+{
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngFailed, pngWarned);
+    if (png == nullptr)
+        return true;
+    png_infop info = png_create_info_struct(png);
+    PngSource source{static_cast<unsigned char const*>(data), size, 0};
+    png_set_read_fn(png, &source, readPngBytes);
+    bool ours = true;
+    PngLayout layout;
+    if (info != nullptr && readPngHeader(png, info, layout) && layout.width > 0 && layout.height > 0 &&
+        uint64_t(layout.width) * layout.height <= kMaxPngPixels) {
+        juce::Image image(layout.alpha ? juce::Image::ARGB : juce::Image::RGB, static_cast<int>(layout.width),
+                          static_cast<int>(layout.height), false);
+        juce::Image::BitmapData pixels(image, juce::Image::BitmapData::readWrite);
+        ours = pixels.pixelStride == (layout.alpha ? 4 : 3);
+        if (ours) {
+            std::vector<png_bytep> rows(layout.height);
+            for (png_uint_32 y = 0; y < layout.height; ++y)
+                rows[y] = pixels.getLinePointer(static_cast<int>(y));
+            if (readPngRows(png, info, rows.data())) {
+                if (layout.alpha)
+                    for (png_uint_32 y = 0; y < layout.height; ++y) {
+                        auto* line = reinterpret_cast<juce::PixelARGB*>(rows[y]);
+                        for (png_uint_32 x = 0; x < layout.width; ++x)
+                            line[x].premultiply();
+                    }
+                picture = image;
+            }
+        }
+    }
+    png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
+    return ours;
+}
+
+bool isPng(void const* data, size_t size)
+{
+    return size >= 8 && png_sig_cmp(static_cast<png_const_bytep>(data), 0, 8) == 0;
+}
+
+} // namespace
+
 juce::Image DecodeImage(void const* data, size_t size)
 {
     if (!data || size == 0)
         return {};
+    juce::Image picture;
+    if (isPng(data, size) && decodePng(data, size, picture))
+        return picture;
     juce::MemoryInputStream stream(data, size, false);
     return juce::ImageFileFormat::loadFrom(stream);
 }

@@ -1,9 +1,18 @@
 #include "GuiTestEnvironment.h"
 #include "tests/runtime/FileTestFolder.h"
 
+#include "gui/views/ToolkitAdapters.h"
 #include "gui/views/XImage.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -74,6 +83,152 @@ TEST(XImageFormats, AlphaAndDepthFollowThePixelFormat)
         XImage image(juce::Image(c.format, 3, 2, true));
         EXPECT_EQ(image.hasAlphaChannel(), c.alpha) << c.format;
         EXPECT_EQ(image.GetBitDepth(), c.depth) << c.format;
+    }
+}
+
+// ---- PNG variants, read by our reader and by the toolkit's ----
+
+struct PngVariant
+{
+    char const* name;
+    int colour; // PNG_COLOR_TYPE_...
+    int depth;  // bits a sample
+    bool interlaced;
+    bool transparentEntry; // a tRNS chunk: palette alpha, or one transparent colour
+};
+
+void appendBytes(png_structp png, png_bytep data, png_size_t length)
+{
+    auto* out = static_cast<std::vector<unsigned char>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+// A 7 x 5 picture of the variant with a different value in every sample.
+std::vector<unsigned char> writePng(PngVariant const& v)
+{
+    constexpr int kWidth = 7, kHeight = 5;
+    int const channels = v.colour == PNG_COLOR_TYPE_RGB_ALPHA    ? 4
+                         : v.colour == PNG_COLOR_TYPE_RGB        ? 3
+                         : v.colour == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                                                                 : 1;
+    size_t const rowBytes = (static_cast<size_t>(kWidth) * channels * v.depth + 7) / 8;
+    std::vector<std::vector<png_byte>> rows(kHeight, std::vector<png_byte>(rowBytes));
+    std::vector<png_bytep> rowPointers;
+    for (int y = 0; y < kHeight; ++y) {
+        for (size_t i = 0; i < rowBytes; ++i)
+            rows[y][i] = static_cast<png_byte>(y * 37 + i * 11 + 3);
+        rowPointers.push_back(rows[y].data());
+    }
+    int const entries = 1 << v.depth;
+    std::vector<png_color> palette(static_cast<size_t>(entries));
+    std::vector<png_byte> alphas(static_cast<size_t>(entries));
+    for (int i = 0; i < entries; ++i) {
+        palette[i] = {static_cast<png_byte>(i * 16), static_cast<png_byte>(255 - i * 9), static_cast<png_byte>(i * 5)};
+        alphas[i] = static_cast<png_byte>(i * 17);
+    }
+    png_color_16 transparent{};
+    transparent.gray = 3;
+    transparent.red = 40, transparent.green = 41, transparent.blue = 42;
+
+    std::vector<unsigned char> file;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        file.clear();
+        return file;
+    }
+    png_set_write_fn(png, &file, appendBytes, nullptr);
+    png_set_IHDR(png, info, kWidth, kHeight, v.depth, v.colour,
+                 v.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (v.colour == PNG_COLOR_TYPE_PALETTE)
+        png_set_PLTE(png, info, palette.data(), entries);
+    if (v.transparentEntry)
+        png_set_tRNS(png, info, alphas.data(), v.colour == PNG_COLOR_TYPE_PALETTE ? entries : 0, &transparent);
+    png_write_info(png, info);
+    png_write_image(png, rowPointers.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return file;
+}
+
+std::string pixelFault(juce::Image const& ours, juce::Image const& toolkit)
+{
+    if (ours.isValid() != toolkit.isValid())
+        return ours.isValid() ? "ours read a picture the toolkit refused" : "ours refused a picture the toolkit read";
+    if (!ours.isValid())
+        return "";
+    if (ours.getFormat() != toolkit.getFormat() || ours.getBounds() != toolkit.getBounds())
+        return "format or size";
+    for (int y = 0; y < ours.getHeight(); ++y)
+        for (int x = 0; x < ours.getWidth(); ++x)
+            if (ours.getPixelAt(x, y) != toolkit.getPixelAt(x, y))
+                return "pixel " + std::to_string(x) + "," + std::to_string(y) + ": " +
+                       ours.getPixelAt(x, y).toString().toStdString() + " against " +
+                       toolkit.getPixelAt(x, y).toString().toStdString();
+    return "";
+}
+
+juce::Image toolkitReading(std::vector<unsigned char> const& file)
+{
+    juce::MemoryInputStream stream(file.data(), file.size(), false);
+    return juce::PNGImageFormat().decodeImage(stream);
+}
+
+TEST(XImagePng, EveryKindOfPngReadsAsTheToolkitReadsIt)
+{
+    PngVariant const variants[] = {
+        {"RGBA, 8 bits", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false},
+        {"RGBA, 16 bits", PNG_COLOR_TYPE_RGB_ALPHA, 16, false, false},
+        {"RGB, 8 bits", PNG_COLOR_TYPE_RGB, 8, false, false},
+        {"RGB with a transparent colour", PNG_COLOR_TYPE_RGB, 8, false, true},
+        {"RGB, interlaced", PNG_COLOR_TYPE_RGB, 8, true, false},
+        {"RGBA, interlaced", PNG_COLOR_TYPE_RGB_ALPHA, 8, true, false},
+        {"palette, 4 bits", PNG_COLOR_TYPE_PALETTE, 4, false, false},
+        {"palette with alphas", PNG_COLOR_TYPE_PALETTE, 8, false, true},
+        {"grey, 1 bit", PNG_COLOR_TYPE_GRAY, 1, false, false},
+        {"grey, 8 bits, a transparent grey", PNG_COLOR_TYPE_GRAY, 8, false, true},
+        {"grey and alpha, 16 bits", PNG_COLOR_TYPE_GRAY_ALPHA, 16, false, false},
+    };
+    for (PngVariant const& v : variants) {
+        std::vector<unsigned char> const file = writePng(v);
+        ASSERT_FALSE(file.empty()) << v.name;
+        juce::Image const ours = DecodeImage(file.data(), file.size());
+        EXPECT_TRUE(ours.isValid()) << v.name;
+        EXPECT_EQ(pixelFault(ours, toolkitReading(file)), "") << v.name;
+    }
+}
+
+TEST(XImagePng, DamagedFilesAreRefusedWithoutReadingPastThem)
+{
+    std::vector<unsigned char> const good = writePng({"RGBA", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false});
+    ASSERT_GT(good.size(), 60u);
+    std::vector<unsigned char> badCrc = good;
+    badCrc[good.size() / 2] ^= 0x55; // inside the picture data
+    // A header that claims 100,000 x 100,000 pixels (its checksum mended) before the
+    // small picture's data.
+    std::vector<unsigned char> huge = good;
+    png_save_uint_32(&huge[16], 100000);
+    png_save_uint_32(&huge[20], 100000);
+    png_save_uint_32(&huge[29], static_cast<png_uint_32>(crc32(crc32(0, nullptr, 0), &huge[12], 17)));
+    struct Case
+    {
+        char const* name;
+        std::vector<unsigned char> file;
+    } const cases[] = {
+        {"cut after the header", std::vector<unsigned char>(good.begin(), good.begin() + 40)},
+        {"cut in the picture data", std::vector<unsigned char>(good.begin(), good.end() - 20)},
+        {"a damaged checksum", badCrc},
+        {"an enormous picture", huge},
+        {"the signature alone", std::vector<unsigned char>(good.begin(), good.begin() + 8)},
+    };
+    for (Case const& c : cases) {
+        // A copy of exactly the file's size, so that a read past its end shows under the
+        // address checker.
+        std::unique_ptr<unsigned char[]> const exact(new unsigned char[c.file.size()]);
+        std::memcpy(exact.get(), c.file.data(), c.file.size());
+        EXPECT_FALSE(DecodeImage(exact.get(), c.file.size()).isValid()) << c.name;
     }
 }
 
