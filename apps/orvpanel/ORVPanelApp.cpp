@@ -84,6 +84,8 @@ constexpr char const* kSkinPictures[] = {
     "btn_rad_dim.png", "btn_rad_lit.png", "btn_audi_norm.png", "btn_audio_hit.png",
 };
 constexpr char kSkinName[] = "Skin1";
+constexpr char kSkinBackground[] = "bg.png";
+constexpr char kPanelTitle[] = "ORV Control Panel";
 
 // An image button on no parameter; it takes the size of its first picture.
 XButton* imageButton(int32_t left, int32_t top, char const* dim, char const* lit)
@@ -195,9 +197,16 @@ void ORVPanelApp::BuildGUI()
 {
     m_MainWindow = new XQMainWindow(nullptr);
     m_MainWindow->SetDesktopWindowFlags(kPanelDesktopFlags);
-    m_MainWindow->SetName("ORV Control Panel");
+    m_MainWindow->SetName(kPanelTitle);
+    m_MainWindow->SetWindowTitle(XUString(kPanelTitle));
     m_MainWindow->GetWindowStyle().hasTitle = false;
     m_MainWindow->GetWindowStyle().hasFrame = false;
+    // The skin picture's clear corners show what lies below: blended by the compositing
+    // manager where there is one, else cut out of an opaque window (the server would blend
+    // a see-through window itself, in software, at every change). Said before the window
+    // goes on the desktop: said after, the toolkit makes the window again.
+    bool const blended = XWindowsBlend();
+    m_MainWindow->setOpaque(!blended);
     m_MainWindow->Initialize();
     // The window keeps its children inside a border; it is made larger by that border so
     // that the whole skin picture shows.
@@ -207,12 +216,13 @@ void ORVPanelApp::BuildGUI()
     // The place the window was left at wins over the centre; Initialize read it while the
     // window had no size yet.
     m_MainWindow->LoadWindowPos();
-    // The skin picture's clear corners show through.
-    m_MainWindow->setOpaque(false);
+    if (!blended)
+        if (XImage* skin = XResourceMgr::Instance()->GetImage(XString(kSkinBackground)))
+            XShapeToPicture(*m_MainWindow, skin->GetJuceImage(), left, top);
 
     XParam* syncMode = m_Params.GetParamFromID(kSyncModePID);
 
-    addView(new XPict(XRect(0, 0, 1, 1), "bg.png", true));
+    addView(new XPict(XRect(0, 0, 1, 1), kSkinBackground, true));
     addView(imageButton(25, 10, "btn_x_lit.png", "btn_x_hit.png"))->clickSignal.connect(this, &ORVPanelApp::Close);
     addView(imageButton(49, 10, "btn_min_norm.png", "btn_min_hit.png"))
         ->clickSignal.connect(this, &ORVPanelApp::Minimize);

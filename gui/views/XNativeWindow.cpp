@@ -3,6 +3,10 @@
 
 #include "gui/views/XGuiLoop.h"
 
+#include <X11/extensions/shape.h>
+
+#include <vector>
+
 // The window property is set through libX11 itself, which the view layer links. Linked,
 // the library also stays loaded when the toolkit lets go of its own handle at shut-down:
 // unloaded, it would strand the caches it keeps for the process.
@@ -103,6 +107,49 @@ void XBringToFront(juce::Component& window)
     juce::XWindowSystemUtilities::ScopedXLock lock;
     XRaiseWindow(display, native);
     XFlush(display);
+}
+
+bool XWindowsBlend()
+{
+    return XHaveDisplay() && juce::Desktop::canUseSemiTransparentWindows();
+}
+
+bool XShapeToPicture(juce::Component& window, juce::Image const& picture, int left, int top)
+{
+    ::Display* display = openDisplay();
+    ::Window const native = nativeWindowOf(window);
+    if (display == nullptr || native == 0 || !picture.isValid())
+        return false;
+    double const scale = window.getPeer()->getPlatformScaleFactor();
+    auto const physical = [scale](int v) { return static_cast<int>(v * scale + 0.5); };
+    // Each row's runs of opaque pixels, top to bottom and left to right, as the server
+    // takes them fastest.
+    std::vector<XRectangle> runs;
+    juce::Image::BitmapData const pixels(picture, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < picture.getHeight(); ++y) {
+        short const top1 = static_cast<short>(physical(top + y));
+        unsigned short const height = static_cast<unsigned short>(physical(top + y + 1) - top1);
+        int x = 0;
+        while (x < picture.getWidth()) {
+            while (x < picture.getWidth() && pixels.getPixelColour(x, y).getAlpha() < 128)
+                ++x;
+            int const start = x;
+            while (x < picture.getWidth() && pixels.getPixelColour(x, y).getAlpha() >= 128)
+                ++x;
+            if (x > start && height > 0) {
+                short const left1 = static_cast<short>(physical(left + start));
+                runs.push_back({left1, top1, static_cast<unsigned short>(physical(left + x) - left1), height});
+            }
+        }
+    }
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    int event = 0, error = 0;
+    if (!XShapeQueryExtension(display, &event, &error))
+        return false;
+    XShapeCombineRectangles(display, native, ShapeBounding, 0, 0, runs.data(), static_cast<int>(runs.size()),
+                            ShapeSet, YXBanded);
+    XFlush(display);
+    return true;
 }
 
 uintptr_t XGetTransientFor(juce::Component& window)

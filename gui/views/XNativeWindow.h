@@ -54,6 +54,15 @@ void XBringToFront(juce::Component& window);
 // The native window the window is kept above, 0 when none (or no display).
 uintptr_t XGetTransientFor(juce::Component& window);
 
+// Whether a compositing manager blends windows with what lies below them. Without one,
+// the server blends a see-through window itself, in software, at every change.
+bool XWindowsBlend();
+
+// Gives the window the outline of the picture's opaque pixels (alpha at least half), the
+// picture lying at left, top in the window: what lies outside shows what is below the
+// window, which can then be drawn opaque. False where the display cannot shape windows.
+bool XShapeToPicture(juce::Component& window, juce::Image const& picture, int left, int top);
+
 // The toolkit takes events from the display only when its connection has something to read.
 // Some of its own calls (a window's destruction among them) wait for the server and read
 // every event that arrived meanwhile: those events then wait in the connection's queue,

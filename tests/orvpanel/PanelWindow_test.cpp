@@ -9,6 +9,7 @@
 #include "gui/controls/XButton.h"
 #include "gui/controls/XCheckBox.h"
 #include "gui/controls/XText.h"
+#include "gui/views/XNativeWindow.h"
 #include "gui/views/XPict.h"
 #include "model/XParam.h"
 #include "model/XParamRegistry.h"
@@ -76,7 +77,9 @@ TEST(PanelWindow, PiecesStandAtTheirPlacesInOrder)
     XQMainWindow& window = PanelWindow();
     EXPECT_STREQ("ORV Control Panel", window.GetName());
     EXPECT_EQ(1, window.GetDesktopWindowFlags());
-    EXPECT_FALSE(window.isOpaque());
+    // See-through where a compositing manager blends windows, else opaque and cut to the
+    // skin's outline.
+    EXPECT_EQ(!XWindowsBlend(), window.isOpaque());
     EXPECT_EQ(&window, Panel().GetMainWindow());
     EXPECT_EQ(557 + 2 * kInset, window.getWidth());
     EXPECT_EQ(445 + 2 * kInset, window.getHeight());

@@ -1,0 +1,71 @@
+// Native windows on the display the test program runs on: the outline a skinned window is
+// cut to where no compositing manager blends windows. Skipped without a display.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <utility>
+
+#include "gui/views/XNativeWindow.h"
+
+namespace {
+
+using Pixel = std::pair<int, int>;
+
+// The window's outline as the server holds it, pixel by pixel.
+std::set<Pixel> shapeOf(juce::Component& window)
+{
+    std::set<Pixel> inside;
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return inside;
+    auto const native = reinterpret_cast<Window>(window.getPeer()->getNativeHandle());
+    int count = 0, ordering = 0;
+    if (XRectangle* rects = XShapeGetRectangles(display, native, ShapeBounding, &count, &ordering)) {
+        for (int i = 0; i < count; ++i)
+            for (int y = rects[i].y; y < rects[i].y + rects[i].height; ++y)
+                for (int x = rects[i].x; x < rects[i].x + rects[i].width; ++x)
+                    inside.insert({x, y});
+        XFree(rects);
+    }
+    XCloseDisplay(display);
+    return inside;
+}
+
+} // namespace
+
+TEST(NativeWindows, AShapedWindowKeepsThePicturesOpaquePixelsAndLosesTheClearOnes)
+{
+    if (!XDesktopAvailable())
+        GTEST_SKIP() << "no display";
+    juce::Component window;
+    window.setOpaque(true);
+    window.setBounds(100, 100, 40, 20);
+    XAddToDesktop(window, 0, nullptr);
+    ASSERT_NE(nullptr, window.getPeer());
+    if (window.getPeer()->getPlatformScaleFactor() != 1.0)
+        GTEST_SKIP() << "the display is scaled";
+
+    // A clear picture with an opaque block and a few edge pixels either side of half alpha.
+    juce::Image picture(juce::Image::ARGB, 30, 10, true);
+    picture.clear({5, 2, 20, 6}, juce::Colours::white);
+    picture.setPixelAt(4, 2, juce::Colour(0x80ffffffu));  // half: kept
+    picture.setPixelAt(25, 2, juce::Colour(0x7fffffffu)); // just under half: cut
+    picture.setPixelAt(0, 9, juce::Colour(0xff000000u));  // a lone opaque pixel: kept
+    picture.setPixelAt(10, 4, juce::Colour(0x00000000u)); // a hole in the block: cut
+
+    ASSERT_TRUE(XShapeToPicture(window, picture, 3, 4));
+    std::set<Pixel> expected;
+    for (int y = 0; y < picture.getHeight(); ++y)
+        for (int x = 0; x < picture.getWidth(); ++x)
+            if (picture.getPixelAt(x, y).getAlpha() >= 128)
+                expected.insert({x + 3, y + 4});
+    EXPECT_EQ(expected.size(), 20u * 6u - 1u + 2u);
+    EXPECT_EQ(shapeOf(window), expected);
+    window.removeFromDesktop();
+}
