@@ -127,8 +127,8 @@ bool XShapeToPicture(juce::Component& window, juce::Image const& picture, int le
     std::vector<XRectangle> runs;
     juce::Image::BitmapData const pixels(picture, juce::Image::BitmapData::readOnly);
     for (int y = 0; y < picture.getHeight(); ++y) {
-        short const top1 = static_cast<short>(physical(top + y));
-        unsigned short const height = static_cast<unsigned short>(physical(top + y + 1) - top1);
+        short const rowTop = static_cast<short>(physical(top + y));
+        unsigned short const height = static_cast<unsigned short>(physical(top + y + 1) - rowTop);
         int x = 0;
         while (x < picture.getWidth()) {
             while (x < picture.getWidth() && pixels.getPixelColour(x, y).getAlpha() < 128)
@@ -137,8 +137,8 @@ bool XShapeToPicture(juce::Component& window, juce::Image const& picture, int le
             while (x < picture.getWidth() && pixels.getPixelColour(x, y).getAlpha() >= 128)
                 ++x;
             if (x > start && height > 0) {
-                short const left1 = static_cast<short>(physical(left + start));
-                runs.push_back({left1, top1, static_cast<unsigned short>(physical(left + x) - left1), height});
+                short const runLeft = static_cast<short>(physical(left + start));
+                runs.push_back({runLeft, rowTop, static_cast<unsigned short>(physical(left + x) - runLeft), height});
             }
         }
     }
