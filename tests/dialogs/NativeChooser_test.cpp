@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -17,6 +16,7 @@
 
 #include "tests/runtime/FileTestFolder.h"
 #include "tests/tvl_cpl/ChildProcess.h"
+#include "tests/views/ProgramRoot.h"
 
 namespace {
 
@@ -53,16 +53,12 @@ TEST(NativeChooser, DialogsRunThroughTheModalStepAndReturnTheChoice)
         GTEST_SKIP() << "Xvfb is not installed";
     TempFolder folder;
     ASSERT_TRUE(folder.IsValid());
-    std::string const root = folder / "root";
+    std::string const root = MakeProgramRoot(folder, ORV_CHOOSER_APP);
+    ASSERT_FALSE(root.empty());
     std::string const browse = folder / "takes";
-    ASSERT_EQ(0, mkdir(root.c_str(), 0700));
-    ASSERT_EQ(0, mkdir((root + "/System").c_str(), 0700));
     ASSERT_EQ(0, mkdir(browse.c_str(), 0700));
     std::ofstream(browse + "/take.wav") << "RIFF";
     std::ofstream(browse + "/notes.txt") << "notes";
-    std::string const program(ORV_CHOOSER_APP);
-    std::filesystem::copy_file(program.substr(0, program.rfind('/')) + "/System/System.rsc",
-                               root + "/System/System.rsc");
 
     ChildProcess app("/usr/bin/xvfb-run", {"-a", "-s", "-screen 0 1024x768x24 -nolisten tcp", ORV_CHOOSER_APP, root, browse},
                      {"XDG_DATA_HOME=" + (folder / "data")}, folder / "output.txt");

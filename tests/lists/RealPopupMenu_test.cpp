@@ -6,16 +6,15 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/runtime/FileTestFolder.h"
 #include "tests/tvl_cpl/ChildProcess.h"
+#include "tests/views/ProgramRoot.h"
 
 namespace {
 
@@ -52,12 +51,8 @@ TEST(RealPopupMenu, MenusRunThroughTheModalStepAndReturnTheChoice)
         GTEST_SKIP() << "Xvfb is not installed";
     TempFolder folder;
     ASSERT_TRUE(folder.IsValid());
-    std::string const root = folder / "root";
-    ASSERT_EQ(0, mkdir(root.c_str(), 0700));
-    ASSERT_EQ(0, mkdir((root + "/System").c_str(), 0700));
-    std::string const program(ORV_MENU_APP);
-    std::filesystem::copy_file(program.substr(0, program.rfind('/')) + "/System/System.rsc",
-                               root + "/System/System.rsc");
+    std::string const root = MakeProgramRoot(folder, ORV_MENU_APP);
+    ASSERT_FALSE(root.empty());
 
     ChildProcess app("/usr/bin/xvfb-run", {"-a", "-s", "-screen 0 1024x768x24 -nolisten tcp", ORV_MENU_APP, root},
                      {"XDG_DATA_HOME=" + (folder / "data")}, folder / "output.txt");

@@ -4,15 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/runtime/FileTestFolder.h"
 #include "tests/tvl_cpl/ChildProcess.h"
+#include "tests/views/ProgramRoot.h"
 
 namespace {
 
@@ -51,13 +50,8 @@ TEST(SmokeApp, StartsThroughOurMainFiresALooperTimerAndQuitsInOrder)
         GTEST_SKIP() << "Xvfb is not installed";
     TempFolder folder;
     ASSERT_TRUE(folder.IsValid());
-    std::string const root = folder / "root";
-    ASSERT_EQ(0, mkdir(root.c_str(), 0700));
-    ASSERT_EQ(0, mkdir((root + "/System").c_str(), 0700));
-    // The framework's resources, as the build puts them beside every framework program.
-    std::string const program(ORV_SMOKE_APP);
-    std::filesystem::copy_file(program.substr(0, program.rfind('/')) + "/System/System.rsc",
-                               root + "/System/System.rsc");
+    std::string const root = MakeProgramRoot(folder, ORV_SMOKE_APP);
+    ASSERT_FALSE(root.empty());
 
     ChildProcess app("/usr/bin/xvfb-run",
                      {"-a", "-s", "-screen 0 1024x768x24 -nolisten tcp", ORV_SMOKE_APP, root},

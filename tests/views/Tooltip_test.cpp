@@ -6,11 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -18,6 +14,7 @@
 #include "tests/tvl_cpl/ChildProcess.h"
 #include "tests/tvl_cpl/VirtualDisplay.h"
 #include "tests/tvl_cpl/XUser.h"
+#include "tests/views/ProgramRoot.h"
 
 namespace {
 
@@ -46,12 +43,9 @@ TEST(Tooltips, ShowWhenThePointerMovesOntoTheirViewButNotForAPointerAtRest)
         GTEST_SKIP() << "libX11 or libXtst is missing";
 
     TempFolder folder;
-    std::string const root = folder / "root";
-    ASSERT_EQ(0, mkdir(root.c_str(), 0700));
-    ASSERT_EQ(0, mkdir((root + "/System").c_str(), 0700));
     std::string const program(ORV_TOOLTIP_APP);
-    std::filesystem::copy_file(program.substr(0, program.rfind('/')) + "/System/System.rsc",
-                               root + "/System/System.rsc");
+    std::string const root = MakeProgramRoot(folder, program);
+    ASSERT_FALSE(root.empty());
 
     // The pointer waits where the view with the tip will open (140,120 to 340,240).
     user.Point(240, 180);

@@ -5,14 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <string>
 
 #include "tests/runtime/FileTestFolder.h"
 #include "tests/tvl_cpl/ChildProcess.h"
+#include "tests/views/ProgramRoot.h"
 
 namespace {
 
@@ -21,12 +20,8 @@ class WindowProgram
 public:
     WindowProgram()
     {
-        m_Root = m_Folder / "root";
-        mkdir(m_Root.c_str(), 0700);
-        mkdir((m_Root + "/System").c_str(), 0700);
-        std::string const program(ORV_WINDOW_APP);
-        std::filesystem::copy_file(program.substr(0, program.rfind('/')) + "/System/System.rsc",
-                                   m_Root + "/System/System.rsc");
+        m_Root = MakeProgramRoot(m_Folder, ORV_WINDOW_APP);
+        EXPECT_FALSE(m_Root.empty());
     }
 
     // Runs the program once and returns its log.
