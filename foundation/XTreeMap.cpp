@@ -654,10 +654,7 @@ bool BinaryTree::Remove(void*& node)
 void BinaryTree::RemoveAll()
 {
     if (GetCount() >= kOrderedRelease)
-    {
-        releaseInAddressOrder();
-        return;
-    }
+        releaseInAddressOrder(); // empties the tree: the walk below finds nothing left
     BTNode* n = root;
     while (n)
     {
@@ -708,7 +705,6 @@ void BinaryTree::releaseInAddressOrder()
         }
     }
     root = nullptr;
-    sharedKeyPrefix = kWholeKey;
     auto releaseEach = [&nodes](auto field, auto release) {
         std::sort(nodes.begin(), nodes.end(), [field](BTNode* a, BTNode* b) {
             return std::greater<void*>()(a->*field, b->*field);
