@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -121,23 +122,16 @@ namespace {
 // goes through a second full-size buffer and clears the picture before filling it, which
 // doubles the memory a start-up touches. The transforms are the toolkit's (no gamma
 // correction), so the pixels are the same.
-struct PngSource
-{
-    unsigned char const* data;
-    size_t size;
-    size_t at;
-};
 
 // A picture larger than this many pixels is refused rather than allocated (1 GB).
 constexpr uint64_t kMaxPngPixels = uint64_t(1) << 28;
 
 void readPngBytes(png_structp png, png_bytep out, png_size_t length)
 {
-    auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
-    if (length > source->size - source->at)
+    auto* in = static_cast<juce::InputStream*>(png_get_io_ptr(png));
+    if (length > static_cast<png_size_t>(std::numeric_limits<int>::max()) ||
+        in->read(out, static_cast<int>(length)) != static_cast<int>(length))
         png_error(png, "truncated");
-    std::memcpy(out, source->data + source->at, length);
-    source->at += length;
 }
 
 [[noreturn]] void pngFailed(png_structp png, png_const_charp)
@@ -190,14 +184,13 @@ bool readPngRows(png_structp png, png_infop info, png_bytepp rows)
 
 // False when the picture is not for this reader (a native picture that does not lie as
 // the toolkit's software pictures do); an invalid picture for a damaged file.
-bool decodePng(void const* data, size_t size, juce::Image& picture)
+bool decodePng(juce::InputStream& in, juce::Image& picture)
 {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngFailed, pngWarned);
     if (png == nullptr)
         return true;
     png_infop info = png_create_info_struct(png);
-    PngSource source{static_cast<unsigned char const*>(data), size, 0};
-    png_set_read_fn(png, &source, readPngBytes);
+    png_set_read_fn(png, &in, readPngBytes);
     bool ours = true;
     PngLayout layout;
     if (info != nullptr && readPngHeader(png, info, layout) && layout.width > 0 && layout.height > 0 &&
@@ -225,9 +218,21 @@ bool decodePng(void const* data, size_t size, juce::Image& picture)
     return ours;
 }
 
-bool isPng(void const* data, size_t size)
+bool isPng(juce::InputStream& in)
 {
-    return size >= 8 && png_sig_cmp(static_cast<png_const_bytep>(data), 0, 8) == 0;
+    unsigned char signature[8];
+    return in.read(signature, 8) == 8 && png_sig_cmp(signature, 0, 8) == 0;
+}
+
+juce::Image decodeByContent(juce::InputStream& in)
+{
+    juce::Image picture;
+    bool const png = isPng(in);
+    in.setPosition(0);
+    if (png && decodePng(in, picture))
+        return picture;
+    in.setPosition(0);
+    return juce::ImageFileFormat::loadFrom(in);
 }
 
 } // namespace
@@ -236,11 +241,8 @@ juce::Image DecodeImage(void const* data, size_t size)
 {
     if (!data || size == 0)
         return {};
-    juce::Image picture;
-    if (isPng(data, size) && decodePng(data, size, picture))
-        return picture;
     juce::MemoryInputStream stream(data, size, false);
-    return juce::ImageFileFormat::loadFrom(stream);
+    return decodeByContent(stream);
 }
 
 juce::Image DecodeImageFile(juce::File const& file)
@@ -250,7 +252,7 @@ juce::Image DecodeImageFile(juce::File const& file)
     juce::FileInputStream stream(file);
     if (!stream.openedOk())
         return {};
-    return juce::ImageFileFormat::loadFrom(stream);
+    return decodeByContent(stream);
 }
 
 namespace {

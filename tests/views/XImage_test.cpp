@@ -202,6 +202,7 @@ TEST(XImagePng, EveryKindOfPngReadsAsTheToolkitReadsIt)
 
 TEST(XImagePng, DamagedFilesAreRefusedWithoutReadingPastThem)
 {
+    TempFolder folder;
     std::vector<unsigned char> const good = writePng({"RGBA", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false});
     ASSERT_GT(good.size(), 60u);
     std::vector<unsigned char> badCrc = good;
@@ -229,6 +230,11 @@ TEST(XImagePng, DamagedFilesAreRefusedWithoutReadingPastThem)
         std::unique_ptr<unsigned char[]> const exact(new unsigned char[c.file.size()]);
         std::memcpy(exact.get(), c.file.data(), c.file.size());
         EXPECT_FALSE(DecodeImage(exact.get(), c.file.size()).isValid()) << c.name;
+        // A loose skin file goes the same way.
+        std::string const path = folder / "damaged.png";
+        TempFolder::Write(path, std::string(c.file.begin(), c.file.end()));
+        XImage image;
+        EXPECT_EQ(image.Load(path.c_str()), kXErrFailed) << c.name;
     }
 }
 
