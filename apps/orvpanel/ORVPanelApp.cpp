@@ -317,6 +317,8 @@ void ORVPanelApp::shutdown()
 
 void ORVPanelApp::Close()
 {
+    // A start made from now on waits for this panel to end instead of knocking at it.
+    PanelInstance::CloseDoor();
     if (m_MainWindow != nullptr) {
         m_MainWindow->SaveWindowPos();
         m_MainWindow->Hide();

@@ -112,6 +112,30 @@ TEST_F(PanelStart, SecondStartBringsTheRunningPanelForwardAndEnds)
     EXPECT_EQ(0, stop());
 }
 
+// The user closes the panel and starts it again at once, while the first is still ending:
+// the second start waits for the first to end, then starts and shows its window.
+TEST_F(PanelStart, StartMadeWhileTheFirstIsEndingStartsOnceItHasEnded)
+{
+    keepPlace(100, 80, 559, 447);
+    ASSERT_TRUE(start()->Started());
+    ShownWindowFinder::Place const place = waitForWindow();
+    ASSERT_TRUE(place.found) << panel().Output();
+    // The close button, at (25, 10) of the skin.
+    user->Click(place.x + kPanelInset + 31, place.y + kPanelInset + 16);
+    ChildProcess second(ORV_PANEL_PROGRAM, {}, panelEnvironment(), folder / "second.txt");
+    ASSERT_TRUE(second.Started());
+    ASSERT_TRUE(panel().Wait(kPanelWaitMs)) << "the close button did not end the panel";
+    EXPECT_EQ(0, panel().ExitCode()) << panel().Output();
+
+    EXPECT_TRUE(waitForWindow().found) << second.Output();
+    EXPECT_TRUE(second.Running()) << second.Output();
+    EXPECT_EQ(std::string::npos, second.Output().find("already running")) << second.Output();
+    kill(second.Pid(), SIGINT);
+    ASSERT_TRUE(second.Wait(kPanelWaitMs)) << second.Output();
+    EXPECT_EQ(0, second.ExitCode()) << second.Output();
+    EXPECT_TRUE(user->WaitUntilGone(kPanelWindowName, kPanelWaitMs));
+}
+
 // A hand-edited settings file with one unescaped '&' cannot be read: it is kept aside, with
 // the user's entries in it, said on standard error and in the log, and the panel starts on
 // its defaults.

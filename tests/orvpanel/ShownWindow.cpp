@@ -71,3 +71,8 @@ bool ShownWindowFinder::RequestClose(std::string const& title, int ms)
     m_User->RequestClose(found.window);
     return true;
 }
+
+void ShownWindowFinder::Click(int x, int y)
+{
+    m_User->Click(x, y);
+}

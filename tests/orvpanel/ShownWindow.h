@@ -32,6 +32,8 @@ public:
     // Moves the shown window of that title, as a window manager does when the user drags
     // it; false when there is none.
     bool Move(std::string const& title, int x, int y);
+    // A left click at that point of the screen, as the user's mouse makes it.
+    void Click(int x, int y);
     // Makes the window manager's close-request atoms (before a program starts), then asks
     // the window of that title to close as a window manager's close box does.
     void PrepareCloseRequests();
