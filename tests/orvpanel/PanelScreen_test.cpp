@@ -231,13 +231,15 @@ TEST_F(PanelScreen, ClockSourceChosenEarlierShowsAndReachesTheCardsAtStart)
 
 // The first command on a machine without a display: the script that runs the panel on a
 // virtual display of its own says so, saves a screenshot once the window is drawn, names
-// the file and says how to stop, and Ctrl-C ends the panel and the display.
+// the file and says how to stop, and Ctrl-C ends the panel in order, then the display.
 TEST_F(PanelScreen, WithoutADisplayTheRunScriptShowsWhereTheScreenshotIs)
 {
     std::string const program = install();
     std::string const config = folder / "script-config";
-    ChildProcess script(ORV_SHOW_WINDOW_SCRIPT, {program}, panelEnvironment({"DISPLAY", "XDG_CONFIG_HOME=" + config}),
-                        folder / "script.txt");
+    // In a process group of its own, as a terminal's foreground job is: Ctrl-C reaches the
+    // whole group.
+    ChildProcess script("/usr/bin/setsid", {ORV_SHOW_WINDOW_SCRIPT, program},
+                        panelEnvironment({"DISPLAY", "XDG_CONFIG_HOME=" + config}), folder / "script.txt");
     ASSERT_TRUE(script.Started());
     std::string const shot = folder / "install/ORVPanel-screenshot.png";
     auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(3 * kPanelWaitMs);
@@ -264,7 +266,7 @@ TEST_F(PanelScreen, WithoutADisplayTheRunScriptShowsWhereTheScreenshotIs)
     ASSERT_GE(left, 0) << "the saved screenshot does not show the panel";
     ExpectPanelLook(screen, left, top, picture.byName());
 
-    kill(script.Pid(), SIGINT);
+    kill(-script.Pid(), SIGINT);
     ASSERT_TRUE(script.Wait(kPanelWaitMs)) << script.Output();
     EXPECT_EQ(130, script.ExitCode());
     // The panel was ended in order, not killed: its log closes as every end does.
