@@ -181,6 +181,37 @@ TEST_F(DeviceManagerTest, DeviceThatDoesNotTellItsNameIsSkippedAndAskedAgainLate
     EXPECT_EQ(Sent().size(), 2u);
 }
 
+// Any failure but a bus reset skips that one device: the scan goes on to the others and
+// keeps their cards, the skipped device's reference (when it was opened) is closed.
+TEST_F(DeviceManagerTest, DeviceThatCannotBeOpenedOrNamedIsSkippedAndTheScanGoesOn)
+{
+    const struct {
+        const char* what;
+        FWASimCall call;
+        FWAStatus status;
+    } cases[] = {
+        {"open refused", FWASimCall::Open, kFWAErrNoAccess},
+        {"open, device gone", FWASimCall::Open, kFWAErrNoDevice},
+        {"open timed out", FWASimCall::Open, kFWAErrTimeout},
+        {"open failed", FWASimCall::Open, kFWAErrIO},
+        {"name failed", FWASimCall::GetDeviceName, kFWAErrIO},
+        {"name, device gone", FWASimCall::GetDeviceName, kFWAErrNoDevice},
+    };
+    for (const auto& c : cases) {
+        bus.Reset(FWASimBus::DefaultDevices());
+        FWDeviceManager& m = Make();
+        bus.FailNext(c.call, c.status);
+        EXPECT_FALSE(m.IdleScanFWBus()) << c.what << ": the window's turn after the device";
+        EXPECT_TRUE(m.IdleScanFWBus()) << c.what;
+        EXPECT_FALSE(m.RescanNeeded()) << c.what;
+        EXPECT_EQ(Kept(), (std::vector<std::string>{"-", "-", "V905 Stage"})) << c.what;
+        EXPECT_EQ(m.SkippedDevices(), std::vector<uint16_t>{0}) << c.what;
+        EXPECT_EQ(bus.OpenReferences(), 1u) << c.what;
+        manager.reset();
+        EXPECT_EQ(bus.OpenReferences(), 0u) << c.what;
+    }
+}
+
 TEST_F(DeviceManagerTest, MoreThan128DevicesAreCutTo128)
 {
     std::vector<FWASimDevice> many(130, FWASimDevice{"V905 Many"});

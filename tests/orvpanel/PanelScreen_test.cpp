@@ -193,6 +193,22 @@ TEST_F(PanelScreen, DraggedPlaceIsKeptWhenTheSystemEndsThePanel)
     }
 }
 
+// The minimise button asks the desktop to minimise the window, and the panel runs on.
+TEST_F(PanelScreen, MinimiseButtonAsksTheDesktopToMinimiseTheWindow)
+{
+    ASSERT_TRUE(start()->Started());
+    ShownWindowFinder::Place const place = waitForWindow();
+    ASSERT_TRUE(place.found) << panel().Output();
+    ProgramPictures const picture;
+    int const left = place.x + kInset, top = place.y + kInset;
+    ASSERT_TRUE(screenShowing(display.Name(), picture("btn_min_norm.png"), left + 49, top + 10).isValid());
+    ASSERT_TRUE(user->WatchMinimiseRequests());
+    user->Click(left + 55, top + 16);
+    EXPECT_TRUE(user->WaitForMinimiseRequest(kPanelWindowName, kPanelWaitMs));
+    EXPECT_TRUE(panel().Running());
+    EXPECT_EQ(0, stop());
+}
+
 // "External" chosen in an earlier run: the window shows it from the start and the cards
 // are given it as soon as they are found, so the window never shows what the cards do not
 // run.

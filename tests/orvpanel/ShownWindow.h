@@ -39,7 +39,16 @@ public:
     void PrepareCloseRequests();
     bool RequestClose(std::string const& title, int ms);
 
+    // Starts listening on the screen for a window's request to be minimised (before the
+    // click that asks it); then whether the window of that title asked within ms. Without a
+    // window manager nobody minimises the window, so the request is what a test sees.
+    bool WatchMinimiseRequests();
+    bool WaitForMinimiseRequest(std::string const& title, int ms);
+
 private:
+    class RootWatch;
     std::unique_ptr<XUser> m_User;
+    std::unique_ptr<RootWatch> m_RootWatch;
+    std::string m_Display;
     unsigned long m_Cover = 0;
 };
