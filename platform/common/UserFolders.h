@@ -1,7 +1,7 @@
 #pragma once
-// The per-user folders both panels keep their own files in, after the desktop's folder
-// conventions (XDG): the runtime folder for locks and the sockets a second start knocks
-// at, and the state folder for what outlives a run.
+// The per-user folders both panels keep their own files in: the runtime folder for locks
+// and the sockets a second start knocks at (one per user, see below), and the state folder
+// for what outlives a run (after the desktop's folder conventions, XDG).
 
 #include <string>
 
