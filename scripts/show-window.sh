@@ -27,8 +27,11 @@ finish() {
 trap finish EXIT
 trap 'exit 130' INT TERM
 
-# The server picks a free display and writes its number once it takes clients.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -br -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# The server picks a free display and writes its number once it takes clients. It runs in
+# a session of its own, out of reach of the terminal's Ctrl-C: the program is ended first,
+# in order, and the display after it (a display that went first would take the program
+# down with it, with no orderly end).
+setsid Xvfb -displayfd 3 -screen 0 1024x768x24 -br -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
 for _ in $(seq 100); do
   [ -s "$work/display" ] && break

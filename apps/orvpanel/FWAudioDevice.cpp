@@ -21,14 +21,19 @@ void FWAudioDevice::CloseReference()
 
 bool FWAudioDevice::AVCSendCommand(unsigned char* frame, unsigned long length)
 {
-    if (!m_Reference)
+    return SendCommand(m_Reference, frame, length);
+}
+
+bool FWAudioDevice::SendCommand(FWARef ref, unsigned char* frame, unsigned long length)
+{
+    if (!ref)
         return false;
     XArray<unsigned char> response;
     if (response.SetSize(static_cast<int32_t>(length)) != kXNoErr || !response.GetArray())
         return false;
     uint32_t responseLength = static_cast<uint32_t>(length);
     const FWAStatus status =
-        FWAExecuteAVC(m_Reference, frame, static_cast<uint32_t>(length), response.GetArray(), &responseLength);
+        FWAExecuteAVC(ref, frame, static_cast<uint32_t>(length), response.GetArray(), &responseLength);
     return status == kFWANoErr && responseLength != 0 && response[0] == kAVCResponseAcceptedCode;
 }
 

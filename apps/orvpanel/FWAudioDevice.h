@@ -29,6 +29,8 @@ public:
 
     // Sends one command; true only when the card answered ACCEPTED.
     bool AVCSendCommand(unsigned char* frame, unsigned long length);
+    // The same through an open reference of the library, for a thread that holds no record.
+    static bool SendCommand(FWARef ref, unsigned char* frame, unsigned long length);
     // Sends the master-stream frame whatever the argument; always 0.
     int SetMasterStream(bool master);
     // Sends nothing; always 0.

@@ -115,7 +115,10 @@ bool FWDeviceManager::StartScan()
 bool FWDeviceManager::ContinueScan()
 {
     const uint32_t now = XGetTicks();
+    const auto until = std::chrono::steady_clock::now() + kScanBudget;
     while (m_NextPosition < m_Indexes.size()) {
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
         const int32_t position = static_cast<int32_t>(m_NextPosition++);
         const uint16_t index = m_Indexes[static_cast<size_t>(position)];
         auto skipped = m_Skipped.find(index);
@@ -142,11 +145,15 @@ bool FWDeviceManager::ContinueScan()
 bool FWDeviceManager::RetrySkipped()
 {
     const uint32_t now = XGetTicks();
+    const auto until = std::chrono::steady_clock::now() + kScanBudget;
     for (size_t position = 0; position < m_Indexes.size(); ++position) {
         const uint16_t index = m_Indexes[position];
         auto skipped = m_Skipped.find(index);
         if (skipped == m_Skipped.end() || !XTicksReached(now, skipped->second.nextTry))
             continue;
+        // The others whose time has come are asked at a later call.
+        if (std::chrono::steady_clock::now() >= until)
+            return true;
         switch (ProbeDevice(static_cast<int32_t>(position), index)) {
         case Probe::Kept:
         case Probe::NotACard:
@@ -185,6 +192,7 @@ FWDeviceManager::Probe FWDeviceManager::ProbeDevice(int32_t position, uint16_t i
         return Probe::NotACard;
     }
     m_Devices.Replace(position, new FWAudioDevice(name, ref));
+    m_NewCards = true;
     return Probe::Kept;
 }
 
@@ -197,29 +205,34 @@ void FWDeviceManager::Skip(uint16_t index)
              static_cast<unsigned>(skipped.wait));
 }
 
-bool FWDeviceManager::SendClockFrame(const unsigned char (&frame)[3])
+bool FWDeviceManager::TakeNewCards()
+{
+    const bool found = m_NewCards;
+    m_NewCards = false;
+    return found;
+}
+
+bool FWDeviceManager::SendClockFrame(const unsigned char (&frame)[3], const char* name)
 {
     if (m_Devices.GetCount() == 0)
         return false;
-    for (int32_t i = 0; i < m_Devices.GetCount(); ++i) {
-        // A device that is not a card leaves its position empty; the cards behind it
-        // still get the command.
-        FWAudioDevice* device = m_Devices.GetItem(i);
-        if (!device)
-            continue;
-        unsigned char copy[3];
-        std::memcpy(copy, frame, sizeof copy);
-        device->AVCSendCommand(copy, sizeof copy);
-    }
+    // A device that is not a card leaves its position empty; the cards behind it still
+    // get the command.
+    std::vector<FWARef> cards;
+    for (int32_t i = 0; i < m_Devices.GetCount(); ++i)
+        if (FWAudioDevice* device = m_Devices.GetItem(i))
+            cards.push_back(device->GetReference());
+    if (!cards.empty())
+        m_ClockSender.Send(frame, name, std::move(cards));
     return true;
 }
 
 bool FWDeviceManager::SetInternalSync()
 {
-    return SendClockFrame(kAVCInternalClockFrame);
+    return SendClockFrame(kAVCInternalClockFrame, "Internal");
 }
 
 bool FWDeviceManager::SetExternalSync()
 {
-    return SendClockFrame(kAVCExternalClockFrame);
+    return SendClockFrame(kAVCExternalClockFrame, "External");
 }

@@ -9,18 +9,24 @@
 // The removal thread runs from the manager's making until its end and asks for a rescan
 // whenever a card arrives or leaves.
 //
-// The scan runs on the main thread, so no device may hold it up. A device that cannot be
-// opened or does not tell its name (each read waits a bounded time, see FWAWire.h) is
-// skipped and the scan goes on with the others: after such a device the scan gives the
-// window its turn and goes on at the next call. A skipped device is asked again only
-// rarely: 5 s later, then after twice as long each time, at most every 60 s. A bus reset
-// under the scan starts it again at the next call.
+// The scan runs on the main thread, so no device may hold it up. One call asks devices
+// for about kScanBudget and then gives the window its turn, going on at the next call,
+// however quickly or slowly the devices answer. A device that cannot be opened or does
+// not tell its name (each read waits a bounded time, see FWAWire.h) is skipped and the
+// scan goes on with the others, after the window's turn. A skipped device is asked again
+// only rarely: 5 s later, then after twice as long each time, at most every 60 s. A bus
+// reset under the scan starts it again at the next call.
+//
+// The clock-source commands go out on a thread of their own (FWClockSender): the calls
+// that send them only hand the kept cards over and return.
 
 #include "apps/orvpanel/FWAudioDevice.h"
+#include "apps/orvpanel/FWClockSender.h"
 #include "apps/orvpanel/FWRemoveThread.h"
 #include "foundation/ObjectArray.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -34,6 +40,10 @@ void ObjectArray<FWAudioDevice>::DeleteAllMembers();
 class FWDeviceManager
 {
 public:
+    // How long one call of IdleScanFWBus goes on asking devices before it gives the window
+    // its turn (one device may take longer: its own reads are bounded, see FWAWire.h).
+    static constexpr std::chrono::milliseconds kScanBudget{10};
+
     FWDeviceManager();
     // Stops and waits for the removal thread, then closes and deletes every device.
     ~FWDeviceManager();
@@ -53,9 +63,15 @@ public:
     // not finished yet, and goes on at the next call. With no scan wanted, the skipped
     // devices whose time has come are asked again.
     bool IdleScanFWBus();
-    // Send the clock-source command to every kept card; false when there is none.
+    // Hand the clock-source command for every kept card to the sending thread; false when
+    // there is none.
     bool SetInternalSync();
     bool SetExternalSync();
+    // True while clock-source commands wait or are being sent.
+    bool ClockCommandsPending() const { return m_ClockSender.Busy(); }
+    // True once after a card was kept, whether by a scan or by a skipped device that
+    // answers again: the cards then want the clock source.
+    bool TakeNewCards();
 
     bool RescanNeeded() const { return m_RescanNeeded.load() || m_Scanning; }
     // Bus indexes of the devices skipped because they did not answer.
@@ -77,7 +93,7 @@ private:
     // Opens the device at bus index and keeps it at position when it is a card.
     Probe ProbeDevice(int32_t position, uint16_t index);
     void Skip(uint16_t index);
-    bool SendClockFrame(const unsigned char (&frame)[3]);
+    bool SendClockFrame(const unsigned char (&frame)[3], const char* name);
 
     FWRemoveThread m_RemoveThread;
     std::atomic<bool> m_RescanNeeded;
@@ -89,4 +105,7 @@ private:
     size_t m_NextPosition = 0;
     bool m_Scanning = false;
     std::map<uint16_t, Skipped> m_Skipped;  // by bus index
+    bool m_NewCards = false;
+    // Declared last, so the first member to go: its thread stops before the rest does.
+    FWClockSender m_ClockSender;
 };

@@ -250,11 +250,11 @@ void ORVPanelApp::TimerPulse(int id)
 {
     if (id != kFWUpdateTimer || m_DeviceManager == nullptr)
         return;
-    bool const scanning = m_DeviceManager->RescanNeeded();
     m_DeviceManager->IdleScanFWBus();
-    // A completed scan has found the cards anew (at start, or a card plugged in later):
-    // each gets the clock source the window shows.
-    if (scanning && !m_DeviceManager->RescanNeeded())
+    // Every card kept, however it was found (a completed scan at start or after a card was
+    // plugged in, or a device that did not answer at first and does now), gets the clock
+    // source the window shows. A scan under way sends once it is complete.
+    if (!m_DeviceManager->RescanNeeded() && m_DeviceManager->TakeNewCards())
         sendClockSource();
     // Stopped at once, under the looper's lock, which a new request's timer waits for: a
     // request made from now on starts the timer again. Skipped devices keep it beating
@@ -283,17 +283,11 @@ void ORVPanelApp::sendClockSource()
     XParam* syncMode = m_Params.GetParamFromID(kSyncModePID);
     if (syncMode == nullptr || m_DeviceManager == nullptr)
         return;
-    bool const external = syncMode->GetValue() != 0.0;
-    if (external)
+    // The manager's sending thread logs it once every card has had it.
+    if (syncMode->GetValue() != 0.0)
         m_DeviceManager->SetExternalSync();
     else
         m_DeviceManager->SetInternalSync();
-    ObjectArray<FWAudioDevice> const& devices = m_DeviceManager->GetDevices();
-    int cards = 0;
-    for (int32_t i = 0; i < devices.GetCount(); ++i)
-        cards += devices.GetItem(i) != nullptr ? 1 : 0;
-    if (cards > 0)
-        WriteLog("Clock source %s sent to %d card%s", external ? "External" : "Internal", cards, cards == 1 ? "" : "s");
 }
 
 void ORVPanelApp::keepClockSource(double value)
@@ -323,6 +317,8 @@ void ORVPanelApp::shutdown()
 
 void ORVPanelApp::Close()
 {
+    // A start made from now on waits for this panel to end instead of knocking at it.
+    PanelInstance::CloseDoor();
     if (m_MainWindow != nullptr) {
         m_MainWindow->SaveWindowPos();
         m_MainWindow->Hide();

@@ -4,8 +4,8 @@
 // setting SyncMode (the cards' clock source) with the value the user chose last, publishes
 // the version text, makes the FireWire device manager, builds the single window in code,
 // starts the bus-scan timer and shows the window. From then on it reacts to three things:
-// the timer pulse (scan the bus while a scan is wanted, and give the cards a completed scan
-// found the clock source the window shows), a change of SyncMode (keep it and send the
+// the timer pulse (scan the bus while a scan is wanted, and give every card kept, by a
+// scan or when a device that did not answer does, the clock source the window shows), a change of SyncMode (keep it and send the
 // clock-source command to the cards) and its three buttons (close, minimise, open the audio
 // set-up tool).
 //
@@ -91,7 +91,8 @@ private:
     // Whether every picture of the skin can be read; when not, says which and where they
     // were looked for, on standard error and in the log.
     bool skinIsComplete();
-    // Sends the clock source SyncMode holds to every card found, and logs it.
+    // Sends the clock source SyncMode holds to every card found (the manager's thread sends
+    // and logs it).
     void sendClockSource();
     // Keeps SyncMode's value in the settings store when it changed.
     void keepClockSource(double value);

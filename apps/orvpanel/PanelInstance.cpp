@@ -37,18 +37,24 @@ Instance& instance()
     return *held;
 }
 
-// Asks the running panel to bring its window forward; false when nobody answers in time.
-bool knock(std::string const& folder)
+enum class Knocked { Answered, LockTaken, NoAnswer };
+
+// Asks the running panel to bring its window forward. A panel that is ending (its window
+// gone or going) answers no more; it lets go of the lock when its process ends, and this
+// start takes it then. NoAnswer when neither happens in time.
+Knocked knock(std::string const& folder, int lock)
 {
     std::string const path = WindowEndpoint::PathFor(folder, kWindowTitle);
     auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDoorWaitMs);
     for (;;) {
         uint32_t reply = 0;
         if (WindowEndpoint::Send(path, {WindowEndpoint::kShow, 0, 0}, &reply) && reply == 1)
-            return true;
+            return Knocked::Answered;
+        if (::flock(lock, LOCK_EX | LOCK_NB) == 0)
+            return Knocked::LockTaken;
         if (std::chrono::steady_clock::now() >= until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            return Knocked::NoAnswer;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 }
 
@@ -80,15 +86,25 @@ int PanelInstance::TakeOrHandOver()
         return -1;
     }
     int const failure = errno;
-    ::close(fd);
     if (failure != EWOULDBLOCK) {
+        ::close(fd);
         std::fprintf(stderr, "%s: cannot start: the one-panel lock %s cannot be taken (%s)\n", kProgram, path.c_str(),
                      std::strerror(failure));
         return 1;
     }
-    if (knock(folder)) {
+    switch (knock(folder, fd)) {
+    case Knocked::LockTaken:
+        // The panel that held it has ended: this one is the panel now.
+        instance().folder = folder;
+        instance().lock = fd;
+        return -1;
+    case Knocked::Answered:
+        ::close(fd);
         std::printf("%s is already running: its window was brought forward.\n", kProgram);
         return 0;
+    case Knocked::NoAnswer:
+        ::close(fd);
+        break;
     }
     std::fprintf(stderr, "%s: another panel holds %s but does not answer; not starting a second one\n", kProgram,
                  path.c_str());
@@ -104,7 +120,9 @@ void PanelInstance::OpenDoor(std::function<void()> bringForward)
     held.door = WindowEndpoint::Publish(held.folder, kWindowTitle, [bringForward](WindowEndpoint::Request const& r) {
         if (r.op == WindowEndpoint::kPing)
             return 1u;
-        if (r.op != WindowEndpoint::kShow)
+        // A panel on its way out would take the knock and never show: unanswered, the
+        // knocker waits for the lock instead.
+        if (r.op != WindowEndpoint::kShow || juce::MessageManager::getInstance()->hasStopMessageBeenSent())
             return 0u;
         juce::MessageManager::callAsync(bringForward);
         return 1u;

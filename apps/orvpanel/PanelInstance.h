@@ -4,7 +4,9 @@
 // window) through which a later start asks it to bring its window forward. A later start
 // finds the lock held, knocks, and ends before it has touched the log, the settings or the
 // display: two panels would show two windows that disagree after a click, and the second
-// would start the first one's log afresh.
+// would start the first one's log afresh. A panel that is ending (closed, or told to end)
+// answers no knock; a start made then waits until that panel's process has ended and its
+// lock is free, and starts.
 
 #include <functional>
 
@@ -18,7 +20,7 @@ int TakeOrHandOver();
 // Opens the door once the window shows: each knock runs bringForward on the message
 // thread. Nothing when this process does not hold the lock (tests).
 void OpenDoor(std::function<void()> bringForward);
-// Closes the door, before the toolkit ends.
+// Closes the door: when the window goes, and before the toolkit ends.
 void CloseDoor();
 
 } // namespace PanelInstance

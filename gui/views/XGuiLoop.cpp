@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <climits>
 #include <exception>
@@ -179,8 +180,9 @@ int millisecondsForTicks(uint32_t ticks)
     return static_cast<int>(std::min<uint64_t>(ms, INT_MAX));
 }
 
-// SIGTERM (a session ending, a service manager, kill) reaches the application as the
-// toolkit's quit request, on the message thread. The handler only writes a byte to a pipe
+// SIGTERM (a session ending, a service manager, kill) and SIGHUP (the terminal the program
+// was started from closing) reach the application as the toolkit's quit request, on the
+// message thread. The handler only writes a byte to a pipe
 // that the toolkit's loop watches.
 int sTerminationPipe[2] = {-1, -1};
 
@@ -209,12 +211,14 @@ public:
         action.sa_handler = onTermination;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;
-        m_Installed = sigaction(SIGTERM, &action, &m_Previous) == 0;
+        for (size_t i = 0; i < kSignals.size(); ++i)
+            m_Installed[i] = sigaction(kSignals[i], &action, &m_Previous[i]) == 0;
     }
     ~TerminationRequests()
     {
-        if (m_Installed)
-            sigaction(SIGTERM, &m_Previous, nullptr);
+        for (size_t i = 0; i < kSignals.size(); ++i)
+            if (m_Installed[i])
+                sigaction(kSignals[i], &m_Previous[i], nullptr);
         if (sTerminationPipe[0] < 0)
             return;
         juce::LinuxEventLoop::unregisterFdCallback(sTerminationPipe[0]);
@@ -227,8 +231,9 @@ public:
     TerminationRequests& operator=(TerminationRequests const&) = delete;
 
 private:
-    struct sigaction m_Previous {};
-    bool m_Installed = false;
+    static constexpr std::array<int, 2> kSignals{SIGTERM, SIGHUP};
+    std::array<struct sigaction, 2> m_Previous{};
+    std::array<bool, 2> m_Installed{};
 };
 
 } // namespace

@@ -29,8 +29,8 @@ using XGuiStartCheck = int (*)();
 //
 // A window nobody can see is no program: without a display it says so on standard error
 // and ends with 1 before anything is made or written. Then the start check runs, when
-// given. SIGTERM asks the application to quit as the session's end does, so that its
-// shut-down runs (Ctrl-C does so through the toolkit).
+// given. SIGTERM, and SIGHUP (its terminal closed), ask the application to quit as the
+// session's end does, so that its shut-down runs (Ctrl-C does so through the toolkit).
 //
 // While it runs, the toolkit's drawing timer of every window beats once a second and
 // windows are drawn after every batch of toolkit messages instead, and the tooltip window

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <vector>
+
 namespace {
 
 // The runtime folder holds the instance locks and the windows' sockets: a folder that
@@ -18,17 +20,52 @@ bool IsTrustedFolder(const char* path)
            st.st_uid == ::getuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
+// The user's home as the password database has it (the environment's $HOME may differ
+// from one start to the next); empty when unknown.
+std::string HomeOfUser()
+{
+    passwd entry;
+    passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir)
+        return {};
+    return found->pw_dir;
+}
+
 }  // namespace
 
 std::string OrvUserRuntimeFolder(std::string* error)
 {
-    const char* xdg = std::getenv("XDG_RUNTIME_DIR");
-    if (IsTrustedFolder(xdg))
-        return xdg;
+    // A separate set chosen on purpose is kept apart or not started at all: falling back to
+    // the shared folder would join the set it was meant to stay out of.
+    const char* chosen = std::getenv("ORV_RUNTIME_DIR");
+    if (chosen && chosen[0]) {
+        if (IsTrustedFolder(chosen))
+            return chosen;
+        if (error)
+            *error = std::string("ORV_RUNTIME_DIR=") + chosen +
+                     ": not an absolute folder of this user that only this user may write to";
+        return {};
+    }
+    return OrvChooseRuntimeFolder("/tmp", HomeOfUser(), error);
+}
 
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string base = tmp && tmp[0] == '/' ? tmp : "/tmp";
-    return OrvPrivateFolder(base + "/orv-runtime-" + std::to_string(::getuid()), error);
+std::string OrvChooseRuntimeFolder(const std::string& sharedBase, const std::string& home, std::string* error)
+{
+    std::string shared;
+    const std::string folder = OrvPrivateFolder(sharedBase + "/orv-runtime-" + std::to_string(::getuid()), &shared);
+    if (!folder.empty())
+        return folder;
+    if (home.empty() || home[0] != '/') {
+        if (error)
+            *error = shared + "; and no home folder to fall back on";
+        return {};
+    }
+    std::string own;
+    const std::string fallback = OrvPrivateFolder(home + "/.orv-runtime", &own);
+    if (fallback.empty() && error)
+        *error = shared + "; " + own;
+    return fallback;
 }
 
 std::string OrvPrivateFolder(const std::string& folder, std::string* error)

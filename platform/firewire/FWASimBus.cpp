@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <thread>
 
 namespace {
 
@@ -353,14 +354,21 @@ FWAStatus FWASimBus::Open(uint16_t index, FWARef& ref)
 
 FWAStatus FWASimBus::GetDeviceName(FWARef ref, std::string& name)
 {
-    std::lock_guard<std::mutex> hold(m_Lock);
-    if (FWAStatus failure = TakeFailure(FWASimCall::GetDeviceName))
-        return failure;
-    FWAStatus status = kFWANoErr;
-    const Slot* slot = SlotFor(ref, status);
-    if (!slot)
-        return status;
-    name = slot->device.name;
+    std::chrono::milliseconds delay{0};
+    {
+        std::lock_guard<std::mutex> hold(m_Lock);
+        if (FWAStatus failure = TakeFailure(FWASimCall::GetDeviceName))
+            return failure;
+        FWAStatus status = kFWANoErr;
+        const Slot* slot = SlotFor(ref, status);
+        if (!slot)
+            return status;
+        name = slot->device.name;
+        delay = slot->device.nameDelay;
+    }
+    // A slow device holds up only its caller, not the bus.
+    if (delay.count() > 0)
+        std::this_thread::sleep_for(delay);
     return kFWANoErr;
 }
 

@@ -24,6 +24,7 @@
 
 #include "platform/firewire/FWABackend.h"
 
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -35,6 +36,9 @@ struct FWASimDevice {
     std::string name;
     uint32_t vendorId = kFWACardVendorId;
     uint8_t responseCode = kAVCResponseAccepted;
+    // How long the device takes to tell its name, as a slow node reading its configuration
+    // ROM out quadlet by quadlet does (set by hand, not by the file).
+    std::chrono::milliseconds nameDelay{0};
 };
 
 // One frame a device received, in the order sent.

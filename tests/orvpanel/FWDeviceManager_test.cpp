@@ -52,8 +52,10 @@ protected:
         return names;
     }
 
+    // What the cards were sent, once the manager's sending thread is done.
     std::vector<std::pair<std::string, Frame>> Sent() const
     {
+        EXPECT_TRUE(Eventually([this] { return !manager || !manager->ClockCommandsPending(); }));
         std::vector<std::pair<std::string, Frame>> sent;
         for (const FWASimFrame& frame : bus.Frames())
             sent.emplace_back(frame.device, frame.bytes);
@@ -112,7 +114,7 @@ TEST_F(DeviceManagerTest, EmptyBusNeverCompletesAScanAndGetsNoCommand)
     EXPECT_TRUE(m.RescanNeeded());
     EXPECT_FALSE(m.SetExternalSync());
     EXPECT_FALSE(m.SetInternalSync());
-    EXPECT_TRUE(bus.Frames().empty());
+    EXPECT_TRUE(Sent().empty());
 }
 
 TEST_F(DeviceManagerTest, BusWithoutCardsCompletesButGetsNoCommand)
@@ -121,7 +123,7 @@ TEST_F(DeviceManagerTest, BusWithoutCardsCompletesButGetsNoCommand)
     FWDeviceManager& m = Make();
     EXPECT_TRUE(m.IdleScanFWBus());
     EXPECT_FALSE(m.SetExternalSync());
-    EXPECT_TRUE(bus.Frames().empty());
+    EXPECT_TRUE(Sent().empty());
 }
 
 TEST_F(DeviceManagerTest, FailedScanIsRetriedAndLeaksNoReference)
@@ -176,7 +178,38 @@ TEST_F(DeviceManagerTest, DeviceThatDoesNotTellItsNameIsSkippedAndAskedAgainLate
     EXPECT_TRUE(m.SkippedDevices().empty());
     bus.ClearFrames();
     EXPECT_TRUE(m.SetExternalSync());
-    EXPECT_EQ(bus.Frames().size(), 2u);
+    EXPECT_EQ(Sent().size(), 2u);
+}
+
+// Any failure but a bus reset skips that one device: the scan goes on to the others and
+// keeps their cards, the skipped device's reference (when it was opened) is closed.
+TEST_F(DeviceManagerTest, DeviceThatCannotBeOpenedOrNamedIsSkippedAndTheScanGoesOn)
+{
+    const struct {
+        const char* what;
+        FWASimCall call;
+        FWAStatus status;
+    } cases[] = {
+        {"open refused", FWASimCall::Open, kFWAErrNoAccess},
+        {"open, device gone", FWASimCall::Open, kFWAErrNoDevice},
+        {"open timed out", FWASimCall::Open, kFWAErrTimeout},
+        {"open failed", FWASimCall::Open, kFWAErrIO},
+        {"name failed", FWASimCall::GetDeviceName, kFWAErrIO},
+        {"name, device gone", FWASimCall::GetDeviceName, kFWAErrNoDevice},
+    };
+    for (const auto& c : cases) {
+        bus.Reset(FWASimBus::DefaultDevices());
+        FWDeviceManager& m = Make();
+        bus.FailNext(c.call, c.status);
+        EXPECT_FALSE(m.IdleScanFWBus()) << c.what << ": the window's turn after the device";
+        EXPECT_TRUE(m.IdleScanFWBus()) << c.what;
+        EXPECT_FALSE(m.RescanNeeded()) << c.what;
+        EXPECT_EQ(Kept(), (std::vector<std::string>{"-", "-", "V905 Stage"})) << c.what;
+        EXPECT_EQ(m.SkippedDevices(), std::vector<uint16_t>{0}) << c.what;
+        EXPECT_EQ(bus.OpenReferences(), 1u) << c.what;
+        manager.reset();
+        EXPECT_EQ(bus.OpenReferences(), 0u) << c.what;
+    }
 }
 
 TEST_F(DeviceManagerTest, MoreThan128DevicesAreCutTo128)
@@ -201,7 +234,7 @@ TEST_F(DeviceManagerTest, CardPluggedInLaterIsFoundAndOneThatLeavesIsDropped)
     EXPECT_EQ(Kept(), (std::vector<std::string>{"V905 Studio", "-", "V905 Stage", "V905 Late"}));
     bus.ClearFrames();
     EXPECT_TRUE(m.SetExternalSync());
-    EXPECT_EQ(bus.Frames().size(), 3u);
+    EXPECT_EQ(Sent().size(), 3u);
 
     bus.Unplug(late);
     bus.Unplug(0);

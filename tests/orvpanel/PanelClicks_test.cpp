@@ -17,7 +17,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -39,13 +44,13 @@ protected:
     {
         FWDeviceManager* manager = Panel().GetDeviceManager();
         ASSERT_TRUE(StepUntil([&] { return !manager->RescanNeeded() && manager->GetDevices().GetCount() == 3; }));
-        FWASimBus::Instance().ClearFrames();
+        ClearSentFrames();
     }
 
     static Sent sent()
     {
         Sent frames;
-        for (FWASimFrame const& frame : FWASimBus::Instance().Frames())
+        for (FWASimFrame const& frame : SentFrames())
             frames.emplace_back(frame.device, frame.bytes);
         return frames;
     }
@@ -92,12 +97,12 @@ TEST_F(PanelClicks, RadioPairSwitchesSyncModeAndEveryCardsClock)
     EXPECT_EQ(opaquePixels("btn_rad_dim.png"), shownPixels(window, "btn_rad_dim.png", internalPicture));
 
     // The lit radio again leaves SyncMode as it is, so nothing is sent.
-    FWASimBus::Instance().ClearFrames();
+    ClearSentFrames();
     ClickPanel(kExternalRadio);
     EXPECT_EQ(1.0, syncMode().GetValue());
     EXPECT_EQ(Sent{}, sent());
 
-    FWASimBus::Instance().ClearFrames();
+    ClearSentFrames();
     ClickPanel(kInternalRadio);
     EXPECT_EQ(0.0, syncMode().GetValue());
     EXPECT_EQ((Sent{{"V905 Studio", kInternal}, {"V905 Stage", kInternal}}), sent());
@@ -114,7 +119,7 @@ TEST_F(PanelClicks, AnyValueButZeroIsTheExternalClock)
         Frame const& frame;
     } const cases[] = {{0.5, kExternal}, {0.0, kInternal}, {1.0, kExternal}};
     for (Case const& c : cases) {
-        FWASimBus::Instance().ClearFrames();
+        ClearSentFrames();
         syncMode().SetValue(c.value, true);
         EXPECT_EQ((Sent{{"V905 Studio", c.frame}, {"V905 Stage", c.frame}}), sent()) << c.value;
     }
@@ -137,7 +142,7 @@ TEST_F(PanelClicks, AudioSetupButtonStartsTheToolTheSettingsName)
     EXPECT_TRUE(StepUntil([&] { return access(marker.c_str(), F_OK) == 0; }));
     EXPECT_NE(std::string::npos, PanelEnvironment::LogText().find("Audio set-up tool started: " + tool))
         << PanelEnvironment::LogText();
-    EXPECT_TRUE(FWASimBus::Instance().Frames().empty());
+    EXPECT_TRUE(SentFrames().empty());
 
     // A tool that is not there is said in the log and, on screen, in a message box that
     // names what was tried and the setting to change; OK closes it and nothing else changes.
@@ -170,4 +175,122 @@ TEST_F(PanelClicks, AudioSetupButtonStartsTheToolTheSettingsName)
     EXPECT_NE(std::string::npos, PanelEnvironment::LogText().find(
                                      "No audio set-up tool is installed; tried: /nonexistent/setup-tool --flag;gone-tool"));
     EXPECT_TRUE(PanelWindow().IsVisible());
+}
+
+namespace {
+
+// The longest time a message posted to the message thread waited there before it ran: how
+// long the window could not answer the user. A thread of its own posts one message at a
+// time, a couple of milliseconds after the last one ran.
+class StallWatch
+{
+public:
+    StallWatch() : m_State(std::make_shared<State>()), m_Prober([state = m_State] { probe(state); }) {}
+    ~StallWatch()
+    {
+        m_State->stop = true;
+        m_Prober.join();
+    }
+    // A message still waiting counts with the time it has waited so far.
+    std::chrono::milliseconds Longest() const
+    {
+        int64_t longest = m_State->longestMs.load();
+        if (m_State->waiting.load())
+            longest = std::max(longest, nowMs() - m_State->postedAtMs.load());
+        return std::chrono::milliseconds(longest);
+    }
+    int Answered() const { return m_State->answered.load(); }
+
+private:
+    struct State
+    {
+        std::atomic<bool> stop{false};
+        std::atomic<bool> waiting{false};
+        std::atomic<int64_t> longestMs{0};
+        std::atomic<int64_t> postedAtMs{0};
+        std::atomic<int> answered{0};
+    };
+
+    static void probe(std::shared_ptr<State> const& state)
+    {
+        while (!state->stop) {
+            if (!state->waiting.load()) {
+                int64_t const posted = nowMs();
+                state->postedAtMs = posted;
+                state->waiting = true;
+                juce::MessageManager::callAsync([state, posted] {
+                    int64_t const waited = nowMs() - posted;
+                    if (waited > state->longestMs.load())
+                        state->longestMs = waited;
+                    ++state->answered;
+                    state->waiting = false;
+                });
+            }
+            // The probe's pace, not a wait for anything.
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+
+    static int64_t nowMs()
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+
+    std::shared_ptr<State> m_State;
+    std::thread m_Prober;
+};
+
+} // namespace
+
+// Forty devices that take 25 ms each to tell their name (a second in all), then three cards
+// that take a second over each command and then do not answer it: neither the scan nor a
+// click on a radio holds the window for long, and the cards still end on the clock source
+// clicked last.
+TEST_F(PanelClicks, SlowDevicesNeverHoldTheWindow)
+{
+    using namespace std::chrono_literals;
+    FWDeviceManager* manager = Panel().GetDeviceManager();
+    FWASimBus& bus = FWASimBus::Instance();
+    std::vector<FWASimDevice> devices(40, FWASimDevice{"FireWire Disk", 0x00ABCD, kAVCResponseAccepted, 25ms});
+    std::vector<std::string> const slowCards{"V905 Slow 1", "V905 Slow 2", "V905 Slow 3"};
+    for (std::string const& name : slowCards)
+        devices.push_back(FWASimDevice{name});
+    bus.Reset(devices);
+    for (uint16_t i = 40; i < 43; ++i)
+        bus.SetResponder(i, [](std::vector<uint8_t> const&, std::vector<uint8_t>&) {
+            std::this_thread::sleep_for(1s);
+            return kFWAErrTimeout;
+        });
+    struct Restore
+    {
+        ~Restore()
+        {
+            FWASimBus::Instance().Reset(FWASimBus::DefaultDevices());
+            syncMode().SetValue(0.0, true);
+            FWDeviceManager* m = Panel().GetDeviceManager();
+            m->RemoveDevice();
+            EXPECT_TRUE(StepUntil([m] { return !m->RescanNeeded() && m->GetDevices().GetCount() == 3; }));
+            EXPECT_TRUE(StepUntil([m] { return !m->ClockCommandsPending(); }));
+        }
+    } restore;
+
+    StallWatch watch;
+    manager->RemoveDevice();
+    ASSERT_TRUE(StepUntil([&] { return !manager->RescanNeeded() && manager->GetDevices().GetCount() == 43; }));
+    // The cards just found are being sent the clock source the window shows.
+    ClickPanel(kExternalRadio);
+    ClickPanel(kInternalRadio);
+    ClickPanel(kExternalRadio);
+    ASSERT_TRUE(StepUntil([&] { return !manager->ClockCommandsPending(); }));
+    EXPECT_GT(watch.Answered(), 100) << "the watch did not run";
+    EXPECT_LT(watch.Longest().count(), 400) << "ms: the window stood still that long";
+
+    for (std::string const& card : slowCards) {
+        Frame last;
+        for (FWASimFrame const& frame : bus.Frames())
+            if (frame.device == card)
+                last = frame.bytes;
+        EXPECT_EQ(kExternal, last) << card;
+    }
 }

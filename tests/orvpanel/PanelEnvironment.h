@@ -77,7 +77,8 @@ public:
         // cases click and switch, and the start must be seen before any of them.
         auto const until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         FWDeviceManager* manager = app->GetDeviceManager();
-        while (manager != nullptr && manager->RescanNeeded() && std::chrono::steady_clock::now() < until)
+        while (manager != nullptr && (manager->RescanNeeded() || manager->ClockCommandsPending()) &&
+               std::chrono::steady_clock::now() < until)
             XGuiModalStep();
         startupFrames = FWASimBus::Instance().Frames();
     }
@@ -179,6 +180,22 @@ bool StepUntil(Done done)
     while (!done() && !watchdog.expired)
         XGuiModalStep();
     return done();
+}
+
+// What the cards were sent, once the device manager's sending thread is done with every
+// command handed to it.
+inline std::vector<FWASimFrame> SentFrames()
+{
+    FWDeviceManager* manager = Panel().GetDeviceManager();
+    EXPECT_TRUE(StepUntil([&] { return manager == nullptr || !manager->ClockCommandsPending(); }));
+    return FWASimBus::Instance().Frames();
+}
+
+// Forgets what was sent so far, once the sending thread is done with it.
+inline void ClearSentFrames()
+{
+    SentFrames();
+    FWASimBus::Instance().ClearFrames();
 }
 
 // The window as it paints, saved as <build>/test-images/<name>.png for a person to look at.

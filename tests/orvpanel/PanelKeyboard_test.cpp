@@ -69,7 +69,7 @@ protected:
         FWDeviceManager* manager = Panel().GetDeviceManager();
         ASSERT_TRUE(StepUntil([&] { return !manager->RescanNeeded() && manager->GetDevices().GetCount() == 3; }));
         syncMode().SetValue(0.0, true);
-        FWASimBus::Instance().ClearFrames();
+        ClearSentFrames();
         PanelWindow().SetFocusChild(nullptr);
     }
     void TearDown() override
@@ -122,7 +122,7 @@ TEST_F(PanelKeyboard, ArrowKeysChooseTheClockSourceAndSpaceOrReturnPressAButton)
     pressKey(juce::KeyPress::downKey);
     EXPECT_EQ(1.0, syncMode().GetValue());
     EXPECT_EQ(part(kExternal), PanelWindow().GetFocusChild()) << "the keys go with the choice";
-    EXPECT_EQ(2u, FWASimBus::Instance().Frames().size()) << "both cards were told";
+    EXPECT_EQ(2u, SentFrames().size()) << "both cards were told";
     RenderPanel("orvpanel_keyboard_external");
     pressKey(juce::KeyPress::upKey);
     EXPECT_EQ(0.0, syncMode().GetValue());
@@ -175,7 +175,7 @@ TEST_F(PanelKeyboard, APressLetGoOffItsControlDoesNothing)
 
     pressAndLetGoOff(part(kExternal));
     EXPECT_EQ(0.0, syncMode().GetValue());
-    EXPECT_TRUE(FWASimBus::Instance().Frames().empty()) << "no card was told anything";
+    EXPECT_TRUE(SentFrames().empty()) << "no card was told anything";
 
     pressAndLetGoOff(part(kAudioSetup));
     EXPECT_EQ(std::string::npos, PanelEnvironment::LogText().find("taken-back-tool")) << "no tool was looked for";

@@ -117,7 +117,7 @@ protected:
     std::vector<std::string> panelEnvironment(std::vector<std::string> own = {}) const
     {
         for (std::string base : {"DISPLAY=" + display.Name(), "XDG_DATA_HOME=" + (folder / "data"),
-                                 "XDG_CONFIG_HOME=" + PanelSettingsFolder(), "XDG_RUNTIME_DIR=" + (folder / "run"),
+                                 "XDG_CONFIG_HOME=" + PanelSettingsFolder(), "ORV_RUNTIME_DIR=" + (folder / "run"),
                                  std::string("ORV_FW_BUS=sim"), std::string("ORV_FW_SIM_CONFIG")}) {
             std::string const name = base.substr(0, base.find('='));
             bool overridden = false;

@@ -23,9 +23,9 @@ protected:
     {
         FWDeviceManager* manager = Panel().GetDeviceManager();
         ASSERT_TRUE(StepUntil([&] { return !manager->RescanNeeded() && manager->GetDevices().GetCount() == 3; }));
-        FWASimBus::Instance().ClearFrames();
+        ClearSentFrames();
         syncMode().SetValue(0.0, true);
-        FWASimBus::Instance().ClearFrames();
+        ClearSentFrames();
     }
     void TearDown() override
     {
@@ -70,7 +70,7 @@ TEST_F(PanelPropertiesEditor, WhileItIsShownAClickPicksTheRadioAndSwitchesNothin
     ASSERT_NE(nullptr, radio);
     EXPECT_STREQ("External", radio->GetLabel().CStr());
     EXPECT_EQ(0.0, syncMode().GetValue());
-    EXPECT_TRUE(FWASimBus::Instance().Frames().empty());
+    EXPECT_TRUE(SentFrames().empty());
 
     // The yellow frame lies around the radio, whose picture shows whole inside it.
     juce::Image const window = RenderPanel("orvpanel_properties_editor");
@@ -84,5 +84,5 @@ TEST_F(PanelPropertiesEditor, WhileItIsShownAClickPicksTheRadioAndSwitchesNothin
     Press(kEscape);
     ClickPanel(kExternalRadio);
     EXPECT_EQ(1.0, syncMode().GetValue());
-    EXPECT_EQ(2u, FWASimBus::Instance().Frames().size());
+    EXPECT_EQ(2u, SentFrames().size());
 }

@@ -141,44 +141,71 @@ TEST_F(PanelScreen, WindowComesBackAtItsKeptPlaceOrOntoTheScreen)
     }
 }
 
-// The user drags the window (the desktop moves it) and the session ends the panel with
-// SIGTERM at once, before the idle work saved anything: the place is kept all the same,
-// and the next start opens there.
+// The user drags the window (the desktop moves it) and the system ends the panel at once,
+// before the idle work saved anything: the session's end (SIGTERM) or the terminal the
+// panel was started from closing (SIGHUP). The place is kept all the same, and the next
+// start opens there.
 TEST_F(PanelScreen, DraggedPlaceIsKeptWhenTheSystemEndsThePanel)
 {
+    ProgramPictures const picture;
     keepPlace(100, 80, 557 + 2 * kInset, 445 + 2 * kInset);
+    struct Case
+    {
+        int signal;
+        char const* name;
+        int x, y; // where the user drags the window
+    } const cases[] = {{SIGTERM, "SIGTERM", 230, 150}, {SIGHUP, "SIGHUP", 260, 170}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(start()->Started());
+        ShownWindowFinder::Place const before = waitForWindow();
+        ASSERT_TRUE(before.found) << panel().Output();
+        // The toolkit puts a window it has just mapped back where it placed it, before it
+        // first draws it: a person (or a window manager) moves it once it shows.
+        ASSERT_TRUE(screenShowing(display.Name(), picture("btn_audi_norm.png"), before.x + kInset + 170,
+                                  before.y + kInset + 293)
+                        .isValid());
+        ASSERT_TRUE(user->Move(kPanelWindowName, c.x, c.y));
+        ShownWindowFinder::Place moved;
+        auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPanelWaitMs);
+        do {
+            moved = waitForWindow();
+        } while (moved.x == before.x && std::chrono::steady_clock::now() < until);
+        EXPECT_EQ(c.x, moved.x);
+        EXPECT_EQ(c.y, moved.y);
+        // No wait for the program to hear of the move: the server has sent it the move
+        // before the test's request returned, so the signal's note finds it waiting; the
+        // program takes both in the same turn of its loop and ends only after that turn.
+        EXPECT_EQ(0, stop(c.signal)) << panel().Output();
+        ShownWindowFinder::Place const kept = keptPlace();
+        ASSERT_TRUE(kept.found);
+        EXPECT_EQ(c.x, kept.x);
+        EXPECT_EQ(c.y, kept.y);
+        std::vector<std::string> const lines = LogLines(TempFolder::Read(folder / "data/ORVPanel/log.txt"));
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_EQ("All Modules Exited.", lines.back());
+
+        ASSERT_TRUE(start({}, "again.txt")->Started());
+        ShownWindowFinder::Place const again = waitForWindow();
+        EXPECT_EQ(c.x, again.x);
+        EXPECT_EQ(c.y, again.y);
+        EXPECT_EQ(0, stop());
+    }
+}
+
+// The minimise button asks the desktop to minimise the window, and the panel runs on.
+TEST_F(PanelScreen, MinimiseButtonAsksTheDesktopToMinimiseTheWindow)
+{
     ASSERT_TRUE(start()->Started());
-    ShownWindowFinder::Place const before = waitForWindow();
-    ASSERT_TRUE(before.found) << panel().Output();
-    ASSERT_EQ(100, before.x);
-    // The toolkit puts a window it has just mapped back where it placed it: a person (or a
-    // window manager) moves it a moment later.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    ASSERT_TRUE(user->Move(kPanelWindowName, 230, 150));
-    ShownWindowFinder::Place moved;
-    auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPanelWaitMs);
-    do {
-        moved = waitForWindow();
-    } while (moved.x == before.x && std::chrono::steady_clock::now() < until);
-    EXPECT_EQ(230, moved.x);
-    EXPECT_EQ(150, moved.y);
-    // The program hears of the move with its next batch of events; well within the two
-    // seconds after which its idle work would save the place by itself.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-
-    EXPECT_EQ(0, stop(SIGTERM)) << panel().Output();
-    ShownWindowFinder::Place const kept = keptPlace();
-    ASSERT_TRUE(kept.found);
-    EXPECT_EQ(230, kept.x);
-    EXPECT_EQ(150, kept.y);
-    std::vector<std::string> const lines = LogLines(TempFolder::Read(folder / "data/ORVPanel/log.txt"));
-    ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ("All Modules Exited.", lines.back());
-
-    ASSERT_TRUE(start({}, "again.txt")->Started());
-    ShownWindowFinder::Place const again = waitForWindow();
-    EXPECT_EQ(230, again.x);
-    EXPECT_EQ(150, again.y);
+    ShownWindowFinder::Place const place = waitForWindow();
+    ASSERT_TRUE(place.found) << panel().Output();
+    ProgramPictures const picture;
+    int const left = place.x + kInset, top = place.y + kInset;
+    ASSERT_TRUE(screenShowing(display.Name(), picture("btn_min_norm.png"), left + 49, top + 10).isValid());
+    ASSERT_TRUE(user->WatchMinimiseRequests());
+    user->Click(left + 55, top + 16);
+    EXPECT_TRUE(user->WaitForMinimiseRequest(kPanelWindowName, kPanelWaitMs));
+    EXPECT_TRUE(panel().Running());
     EXPECT_EQ(0, stop());
 }
 
@@ -220,13 +247,15 @@ TEST_F(PanelScreen, ClockSourceChosenEarlierShowsAndReachesTheCardsAtStart)
 
 // The first command on a machine without a display: the script that runs the panel on a
 // virtual display of its own says so, saves a screenshot once the window is drawn, names
-// the file and says how to stop, and Ctrl-C ends the panel and the display.
+// the file and says how to stop, and Ctrl-C ends the panel in order, then the display.
 TEST_F(PanelScreen, WithoutADisplayTheRunScriptShowsWhereTheScreenshotIs)
 {
     std::string const program = install();
     std::string const config = folder / "script-config";
-    ChildProcess script(ORV_SHOW_WINDOW_SCRIPT, {program}, panelEnvironment({"DISPLAY", "XDG_CONFIG_HOME=" + config}),
-                        folder / "script.txt");
+    // In a process group of its own, as a terminal's foreground job is: Ctrl-C reaches the
+    // whole group.
+    ChildProcess script("/usr/bin/setsid", {ORV_SHOW_WINDOW_SCRIPT, program},
+                        panelEnvironment({"DISPLAY", "XDG_CONFIG_HOME=" + config}), folder / "script.txt");
     ASSERT_TRUE(script.Started());
     std::string const shot = folder / "install/ORVPanel-screenshot.png";
     auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(3 * kPanelWaitMs);
@@ -253,7 +282,7 @@ TEST_F(PanelScreen, WithoutADisplayTheRunScriptShowsWhereTheScreenshotIs)
     ASSERT_GE(left, 0) << "the saved screenshot does not show the panel";
     ExpectPanelLook(screen, left, top, picture.byName());
 
-    kill(script.Pid(), SIGINT);
+    kill(-script.Pid(), SIGINT);
     ASSERT_TRUE(script.Wait(kPanelWaitMs)) << script.Output();
     EXPECT_EQ(130, script.ExitCode());
     // The panel was ended in order, not killed: its log closes as every end does.

@@ -112,6 +112,54 @@ TEST_F(PanelStart, SecondStartBringsTheRunningPanelForwardAndEnds)
     EXPECT_EQ(0, stop());
 }
 
+// One panel per user whatever the session's environment says: a start with another
+// $XDG_RUNTIME_DIR, or none, or another $TMPDIR, finds the running panel all the same.
+TEST_F(PanelStart, SecondStartFindsTheFirstWhateverItsSessionSays)
+{
+    std::string const xdg = folder / "xdg", otherXdg = folder / "other-xdg";
+    for (std::string const& made : {xdg, otherXdg, folder / "tmp"})
+        mkdir(made.c_str(), 0700);
+    ASSERT_TRUE(start({"XDG_RUNTIME_DIR=" + xdg})->Started());
+    ASSERT_TRUE(waitForWindow().found) << panel().Output();
+    std::vector<std::string> const sessions[] = {
+        {"XDG_RUNTIME_DIR", "TMPDIR=" + (folder / "tmp")},
+        {"XDG_RUNTIME_DIR=" + otherXdg},
+    };
+    for (std::vector<std::string> const& session : sessions) {
+        SCOPED_TRACE(session.front());
+        ChildProcess second(ORV_PANEL_PROGRAM, {}, panelEnvironment(session), folder / "second.txt");
+        ASSERT_TRUE(second.Wait(kPanelWaitMs)) << second.Output();
+        EXPECT_EQ(0, second.ExitCode()) << second.Output();
+        EXPECT_NE(std::string::npos, second.Output().find("ORVPanel is already running")) << second.Output();
+    }
+    EXPECT_TRUE(panel().Running());
+    EXPECT_EQ(0, stop());
+}
+
+// The user closes the panel and starts it again at once, while the first is still ending:
+// the second start waits for the first to end, then starts and shows its window.
+TEST_F(PanelStart, StartMadeWhileTheFirstIsEndingStartsOnceItHasEnded)
+{
+    keepPlace(100, 80, 559, 447);
+    ASSERT_TRUE(start()->Started());
+    ShownWindowFinder::Place const place = waitForWindow();
+    ASSERT_TRUE(place.found) << panel().Output();
+    // The close button, at (25, 10) of the skin.
+    user->Click(place.x + kPanelInset + 31, place.y + kPanelInset + 16);
+    ChildProcess second(ORV_PANEL_PROGRAM, {}, panelEnvironment(), folder / "second.txt");
+    ASSERT_TRUE(second.Started());
+    ASSERT_TRUE(panel().Wait(kPanelWaitMs)) << "the close button did not end the panel";
+    EXPECT_EQ(0, panel().ExitCode()) << panel().Output();
+
+    EXPECT_TRUE(waitForWindow().found) << second.Output();
+    EXPECT_TRUE(second.Running()) << second.Output();
+    EXPECT_EQ(std::string::npos, second.Output().find("already running")) << second.Output();
+    kill(second.Pid(), SIGINT);
+    ASSERT_TRUE(second.Wait(kPanelWaitMs)) << second.Output();
+    EXPECT_EQ(0, second.ExitCode()) << second.Output();
+    EXPECT_TRUE(user->WaitUntilGone(kPanelWindowName, kPanelWaitMs));
+}
+
 // A hand-edited settings file with one unescaped '&' cannot be read: it is kept aside, with
 // the user's entries in it, said on standard error and in the log, and the panel starts on
 // its defaults.

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <thread>
@@ -121,12 +122,15 @@ TEST(PanelWindow, CardPluggedInLaterGetsTheClockSourceToo)
     ASSERT_TRUE(StepUntil([&] { return !manager->RescanNeeded() && manager->GetDevices().GetCount() == 3; }));
     XParam* syncMode = FindParam("global\\SyncMode");
     syncMode->SetValue(1.0, true);
-    FWASimBus::Instance().ClearFrames();
+    ASSERT_TRUE(StepUntil([&] { return !manager->ClockCommandsPending(); }));
+    ClearSentFrames();
 
     uint16_t const later = FWASimBus::Instance().Plug(FWASimDevice{"V905 Later"});
-    ASSERT_TRUE(StepUntil([&] { return !manager->RescanNeeded() && manager->GetDevices().GetCount() == 4; }));
+    ASSERT_TRUE(StepUntil([&] {
+        return !manager->RescanNeeded() && manager->GetDevices().GetCount() == 4 && !manager->ClockCommandsPending();
+    }));
     std::vector<std::string> reached;
-    for (FWASimFrame const& frame : FWASimBus::Instance().Frames())
+    for (FWASimFrame const& frame : SentFrames())
         if (frame.bytes == std::vector<uint8_t>{0x0F, 0x01, 0x01})
             reached.push_back(frame.device);
     EXPECT_EQ((std::vector<std::string>{"V905 Studio", "V905 Stage", "V905 Later"}), reached);
@@ -135,6 +139,70 @@ TEST(PanelWindow, CardPluggedInLaterGetsTheClockSourceToo)
     FWASimBus::Instance().Unplug(later);
     EXPECT_TRUE(StepUntil([&] { return !manager->RescanNeeded() && manager->GetDevices().GetCount() == 3; }));
     syncMode->SetValue(0.0, true);
+}
+
+// A card that does not tell its name at the first scan is skipped and asked again 5 s
+// later; once it answers it is kept and gets the clock source the window shows, as every
+// card found by a scan does. The pulses come by hand, on a hand clock.
+TEST(PanelWindow, CardThatAnswersOnlyWhenAskedAgainGetsTheClockSourceToo)
+{
+    FWDeviceManager* manager = Panel().GetDeviceManager();
+    ASSERT_TRUE(StepUntil([&] { return !manager->RescanNeeded() && !manager->ClockCommandsPending(); }));
+    XParam* syncMode = FindParam("global\\SyncMode");
+    syncMode->SetValue(1.0, true);
+    FWASimBus& bus = FWASimBus::Instance();
+    bus.Reset({{"V905 Late"}, {"V905 Stage"}});
+    bus.FailNext(FWASimCall::GetDeviceName, kFWAErrTimeout);
+    manager->RemoveDevice();
+    {
+        XManualClock clock;
+        XScopedClock useClock(&clock);
+        for (int pulse = 0; pulse < 10 && manager->RescanNeeded(); ++pulse)
+            Panel().TimerPulse(kFWUpdateTimer);
+        ASSERT_FALSE(manager->RescanNeeded());
+        ASSERT_EQ(std::vector<uint16_t>{0}, manager->SkippedDevices());
+        ASSERT_TRUE(StepUntil([&] { return !manager->ClockCommandsPending(); }));
+        bus.ClearFrames();
+
+        clock.AdvanceMilliseconds(5000);
+        Panel().TimerPulse(kFWUpdateTimer);
+        EXPECT_TRUE(manager->SkippedDevices().empty());
+        ASSERT_TRUE(StepUntil([&] { return !manager->ClockCommandsPending(); }));
+    }
+    std::vector<std::string> reached;
+    for (FWASimFrame const& frame : bus.Frames())
+        if (frame.bytes == std::vector<uint8_t>{0x0F, 0x01, 0x01})
+            reached.push_back(frame.device);
+    EXPECT_NE(std::find(reached.begin(), reached.end(), "V905 Late"), reached.end()) << "the late card runs on its own clock";
+
+    // Back to the bus the other tests expect.
+    bus.Reset(FWASimBus::DefaultDevices());
+    syncMode->SetValue(0.0, true);
+    manager->RemoveDevice();
+    EXPECT_TRUE(StepUntil([&] {
+        return !manager->RescanNeeded() && manager->GetDevices().GetCount() == 3 && !manager->ClockCommandsPending();
+    }));
+}
+
+// The application object answers its own timer and its own parameter: a pulse of another
+// timer scans nothing, and a notice about another parameter (or none) sends nothing.
+TEST(PanelWindow, OtherTimersAndOtherParametersAreLeftAlone)
+{
+    FWDeviceManager* manager = Panel().GetDeviceManager();
+    ASSERT_TRUE(StepUntil([&] { return !manager->RescanNeeded() && !manager->ClockCommandsPending(); }));
+    manager->RemoveDevice();
+    Panel().TimerPulse(kFWUpdateTimer + 1);
+    Panel().TimerPulse(0);
+    EXPECT_TRUE(manager->RescanNeeded()) << "another timer's pulse scanned the bus";
+    EXPECT_TRUE(StepUntil([&] { return !manager->RescanNeeded() && !manager->ClockCommandsPending(); }));
+
+    ClearSentFrames();
+    XParam* version = FindParam("global\\VersionStr");
+    ASSERT_NE(nullptr, version);
+    Panel().ParamMessage(0, version, 0);
+    Panel().ParamMessage(0, nullptr, 0);
+    EXPECT_FALSE(manager->ClockCommandsPending());
+    EXPECT_TRUE(SentFrames().empty());
 }
 
 TEST(PanelWindow, LogHeaderNamesTheVersionTheWindowShows)

@@ -5,7 +5,77 @@
 #include <chrono>
 #include <thread>
 
-ShownWindowFinder::ShownWindowFinder(std::string const& display) : m_User(std::make_unique<XUser>(display)) {}
+// A display connection of its own that hears what windows send the root window: a request
+// to be minimised is a WM_CHANGE_STATE message to the root with IconicState.
+class ShownWindowFinder::RootWatch
+{
+public:
+    explicit RootWatch(std::string const& display)
+    {
+        m_X11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+        if (!m_X11 || !get("XOpenDisplay", m_Open) || !get("XCloseDisplay", m_Close) ||
+            !get("XDefaultRootWindow", m_Root) || !get("XSelectInput", m_SelectInput) || !get("XSync", m_Sync) ||
+            !get("XPending", m_Pending) || !get("XNextEvent", m_NextEvent) || !get("XInternAtom", m_InternAtom))
+            return;
+        m_Display = m_Open(display.c_str());
+        if (!m_Display)
+            return;
+        m_ChangeState = m_InternAtom(m_Display, "WM_CHANGE_STATE", False);
+        m_SelectInput(m_Display, m_Root(m_Display), SubstructureNotifyMask);
+        m_Sync(m_Display, False);
+    }
+    ~RootWatch()
+    {
+        if (m_Display)
+            m_Close(m_Display);
+        if (m_X11)
+            dlclose(m_X11);
+    }
+    bool Usable() const { return m_Display != nullptr; }
+
+    // Whether `window` asked to be minimised, within ms.
+    bool WaitForIconify(Window window, int ms)
+    {
+        auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            while (m_Pending(m_Display) > 0) {
+                XEvent event;
+                m_NextEvent(m_Display, &event);
+                if (event.type == ClientMessage && event.xclient.message_type == m_ChangeState &&
+                    event.xclient.window == window && event.xclient.data.l[0] == IconicState)
+                    return true;
+            }
+            if (std::chrono::steady_clock::now() >= until)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+private:
+    template <class F>
+    bool get(char const* name, F& function)
+    {
+        function = reinterpret_cast<F>(dlsym(m_X11, name));
+        return function != nullptr;
+    }
+
+    void* m_X11 = nullptr;
+    Display* m_Display = nullptr;
+    Atom m_ChangeState = 0;
+    Display* (*m_Open)(char const*) = nullptr;
+    int (*m_Close)(Display*) = nullptr;
+    Window (*m_Root)(Display*) = nullptr;
+    int (*m_SelectInput)(Display*, Window, long) = nullptr;
+    int (*m_Sync)(Display*, Bool) = nullptr;
+    int (*m_Pending)(Display*) = nullptr;
+    int (*m_NextEvent)(Display*, XEvent*) = nullptr;
+    Atom (*m_InternAtom)(Display*, char const*, Bool) = nullptr;
+};
+
+ShownWindowFinder::ShownWindowFinder(std::string const& display)
+    : m_User(std::make_unique<XUser>(display)), m_Display(display)
+{
+}
 
 ShownWindowFinder::~ShownWindowFinder() = default;
 
@@ -70,4 +140,21 @@ bool ShownWindowFinder::RequestClose(std::string const& title, int ms)
         return false;
     m_User->RequestClose(found.window);
     return true;
+}
+
+void ShownWindowFinder::Click(int x, int y)
+{
+    m_User->Click(x, y);
+}
+
+bool ShownWindowFinder::WatchMinimiseRequests()
+{
+    m_RootWatch = std::make_unique<RootWatch>(m_Display);
+    return m_RootWatch->Usable();
+}
+
+bool ShownWindowFinder::WaitForMinimiseRequest(std::string const& title, int ms)
+{
+    XUser::Found const found = m_User->WaitForWindow(title, ms);
+    return found.window != 0 && m_RootWatch && m_RootWatch->WaitForIconify(found.window, ms);
 }

@@ -32,12 +32,23 @@ public:
     // Moves the shown window of that title, as a window manager does when the user drags
     // it; false when there is none.
     bool Move(std::string const& title, int x, int y);
+    // A left click at that point of the screen, as the user's mouse makes it.
+    void Click(int x, int y);
     // Makes the window manager's close-request atoms (before a program starts), then asks
     // the window of that title to close as a window manager's close box does.
     void PrepareCloseRequests();
     bool RequestClose(std::string const& title, int ms);
 
+    // Starts listening on the screen for a window's request to be minimised (before the
+    // click that asks it); then whether the window of that title asked within ms. Without a
+    // window manager nobody minimises the window, so the request is what a test sees.
+    bool WatchMinimiseRequests();
+    bool WaitForMinimiseRequest(std::string const& title, int ms);
+
 private:
+    class RootWatch;
     std::unique_ptr<XUser> m_User;
+    std::unique_ptr<RootWatch> m_RootWatch;
+    std::string m_Display;
     unsigned long m_Cover = 0;
 };

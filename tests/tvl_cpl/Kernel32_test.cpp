@@ -207,7 +207,7 @@ protected:
     {
         ASSERT_TRUE(m_temp.IsValid());
         m_folder = m_temp.Path();
-        m_runtimeEnv.emplace("XDG_RUNTIME_DIR", m_folder.c_str());
+        m_runtimeEnv.emplace("ORV_RUNTIME_DIR", m_folder.c_str());
     }
 
     // Tests change these freely; each is put back as it was.
@@ -287,27 +287,38 @@ TEST_F(Kernel32Folders, MutexNamesCannotLeaveTheRuntimeFolder)
     CloseHandle(mutex);
 }
 
-TEST_F(Kernel32Folders, RuntimeFolderWithoutXdgIsAPrivateFolderUnderTmp)
+TEST_F(Kernel32Folders, RuntimeFolderIsAPrivateFolderUnderTmpWhateverTheSessionSays)
 {
-    unsetenv("XDG_RUNTIME_DIR");
-    ScopedEnv tmp("TMPDIR", nullptr);
-    std::string error;
-    const std::string folder = OrvUserRuntimeFolder(&error);
-    ASSERT_EQ(folder, "/tmp/orv-runtime-" + std::to_string(getuid())) << error;
+    unsetenv("ORV_RUNTIME_DIR");
+    ScopedEnv xdg = Keep("XDG_RUNTIME_DIR");
+    ScopedEnv tmp = Keep("TMPDIR");
+    const std::string expected = "/tmp/orv-runtime-" + std::to_string(getuid());
+    const char* const places[] = {nullptr, m_folder.c_str(), "relative/path"};
+    for (const char* xdgValue : places) {
+        for (const char* tmpValue : places) {
+            if (xdgValue)
+                setenv("XDG_RUNTIME_DIR", xdgValue, 1);
+            else
+                unsetenv("XDG_RUNTIME_DIR");
+            if (tmpValue)
+                setenv("TMPDIR", tmpValue, 1);
+            else
+                unsetenv("TMPDIR");
+            std::string error;
+            EXPECT_EQ(OrvUserRuntimeFolder(&error), expected)
+                << "XDG_RUNTIME_DIR=" << (xdgValue ? xdgValue : "(unset)") << " TMPDIR="
+                << (tmpValue ? tmpValue : "(unset)") << ": " << error;
+        }
+    }
     struct stat st;
-    ASSERT_EQ(lstat(folder.c_str(), &st), 0);
+    ASSERT_EQ(lstat(expected.c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_EQ(st.st_mode & 077, 0u);
     EXPECT_EQ(st.st_uid, getuid());
-
-    setenv("XDG_RUNTIME_DIR", "relative/path", 1);
-    EXPECT_EQ(OrvUserRuntimeFolder(), folder) << "only an absolute folder is taken";
 }
 
-TEST_F(Kernel32Folders, RuntimeFolderThatOthersMayWriteIsNotTrusted)
+TEST_F(Kernel32Folders, RuntimeFolderChosenOnPurposeMustBePrivate)
 {
-    ScopedEnv tmp("TMPDIR", m_folder.c_str());
-    const std::string fallback = m_folder + "/orv-runtime-" + std::to_string(getuid());
     struct Case {
         const char* name;
         mode_t mode;
@@ -318,23 +329,20 @@ TEST_F(Kernel32Folders, RuntimeFolderThatOthersMayWriteIsNotTrusted)
                           {"sticky", 01777, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string xdg = m_folder + "/" + c.name;
-        ASSERT_EQ(mkdir(xdg.c_str(), 0700), 0);
-        ASSERT_EQ(chmod(xdg.c_str(), c.mode), 0);
-        setenv("XDG_RUNTIME_DIR", xdg.c_str(), 1);
-        EXPECT_EQ(OrvUserRuntimeFolder(), c.trusted ? xdg : fallback);
+        const std::string chosen = m_folder + "/" + c.name;
+        ASSERT_EQ(mkdir(chosen.c_str(), 0700), 0);
+        ASSERT_EQ(chmod(chosen.c_str(), c.mode), 0);
+        setenv("ORV_RUNTIME_DIR", chosen.c_str(), 1);
+        EXPECT_EQ(OrvUserRuntimeFolder(), c.trusted ? chosen : std::string());
     }
 }
 
 TEST_F(Kernel32Folders, MutexThatCannotBeTakenSaysWhy)
 {
-    ScopedEnv tmp("TMPDIR", m_folder.c_str());
-    setenv("XDG_RUNTIME_DIR", "/nonexistent-runtime", 1);
-    // The fallback's name is taken by a plain file.
-    close(open((m_folder + "/orv-runtime-" + std::to_string(getuid())).c_str(), O_CREAT | O_WRONLY, 0600));
+    setenv("ORV_RUNTIME_DIR", "/nonexistent-runtime", 1);
     EXPECT_EQ(CreateMutexA(nullptr, TRUE, "why"), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
-    EXPECT_NE(OrvLastFailure().find("orv-runtime-"), std::string::npos) << OrvLastFailure();
+    EXPECT_NE(OrvLastFailure().find("/nonexistent-runtime"), std::string::npos) << OrvLastFailure();
 }
 
 TEST_F(Kernel32Folders, PrivateFolderRefusesLinksFilesAndOpenFolders)

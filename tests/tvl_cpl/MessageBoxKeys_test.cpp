@@ -44,7 +44,7 @@ TEST_F(MessageBoxKeys, KeysAnswerTheBoxAsItsTypeSays)
         // The last program's box may outlive it a moment on the display: not to be typed at.
         ASSERT_TRUE(user.WaitUntilGone(kTitle, kWaitMs));
         ChildProcess box(MESSAGE_BOX_CHILD, {std::to_string(c.type)},
-                         {"DISPLAY=" + DisplayName(), "XDG_RUNTIME_DIR=" + m_runtime}, m_folder + "/box.log");
+                         {"DISPLAY=" + DisplayName(), "ORV_RUNTIME_DIR=" + m_runtime}, m_folder + "/box.log");
         ASSERT_TRUE(box.Started());
         const XUser::Found window = user.WaitForWindow(kTitle, kWaitMs);
         ASSERT_NE(window.window, 0u) << box.Output();

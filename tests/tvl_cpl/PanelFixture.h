@@ -28,7 +28,7 @@ protected:
         SimDriverFixture::SetUp();
         m_runtime = m_folder + "/run";
         ASSERT_EQ(mkdir(m_runtime.c_str(), 0700), 0);
-        m_runtimeEnv.emplace("XDG_RUNTIME_DIR", m_runtime.c_str());
+        m_runtimeEnv.emplace("ORV_RUNTIME_DIR", m_runtime.c_str());
         AfxSetModalLoop(nullptr);
         winuser::SetPopupMenuHandler(nullptr);
         winuser::SetCursorPosSource(nullptr);

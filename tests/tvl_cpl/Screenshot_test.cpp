@@ -57,7 +57,7 @@ TEST(Screenshot, PanelShowsItsTitledFrameOnTheDisplay)
     ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
 
     ChildProcess panel(TVL_CPL_PROGRAM, {},
-                       {"DISPLAY=" + display.Name(), "XDG_RUNTIME_DIR=" + runtime,
+                       {"DISPLAY=" + display.Name(), "ORV_RUNTIME_DIR=" + runtime,
                         "XDG_STATE_HOME=" + folder + "/state", "TVL_SIM_CONFIG"},
                        folder + "/panel.log");
     ASSERT_TRUE(panel.Started());
@@ -103,7 +103,7 @@ TEST(Screenshot, PanelShowsItsTitledFrameOnTheDisplay)
     Capture(x + "xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > tvl_cpl_screenshot.png 2>/dev/null");
 
     ChildProcess exit(TVL_CPL_PROGRAM, {"-exit"},
-                      {"DISPLAY=" + display.Name(), "XDG_RUNTIME_DIR=" + runtime,
+                      {"DISPLAY=" + display.Name(), "ORV_RUNTIME_DIR=" + runtime,
                        "XDG_STATE_HOME=" + folder + "/state", "TVL_SIM_CONFIG"},
                       folder + "/exit.log");
     EXPECT_TRUE(exit.Wait(kWaitMs)) << exit.Output();

@@ -254,18 +254,16 @@ TEST_F(SingleInstanceTest, StartWithoutADisplaySaysSoAndTakesNoLock)
 
 TEST_F(SingleInstanceTest, StartWhoseLockCannotBeTakenSaysWhyAndFails)
 {
-    // The runtime folder is open to everyone, so it is not used; the private fallback's
-    // name is taken by a plain file, so there is none.
+    // The runtime folder chosen is open to everyone, so it is not used, and nor is another.
     const std::string open = m_folder + "/open";
     ASSERT_EQ(mkdir(open.c_str(), 0700), 0);
     ASSERT_EQ(chmod(open.c_str(), 0777), 0);
-    close(::open((m_folder + "/orv-runtime-" + std::to_string(getuid())).c_str(), O_CREAT | O_WRONLY, 0600));
-    auto panel = Run({}, "nolock.log", {"XDG_RUNTIME_DIR=" + open, "TMPDIR=" + m_folder});
+    auto panel = Run({}, "nolock.log", {"ORV_RUNTIME_DIR=" + open});
     ASSERT_TRUE(panel->Wait(kWaitMs));
     EXPECT_NE(panel->ExitCode(), 0);
     const std::string output = panel->Output();
     EXPECT_NE(output.find("lock"), std::string::npos) << output;
-    EXPECT_NE(output.find("orv-runtime-"), std::string::npos) << output;
+    EXPECT_NE(output.find("ORV_RUNTIME_DIR=" + open), std::string::npos) << output;
     // Neither a lock nor a door landed in the open folder.
     for (const auto& entry : std::filesystem::directory_iterator(open)) {
         const std::string name = entry.path().filename().string();

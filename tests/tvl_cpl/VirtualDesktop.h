@@ -41,7 +41,7 @@ protected:
         m_folder = m_temp.Path();
         m_runtime = m_folder + "/run";
         ASSERT_EQ(mkdir(m_runtime.c_str(), 0700), 0);
-        m_runtimeEnv.emplace("XDG_RUNTIME_DIR", m_runtime.c_str());
+        m_runtimeEnv.emplace("ORV_RUNTIME_DIR", m_runtime.c_str());
     }
 
     const std::string& DisplayName() const { return m_display->Name(); }
@@ -50,7 +50,7 @@ protected:
     // driver's default cards; entries of `own` ("NAME=value", or "NAME" to remove it) win.
     std::vector<std::string> PanelEnvironment(std::vector<std::string> own = {}) const
     {
-        for (std::string base : {"XDG_RUNTIME_DIR=" + m_runtime, "XDG_STATE_HOME=" + m_folder + "/state",
+        for (std::string base : {"ORV_RUNTIME_DIR=" + m_runtime, "XDG_STATE_HOME=" + m_folder + "/state",
                                  "DISPLAY=" + DisplayName(), std::string("TVL_SIM_CONFIG")}) {
             const std::string name = base.substr(0, base.find('='));
             bool overridden = false;
