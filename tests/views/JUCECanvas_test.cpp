@@ -414,14 +414,14 @@ TEST_F(JUCECanvasPixels, DrawingSheet)
     canvas.DrawString(XRect(130, 115, 410, 150), "Crisp frames, gradients and text", kTextHCentred, 0);
     SaveTestImage(canvas.GetImage(), "canvas_sheet");
 
-    // Every piece draws inside its own box, and nothing lands between the boxes.
+    // Every shape draws inside its own box, and nothing lands between the boxes.
     juce::Image const& image = canvas.GetImage();
     juce::uint32 const paper = 0xffeceef1;
-    struct Piece
+    struct Shape
     {
         char const* name;
         juce::Rectangle<int> box;
-    } const pieces[] = {
+    } const shapes[] = {
         {"plain frame", {10, 10, 80, 50}},      {"sunken frame", {100, 10, 80, 50}},
         {"ring frame", {190, 10, 80, 50}},      {"sunken fill", {280, 10, 120, 50}},
         {"gradient", {10, 70, 120, 40}},        {"triangle", {144, 74, 32, 32}},
@@ -440,14 +440,14 @@ TEST_F(JUCECanvasPixels, DrawingSheet)
     for (int y = 0; y < image.getHeight(); ++y)
         for (int x = 0; x < image.getWidth(); ++x) {
             bool inside = false;
-            for (Piece const& piece : pieces)
-                inside = inside || piece.box.expanded(1).contains(x, y);
+            for (Shape const& shape : shapes)
+                inside = inside || shape.box.expanded(1).contains(x, y);
             stray += !inside && PixelAt(image, x, y) != paper ? 1 : 0;
         }
-    EXPECT_EQ(stray, 0) << "ink outside every piece's box";
-    for (Piece const& piece : pieces)
-        EXPECT_GT(inkIn(piece.box), 0) << piece.name;
-    // A few colours that tell the pieces apart.
+    EXPECT_EQ(stray, 0) << "ink outside every shape's box";
+    for (Shape const& shape : shapes)
+        EXPECT_GT(inkIn(shape.box), 0) << shape.name;
+    // A few colours that tell the shapes apart.
     EXPECT_EQ(PixelAt(image, 340, 35), 0xff466eb4u) << "sunken fill: the fore colour inside its border";
     EXPECT_EQ(PixelAt(image, 210, 90), 0xffc83c28u) << "filled circle";
     EXPECT_EQ(PixelAt(image, 250, 90), paper) << "an outlined circle stays open";
