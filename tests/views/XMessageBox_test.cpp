@@ -107,6 +107,6 @@ TEST(MessageBox, WithoutADisplayTheTextGoesToStandardErrorAndTheCallReturns)
             std::fflush(stderr);
             std::_Exit(XHaveDisplay() ? 2 : 0); // the test program's own ending is not the child's
         },
-        ::testing::ExitedWithCode(0), "(^|\n)Error: The disk is full\.\nanswered 1\n$");
+        ::testing::ExitedWithCode(0), "(^|\n)Error: The disk is full\\.\nanswered 1\n$");
 }
 
