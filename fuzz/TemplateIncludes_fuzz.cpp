@@ -7,6 +7,7 @@
 // multiply cost little.
 
 #include "FuzzSupport.h"
+#include "FuzzToolkit.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -68,10 +69,7 @@ std::vector<std::string> FuzzSeeds()
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
 {
-    // Started once and never shut down: a static initialiser would end the toolkit after its
-    // own statics are gone, when the program exits.
-    static bool const toolkit = (juce::initialiseJuce_GUI(), true);
-    (void)toolkit;
+    fuzz::StartToolkit();
     // Bounds of a hundred views and two thousand lines: an input that multiplies
     // reaches them in milliseconds instead of a second, and the stop is what is fuzzed.
     TemplateParser::SetBuildLimits(kLines, kBytes, kViews);

@@ -4,6 +4,7 @@
 // point readers of the same module take the same text.
 
 #include "FuzzSupport.h"
+#include "FuzzToolkit.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -48,10 +49,7 @@ std::vector<std::string> FuzzSeeds()
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
 {
-    // Started once and never shut down: a static initialiser would end the toolkit after its
-    // own statics are gone, when the program exits.
-    static bool const toolkit = (juce::initialiseJuce_GUI(), true);
-    (void)toolkit;
+    fuzz::StartToolkit();
     std::string const text(reinterpret_cast<char const*>(data), size);
     XString const source(text.c_str());
 

@@ -5,6 +5,7 @@
 // loaded and saved.
 
 #include "FuzzSupport.h"
+#include "FuzzToolkit.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -56,8 +57,7 @@ std::string saved(XQView& root)
 
 std::vector<std::string> FuzzSeeds()
 {
-    static bool const toolkit = (juce::initialiseJuce_GUI(), true);
-    (void)toolkit;
+    fuzz::StartToolkit();
     XQView root(XRect(10, 20, 310, 220));
     root.SetName("Mixer");
     auto* strip = new XQView(XRect(5, 5, 105, 195));
@@ -86,10 +86,7 @@ std::vector<std::string> FuzzSeeds()
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
 {
-    // Started once and never shut down: a static initialiser would end the toolkit after its
-    // own statics are gone, when the program exits.
-    static bool const toolkit = (juce::initialiseJuce_GUI(), true);
-    (void)toolkit;
+    fuzz::StartToolkit();
     std::unique_ptr<juce::XmlElement> const document =
         XSafeXmlReader::Parse(reinterpret_cast<char const*>(data), size, kDepth);
     if (document == nullptr)

@@ -14,9 +14,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <thread>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -34,20 +36,33 @@ Tree Snapshot(std::string const& folder)
 }
 
 // A clock whose waits last until the test opens the gate, so that a worker's first wait
-// ends exactly when the test says.
+// ends exactly when the test says. A gate never opened fails the test after ten seconds
+// instead of holding the worker for ever.
 class GatedClock : public XManualClock
 {
 public:
     void DelayUntil(uint64_t deadline) override
     {
-        while (!m_Open.load())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        {
+            std::unique_lock<std::mutex> lock(m_Mutex);
+            if (!m_Opened.wait_for(lock, std::chrono::seconds(10), [this] { return m_Open; }))
+                ADD_FAILURE() << "the clock's gate was never opened";
+        }
         XManualClock::DelayUntil(deadline);
     }
-    void Open() { m_Open = true; }
+    void Open()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Open = true;
+        }
+        m_Opened.notify_all();
+    }
 
 private:
-    std::atomic<bool> m_Open{false};
+    std::mutex m_Mutex;
+    std::condition_variable m_Opened;
+    bool m_Open = false;
 };
 
 using Answer = void (*)(XQDialog&);

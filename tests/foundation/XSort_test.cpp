@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <utility>
 #include <vector>
@@ -205,23 +207,32 @@ private:
 
 } // namespace
 
-// One test only: the registry can be emptied once per process.
+// The registry can be emptied once per process, so the case runs in a child process:
+// every run of the test program, and every pass of a repeated run, starts with a registry
+// that has never been emptied. The child tells the destruction counts after the removal
+// of one object and after each of two calls.
 TEST(IAutoDestroy, DestroyAllDestroysEveryLiveObjectOnlyTheFirstTime)
 {
-    g_Destroyed = 0;
-    auto* gone = new Registered;
-    new Registered(new int(1));
-    new Chained(new Registered);
-    auto* copy = new Registered(*static_cast<Registered*>(new Registered));
-    (void)copy;
-    delete gone; // left the registry with its own destruction
-    EXPECT_EQ(1, g_Destroyed);
+    EXPECT_EXIT(
+        {
+            g_Destroyed = 0;
+            auto* gone = new Registered;
+            new Registered(new int(1));
+            new Chained(new Registered);
+            auto* copy = new Registered(*static_cast<Registered*>(new Registered));
+            (void)copy;
+            delete gone; // left the registry with its own destruction
+            int const afterDelete = g_Destroyed;
 
-    IAutoDestroy::DestroyAll();
-    EXPECT_EQ(1 + 5, g_Destroyed);
+            IAutoDestroy::DestroyAll();
+            int const afterFirst = g_Destroyed;
 
-    auto* later = new Registered;
-    IAutoDestroy::DestroyAll();
-    EXPECT_EQ(6, g_Destroyed) << "the second call does nothing";
-    delete later;
+            auto* later = new Registered;
+            IAutoDestroy::DestroyAll(); // the second call does nothing
+            int const afterSecond = g_Destroyed;
+            delete later;
+            std::fprintf(stderr, "destroyed %d, %d, %d\n", afterDelete, afterFirst, afterSecond);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "destroyed 1, 6, 6\n");
 }

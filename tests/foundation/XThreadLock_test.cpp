@@ -2,30 +2,16 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 #include <vector>
 
 #include "foundation/XThreadLock.h"
+#include "tests/foundation/CountingClock.h"
 #include "tests/platform/Eventually.h"
 
 namespace {
-
-// A manual clock that counts how often it was read, so a test can tell that a waiter has
-// taken its start time before moving the clock.
-class CountingClock : public XManualClock
-{
-public:
-    using XManualClock::XManualClock;
-    // Counted after the read: a count seen means the time has been taken, not just asked for.
-    uint64_t Now() override
-    {
-        uint64_t const now = XManualClock::Now();
-        ++reads;
-        return now;
-    }
-    std::atomic<int> reads{0};
-};
 
 // Records what a scope lock does to it.
 class FakeLock : public IThreadLock
@@ -192,10 +178,19 @@ TEST(XSmartLock, RelockingAfterEarlyReleaseIsReleasedAtTheEnd)
 
 TEST(XSmartLock, NullLockDoesNothing)
 {
-    XSmartLock hold(nullptr);
-    hold.UnLock();
-    hold.Lock();
-    SUCCEED();
+    // Reaching through the null lock would end the process, so the scope runs in a child
+    // that must come to its end and exit normally.
+    EXPECT_EXIT(
+        {
+            {
+                XSmartLock hold(nullptr);
+                hold.UnLock();
+                hold.Lock();
+            }
+            std::fprintf(stderr, "scope ended\n");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "scope ended");
 }
 
 // ---- XSemaphore ----
@@ -242,14 +237,17 @@ TEST(XSemaphore, WaiterOnACopyWakesWhenTheOwnerGoes)
 {
     auto* owner = new XSemaphore(1);
     std::atomic<int32_t> result{-1};
-    std::atomic<bool> waiting{false};
+    std::atomic<pid_t> waiting{0};
     std::thread waiter([&] {
         XSemaphore copy(*owner);
-        waiting = true;
+        waiting = CurrentThreadId();
         result = copy.Test(0xFFFFFFFFu);
     });
-    ASSERT_TRUE(Eventually([&] { return waiting.load(); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(Eventually([&] { return waiting.load() != 0; }));
+    // The owner goes only once the waiter sleeps: before its wait, the copy would fail at
+    // once without any wake-up.
+    EXPECT_TRUE(EventuallyAsleep(waiting)) << "the waiter never slept";
+    EXPECT_EQ(result.load(), -1);
     delete owner;
     waiter.join();
     EXPECT_EQ(XSemaphore::kTimedOut, result.load());

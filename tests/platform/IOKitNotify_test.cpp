@@ -196,10 +196,19 @@ TEST_F(IOKitNotifyTest, StoppedWatcherLeavesNoObjectsBehind)
 
 TEST(CFRunLoop, StopThatComesBeforeTheRunIsKept)
 {
-    std::thread worker([] {
-        CFRunLoopStop(CFRunLoopGetCurrent());
+    std::atomic<CFRunLoopRef> loop{nullptr};
+    std::atomic<bool> returned{false};
+    std::thread worker([&] {
+        CFRunLoopRef const own = CFRunLoopGetCurrent();
+        loop = own;
+        CFRunLoopStop(own);
         CFRunLoopRun();  // returns at once instead of waiting for ever
+        returned = true;
     });
+    const bool kept = Eventually([&] { return returned.load(); });
+    EXPECT_TRUE(kept) << "the run waited although a stop had come before it";
+    if (!kept)
+        CFRunLoopStop(loop.load());  // a second stop, sent while it runs, lets the thread end
     worker.join();
 }
 

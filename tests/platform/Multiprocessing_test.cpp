@@ -7,6 +7,7 @@
 
 #include "platform/carbon/Multiprocessing.h"
 #include "tests/platform/Eventually.h"
+#include "tests/platform/ThreadState.h"
 
 namespace {
 
@@ -142,13 +143,17 @@ TEST(MPSemaphore, TimedWaitEndsOnceTheReplacedClockPassesItsDeadline)
     Semaphore s(1);
     std::atomic<bool> done{false};
     std::atomic<OSStatus> result{1};
+    std::atomic<pid_t> waiterId{0};
     std::thread waiter([&] {
+        waiterId = CurrentThreadId();
         result = MPWaitOnSemaphore(s.id, 1247000);
         done = true;
     });
     ASSERT_TRUE(Eventually([&] { return clock.reads.load() > 0; })) << "the waiter has read its start time";
+    int const seen = clock.reads.load();
     clock.now += 1246999ull * 1000000;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // The waiter has looked at the moved clock (after a slice of its wait) and sleeps again.
+    EXPECT_TRUE(Eventually([&] { return clock.reads.load() >= seen + 2 && ThreadState(waiterId) == 'S'; }));
     EXPECT_FALSE(done.load());
     clock.now += 2ull * 1000000;
     waiter.join();

@@ -7,6 +7,7 @@
 #include "foundation/XLog.h"
 #include "runtime/XMessage.h"
 #include "runtime/XSystemPrefs.h"
+#include "tests/foundation/CountingClock.h"
 #include "tests/platform/Eventually.h"
 #include "tests/runtime/FileTestFolder.h"
 
@@ -78,7 +79,8 @@ protected:
         return stored.Load(s_World->PrefsPath().c_str()) == kXNoErr ? stored.ReadString("k", "") : std::string();
     }
     static LoopingApp& App() { return s_World->app; }
-    static XManualClock& Clock() { return s_World->clock; }
+    static CountingClock& Clock() { return s_World->clock; }
+    static pid_t LoopThread() { return s_World->loopThread.load(); }
 
 private:
     struct World
@@ -86,7 +88,11 @@ private:
         World() : scopedClock(&clock), previousFolder(GetSystemFolder())
         {
             SetSystemFolder((folder / "System").c_str());
-            loop = std::thread([this] { app.Run(); });
+            loop = std::thread([this] {
+                loopThread = CurrentThreadId();
+                app.Run();
+            });
+            Eventually([this] { return loopThread.load() != 0; });
         }
         ~World()
         {
@@ -96,12 +102,13 @@ private:
         }
         std::string PrefsPath() const { return folder / "System/prefs.mac"; }
 
-        XManualClock clock; // the application waits a second when it goes
+        CountingClock clock; // the application waits a second when it goes
         XScopedClock scopedClock;
         TempFolder folder;
         std::string previousFolder;
         LoopingApp app;
         std::thread loop;
+        std::atomic<pid_t> loopThread{0};
     };
     static inline World* s_World = nullptr;
 };
@@ -112,9 +119,9 @@ TEST_F(ApplicationLoop, WaitsWithoutTurningWhileThereIsNothingToDo)
     XMessage probe(4713);
     ASSERT_TRUE(PostAndWait(probe));
     int const settled = App().turns.load();
-    // Real time passes, the hand-moved clock does not: a loop that does not wait turns
-    // thousands of times meanwhile.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The hand-moved clock does not move: a loop that waits sleeps and looks at it once a
+    // real millisecond, where a loop that does not wait turns many times meanwhile.
+    EXPECT_TRUE(WaitsOnTheClock(LoopThread(), Clock(), 50)) << "the loop never slept";
     EXPECT_LE(App().turns.load(), settled + 1) << "the turn that handled the probe may still end";
     ASSERT_TRUE(PostAndWait(probe)) << "a post from another thread wakes it";
 }
@@ -128,7 +135,8 @@ TEST_F(ApplicationLoop, ChangedPreferencesAreSavedWhenTheirPeriodComesRound)
     write.AddString("value", "1");
     ASSERT_TRUE(PostAndWait(write));
     Clock().AdvanceMilliseconds(1000); // about 1020 ticks
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The loop has seen the moved clock and waits again: no save was due.
+    EXPECT_TRUE(WaitsOnTheClock(LoopThread(), Clock(), 3));
     EXPECT_EQ(StoredPref(), "");
     Clock().AdvanceMilliseconds(1000); // about 2040
     EXPECT_TRUE(Eventually([&] { return StoredPref() == "1"; }));
@@ -144,7 +152,8 @@ TEST_F(ApplicationLoop, TimerAddedFromAnotherThreadFiresWhenDue)
     } ticker;
     App().AddHandler(&ticker);
     App().AddTimer(&ticker, 1, 200, true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The loop has seen the timer and the clock, and waits for the timer's time.
+    EXPECT_TRUE(WaitsOnTheClock(LoopThread(), Clock(), 3));
     EXPECT_EQ(ticker.pulses.load(), 0);
     Clock().AdvanceMilliseconds(250);
     EXPECT_TRUE(Eventually([&] { return ticker.pulses.load() == 1; }));

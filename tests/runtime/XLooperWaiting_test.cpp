@@ -13,6 +13,7 @@
 
 #include "foundation/XClock.h"
 #include "runtime/XMessagePort.h"
+#include "tests/foundation/CountingClock.h"
 #include "tests/platform/Eventually.h"
 
 namespace {
@@ -47,7 +48,7 @@ public: // the cases' steps reach into the fixture
             clock.AdvanceMilliseconds(1);
     }
 
-    XManualClock clock{1000000000};
+    CountingClock clock{1000000000};
     XScopedClock scoped{&clock};
     XLooper looper{"waiting"};
     Pulses handler;
@@ -171,16 +172,18 @@ TEST_F(LooperWaiting, WaitingTurnsWakeForWorkGivenByAnotherThread)
         handler.messages = 0;
         std::atomic<int> turns{0};
         std::atomic<bool> stop{false};
+        std::atomic<pid_t> hostId{0};
         auto done = [&] { return handler.pulses.load() >= c.pulses && handler.messages.load() >= c.messages; };
         std::thread host([&] {
             looper.StartupInit(); // the host's thread is the looper's thread
+            hostId = CurrentThreadId();
             while (!stop.load() && !(turns.load() > 0 && done())) {
                 turns.fetch_add(1);
                 looper.LoopIteration(true);
             }
         });
         ASSERT_TRUE(Eventually([&] { return turns.load() > 0; }));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20)); // into its wait
+        EXPECT_TRUE(WaitsOnTheClock(hostId, clock)) << "never went into its wait";
         c.give(*this);
         EXPECT_TRUE(Eventually(done));
         stop = true;

@@ -16,6 +16,7 @@
 #include "platform/carbon/Multiprocessing.h"
 #include "runtime/XMessagePort.h"
 #include "runtime/XMessenger.h"
+#include "tests/foundation/CountingClock.h"
 #include "tests/platform/Eventually.h"
 
 namespace {
@@ -99,7 +100,7 @@ protected:
             clock.AdvanceMilliseconds(1);
     }
 
-    XManualClock clock{1000000000};
+    CountingClock clock{1000000000};
     XScopedClock scoped{&clock};
     RecordingLooper looper{"app"};
     Recorder a{"a"};
@@ -343,13 +344,17 @@ TEST_F(LooperTest, WaitingTurnWaitsForAMessageOrTheNextTimer)
         if (c.withTimer)
             looper.AddTimer(&a, 1, 1000, true);
         std::atomic<bool> done{false};
+        std::atomic<pid_t> hostId{0};
         std::thread host([&] {
+            hostId = CurrentThreadId();
             looper.LoopIteration(true);
             done = true;
         });
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(Eventually([&] { return hostId.load() != 0; }));
+        EXPECT_TRUE(WaitsOnTheClock(hostId, clock)) << c.what << ": never waited";
         clock.AdvanceMilliseconds(c.withTimer ? 900 : 499000);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // Still waiting once it has looked at the moved clock.
+        EXPECT_TRUE(WaitsOnTheClock(hostId, clock)) << c.what << ": ended its wait early";
         EXPECT_FALSE(done.load()) << c.what;
         if (c.withTimer)
             clock.AdvanceMilliseconds(200);

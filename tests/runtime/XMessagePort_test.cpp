@@ -13,6 +13,7 @@
 #include "foundation/XClock.h"
 #include "foundation/XMemory.h"
 #include "tests/platform/Eventually.h"
+#include "tests/platform/ThreadState.h"
 
 namespace {
 
@@ -149,11 +150,15 @@ TEST(MessagePortTest, BlockedReaderWakesWhenAMessageArrives)
     int32_t const port = XMsgPort::CreatePort("p", 255);
     unsigned int code = 0;
     XStatus status = kXErrFailed;
+    std::atomic<pid_t> readerId{0};
     std::thread reader([&] {
         XMemory out;
+        readerId = CurrentThreadId();
         status = XMsgPort::ReadPort(port, &code, out, kXPortTimeout);
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // The block is written only once the reader sleeps on the empty port.
+    ASSERT_TRUE(Eventually([&] { return readerId.load() != 0; }));
+    EXPECT_TRUE(EventuallyAsleep(readerId)) << "the reader never slept";
     ASSERT_EQ(XMsgPort::WritePort(port, 42, "x", 1, kXPortTimeout), kXNoErr);
     reader.join();
     EXPECT_EQ(status, kXNoErr);
@@ -205,13 +210,19 @@ TEST(MessagePortTest, DeletingPortWakesBlockedReader)
     XScopedClock scoped(&clock);
     int32_t const port = XMsgPort::CreatePort("p", 255);
     std::atomic<bool> done{false};
+    std::atomic<pid_t> readerId{0};
     XStatus status = kXNoErr;
     std::thread reader([&] {
         XMemory out;
+        readerId = CurrentThreadId();
         status = XMsgPort::ReadPort(port, nullptr, out, kXPortTimeout);
         done = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Deleted only once the reader sleeps: a port deleted before the read starts would
+    // fail it just the same, without any wake-up.
+    ASSERT_TRUE(Eventually([&] { return readerId.load() != 0; }));
+    EXPECT_TRUE(EventuallyAsleep(readerId)) << "the reader never slept";
+    EXPECT_FALSE(done.load());
     EXPECT_EQ(XMsgPort::DeletePort(port), kXNoErr);
     EXPECT_TRUE(SleepUntil([&] { return done.load(); }));
     reader.join();

@@ -267,9 +267,8 @@ TEST(MessengerTest, SenderIsReleasedWhenTheTargetLooperGoesWithTheMessageUnread)
         XSmartLock hold(&gPortListMutex);
         return XMsgPort::GetPortFromHandle(target->GetMsgPort())->GetCount();
     };
-    while (queued() == 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    delete target;
+    EXPECT_TRUE(Eventually([&] { return queued() > 0; })) << "the message never reached the port";
+    delete target; // also frees a sender that never got so far
     sender.join();
     EXPECT_EQ(status, kXNoErr);
     EXPECT_EQ(reply.GetCode(), kXMsgEmptyReply);

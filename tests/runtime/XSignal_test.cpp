@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/platform/Eventually.h"
+
 #include <atomic>
+#include <cstddef>
+#include <new>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -29,13 +33,48 @@ private:
 
 using Journal = std::vector<std::string>;
 
+// The one lock policy, counting how often its owner takes the lock.
+class CountingLock : public sigslot::multi_threaded_local
+{
+public:
+    void lock() override
+    {
+        ++locks;
+        multi_threaded_local::lock();
+    }
+    int locks = 0;
+};
+
+class CountedHolder : public sigslot::has_slots<CountingLock>
+{
+public:
+    void OnPing() { ++calls; }
+    void OnPair(int, bool) { ++calls; }
+    int calls = 0;
+};
+
 TEST(SignalTest, SignalWithoutConnectionsCallsNothing)
 {
-    sigslot::signal0<> ping;
-    sigslot::signal2<int, bool> pair;
+    sigslot::signal0<CountingLock> ping;
+    sigslot::signal2<int, bool, CountingLock> pair;
     ping();
     pair.emit(1, true);
-    SUCCEED();
+    // An emission with nothing connected returns before it takes the lock.
+    EXPECT_EQ(ping.locks, 0);
+    EXPECT_EQ(pair.locks, 0);
+
+    // The same once every connection has gone again: nobody hears it.
+    CountedHolder holder;
+    ping.connect(&holder, &CountedHolder::OnPing);
+    pair.connect(&holder, &CountedHolder::OnPair);
+    ping.disconnect(&holder);
+    pair.disconnect_all();
+    int const pingLocks = ping.locks, pairLocks = pair.locks;
+    ping();
+    pair(2, false);
+    EXPECT_EQ(holder.calls, 0);
+    EXPECT_EQ(ping.locks, pingLocks);
+    EXPECT_EQ(pair.locks, pairLocks);
 }
 
 TEST(SignalTest, SlotsRunInConnectionOrderWithTheEmittedArguments)
@@ -251,22 +290,67 @@ TEST(SignalTest, ThrowingSlotEndsOnlyThatEmission)
 }
 
 // A holder whose slot writes its own member from the emitting thread; it leaves its signals
-// before its members are destroyed, as a holder reached from other threads must.
+// before its members are destroyed, as a holder reached from other threads must. Each one
+// lives in a place of storage that the test keeps and never reuses, and marks the place as
+// gone once it has left its signals: the slot asks its place (never the holder) first, so
+// a call that reaches a gone holder is counted instead of touching freed members.
+struct HolderPlace
+{
+    alignas(XTrackable) unsigned char bytes[256];
+    std::atomic<bool> gone{false};
+};
+
+struct HolderJournal
+{
+    std::atomic<int> calls{0};
+    std::atomic<int> lateCalls{0};
+};
+
 class CountingHolder : public XTrackable
 {
 public:
-    ~CountingHolder() override { disconnect_all(); }
-    void OnValue(int v) { m_seen.push_back(v); }
+    CountingHolder(HolderPlace& place, HolderJournal& journal) : m_place(place), m_journal(journal) {}
+    ~CountingHolder() override
+    {
+        disconnect_all();
+        m_place.gone = true;
+    }
+    static CountingHolder* MakeIn(HolderPlace& place, HolderJournal& journal)
+    {
+        static_assert(sizeof(CountingHolder) <= sizeof(HolderPlace::bytes));
+        return new (place.bytes) CountingHolder(place, journal);
+    }
+    void OnValue(int v)
+    {
+        auto* place = reinterpret_cast<HolderPlace*>(reinterpret_cast<unsigned char*>(this) -
+                                                      offsetof(HolderPlace, bytes));
+        if (place->gone) {
+            ++gJournal->lateCalls; // the holder's own members are gone
+            return;
+        }
+        m_seen.push_back(v);
+        ++m_journal.calls;
+    }
+
+    static HolderJournal* gJournal;
 
 private:
+    HolderPlace& m_place;
+    HolderJournal& m_journal;
     std::vector<int> m_seen;
 };
 
+HolderJournal* CountingHolder::gJournal = nullptr;
+
 TEST(SignalTest, HoldersDestroyedWhileAnotherThreadEmitsAreNeverCalledAfterwards)
 {
+    constexpr int kRounds = 2000, kPerRound = 4;
+    std::vector<HolderPlace> places(kRounds * kPerRound + 1);
+    HolderJournal journal, keeperJournal;
+    CountingHolder::gJournal = &journal;
     sigslot::signal1<int> value;
-    CountingHolder keeper;
-    value.connect(&keeper, &CountingHolder::OnValue);
+    CountingHolder* keeper = CountingHolder::MakeIn(places.back(), keeperJournal);
+    value.connect(keeper, &CountingHolder::OnValue);
 
     std::atomic<bool> stop{false};
     std::thread emitter([&] {
@@ -275,18 +359,29 @@ TEST(SignalTest, HoldersDestroyedWhileAnotherThreadEmitsAreNeverCalledAfterwards
             value.emit(n++);
     });
 
-    for (int round = 0; round < 2000; ++round)
+    size_t next = 0;
+    bool emitting = true;
+    for (int round = 0; round < kRounds && emitting; ++round)
     {
-        auto holders = std::vector<std::unique_ptr<CountingHolder>>();
-        for (int i = 0; i < 4; ++i)
+        std::vector<CountingHolder*> holders;
+        for (int i = 0; i < kPerRound; ++i)
         {
-            holders.push_back(std::make_unique<CountingHolder>());
-            value.connect(holders.back().get(), &CountingHolder::OnValue);
+            holders.push_back(CountingHolder::MakeIn(places[next++], journal));
+            value.connect(holders.back(), &CountingHolder::OnValue);
         }
-        holders.clear();
+        // The holders go while emissions are reaching them.
+        int const before = journal.calls.load();
+        emitting = Eventually([&] { return journal.calls.load() > before; });
+        for (CountingHolder* holder : holders)
+            holder->~CountingHolder();
     }
     stop = true;
     emitter.join();
+    keeper->~CountingHolder();
+    CountingHolder::gJournal = nullptr;
+
+    EXPECT_TRUE(emitting) << "the emitting thread stopped reaching the holders";
+    EXPECT_EQ(journal.lateCalls.load(), 0) << "a slot ran after its holder had left its signals";
 }
 
 } // namespace

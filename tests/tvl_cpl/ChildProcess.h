@@ -88,6 +88,17 @@ public:
         return exited_;
     }
     int ExitCode() const { return exitCode_; }
+    // True when the process's output holds `text` within `ms`.
+    bool WaitForOutput(const std::string& text, int ms) const
+    {
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (Output().find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() >= until)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    }
     void Kill() { kill(pid_, SIGKILL); }
     std::string Output() const
     {

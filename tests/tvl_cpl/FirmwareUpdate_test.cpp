@@ -133,6 +133,36 @@ TEST_F(FirmwareUpdateTest, WholeDownloadShowsProgressAndLeavesTheNewVersionInThe
     EXPECT_EQ(tvlfwdl::Timeout(2), 2000u);
 }
 
+TEST_F(FirmwareUpdateTest, RewrittenConfigurationGoesIntoTheCardWithTheImage)
+{
+    // The card runs configuration layout 1 and the image brings 2: the check asks for the
+    // rewrite, and only a download started with both the write and the rewrite bit (0x3)
+    // is taken, and leaves the image's layout in the card.
+    tvlfwdl::ImageHeader header = Newer();
+    header.cneLayout = 2;
+    Choose(WriteImage("cne.tvd", header));
+    m_answers.push_back(IDYES);  // to the rewrite question
+    PlayProgress();
+    Run();
+    ASSERT_EQ(BoxTexts().size(), 2u) << "the first question and the rewrite question, no error";
+    EXPECT_EQ(m_finalText, "Download successfully finished.");
+    const std::string serial = Driver().Cards().at(0).setup.serial;
+    EXPECT_EQ(Driver().Cards().at(0).setup.firmware, header.firmwareVersion);
+    uint32_t count = 0;
+    ASSERT_EQ(TVLFWDL_EnumerateDevices(kDriverInterfaceId, &count), kTvlFwdlOk);
+    bool found = false;
+    for (uint32_t i = 0; i < count; ++i) {
+        TVLFWDL_DEVICE_INFO info{};
+        if (TVLFWDL_GetDeviceInfo(i, &info) != kTvlFwdlOk || serial != info.serial)
+            continue;
+        found = true;
+        EXPECT_EQ(info.cneLayout, 2u) << "the configuration data went in with the image";
+    }
+    EXPECT_TRUE(found);
+    TVLFWDL_CloseDevice();
+    tvlfwdl::SetCneLayout(serial, kTvlFwdlCneLayout);
+}
+
 TEST_F(FirmwareUpdateTest, VersionColumnFollowsTheCardAfterTheDownload)
 {
     ASSERT_EQ(List().GetItemText(0, 2).Str(), "v2.12a3");

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "ScreenShot.h"
 #include "VirtualDesktop.h"  // last: its X headers define short macro names
 #include "StandInTray.h"
 
@@ -60,10 +61,9 @@ struct Measured {
     double seconds = 0;
 };
 
-// Lets a started program settle, then measures it over `ms`.
+// Measures a started program, settled (see the callers), over `ms`.
 Measured Measure(pid_t pid, int ms)
 {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // its first looks at the driver
     const Usage before = UsageOf(pid);
     const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -96,13 +96,22 @@ TEST_F(IdleCpu, PanelLeftAloneShownOrHiddenWakesSeldom)
 
     for (bool shown : {true, false}) {
         SCOPED_TRACE(shown ? "shown" : "hidden");
+        const int docked = tray.Docked();  // the tray counts every icon it ever took
         ChildProcess panel(TVL_CPL_PROGRAM, shown ? std::vector<std::string>{} : std::vector<std::string>{"-hide"},
                            environment, m_folder + "/panel.log");
         ASSERT_TRUE(PanelAnswers(true)) << panel.Output();
-        if (shown)
-            ASSERT_NE(desktop.WaitForWindow(kTitle, kWaitMs).window, 0u) << panel.Output();
-        else
+        // Measured once it has settled: shown, once its page has read the driver and shows
+        // it; hidden, once its icon sits in the tray.
+        if (shown) {
+            const XUser::Found frame = desktop.WaitForWindow(kTitle, kWaitMs);
+            ASSERT_NE(frame.window, 0u) << panel.Output();
+            ASSERT_TRUE(ScreenShows(DisplayName(), "tvl_cpl_idle_shown.png", kWaitMs,
+                                    [&](const ScreenShot& shot) { return PageShowsItsRate(shot, frame.x, frame.y); }))
+                << panel.Output();
+        } else {
+            ASSERT_TRUE(tray.WaitFor(docked + 1, kWaitMs)) << panel.Output();
             EXPECT_TRUE(desktop.Gone(kTitle)) << "hidden in the notification area";
+        }
         const Measured m = Measure(panel.Pid(), measureMs);
         Report(shown ? "panel, shown" : "panel, hidden", m);
         ::testing::Test::RecordProperty(shown ? "shown_cpu_percent" : "hidden_cpu_percent",

@@ -23,6 +23,27 @@ struct Case {
 
 using MessageBoxKeys = VirtualDesktopTest;
 
+// How often the box's program said its keys went to another control.
+size_t FocusMoves(const std::string& output)
+{
+    size_t moves = 0;
+    for (size_t at = output.find("focus "); at != std::string::npos; at = output.find("focus ", at + 1))
+        ++moves;
+    return moves;
+}
+
+template <class Done>
+bool WaitUntil(Done done, int ms)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
 TEST_F(MessageBoxKeys, KeysAnswerTheBoxAsItsTypeSays)
 {
     XUser& user = User();
@@ -44,13 +65,21 @@ TEST_F(MessageBoxKeys, KeysAnswerTheBoxAsItsTypeSays)
         // The last program's box may outlive it a moment on the display: not to be typed at.
         ASSERT_TRUE(user.WaitUntilGone(kTitle, kWaitMs));
         ChildProcess box(MESSAGE_BOX_CHILD, {std::to_string(c.type)},
-                         {"DISPLAY=" + DisplayName(), "ORV_RUNTIME_DIR=" + m_runtime}, m_folder + "/box.log");
+                         {"DISPLAY=" + DisplayName(), "ORV_RUNTIME_DIR=" + m_runtime},
+                         m_folder + "/box-" + std::to_string(&c - cases) + ".log");
         ASSERT_TRUE(box.Started());
         const XUser::Found window = user.WaitForWindow(kTitle, kWaitMs);
         ASSERT_NE(window.window, 0u) << box.Output();
-        user.Focus(window.window);
-        for (const auto& key : c.keys)
+        ASSERT_TRUE(user.Focus(window.window)) << "the box never took the keyboard";
+        ASSERT_TRUE(box.WaitForOutput("keys taken", kWaitMs)) << box.Output();
+        // A key that moves the focus is followed by the next one once the box has moved it:
+        // keys typed ahead of the box's handling are another matter than its answers.
+        for (const auto& key : c.keys) {
+            const size_t moves = FocusMoves(box.Output());
             user.Key(key.first, key.second);
+            if (key.first == XK_Tab)
+                ASSERT_TRUE(WaitUntil([&] { return FocusMoves(box.Output()) > moves; }, kWaitMs)) << box.Output();
+        }
         ASSERT_TRUE(box.Wait(kWaitMs)) << box.Output();
         EXPECT_EQ(box.ExitCode(), c.answer) << box.Output();
     }

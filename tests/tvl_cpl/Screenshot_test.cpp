@@ -18,6 +18,7 @@
 #include <set>
 #include <vector>
 
+#include "ScreenShot.h"
 #include "VirtualDesktop.h"  // last: its X headers define short macro names
 
 namespace {
@@ -111,79 +112,7 @@ TEST(Screenshot, PanelShowsItsTitledFrameOnTheDisplay)
     EXPECT_EQ(panel.ExitCode(), 0) << panel.Output();
 }
 
-// The screen as xwd sees it, for looking at regions of it.
-class Screen {
-public:
-    explicit Screen(const std::string& display, const std::string& savedAs)
-    {
-        const std::string x = "DISPLAY=" + display + " ";
-        Capture(x + "xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > " + savedAs + " 2>/dev/null");
-        const std::string ppm = Capture("pngtopnm " + savedAs + " 2>/dev/null");
-        int maxValue = 0, consumed = 0;
-        if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &width_, &height_, &maxValue, &consumed) != 3 ||
-            maxValue != 255)
-            return;
-        const size_t start = static_cast<size_t>(consumed) + 1;
-        if (ppm.size() >= start + static_cast<size_t>(width_ * height_ * 3))
-            pixels_.assign(ppm.begin() + static_cast<long>(start), ppm.begin() + static_cast<long>(start) + width_ * height_ * 3);
-    }
-    bool Valid() const { return !pixels_.empty(); }
-    uint32_t At(int x, int y) const
-    {
-        if (x < 0 || y < 0 || x >= width_ || y >= height_ || pixels_.empty())
-            return 0;
-        const size_t i = static_cast<size_t>((y * width_ + x) * 3);
-        return (uint32_t(uint8_t(pixels_[i])) << 16) | (uint32_t(uint8_t(pixels_[i + 1])) << 8) | uint8_t(pixels_[i + 2]);
-    }
-    // The share of a region's pixels that are light (all three channels at least 0xd8),
-    // or exactly `colour` when one is given.
-    double Share(int x, int y, int width, int height, int64_t colour = -1) const
-    {
-        int hits = 0, all = 0;
-        for (int py = y; py < y + height; ++py)
-            for (int px = x; px < x + width; ++px, ++all) {
-                const uint32_t c = At(px, py);
-                hits += colour >= 0 ? c == static_cast<uint32_t>(colour)
-                                    : ((c >> 16) & 0xff) >= 0xd8 && ((c >> 8) & 0xff) >= 0xd8 && (c & 0xff) >= 0xd8;
-            }
-        return all ? double(hits) / all : 0.0;
-    }
-
-    // The share of a region's pixels that are dark (all three channels below 0x50).
-    double DarkShare(int x, int y, int width, int height) const
-    {
-        int hits = 0, all = 0;
-        for (int py = y; py < y + height; ++py)
-            for (int px = x; px < x + width; ++px, ++all) {
-                const uint32_t c = At(px, py);
-                hits += ((c >> 16) & 0xff) < 0x50 && ((c >> 8) & 0xff) < 0x50 && (c & 0xff) < 0x50;
-            }
-        return all ? double(hits) / all : 0.0;
-    }
-
-private:
-    int width_ = 0, height_ = 0;
-    std::string pixels_;
-};
-
 using ScreenshotByHand = VirtualDesktopTest;
-
-// Takes screenshots (the last one saved as `savedAs`) until `seen` holds of one, for at
-// most the test's wait: a slow program (a sanitizer build on a busy machine) is waited for,
-// a quick one is not.
-bool ScreenShows(const std::string& display, const std::string& savedAs,
-                 const std::function<bool(const Screen&)>& seen)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-    for (;;) {
-        Screen shot(display, savedAs);
-        if (shot.Valid() && seen(shot))
-            return true;
-        if (std::chrono::steady_clock::now() >= until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    }
-}
 
 TEST_F(ScreenshotByHand, DropDownMessageBoxAndRenameDialogTakeThePanelsLook)
 {
@@ -194,46 +123,44 @@ TEST_F(ScreenshotByHand, DropDownMessageBoxAndRenameDialogTakeThePanelsLook)
     ASSERT_NE(frame.window, 0u) << panel.Output();
     // Client places of the page's controls (pixels; the menu bar is 22 high).
     const int left = frame.x, top = frame.y + 22;
-    const int comboX = left + 114, comboY = top + 256, comboWidth = 105, comboHeight = 22;
-    auto listUnderTheBox = [&](const Screen& shot) {
+    const int comboX = left + kRateX, comboY = top + kRateY, comboWidth = kRateWidth, comboHeight = kRateHeight;
+    auto listUnderTheBox = [&](const ScreenShot& shot) {
         return shot.Share(comboX + 4, comboY + comboHeight + 3, comboWidth - 8, 40, 0xffffff) > 0.6;
     };
-    // The page is filled and drawn once its rate shows: dark text in a white box.
-    ASSERT_TRUE(ScreenShows(DisplayName(), "tvl_cpl_screenshot_filled.png", [&](const Screen& shot) {
-        const double white = shot.Share(comboX + 4, comboY + 4, comboWidth - comboHeight, comboHeight - 8, 0xffffff);
-        return white > 0.5 && white < 0.98;
-    })) << panel.Output();
+    ASSERT_TRUE(ScreenShows(DisplayName(), "tvl_cpl_screenshot_filled.png", kWaitMs,
+                            [&](const ScreenShot& shot) { return PageShowsItsRate(shot, frame.x, frame.y); }))
+        << panel.Output();
 
     // The rate list opens under its box, as wide as it, light.
     user.Click(comboX + comboWidth / 2, comboY + comboHeight / 2);
-    EXPECT_TRUE(ScreenShows(DisplayName(), "tvl_cpl_dropdown.png", listUnderTheBox))
+    EXPECT_TRUE(ScreenShows(DisplayName(), "tvl_cpl_dropdown.png", kWaitMs, listUnderTheBox))
         << "a white list right under the box";
     user.Key(XK_Escape);
     user.Click(left + 500, top + 30);  // on the banner: closes the list if it is still open
-    EXPECT_TRUE(ScreenShows(DisplayName(), "tvl_cpl_dropdown_closed.png",
-                            [&](const Screen& shot) { return !listUnderTheBox(shot); }));
+    EXPECT_TRUE(ScreenShows(DisplayName(), "tvl_cpl_dropdown_closed.png", kWaitMs,
+                            [&](const ScreenShot& shot) { return !listUnderTheBox(shot); }));
 
     // "Update Firmware" with no card chosen: the box that says so, centred on the panel.
     user.Click(left + 20, frame.y + 11);
-    ASSERT_TRUE(ScreenShows(DisplayName(), "tvl_cpl_menu.png", [&](const Screen& shot) {
+    ASSERT_TRUE(ScreenShows(DisplayName(), "tvl_cpl_menu.png", kWaitMs, [&](const ScreenShot& shot) {
         return shot.Share(left + 10, frame.y + 26, 120, 30) > 0.7;  // the Tools menu, open (on the dark banner)
     }));
     user.Click(left + 60, frame.y + 22 + 12);
     const XUser::Found box = user.WaitForWindow(kTitle, kWaitMs, frame.window);
     ASSERT_NE(box.window, 0u) << panel.Output();
-    EXPECT_TRUE(ScreenShows(DisplayName(), "tvl_cpl_message_box_screen.png", [&](const Screen& shot) {
+    EXPECT_TRUE(ScreenShows(DisplayName(), "tvl_cpl_message_box_screen.png", kWaitMs, [&](const ScreenShot& shot) {
         return shot.Share(box.x, box.y, box.width, box.height) > 0.85;
     }));
     EXPECT_NEAR(box.x + box.width / 2, frame.x + frame.width / 2, 2);
     EXPECT_NEAR(box.y + box.height / 2, top + (frame.height - 22) / 2, 2) << "on the panel below its menu";
-    user.Focus(box.window);
+    ASSERT_TRUE(user.Focus(box.window));
     user.Key(XK_Return);
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
     while (user.WaitForWindow(kTitle, 0, frame.window).window && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_EQ(user.WaitForWindow(kTitle, 0, frame.window).window, 0u) << "Enter closed the box";
     // The panel takes the pointer again once its menu is drawn enabled (dark "Tools").
-    EXPECT_TRUE(ScreenShows(DisplayName(), "tvl_cpl_enabled_again.png", [&](const Screen& shot) {
+    EXPECT_TRUE(ScreenShows(DisplayName(), "tvl_cpl_enabled_again.png", kWaitMs, [&](const ScreenShot& shot) {
         return shot.DarkShare(left + 8, frame.y + 5, 40, 12) > 0.02;
     }));
 
@@ -241,10 +168,10 @@ TEST_F(ScreenshotByHand, DropDownMessageBoxAndRenameDialogTakeThePanelsLook)
     user.Click(left + 40, top + 117 + 20 + 9, 2);
     const XUser::Found rename = user.WaitForWindow("Edit Device Name", kWaitMs);
     ASSERT_NE(rename.window, 0u) << panel.Output();
-    user.Focus(rename.window);
+    ASSERT_TRUE(user.Focus(rename.window));
     for (KeySym key : {XK_D, XK_e, XK_s, XK_k})
         user.Key(key, key == XK_D);
-    EXPECT_TRUE(ScreenShows(DisplayName(), "tvl_cpl_rename_screen.png", [&](const Screen& shot) {
+    EXPECT_TRUE(ScreenShows(DisplayName(), "tvl_cpl_rename_screen.png", kWaitMs, [&](const ScreenShot& shot) {
         return shot.Share(rename.x, rename.y, rename.width, rename.height) > 0.85;
     }));
     user.Key(XK_Escape);

@@ -12,7 +12,15 @@ class SettingsPageTest : public PageFixture {};
 
 TEST_F(SettingsPageTest, SliderShowsDepthInStepsAndTextInMillisecondsWithSamples)
 {
-    StartWith(SimDriverSetup::Default());  // ASIO 10000 us, minimum 1000, step 500
+    // The sample count is the driver's own answer, taken as it goes to the page.
+    uint32_t driverSamples = 0;
+    Driver().SetReplyFilter([&](DWORD code, const void*, DWORD, void* out, DWORD outSize, DWORD& error) {
+        if (code == IOCTL_GET_ASIO_BUFFER && error == 0 && outSize >= sizeof(BufferSetting))
+            driverSamples = static_cast<const BufferSetting*>(out)->samples;
+    });
+    StartWith(SimDriverSetup::Default());  // ASIO 10000 us, minimum 1000, step 500, 48000 Hz
+    Driver().SetReplyFilter({});
+    ASSERT_EQ(driverSamples, 480u);
     auto* slider = AfxTrackbarOf(Item(IDC_ASIO_SLIDER));
     ASSERT_NE(slider, nullptr);
     EXPECT_EQ(slider->minimum, 2);
@@ -20,7 +28,7 @@ TEST_F(SettingsPageTest, SliderShowsDepthInStepsAndTextInMillisecondsWithSamples
     EXPECT_EQ(slider->ticFrequency, 1);
     EXPECT_EQ(slider->position, 20);
     EXPECT_EQ(Text(IDC_ASIO_TEXT),
-              "10.0 ms\n" + std::to_string(Page().AsioSetting().samples) + " samples");
+              "10.0 ms\n" + std::to_string(driverSamples) + " samples");
     EXPECT_FALSE(Enabled(IDC_APPLY_ASIO));
 }
 
@@ -107,6 +115,72 @@ TEST_F(SettingsPageTest, ChosenRateIsWrittenThroughTheDriver)
     ASSERT_TRUE(AfxUserSelectComboItem(Item(IDC_RATE), 3));
     EXPECT_EQ(Driver().Current().rate, 96000u);
     EXPECT_EQ(AfxComboBoxOf(Item(IDC_RATE))->selection, 3);
+}
+
+// The requests that change what the driver holds, in the order sent.
+std::vector<DWORD> ChangeRequests(const std::vector<DWORD>& log)
+{
+    std::vector<DWORD> kept;
+    for (DWORD code : log)
+        if (code == IOCTL_BEGIN_CHANGE || code == IOCTL_END_CHANGE || code == IOCTL_SET_RATE ||
+            code == IOCTL_SET_CONFIG || code == IOCTL_SET_SYNC || code == IOCTL_SET_SYNC_PARAM)
+            kept.push_back(code);
+    return kept;
+}
+
+TEST_F(SettingsPageTest, RefusedRateWritesEveryCardsSettingBackInsideAChange)
+{
+    struct Case {
+        const char* what;
+        bool refused;
+        std::vector<DWORD> requests;
+    } const cases[] = {
+        {"taken", false, {IOCTL_BEGIN_CHANGE, IOCTL_SET_RATE, IOCTL_END_CHANGE}},
+        {"refused", true,
+         {IOCTL_BEGIN_CHANGE, IOCTL_SET_RATE, IOCTL_END_CHANGE, IOCTL_BEGIN_CHANGE, IOCTL_SET_CONFIG,
+          IOCTL_SET_CONFIG, IOCTL_END_CHANGE}},  // one setting for each of the two cards
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartWith(SimDriverSetup::Default());
+        Driver().SetReplyFilter([&c](DWORD code, const void*, DWORD, void*, DWORD, DWORD& error) {
+            if (code == IOCTL_SET_RATE && c.refused)
+                error = ERROR_GEN_FAILURE;
+        });
+        Driver().ClearRequestLog();
+        ASSERT_TRUE(AfxUserSelectComboItem(Item(IDC_RATE), 3));
+        Driver().SetReplyFilter({});
+        EXPECT_EQ(ChangeRequests(Driver().RequestLog()), c.requests);
+        EXPECT_GE(Requests(IOCTL_GET_RATES), 1u) << "the list is read again";
+        auto* combo = AfxComboBoxOf(Item(IDC_RATE));
+        ASSERT_NE(combo, nullptr);
+        ASSERT_GE(combo->selection, 0);
+        EXPECT_EQ(combo->items[static_cast<size_t>(combo->selection)].data, Driver().Current().rate)
+            << "the list shows the driver's rate";
+        m_app.reset();
+        winuser::PumpMessages();
+    }
+}
+
+TEST_F(SettingsPageTest, RefusedBeginningOfAChangeSetsNoSynchronisation)
+{
+    SimDriverSetup setup = SimDriverSetup::Default();
+    StartWith(setup);
+    const SimDriverSetup before = Driver().Current();
+    Driver().SetReplyFilter([](DWORD code, const void*, DWORD, void*, DWORD, DWORD& error) {
+        if (code == IOCTL_BEGIN_CHANGE)
+            error = ERROR_GEN_FAILURE;
+    });
+    Driver().ClearRequestLog();
+    ASSERT_TRUE(AfxUserClickButton(Item(IDC_SYNC_EXTERNAL)));
+    Driver().SetReplyFilter({});
+    EXPECT_EQ(ChangeRequests(Driver().RequestLog()), std::vector<DWORD>{IOCTL_BEGIN_CHANGE})
+        << "neither the synchronisation, its parameter, the cards' settings nor the end of a change";
+    const SimDriverSetup now = Driver().Current();
+    ASSERT_EQ(now.cards.size(), before.cards.size());
+    for (size_t i = 0; i < now.cards.size(); ++i)
+        EXPECT_EQ(now.cards[i].syncEntry, before.cards[i].syncEntry) << i;
+    EXPECT_EQ(now.masterSerial, before.masterSerial);
 }
 
 TEST_F(SettingsPageTest, SyncRadiosSetEveryCardsEntryWithTheFirstCardAsMaster)

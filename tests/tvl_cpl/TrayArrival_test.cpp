@@ -13,16 +13,19 @@ namespace {
 
 class TrayArrival : public VirtualDesktopTest {
 protected:
-    // The panel, up and settled on a desktop with no notification area: its window shows and
-    // it has looked for an area to put its icon in, and found none.
+    // The panel, up on a desktop with no notification area: its window shows and it
+    // listens on the root window for an area that announces itself later.
     std::unique_ptr<ChildProcess> StartPanel(XUser::Found& shown)
     {
         // The close request the test sends is the one a window manager's close box sends.
         User().PrepareCloseRequests();
+        // Nobody listens to the root window's structure before the panel does.
+        EXPECT_FALSE(User().WaitForRootListener(StructureNotifyMask, 0));
         auto panel = std::make_unique<ChildProcess>(TVL_CPL_PROGRAM, std::vector<std::string>{},
                                                     PanelEnvironment(), m_folder + "/panel.log");
         shown = User().WaitForWindow(kPanelTitle, kWaitMs);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+        EXPECT_TRUE(User().WaitForRootListener(StructureNotifyMask, kWaitMs))
+            << "the panel never listened for a notification area";
         return panel;
     }
 

@@ -101,6 +101,21 @@ public:
         return upperAt >= 0 && lowerAt >= 0 && upperAt > lowerAt;
     }
 
+    // Whether some client of the display listens to the root window for any of the events
+    // of `mask` (the server keeps every client's choice), waiting at most `ms` for one.
+    bool WaitForRootListener(long mask, int ms)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            XWindowAttributes a{};
+            if (attributes_(display_, defaultRoot_(display_), &a) && (a.all_event_masks & mask) != 0)
+                return true;
+            if (std::chrono::steady_clock::now() >= until)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
     // Takes the selection `name` with a window of its own, as a notification area
     // ("_NET_SYSTEM_TRAY_S0") or another desktop service announces itself; held while
     // this object lives.
@@ -136,17 +151,42 @@ public:
         sync_(display_, False);
     }
 
-    // Gives `window` the keyboard, and the program a moment to take it: longer in the
-    // sanitizer builds, whose toolkit thread can lag a loaded machine by a second.
-    void Focus(Window window)
+    // Gives `window` the keyboard and waits (at most `ms`) until the server reports the
+    // focus in it; false when it never gets there. Keys typed afterwards reach the program
+    // after the focus change, in the order the server sent them.
+    bool Focus(Window window, int ms = 10000)
     {
-        setInputFocus_(display_, window, RevertToParent, CurrentTime);
-        sync_(display_, False);
-#ifdef ORV_SANITIZER_BUILD
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-#else
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-#endif
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            setInputFocus_(display_, window, RevertToParent, CurrentTime);
+            sync_(display_, False);
+            if (HasFocus(window))
+                return true;
+            if (std::chrono::steady_clock::now() >= until)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    // Whether the keyboard focus is on `window` or a window inside it (now).
+    bool HasFocus(Window window)
+    {
+        Window focus = 0;
+        int revert = 0;
+        getInputFocus_(display_, &focus, &revert);
+        const Window root = defaultRoot_(display_);
+        while (focus != 0 && focus != PointerRoot && focus != root) {
+            if (focus == window)
+                return true;
+            Window r = 0, parent = 0, *children = nullptr;
+            unsigned count = 0;
+            if (!queryTree_(display_, focus, &r, &parent, &children, &count))
+                return false;
+            if (children)
+                free_(children);
+            focus = parent;
+        }
+        return false;
     }
 
     // Presses and lets go of a key (an X keysym such as XK_Return), with Shift held when
@@ -162,7 +202,6 @@ public:
         if (shift)
             fakeKey_(display_, shiftCode, False, CurrentTime);
         sync_(display_, False);
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
     }
 
     // Moves the pointer to a point of the screen, as a person does.
@@ -176,15 +215,11 @@ public:
     void Click(int x, int y, int times = 1)
     {
         fakeMotion_(display_, -1, x, y, CurrentTime);
-        sync_(display_, False);
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
         for (int i = 0; i < times; ++i) {
             fakeButton_(display_, 1, True, CurrentTime);
             fakeButton_(display_, 1, False, CurrentTime);
-            sync_(display_, False);
-            std::this_thread::sleep_for(std::chrono::milliseconds(times > 1 ? 30 : 120));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        sync_(display_, False);
     }
 
     // Moves a top-level window, as a window manager does when the user drags it.
@@ -211,6 +246,7 @@ private:
                Get(x11_, "XGetWMName", getWMName_) && Get(x11_, "XFree", free_) &&
                Get(x11_, "XGetWindowAttributes", attributes_) &&
                Get(x11_, "XTranslateCoordinates", translate_) && Get(x11_, "XSetInputFocus", setInputFocus_) &&
+               Get(x11_, "XGetInputFocus", getInputFocus_) &&
                Get(x11_, "XSync", sync_) && Get(x11_, "XKeysymToKeycode", keysymToKeycode_) &&
                Get(x11_, "XCreateSimpleWindow", createSimpleWindow_) && Get(x11_, "XInternAtom", internAtom_) &&
                Get(x11_, "XMapRaised", mapRaised_) && Get(x11_, "XMoveWindow", moveWindow_) &&
@@ -276,6 +312,7 @@ private:
     Status (*attributes_)(Display*, Window, XWindowAttributes*) = nullptr;
     Bool (*translate_)(Display*, Window, Window, int, int, int*, int*, Window*) = nullptr;
     int (*setInputFocus_)(Display*, Window, int, Time) = nullptr;
+    int (*getInputFocus_)(Display*, Window*, int*) = nullptr;
     int (*sync_)(Display*, Bool) = nullptr;
     Window (*createSimpleWindow_)(Display*, Window, int, int, unsigned, unsigned, unsigned, unsigned long,
                                   unsigned long) = nullptr;

@@ -413,6 +413,47 @@ TEST_F(JUCECanvasPixels, DrawingSheet)
     canvas.SetFont(XFont::GetFont("arial", 12, false, false, false));
     canvas.DrawString(XRect(130, 115, 410, 150), "Crisp frames, gradients and text", kTextHCentred, 0);
     SaveTestImage(canvas.GetImage(), "canvas_sheet");
+
+    // Every shape draws inside its own box, and nothing lands between the boxes.
+    juce::Image const& image = canvas.GetImage();
+    juce::uint32 const paper = 0xffeceef1;
+    struct Shape
+    {
+        char const* name;
+        juce::Rectangle<int> box;
+    } const shapes[] = {
+        {"plain frame", {10, 10, 80, 50}},      {"sunken frame", {100, 10, 80, 50}},
+        {"ring frame", {190, 10, 80, 50}},      {"sunken fill", {280, 10, 120, 50}},
+        {"gradient", {10, 70, 120, 40}},        {"triangle", {144, 74, 32, 32}},
+        {"filled circle", {195, 75, 31, 31}},   {"circle", {235, 75, 31, 31}},
+        {"pie", {275, 72, 37, 37}},             {"rounded frame", {320, 72, 80, 36}},
+        {"line", {10, 120, 111, 31}},           {"text", {130, 115, 280, 35}},
+    };
+    auto inkIn = [&](juce::Rectangle<int> box) {
+        int n = 0;
+        for (int y = box.getY(); y < box.getBottom(); ++y)
+            for (int x = box.getX(); x < box.getRight(); ++x)
+                n += PixelAt(image, x, y) != paper ? 1 : 0;
+        return n;
+    };
+    int stray = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x) {
+            bool inside = false;
+            for (Shape const& shape : shapes)
+                inside = inside || shape.box.expanded(1).contains(x, y);
+            stray += !inside && PixelAt(image, x, y) != paper ? 1 : 0;
+        }
+    EXPECT_EQ(stray, 0) << "ink outside every shape's box";
+    for (Shape const& shape : shapes)
+        EXPECT_GT(inkIn(shape.box), 0) << shape.name;
+    // A few colours that tell the shapes apart.
+    EXPECT_EQ(PixelAt(image, 340, 35), 0xff466eb4u) << "sunken fill: the fore colour inside its border";
+    EXPECT_EQ(PixelAt(image, 210, 90), 0xffc83c28u) << "filled circle";
+    EXPECT_EQ(PixelAt(image, 250, 90), paper) << "an outlined circle stays open";
+    EXPECT_EQ(PixelAt(image, 160, 100), 0xffc83c28u) << "triangle";
+    juce::Colour const top = image.getPixelAt(70, 71), bottom = image.getPixelAt(70, 108);
+    EXPECT_LT(top.getBrightness(), bottom.getBrightness()) << "gradient runs from dark to light";
 }
 
 } // namespace

@@ -60,15 +60,14 @@ TEST(Tooltips, ShowWhenThePointerMovesOntoTheirViewButNotForAPointerAtRest)
     // display here has none.
     XUser::Found const window = user.WaitForWindow("Tooltip window", 20000);
     ASSERT_NE(0u, window.window);
-    user.Focus(window.window);
+    ASSERT_TRUE(user.Focus(window.window));
 
-    // Well past the delay before a tip: nothing moved, so no tip.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // Twice the delay before a tip has gone by in the program: nothing moved, so no tip.
+    ASSERT_TRUE(waitForText(output, "quiet", 20000)) << TempFolder::Read(output);
     EXPECT_EQ(std::string::npos, TempFolder::Read(output).find("tip shown")) << TempFolder::Read(output);
 
     // The pointer moves within the view and rests.
     user.Point(250, 185);
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
     user.Point(260, 190);
     EXPECT_TRUE(waitForText(output, "tip shown: Clock source", 5000)) << TempFolder::Read(output);
     ASSERT_TRUE(app.Wait(20000)) << TempFolder::Read(output);

@@ -6,7 +6,20 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestEnvironment.h"
+#include "gui/views/XNativeWindow.h"
 #include "gui/views/XQView.h"
+#include "tests/platform/Eventually.h"
+
+// The few Xlib calls the test makes, declared here: the library's header's names clash with
+// the framework's.
+extern "C" {
+void* XOpenDisplay(char const* name);
+int XCloseDisplay(void* display);
+unsigned long XDefaultRootWindow(void* display);
+int XWarpPointer(void* display, unsigned long from, unsigned long to, int fromX, int fromY, unsigned fromWidth,
+                 unsigned fromHeight, int toX, int toY);
+int XSync(void* display, int discard);
+}
 
 namespace {
 
@@ -64,7 +77,26 @@ TEST_F(InputQueries, ViewsReadTheMouseInTheirOwnCoordinates)
 TEST_F(InputQueries, ToolkitQueriesAnswerWithOrWithoutADisplay)
 {
     InitMACInputSystem();
-    HasAltAsync();
-    GetMouseButtonsAsync();
-    GetMousePosAsync();
+    if (!XHaveDisplay()) {
+        // Headless: the modifiers of the last event (none came) and the origin.
+        EXPECT_FALSE(HasAltAsync());
+        EXPECT_EQ(0u, GetMouseButtonsAsync());
+        EXPECT_EQ((XPoint{0, 0}), GetMousePosAsync());
+        return;
+    }
+    // On a display the answers come from the server: the pointer is put somewhere else
+    // through a connection of the test's own, and the query follows it there.
+    void* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    for (XPoint const to : {XPoint{37, 53}, XPoint{211, 149}}) {
+        XWarpPointer(display, 0, XDefaultRootWindow(display), 0, 0, 0, 0, to.x, to.y);
+        XSync(display, 0);
+        XPoint at;
+        EXPECT_TRUE(Eventually([&] { return (at = GetMousePosAsync()) == to; }))
+            << "at " << at.x << "," << at.y << ", wanted " << to.x << "," << to.y;
+    }
+    XCloseDisplay(display);
+    EXPECT_FALSE(HasAltAsync());
+    EXPECT_FALSE(HasControlAsync());
+    EXPECT_EQ(0u, GetMouseButtonsAsync());
 }

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "GuiTestEnvironment.h"
+#include "NoDisplayChild.h"
 #include "TestImages.h"
 #include "gui/views/XNativeWindow.h"
 #include "gui/views/XStyle.h"
@@ -92,10 +96,17 @@ TEST(MessageBox, OnADisplayTheBoxShowsItsTextAndReturnsOnceAnswered)
 
 TEST(MessageBox, WithoutADisplayTheTextGoesToStandardErrorAndTheCallReturns)
 {
-    if (XHaveDisplay())
-        GTEST_SKIP() << "a display is open; the case with one covers this program";
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(1, XMessageBox(kXMessageBoxError, "Error", "The disk is full."));
-    EXPECT_EQ("Error: The disk is full.\n", testing::internal::GetCapturedStderr());
+    NoDisplayForChildren noDisplay;
+    if (NoDisplayForChildren::FallbackAnswers())
+        GTEST_SKIP() << "a display at :0.0 lets every local program in: no process here is without one";
+    // The child says what the call answered and whether the toolkit found a display after all.
+    EXPECT_EXIT(
+        {
+            int const answer = XMessageBox(kXMessageBoxError, "Error", "The disk is full.");
+            std::fprintf(stderr, "answered %d\n", answer);
+            std::fflush(stderr);
+            std::_Exit(XHaveDisplay() ? 2 : 0); // the test program's own ending is not the child's
+        },
+        ::testing::ExitedWithCode(0), "(^|\n)Error: The disk is full\\.\nanswered 1\n$");
 }
 

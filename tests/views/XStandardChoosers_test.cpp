@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "GuiTestEnvironment.h"
+#include "NoDisplayChild.h"
 #include "gui/views/XNativeWindow.h"
 
 TEST(StandardChoosers, FilterListsBecomeWildcardLists)
@@ -32,13 +36,22 @@ TEST(StandardChoosers, FilterListsBecomeWildcardLists)
 
 TEST(StandardChoosers, WithoutADisplayEveryChooserAnswersCancelled)
 {
-    if (XHaveDisplay())
-        GTEST_SKIP() << "a display is open; the virtual display test covers the chooser";
-    XString chosen("unchanged");
-    XString name("mix.wav");
-    EXPECT_EQ(0, StandardGetFile("Wave Files|*.wav|", chosen, "Open", "/tmp"));
-    EXPECT_EQ(0, StandardPutFile("", name, "Save", "/tmp"));
-    EXPECT_EQ(0, StandardGetFolder(chosen, "/tmp"));
-    EXPECT_STREQ("unchanged", chosen.CStr());
-    EXPECT_STREQ("mix.wav", name.CStr());
+    NoDisplayForChildren noDisplay;
+    if (NoDisplayForChildren::FallbackAnswers())
+        GTEST_SKIP() << "a display at :0.0 lets every local program in: no process here is without one";
+    // The child says what each chooser answered and left; a chooser that waited for a
+    // window would not return at all.
+    EXPECT_EXIT(
+        {
+            XString chosen("unchanged");
+            XString name("mix.wav");
+            int const open = StandardGetFile("Wave Files|*.wav|", chosen, "Open", "/tmp");
+            int const save = StandardPutFile("", name, "Save", "/tmp");
+            int const folder = StandardGetFolder(chosen, "/tmp");
+            std::fprintf(stderr, "answers %d %d %d, kept \"%s\" \"%s\", display %d\n", open, save, folder,
+                         chosen.CStr(), name.CStr(), XHaveDisplay() ? 1 : 0);
+            std::fflush(stderr);
+            std::_Exit(0); // the test program's own ending is not the child's
+        },
+        ::testing::ExitedWithCode(0), "answers 0 0 0, kept \"unchanged\" \"mix.wav\", display 0\n$");
 }

@@ -1,7 +1,7 @@
 // A framework program for the tooltip test: a main window with one view that has a tip,
-// at a known place of the screen. It prints "ready" once its window is up and
-// "tip shown: <text>" when the tooltip window shows, then quits; it quits by itself after
-// 20 seconds. The first argument is the folder it uses as its root folder.
+// at a known place of the screen. It prints "ready" once its window is up, "quiet" once
+// twice the tooltip delay has gone by since then with no tip shown, and "tip shown: <text>"
+// when the tooltip window shows, then quits; it quits by itself after 20 seconds. The first argument is the folder it uses as its root folder.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -19,6 +19,7 @@ namespace {
 constexpr int kWatchTimer = 1;
 constexpr uint32_t kWatchEveryMs = 50;
 constexpr int kGiveUpAfterWatches = 400;
+constexpr juce::uint32 kQuietAfterMs = 2 * XGuiApp::kTooltipDelayMs;
 XString gRootFolder;
 
 void say(char const* text)
@@ -50,6 +51,7 @@ public:
         m_Tipped->SetTooltip(XString("Clock source"));
         m_Main->AddChild(m_Tipped.get());
         AddTimer(this, kWatchTimer, kWatchEveryMs, false);
+        m_ReadyAt = juce::Time::getMillisecondCounter();
         say("ready");
         return true;
     }
@@ -62,6 +64,10 @@ public:
         bool const shown = tip != nullptr && tip->isVisible();
         if (shown)
             say(("tip shown: " + m_Tipped->getTooltip().toStdString()).c_str());
+        else if (!m_ToldQuiet && juce::Time::getMillisecondCounter() - m_ReadyAt >= kQuietAfterMs) {
+            m_ToldQuiet = true;
+            say("quiet");
+        }
         if (shown || ++m_Watches > kGiveUpAfterWatches) {
             DeferredRemoveTimer(this, kWatchTimer);
             XMessage quit(kXMsgQuitRequest);
@@ -80,6 +86,8 @@ private:
     std::unique_ptr<XQView> m_Main;
     std::unique_ptr<XQView> m_Tipped;
     int m_Watches = 0;
+    juce::uint32 m_ReadyAt = 0;
+    bool m_ToldQuiet = false;
 };
 
 } // namespace
