@@ -493,6 +493,32 @@ bool XControl::MouseDown(XPoint const& point, unsigned int button)
     return false;
 }
 
+void XControl::mouseDown(juce::MouseEvent const& event)
+{
+    if (!IsEnabled())
+        return;
+    m_PressTaken = true;
+    XQView::mouseDown(event);
+}
+
+void XControl::mouseDrag(juce::MouseEvent const& event)
+{
+    if (IsEnabled())
+        XQView::mouseDrag(event);
+}
+
+void XControl::mouseUp(juce::MouseEvent const& event)
+{
+    bool const taken = m_PressTaken;
+    m_PressTaken = false;
+    if (IsEnabled())
+        XQView::mouseUp(event);
+    else if (taken) {
+        MouseUp(XPoint{event.x, event.y}, event.mods.isRightButtonDown() ? kXMouseRight : kXMouseLeft);
+        gMouseButtonDown = 0;
+    }
+}
+
 bool XControl::WheelDelta(XPoint const&, int32_t delta)
 {
     if (!IsEnabled() || GetParam() == nullptr)
