@@ -7,6 +7,7 @@
 #include "foundation/XThreadLock.h"
 #include "gui/views/TemplateParser.h"
 #include "gui/views/XColorDictionary.h"
+#include "gui/views/XGuiHooks.h"
 #include "gui/views/XInputQueries.h"
 #include "model/XParam.h"
 #include "model/XParamRegistry.h"
@@ -495,8 +496,12 @@ bool XControl::MouseDown(XPoint const& point, unsigned int button)
 
 void XControl::mouseDown(juce::MouseEvent const& event)
 {
-    if (!IsEnabled())
+    if (!IsEnabled()) {
+        // The properties editor still picks it: a press there chooses what to edit.
+        if (event.originalComponent == this)
+            GetGuiHooks().propertiesSetActiveView(this);
         return;
+    }
     m_PressTaken = true;
     XQView::mouseDown(event);
 }

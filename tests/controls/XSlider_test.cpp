@@ -210,6 +210,18 @@ TEST_F(Sliders, PressOnADisabledSliderNeitherMovesItNorDragsTheWindow)
         popup.RemoveChild(slider);
         delete slider;
     }
+
+    // While the properties editor is shown, a press picks the view to edit, disabled or not.
+    static XQView* picked = nullptr;
+    GetGuiHooks().propertiesSetActiveView = [](XQView* view) {
+        picked = view;
+        return true;
+    };
+    XSlider& off = Add(XRect(0, 0, 115, 20), &param);
+    off.SetEnable(false);
+    off.mouseDown(MouseAt(off, 7, 10, kLeft));
+    off.mouseUp(MouseAt(off, 7, 10, kLeft));
+    EXPECT_EQ(&off, picked);
 }
 
 TEST_F(Sliders, WithoutAParameterThePointerSetsTheControlValue)
