@@ -52,7 +52,10 @@ void paintWindowButton(XStyle& style, XButton* button, XRect const& rect, XCanva
                        Glyph glyph)
 {
     style.DrawButton(button, rect, canvas, lit, pressed);
-    canvas.SetForeColor(style.GetGlyphColor());
+    XRGB glyphColour = style.GetGlyphColor();
+    if (!button->IsEnabled()) // the glyph fades with the face under it
+        glyphColour = DisabledColor(glyphColour, lit || pressed ? button->GetLitColor() : button->GetDimColor());
+    canvas.SetForeColor(glyphColour);
     int32_t const penWidth = canvas.GetPenWidth();
     canvas.SetPenWidth(2);
     // The glyph moves with the pressed face.

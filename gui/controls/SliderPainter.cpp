@@ -12,6 +12,10 @@
 
 namespace {
 
+// How much of the background a disabled slider's pictures take on (as a disabled picture
+// button's face does).
+constexpr unsigned char kDisabledPictureAlpha = 150;
+
 int32_t widthOf(XRect const& r)
 {
     return std::abs(r.right - r.left);
@@ -27,7 +31,9 @@ void paintGroove(XSlider& slider, XRect const& track, XRect const& knob, XCanvas
     if (!slider.IsTransparent())
         canvas.EraseRect(track);
     XRGB const back = canvas.GetBackColor();
-    XRGB const dark = ScaledColor(back, 30);
+    XRGB dark = ScaledColor(back, 30);
+    if (!slider.IsEnabled())
+        dark = DisabledColor(dark, back);
     if (horizontal) {
         int32_t const cy = track.bottom - heightOf(track) / 2;
         int32_t const inset = widthOf(knob) / 5;
@@ -45,17 +51,24 @@ void paintGroove(XSlider& slider, XRect const& track, XRect const& knob, XCanvas
     }
 }
 
-void paintDrawnKnob(XRect const& knob, XCanvas& canvas, bool horizontal)
+void paintDrawnKnob(XSlider& slider, XRect const& knob, XCanvas& canvas, bool horizontal)
 {
-    XRGB const face = canvas.GetForeColor();
-    canvas.FillRect(knob);
+    XRGB face = canvas.GetForeColor();
     // A face with a channel at 0 cannot be darkened without changing its hue: lighten it.
     XRGB edge = DarkenedColor(face, 100);
     if (edge == face)
         edge = LightenedColor(face, 150);
+    XRGB bright = ScaledColor(edge, 200);
+    if (!slider.IsEnabled()) {
+        XRGB const back = canvas.GetBackColor();
+        face = DisabledColor(face, back);
+        edge = DisabledColor(edge, back);
+        bright = DisabledColor(bright, back);
+    }
+    canvas.SetForeColor(face);
+    canvas.FillRect(knob);
     canvas.SetForeColor(edge);
     canvas.FrameRect(knob);
-    XRGB const bright = ScaledColor(edge, 200);
     if (!horizontal) {
         int32_t const cy = knob.top + heightOf(knob) / 2;
         canvas.DrawLine(knob.left + 2, cy, knob.right - 2, cy, true, true);
@@ -69,7 +82,25 @@ void paintDrawnKnob(XRect const& knob, XCanvas& canvas, bool horizontal)
     }
 }
 
+// A picture of a disabled slider fades toward the slider's background.
+void paintPicture(XSlider& slider, XImage* image, XRect const& rect, XCanvas& canvas)
+{
+    canvas.DrawImage(image, rect, 0);
+    FadeIfDisabled(slider, canvas, rect);
+}
+
 } // namespace
+
+void FadeIfDisabled(XControl& control, XCanvas& canvas, XRect const& area)
+{
+    if (control.IsEnabled())
+        return;
+    XRGB const colour = canvas.GetForeColor();
+    XQView* parent = control.GetParent();
+    canvas.SetForeColor(parent != nullptr ? parent->GetTemplateBackColor() : control.GetTemplateBackColor());
+    canvas.FillRectAlpha(area, kDisabledPictureAlpha);
+    canvas.SetForeColor(colour);
+}
 
 void PaintSlider(XStyle&, XSlider* slider, XRect const& track, XRect const& knob, XCanvas& canvas, bool horizontal,
                  bool highlighted, bool dragging)
@@ -77,18 +108,18 @@ void PaintSlider(XStyle&, XSlider* slider, XRect const& track, XRect const& knob
     if (slider == nullptr)
         return;
     if (slider->GetTrackImage() != nullptr)
-        canvas.DrawImage(slider->GetTrackImage(), track, 0);
+        paintPicture(*slider, slider->GetTrackImage(), track, canvas);
     else
         paintGroove(*slider, track, knob, canvas, horizontal);
     if ((highlighted || dragging) && slider->GetLitKnobImage() != nullptr) {
-        canvas.DrawImage(slider->GetLitKnobImage(), knob, 0);
+        paintPicture(*slider, slider->GetLitKnobImage(), knob, canvas);
         return;
     }
     if (slider->GetKnobImage() != nullptr) {
-        canvas.DrawImage(slider->GetKnobImage(), knob, 0);
+        paintPicture(*slider, slider->GetKnobImage(), knob, canvas);
         return;
     }
-    paintDrawnKnob(knob, canvas, horizontal);
+    paintDrawnKnob(*slider, knob, canvas, horizontal);
 }
 
 void PaintPot(XStyle&, XPot* pot, float value, XRect const& rect, XCanvas& canvas)
@@ -99,15 +130,22 @@ void PaintPot(XStyle&, XPot* pot, float value, XRect const& rect, XCanvas& canva
     if (!pot->IsTransparent())
         canvas.EraseRect(rect);
     XRGB const fore = canvas.GetForeColor();
+    XRGB const back = canvas.GetBackColor();
     XRGB const black(0, 0, 0, 255);
-    XRGB const rings[] = {canvas.GetBackColor(), GetMidColor(black, fore, 0.0f), GetMidColor(black, fore, 0.5f),
-                          GetMidColor(black, fore, 0.8f), fore};
+    XRGB rings[] = {back, GetMidColor(black, fore, 0.0f), GetMidColor(black, fore, 0.5f),
+                    GetMidColor(black, fore, 0.8f), fore};
+    XRGB pointer = pot->GetTemplateTextColor();
+    if (!pot->IsEnabled()) {
+        for (XRGB& ring : rings)
+            ring = DisabledColor(ring, back);
+        pointer = DisabledColor(pointer, back);
+    }
     for (int32_t k = 0; k < 5; ++k) {
         XRect const r(rect.left + k, rect.top + k, rect.right - k, rect.bottom - k);
         int32_t const radius = std::min(widthOf(r), heightOf(r)) / 2;
         canvas.SetForeColor(rings[k]);
         canvas.FillCircle(r.left + radius, r.top + radius, radius, true);
     }
-    canvas.SetForeColor(pot->GetTemplateTextColor());
+    canvas.SetForeColor(pointer);
     DrawHashLine(canvas, rect, value);
 }

@@ -2,6 +2,7 @@
 
 #include "gui/views/XCanvas.h"
 #include "gui/views/XColorDialog.h"
+#include "gui/views/XColorRules.h"
 #include "model/XParam.h"
 
 namespace {
@@ -70,7 +71,14 @@ void XColorPicker::Draw(XCanvas& canvas)
         return;
     LoadCanvasDefaults(canvas);
     XRect const bounds = GetBounds(true);
+    XRGB swatch = GetTemplateForeColor();
+    XRGB edge = gBlackRGB;
+    if (!IsEnabled()) {
+        swatch = DisabledColor(swatch, GetTemplateBackColor());
+        edge = DisabledColor(edge, GetTemplateBackColor());
+    }
+    canvas.SetForeColor(swatch);
     canvas.FillRect(bounds);
-    canvas.SetForeColor(gBlackRGB);
+    canvas.SetForeColor(edge);
     canvas.FrameRect(bounds);
 }

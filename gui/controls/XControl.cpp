@@ -7,6 +7,7 @@
 #include "foundation/XThreadLock.h"
 #include "gui/views/TemplateParser.h"
 #include "gui/views/XColorDictionary.h"
+#include "gui/views/XGuiHooks.h"
 #include "gui/views/XInputQueries.h"
 #include "model/XParam.h"
 #include "model/XParamRegistry.h"
@@ -491,6 +492,36 @@ bool XControl::MouseDown(XPoint const& point, unsigned int button)
     if (button == kXMouseRight)
         return TrackContextMenu(point);
     return false;
+}
+
+void XControl::mouseDown(juce::MouseEvent const& event)
+{
+    if (!IsEnabled()) {
+        // The properties editor still picks it: a press there chooses what to edit.
+        if (event.originalComponent == this)
+            GetGuiHooks().propertiesSetActiveView(this);
+        return;
+    }
+    m_PressTaken = true;
+    XQView::mouseDown(event);
+}
+
+void XControl::mouseDrag(juce::MouseEvent const& event)
+{
+    if (IsEnabled())
+        XQView::mouseDrag(event);
+}
+
+void XControl::mouseUp(juce::MouseEvent const& event)
+{
+    bool const taken = m_PressTaken;
+    m_PressTaken = false;
+    if (IsEnabled())
+        XQView::mouseUp(event);
+    else if (taken) {
+        MouseUp(XPoint{event.x, event.y}, event.mods.isRightButtonDown() ? kXMouseRight : kXMouseLeft);
+        gMouseButtonDown = 0;
+    }
 }
 
 bool XControl::WheelDelta(XPoint const&, int32_t delta)

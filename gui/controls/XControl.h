@@ -106,6 +106,14 @@ public:
     void MakeFocus(bool focus) override;
     virtual void WindowActivated(bool active);
 
+    // ---- Toolkit mouse callbacks ----------------------------------------------------------
+    // A control that is not enabled takes no press: the press and its drags end here
+    // instead of going on to the parent component, where a window took them for a drag of
+    // the window. A release still ends a press the control took while it was enabled.
+    void mouseDown(juce::MouseEvent const& event) override;
+    void mouseDrag(juce::MouseEvent const& event) override;
+    void mouseUp(juce::MouseEvent const& event) override;
+
     // ---- Flags ---------------------------------------------------------------------------
     bool IsTouchAllowed() const { return m_TouchAllowed; }
     void SetTouchAllowed(bool allowed) { m_TouchAllowed = allowed; }
@@ -145,6 +153,7 @@ private:
     float m_ParamDelta = 1.0f;
     bool m_InputDisabled = false;
     bool m_OutputDisabled = false;
+    bool m_PressTaken = false; // a press reached the control and has not been released
     XParam* m_DisableParam = nullptr;
     int32_t m_DisableParamToken = 0;
     LongArray* m_DisableValues = nullptr; // owned

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "gui/controls/ControlInput.h"
+#include "gui/controls/SliderPainter.h"
 #include "gui/views/XCanvas.h"
 #include "gui/views/XImage.h"
 #include "gui/views/XResourceMgr.h"
@@ -258,8 +259,9 @@ void XFaderBar::Draw(XCanvas& canvas)
         break;
     case kFBPanning:
         XSlider::Draw(canvas);
-        break;
+        return;
     }
+    FadeIfDisabled(*this, canvas, GetBounds(true));
 }
 
 void XFaderBar::DrawOutline(XCanvas& canvas)

@@ -179,11 +179,17 @@ void XMeterStick::Draw(XCanvas& canvas)
         return;
     uint32_t const peak = ParamToControlValue(m_PeakParam);
     XRect r = GetPeakRect(peak);
-    canvas.FillRect(r, ScaledColor(m_PeakColor, 75));
+    XRGB edge = ScaledColor(m_PeakColor, 75);
+    XRGB mark = m_PeakColor;
+    if (!IsEnabled()) {
+        edge = DisabledColor(edge, GetTemplateBackColor());
+        mark = DisabledColor(mark, GetTemplateBackColor());
+    }
+    canvas.FillRect(r, edge);
     r.left += 2;
     r.right -= 2;
     if (r.right > r.left)
-        canvas.FillRect(r, m_PeakColor);
+        canvas.FillRect(r, mark);
     m_PeakValue = peak;
 }
 

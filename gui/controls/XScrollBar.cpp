@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "gui/controls/BevelPainter.h"
+#include "gui/controls/SliderPainter.h"
 #include "gui/views/XCanvas.h"
 #include "gui/views/XFont.h"
 #include "gui/views/XImage.h"
@@ -422,14 +423,15 @@ void XScrollBar::Draw(XCanvas& canvas)
     XRect const knob = GetKnobFrame(value);
     if (!m_Drawn) {
         canvas.DrawImage(m_ThumbImage, knob, kBlitCopy);
-        return;
+    } else {
+        LoadCanvasDefaults(canvas);
+        canvas.EraseRect(knob);
+        XRGB const back = canvas.GetBackColor();
+        canvas.SetForeColor(BevelLight(back));
+        canvas.DrawLine(knob.left + 1, knob.top + 1, knob.right - 2, knob.top + 1, true, true);
+        canvas.DrawLine(knob.left + 1, knob.top + 1, knob.left + 1, knob.bottom - 2, true, true);
+        canvas.SetForeColor(BevelDark(back));
+        canvas.FrameRect(knob);
     }
-    LoadCanvasDefaults(canvas);
-    canvas.EraseRect(knob);
-    XRGB const back = canvas.GetBackColor();
-    canvas.SetForeColor(BevelLight(back));
-    canvas.DrawLine(knob.left + 1, knob.top + 1, knob.right - 2, knob.top + 1, true, true);
-    canvas.DrawLine(knob.left + 1, knob.top + 1, knob.left + 1, knob.bottom - 2, true, true);
-    canvas.SetForeColor(BevelDark(back));
-    canvas.FrameRect(knob);
+    FadeIfDisabled(*this, canvas, GetBounds(true));
 }

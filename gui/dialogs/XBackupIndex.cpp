@@ -51,8 +51,9 @@ bool TagIs(juce::XmlElement const& element, char const* name)
     return element.getTagName().equalsIgnoreCase(name);
 }
 
-// The index a document holds: the root "backup", the first "group" in it and the "file"
-// elements of that group; every other element is no part of an index and is passed over.
+// The index a document holds: the root "backup", the first "group" in it and the "file" and
+// "folder" elements of that group; every other element is no part of an index and is
+// passed over.
 // A document without a group still names its set and its place in it: it is a disc with
 // nothing to restore, not a damaged one.
 bool TakeIndex(juce::XmlElement const& root, XBackupIndex& index)
@@ -73,9 +74,13 @@ bool TakeIndex(juce::XmlElement const& root, XBackupIndex& index)
         return true;
     index.origBase = group->getStringAttribute("origBase").toRawUTF8();
     index.imageBase = group->getStringAttribute("imageBase").toRawUTF8();
-    for (auto* file : group->getChildIterator())
-        if (TagIs(*file, "file"))
-            index.relPaths.add(XString(file->getStringAttribute("relPath").toRawUTF8()));
+    for (auto* item : group->getChildIterator())
+    {
+        if (TagIs(*item, "file"))
+            index.relPaths.add(XString(item->getStringAttribute("relPath").toRawUTF8()));
+        else if (TagIs(*item, "folder"))
+            index.folders.add(XString(item->getStringAttribute("relPath").toRawUTF8()));
+    }
     return true;
 }
 
@@ -135,12 +140,15 @@ XStatus XBackupIndex::Read(char const* data, size_t size, XBackupIndex& out)
 bool XBackupIndex::IsValid() const
 {
     // Without files there is nothing to put back, so no origin is needed.
-    bool const originNeeded = relPaths.size() > 0 || origBase.Length() > 0;
+    bool const originNeeded = relPaths.size() > 0 || folders.size() > 0 || origBase.Length() > 0;
     if (!IsXmlText(name.CStr(), static_cast<size_t>(name.Length())) ||
         (originNeeded && !IsSafeOriginBase(origBase)) || !IsSafeImageBase(imageBase))
         return false;
     for (int i = 0; i < relPaths.size(); ++i)
         if (!IsSafeRelativePath(relPaths[i]))
+            return false;
+    for (int i = 0; i < folders.size(); ++i)
+        if (!IsSafeRelativePath(folders[i]))
             return false;
     return true;
 }
@@ -158,6 +166,8 @@ XStatus XBackupIndex::Write(XString const& path) const
     group->setAttribute("imageBase", Text(imageBase));
     for (int i = 0; i < relPaths.size(); ++i)
         group->createNewChildElement("file")->setAttribute("relPath", Text(relPaths[i]));
+    for (int i = 0; i < folders.size(); ++i)
+        group->createNewChildElement("folder")->setAttribute("relPath", Text(folders[i]));
     // The toolkit's writer: declaration, two line breaks, CR LF lines; it reports a failed write.
     return root.writeTo(juce::File(Text(path)), juce::XmlElement::TextFormat()) ? kXNoErr : kXErrShortWrite;
 }

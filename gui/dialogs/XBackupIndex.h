@@ -27,6 +27,8 @@ struct XBackupIndex
     XString origBase;         // absolute folder the files came from, '/' separated
     XString imageBase;        // where that folder lies below the disc root ('/' at the front is the root)
     XStringArray relPaths;    // each file below both bases
+    XStringArray folders;     // each empty folder below both bases ("folder" elements, which
+                              // readers before them pass over: such a disc restores its files)
 
     // Reads a document: 0 with out filled, or kXErrFailed with out untouched.
     static XStatus Read(char const* data, size_t size, XBackupIndex& out);

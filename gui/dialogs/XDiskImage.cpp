@@ -176,17 +176,19 @@ XString XDiskImage::GetImageFolderName() const
 void XDiskImage::NormalizePaths()
 {
     m_RelativePaths.clear();
+    m_RelativeFolders.clear();
     m_OriginBase = "";
     m_ImageBase = "";
-    if (m_Files.IsEmpty())
+    if (m_Files.IsEmpty() && m_Folders.size() == 0)
         return;
+    // The empty folders share the base as the files do: each is named like a file.
     std::vector<XString> paths;
     for (XFileEntry const* file : m_Files)
-    {
-        XString path = file->GetFullPath();
+        paths.push_back(file->GetFullPath());
+    for (int i = 0; i < m_Folders.size(); ++i)
+        paths.push_back(m_Folders[i]);
+    for (XString& path : paths)
         path.ReplaceChar('\\', '/');
-        paths.push_back(path);
-    }
     int const lastSlash = paths[0].LastIndexOfChar('/');
     XString const folder = lastSlash < 0 ? XString() : paths[0].Left(static_cast<unsigned int>(lastSlash));
     XString candidate = paths[0].StartsWith('/') ? "/" : "";
@@ -205,8 +207,9 @@ void XDiskImage::NormalizePaths()
     if (!candidate.EndsWith('/'))
         candidate += '/';
     m_OriginBase = candidate;
-    for (XString const& path : paths)
-        m_RelativePaths.add(path.SubString(m_OriginBase.Length()));
+    size_t const files = m_Files.GetCount();
+    for (size_t i = 0; i < paths.size(); ++i)
+        (i < files ? m_RelativePaths : m_RelativeFolders).add(paths[i].SubString(m_OriginBase.Length()));
     m_ImageBase = m_OriginBase;
     m_ImageBase.MakePathRelative();
     m_ImageBase.ReplaceChar('\\', '/');
@@ -231,6 +234,13 @@ XStatus XDiskImage::PrepareIndexFile(int discCount, XString* error)
     index.origBase = m_OriginBase;
     index.imageBase = m_ImageBase;
     index.relPaths = m_RelativePaths;
+    index.folders = m_RelativeFolders;
+    for (int k = 0; k < m_Folders.size(); ++k)
+        if (m_Folders[k] != m_OriginBase + m_RelativeFolders[k] || !XBackupIndex::IsSafeRelativePath(m_RelativeFolders[k]))
+        {
+            reason.Format("Can't back up %s: its path can't be stored in a backup index.", m_Folders[k].CStr());
+            return kXErrBadArg;
+        }
     uint32_t i = 0;
     for (XFileEntry const* file : m_Files)
     {
@@ -332,6 +342,15 @@ XStatus XDiskImage::WriteImage(XString const& folder, XString const& infoFile, X
         }
         done += static_cast<double>(XGetFileSize(source));
     }
+    for (int k = 0; k < m_RelativeFolders.size(); ++k)
+    {
+        std::string const kept = JoinPath(root, Str(m_RelativeFolders[k]));
+        if (XCreateDirectory(kept.c_str()) != kXNoErr)
+        {
+            error.Format("Couldn't create the folder %s.", kept.c_str());
+            return fail(kXErrShortWrite);
+        }
+    }
     if (progress && !progress(done))
     {
         error = "The backup was aborted.";
@@ -354,6 +373,7 @@ void XDiskImage::ResetForReading()
     m_OriginBase = "";
     m_ImageBase = "";
     m_RelativePaths.clear();
+    m_RelativeFolders.clear();
     m_DiscRoot = "";
 }
 
@@ -371,6 +391,7 @@ XStatus XDiskImage::ParseIndexFile(XString const& path)
     m_DiscCount = index.discCount;
     m_OriginBase = index.origBase;
     m_RelativePaths = index.relPaths;
+    m_RelativeFolders = index.folders;
     std::string const disc = ParentOf(indexPath);
     m_DiscRoot = disc.c_str();
     std::string imageBase = JoinPath(disc, Str(index.imageBase));
@@ -429,6 +450,12 @@ XStatus XDiskImage::CheckRestorePlan(XString& refusals) const
         if (reason.Length() > 0)
             refused.push_back(Str(reason));
     }
+    for (int i = 0; i < m_RelativeFolders.size(); ++i)
+    {
+        XString const reason = CheckRestoreFolder(m_RelativeFolders[i], false);
+        if (reason.Length() > 0)
+            refused.push_back(Str(reason));
+    }
     if (refused.empty())
         return kXNoErr;
     for (size_t i = 0; i < refused.size() && i < kMostRefusalsNamed; ++i)
@@ -444,7 +471,7 @@ XStatus XDiskImage::RestoreFiles(XString& error)
     XString base = m_OriginBase;
     base.EnsureDelimited();
     int const count = m_RelativePaths.size();
-    if (count == 0)
+    if (count == 0 && m_RelativeFolders.size() == 0)
         return kXNoErr;
     if (IsAborted())
     {
@@ -472,7 +499,35 @@ XStatus XDiskImage::RestoreFiles(XString& error)
             return kXErrFailed;
         }
     }
+    for (int i = 0; i < m_RelativeFolders.size(); ++i)
+    {
+        error = CheckRestoreFolder(m_RelativeFolders[i], true);
+        if (error.Length() > 0)
+            return kXErrFailed;
+    }
     return kXNoErr;
+}
+
+XString XDiskImage::CheckRestoreFolder(XString const& relative, bool make) const
+{
+    XString reason;
+    if (!XBackupIndex::IsSafeRelativePath(relative) || !XBackupIndex::IsSafeOriginBase(m_OriginBase))
+    {
+        reason.Format("Refusing to restore %s: the backup index names a path outside its folder.", relative.CStr());
+        return reason;
+    }
+    switch (CheckFolderInside(Str(m_OriginBase), Str(relative), make))
+    {
+    case FolderCheck::Ready:
+        break;
+    case FolderCheck::Outside:
+        reason.Format("Refusing to restore %s: it would be written outside %s.", relative.CStr(), m_OriginBase.CStr());
+        break;
+    case FolderCheck::Failed:
+        reason.Format("Couldn't create the folder %s%s", m_OriginBase.CStr(), relative.CStr());
+        break;
+    }
+    return reason;
 }
 
 // The index only says where things should be; the disc and the folders on this machine

@@ -19,8 +19,9 @@
 //
 // Only regular files are stored; a link to a file is stored as the file's bytes, and a
 // link to a folder as that folder when it lies inside the selected folder (any other is
-// left out, and the user told, before packing: see XFileBackup.h). Folders hold nothing
-// but what leads to the files. An image is written under a hidden temporary
+// left out, and the user told, before packing: see XFileBackup.h). Folders hold what leads
+// to the files, and the empty folders of the backup, which the index names so that a
+// restore makes them again. An image is written under a hidden temporary
 // name and takes its own name only when every byte of it is written; a name already taken
 // is never replaced.
 //
@@ -32,6 +33,7 @@
 //     <group origBase="/home/me/Audio/" imageBase="/home/me/Audio/">
 //       <file relPath="Takes/take 1.wav"/>
 //       <file relPath="Mix/final.wav"/>
+//       <folder relPath="Sessions/unused"/>
 //     </group>
 //   </backup>
 //
@@ -41,7 +43,9 @@
 //   imageBase    where that folder lies below the disc's root: origBase with any drive
 //                prefix ("C:") removed; a '/' at its front stands for the root
 //   relPath      one per file, in packing order: the file's path below origBase and
-//                below imageBase alike
+//                below imageBase alike; of a "folder", an empty folder's path below both
+//                (the first disc of a set holds them all; readers that know no "folder"
+//                pass over it and restore the files)
 //
 // Paths are '/'-separated and may hold any character but NUL and '\'. Attribute values use
 // the XML escapes (the writer spells characters outside ASCII as numeric references). A
@@ -78,6 +82,9 @@ public:
     // ---- Packing -------------------------------------------------------------------------
     XStatus AddFile(XFileEntry const& file);   // keeps a copy
     XList<XFileEntry> const& GetFiles() const { return m_Files; }
+    // An empty folder (its absolute path) that the disc keeps and a restore makes again.
+    void AddFolder(XString const& path) { m_Folders.add(path); }
+    XStringArray const& GetFolders() const { return m_Folders; }
     double GetTotalBytes() const { return m_Bytes; }   // of the files added
     XString GetVolumeName() const;
     // The origin base, image base and relative paths, from the files.
@@ -122,6 +129,7 @@ public:
     XString const& GetOriginBase() const { return m_OriginBase; }
     XString const& GetImageBase() const { return m_ImageBase; }
     XStringArray const& GetRelativePaths() const { return m_RelativePaths; }
+    XStringArray const& GetRelativeFolders() const { return m_RelativeFolders; }
 
 private:
     void ResetForReading();
@@ -130,6 +138,8 @@ private:
     // Why the file cannot be restored, or empty; with makeFolders, its folders are made.
     XString CheckRestoreFile(XString const& source, XString const& target, XString const& relative,
                              bool makeFolders) const;
+    // Why the empty folder cannot be made again, or empty; with make, it is made.
+    XString CheckRestoreFolder(XString const& relative, bool make) const;
 
     XList<XFileEntry> m_Files;   // owned copies
     XString m_Name;
@@ -140,6 +150,8 @@ private:
     XString m_OriginBase;
     XString m_ImageBase;
     XStringArray m_RelativePaths;
+    XStringArray m_Folders;           // empty folders, absolute (packing)
+    XStringArray m_RelativeFolders;   // the same below the bases
     double m_Bytes = 0.0;
     XString m_IndexFolder;   // the private folder holding the index we wrote
     XString m_DiscRoot;      // the folder of the index we read: the disc

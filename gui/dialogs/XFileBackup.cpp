@@ -2,6 +2,7 @@
 
 #include "foundation/XClock.h"
 #include "foundation/XLog.h"
+#include "gui/dialogs/XBackupIndex.h"
 #include "runtime/XDirectory.h"
 #include "runtime/XFileUtils.h"
 
@@ -10,8 +11,13 @@
 #include <string>
 #include <vector>
 
+#include <cerrno>
+#include <cstring>
+
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -50,15 +56,27 @@ char const* KindOf(mode_t mode)
     return "neither a file nor a folder";
 }
 
+// Why an index cannot name the path, or null: the index stores '/'-separated UTF-8 text.
+char const* UnstorableName(std::string const& path)
+{
+    if (path.find('\\') != std::string::npos)
+        return "its name holds a backslash, which a backup index can't store";
+    if (!XBackupIndex::IsXmlText(path.c_str(), path.size()))
+        return "its name is not UTF-8 text, which a backup index can't store";
+    return nullptr;
+}
+
 // Expands the selected entries into the regular files a disc can hold, depth first in
-// listing order, and lists what it leaves out (see XFileBackup.h).
+// listing order, and lists what it leaves out and the hard links it splits, and the
+// folders that stay empty (see XFileBackup.h).
 class SelectionExpander
 {
 public:
     using Files = std::vector<std::unique_ptr<XFileEntry>>;
 
-    SelectionExpander(XFileBackup& job, Files& files, std::vector<XBackupLeftOut>& leftOut)
-        : m_Job(job), m_Files(files), m_LeftOut(leftOut)
+    SelectionExpander(XFileBackup& job, Files& files, std::vector<XBackupLeftOut>& leftOut,
+                      std::vector<XString>& hardLinks, std::vector<XString>& emptyFolders)
+        : m_Job(job), m_Files(files), m_LeftOut(leftOut), m_HardLinks(hardLinks), m_EmptyFolders(emptyFolders)
     {
     }
 
@@ -80,6 +98,8 @@ public:
             m_Root = XRealPath(path);
             if (m_Root.empty())
                 LeaveOut(path, "can't be read");
+            else if (char const* why = UnstorableName(m_Root))
+                LeaveOut(path, why);
             else
                 Folder(m_Root, target);
             return;
@@ -95,66 +115,100 @@ public:
         if (folder.empty())
             LeaveOut(path, "can't be read");
         else
-            m_Files.emplace_back(new XFileEntry(XString(((folder == "/" ? "" : folder) + name).c_str())));
+            File(path, (folder == "/" ? "" : folder) + name, target);
     }
 
 private:
-    void Folder(std::string const& path, struct stat const& info)
+    // A regular file the disc can hold, under the name it is stored by; false when it is
+    // left out.
+    bool File(std::string const& shown, std::string const& stored, struct stat const& info)
+    {
+        if (char const* why = UnstorableName(stored))
+        {
+            LeaveOut(shown, why);
+            return false;
+        }
+        // Found unreadable only when its copy is written, it used to fail the whole backup.
+        int const fd = open(stored.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+        {
+            LeaveOut(shown, (std::string("can't be read: ") + std::strerror(errno)).c_str());
+            return false;
+        }
+        close(fd);
+        if (info.st_nlink > 1)
+            m_HardLinks.push_back(XString(shown.c_str()));
+        m_Files.emplace_back(new XFileEntry(XString(stored.c_str())));
+        return true;
+    }
+
+    // Whether anything of the folder is kept: its files, or the folder itself when it
+    // holds nothing a disc can store (kept as an empty folder).
+    bool Folder(std::string const& path, struct stat const& info)
     {
         FolderId const id(info.st_dev, info.st_ino);
         for (FolderId const& ancestor : m_Ancestors)
             if (ancestor == id)
             {
                 LeaveOut(path, "a link to a folder that holds it");
-                return;
+                return false;
             }
         DIR* const probe = opendir(path.c_str());
         if (probe == nullptr)
         {
             LeaveOut(path, "a folder that can't be read");
-            return;
+            return false;
         }
         closedir(probe);
         XFileBackup::GetAllEntriesCallback(path.c_str(), reinterpret_cast<intptr_t>(&m_Job));
         m_Ancestors.push_back(id);
         XDirectory const listing(XFileEntry(XString(path.c_str())));
         XFileEntry child;
+        bool kept = false;
         for (int32_t i = 0; i < listing.CountEntries(); ++i)
             if (listing.GetEntry(child, static_cast<unsigned int>(i)) == kXNoErr)
-                Child(child);
+                kept = Child(child) || kept;
         m_Ancestors.pop_back();
+        if (!kept)
+            m_EmptyFolders.push_back(XString(path.c_str()));
+        return true;
     }
 
-    void Child(XFileEntry const& entry)
+    bool Child(XFileEntry const& entry)
     {
         std::string const path = entry.GetFullPath().CStr();
         struct stat info;
         if (lstat(path.c_str(), &info) != 0)
         {
             LeaveOut(path, "can't be read");
-            return;
+            return false;
+        }
+        if (char const* why = UnstorableName(path))
+        {
+            LeaveOut(path, why);
+            return false;
         }
         if (S_ISLNK(info.st_mode))
         {
             if (stat(path.c_str(), &info) != 0)
             {
                 LeaveOut(path, "a link that leads nowhere");
-                return;
+                return false;
             }
             // Its files would be restored through the link, outside the folder they
             // belong to.
             if (S_ISDIR(info.st_mode) && !XIsWithinResolvedFolder(XRealPath(path), m_Root))
             {
                 LeaveOut(path, "a link to a folder outside the backed-up folder");
-                return;
+                return false;
             }
         }
         if (S_ISDIR(info.st_mode))
-            Folder(path, info);
-        else if (S_ISREG(info.st_mode))
-            m_Files.emplace_back(new XFileEntry(entry));
-        else
-            LeaveOut(path, KindOf(info.st_mode));
+            return Folder(path, info);
+        if (S_ISREG(info.st_mode))
+            return File(path, path, info);
+        LeaveOut(path, KindOf(info.st_mode));
+        return false;
     }
 
     void LeaveOut(std::string const& path, char const* reason)
@@ -167,6 +221,8 @@ private:
     XFileBackup& m_Job;
     Files& m_Files;
     std::vector<XBackupLeftOut>& m_LeftOut;
+    std::vector<XString>& m_HardLinks;
+    std::vector<XString>& m_EmptyFolders;
     std::string m_Root;   // the selected folder being expanded, resolved
     std::vector<FolderId> m_Ancestors;
 };
@@ -230,6 +286,7 @@ XStatus XFileBackup::GetTotalSize(double& total) const
 void XFileBackup::RunOperation(Operation operation)
 {
     WaitUntilFinished();
+    m_Failure = "";
     m_Operation = operation;
     m_Cancel = false;
     Start(3);
@@ -302,6 +359,7 @@ double XFileBackup::GetImageCapacity() const
 
 void XFileBackup::Fail(char const* reason)
 {
+    m_Failure = reason;
     WriteLog("XFileBackup: %s", reason);
     TextSignal(reason);
 }
@@ -365,11 +423,13 @@ void XFileBackup::BuildSortedList()
     DeleteSortedListEntries();
     m_NeedsPreparation = true;
     m_LeftOut.clear();
+    m_HardLinks.clear();
+    m_EmptyFolders.clear();
     if (m_AddedEntries.IsEmpty())
         return;
 
     std::vector<std::unique_ptr<XFileEntry>> files;
-    SelectionExpander expander(*this, files, m_LeftOut);
+    SelectionExpander expander(*this, files, m_LeftOut, m_HardLinks, m_EmptyFolders);
     for (XFileEntry const* entry : m_AddedEntries)
         expander.Expand(*entry);
     for (XBackupLeftOut const& item : m_LeftOut)
@@ -470,6 +530,9 @@ void XFileBackup::AssembleDiskImages()
         next = 0;
     }
 
+    // The first disc of the set keeps the empty folders: they hold no bytes.
+    for (XString const& folder : m_EmptyFolders)
+        m_DiskImages.GetItem(0)->AddFolder(folder);
     int32_t const images = m_DiskImages.GetCount();
     for (int32_t i = 0; i < images; ++i)
     {

@@ -17,9 +17,13 @@
 //
 // A disc holds regular files only, so the preparation leaves out, and lists in
 // GetLeftOut for the caller to tell the user before anything is packed: pipes, sockets,
-// devices, links that lead nowhere, folders it cannot read, and links to folders outside
+// devices, links that lead nowhere, files and folders it cannot read, names an index
+// cannot store (a backslash, text that is not UTF-8), and links to folders outside
 // the selected folder they stand in (their files would go back through the link on a
-// restore, out of the folder the restore may write to). A link to a file is backed up as
+// restore, out of the folder the restore may write to). A file with more than one name
+// (a hard link) is stored as a file of its own under each name it is found by, and
+// restored as separate files: GetHardLinks lists them for the caller to say so. A folder
+// left with nothing to store is kept as an empty folder on the first disc. A link to a file is backed up as
 // the file's bytes, and a link to a folder inside the selected one as that folder. Each
 // selected folder is taken under its real path, links above it resolved, so that the
 // folders a restore walks down from the disc's shared folder hold no link.
@@ -65,6 +69,13 @@ public:
     // What the last preparation left out, in the order met; read it once the preparation
     // has ended.
     std::vector<XBackupLeftOut> const& GetLeftOut() const { return m_LeftOut; }
+    // Why the last operation failed, as it went out through TextSignal; empty after a
+    // success. Read it once the operation has ended.
+    XString const& GetFailure() const { return m_Failure; }
+    // The stored files the last preparation found with more than one name, and the
+    // folders it keeps empty; read them once the preparation has ended.
+    std::vector<XString> const& GetHardLinks() const { return m_HardLinks; }
+    std::vector<XString> const& GetEmptyFolders() const { return m_EmptyFolders; }
 
     // The operations, each started on the worker (a run still going is waited for first).
     // Slots: a progress dialog's start signal can start them.
@@ -117,6 +128,9 @@ private:
     std::atomic<bool> m_NeedsPreparation{true};
     XStringArray m_ExcludedExtensions;
     std::vector<XBackupLeftOut> m_LeftOut;
+    std::vector<XString> m_HardLinks;
+    std::vector<XString> m_EmptyFolders;
+    XString m_Failure;
     ObjectArray<XDiskImage> m_DiskImages;     // owned, in index order
     Operation m_Operation = kPrepare;
     XDiskImage::MediaType m_MediaType = XDiskImage::kMediaCD80Min;

@@ -58,15 +58,33 @@ std::vector<XFileBackup*>& burnJobs()
     return *jobs;
 }
 
-// What a backup's preparation left out, for the user: one line per item, at most ten named.
-XString describeLeftOut(std::vector<XBackupLeftOut> const& leftOut, bool ask)
+// What a backup's preparation left out, and the hard links it splits, for the user: one
+// line per item, at most ten named of each.
+XString describeLeftOut(XFileBackup const& job, bool ask)
 {
     constexpr size_t kMostNamed = 10;
-    XString text = "These items can't go on a backup disk and will be left out:\r\n";
-    for (size_t i = 0; i < leftOut.size() && i < kMostNamed; ++i)
-        text += XString::Formatted("\r\n%s (%s)", leftOut[i].path.CStr(), leftOut[i].reason.CStr());
-    if (leftOut.size() > kMostNamed)
-        text += XString::Formatted("\r\n...and %d more.", static_cast<int>(leftOut.size() - kMostNamed));
+    std::vector<XBackupLeftOut> const& leftOut = job.GetLeftOut();
+    std::vector<XString> const& hardLinks = job.GetHardLinks();
+    XString text;
+    if (!leftOut.empty())
+    {
+        text += "These items can't go on a backup disk and will be left out:\r\n";
+        for (size_t i = 0; i < leftOut.size() && i < kMostNamed; ++i)
+            text += XString::Formatted("\r\n%s (%s)", leftOut[i].path.CStr(), leftOut[i].reason.CStr());
+        if (leftOut.size() > kMostNamed)
+            text += XString::Formatted("\r\n...and %d more.", static_cast<int>(leftOut.size() - kMostNamed));
+    }
+    if (!hardLinks.empty())
+    {
+        if (text.Length() > 0)
+            text += "\r\n\r\n";
+        text += "These files have more than one name (hard links). Each name is stored, and restored, "
+                "as a separate copy:\r\n";
+        for (size_t i = 0; i < hardLinks.size() && i < kMostNamed; ++i)
+            text += XString::Formatted("\r\n%s", hardLinks[i].CStr());
+        if (hardLinks.size() > kMostNamed)
+            text += XString::Formatted("\r\n...and %d more.", static_cast<int>(hardLinks.size() - kMostNamed));
+    }
     if (ask)
         text += "\r\n\r\nDo you want to continue?";
     return text;
@@ -510,14 +528,14 @@ void XQFileManager::Burn()
         if (!job->GetLeftOut().empty())
         {
             text += "\r\n\r\n";
-            text += describeLeftOut(job->GetLeftOut(), false);
+            text += describeLeftOut(*job, false);
         }
         showError(text.CStr());
         return;
     }
-    if (!job->GetLeftOut().empty())
+    if (!job->GetLeftOut().empty() || !job->GetHardLinks().empty())
     {
-        XQOKCancelDialog ask(XUString("Backup..."), XUString(describeLeftOut(job->GetLeftOut(), true)), nullptr, nullptr,
+        XQOKCancelDialog ask(XUString("Backup..."), XUString(describeLeftOut(*job, true)), nullptr, nullptr,
                              nullptr, XUString("Continue"), XUString("Cancel"));
         if (ask.DoModal() != kXDialogOK)
             return;
@@ -538,7 +556,10 @@ void XQFileManager::Burn()
     if (runJobStep(*job, "Building Disk Images...", "Building Disk Images...", &XFileBackup::BuildDiskImages) !=
         kXDialogOK)
     {
-        showError("An error occurred building the disk images to burn.");
+        XString text = "An error occurred building the disk images to burn.";
+        if (job->GetFailure().Length() > 0)
+            text += XString("\r\n\r\n") + job->GetFailure();
+        showError(text.CStr());
         return;
     }
 

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "foundation/XClock.h"
 #include "foundation/XUtf8.h"
 #include "gui/lists/XTextEditView.h"
 #include "gui/views/XNativeWindow.h"
@@ -19,6 +20,8 @@ namespace {
 constexpr int32_t kUndoRecordCost = 24;
 // Trimming never leaves fewer records than this.
 constexpr int32_t kUndoKeep = 6;
+// Typing after a rest this long (in ticks, about milliseconds) starts a new undo run.
+constexpr uint32_t kTypingPause = 1000;
 
 bool before(XPoint const& a, XPoint const& b)
 {
@@ -260,6 +263,12 @@ void XTextEdit::Undo()
     }
 }
 
+void XTextEdit::ClearUndo()
+{
+    m_Undo.clear();
+    m_UndoSize = 0;
+}
+
 void XTextEdit::dropOldestUndoNode()
 {
     m_UndoSize -= costOf(*m_Undo.back());
@@ -282,8 +291,7 @@ void XTextEdit::SetMaxUndoSize(int32_t limit)
 {
     m_UndoLimit = limit;
     if (limit == 0) {
-        m_Undo.clear();
-        m_UndoSize = 0;
+        ClearUndo();
         return;
     }
     while (static_cast<int32_t>(m_Undo.size()) >= kUndoKeep && m_UndoSize > m_UndoLimit)
@@ -517,10 +525,31 @@ bool XTextEdit::typeCharacter(unsigned char key, KeyModifier const& modifiers)
     char c = static_cast<char>(key);
     if (modifiers.HasShift())
         c = XString::IsDigit(c) ? NumericCharUpper(c) : XString::ToUpperCase(c);
-    InsertChar(c);
+    typeInRun(c);
     m_Changed = true;
     SetSelectionRange(m_Cursor, m_Cursor, true);
     return true;
+}
+
+// One undo record per typed character made undo crawl back a letter at a time. A typed
+// character joins the newest record instead when that record is typing that ends where the
+// character goes, the character comes within a pause of the one before, and it does not
+// start a new word (a run holds a word and the spaces after it).
+void XTextEdit::typeInRun(char c)
+{
+    uint32_t const now = XGetTicks();
+    XPoint const at = clampToText(m_Cursor);
+    UndoNode* const run = m_Undo.empty() ? nullptr : m_Undo.front().get();
+    bool const startsWord = c != ' ' && at.x > 0 && charAt(at.x - 1) == " ";
+    bool const joins = run != nullptr && run->typing && run->kind == UndoNode::kInsertion && run->end == at
+                       && !XTicksReached(now, m_LastTyped + kTypingPause) && !startsWord;
+    char const text[2] = {c, 0};
+    InsertString(nullptr, XUString(text), !joins);
+    if (joins)
+        run->end = XPoint(m_Cursor.x, 0);
+    else if (m_UndoLimit != 0 && !m_Undo.empty())
+        m_Undo.front()->typing = true; // the record just added
+    m_LastTyped = now;
 }
 
 void XTextEdit::copySelection()

@@ -45,7 +45,8 @@ constexpr int32_t kXCursorStepDown = 22;
 constexpr int32_t kXCursorStepUp = 23;
 
 // One undo record: an insertion (the range it filled) or a deletion (the range and the
-// text it removed).
+// text it removed). An insertion made by typing grows while the typing goes on, so that
+// undo takes back a run of typing at once.
 struct UndoNode
 {
     enum Kind : int32_t
@@ -57,6 +58,7 @@ struct UndoNode
     XPoint start;
     XPoint end;
     XString text;
+    bool typing = false;
 };
 
 class XTextEdit : public XQView
@@ -97,6 +99,8 @@ public:
     void Backspace();
     // Undoes the newest record; nothing when there is none.
     void Undo();
+    // Drops every record: the text as it stands is where undo stops.
+    void ClearUndo();
     void SetMaxUndoSize(int32_t limit);
     // Takes ownership of the record; at most one old record is dropped per call.
     void AddUndoNode(UndoNode* node);
@@ -208,6 +212,7 @@ private:
     void shiftRight();
     bool commitTimeField(unsigned char key);
     bool typeCharacter(unsigned char key, KeyModifier const& modifiers);
+    void typeInRun(char c);
     bool editingKey(unsigned char key);
     void copySelection();
     void paste();
@@ -226,6 +231,7 @@ private:
     std::vector<std::unique_ptr<UndoNode>> m_Undo; // newest first
     int32_t m_UndoSize = 0;
     int32_t m_UndoLimit = 10000;
+    uint32_t m_LastTyped = 0; // ticks of the last typed character
     bool m_TimeEdit = false;
     bool m_Tracking = false;
     XRGB m_HiliteBack = XRGB(0, 0, 0, 255);

@@ -98,20 +98,27 @@ void XTextEditView::GetText(XString& out) const
 
 void XTextEditView::SetText(XUString const& text)
 {
-    SetText(text, true);
+    SetText(text, false);
 }
 
+// Text the program puts in is where undo stops: without a record of its own, the records
+// before it (which counted in the text it replaces) are dropped, so Ctrl+Z can neither
+// empty the field nor replay old edits into the new text.
 void XTextEditView::SetText(XUString const& text, bool addUndo)
 {
     if (m_Edit == nullptr)
         return;
     if (text.Length() == 0) {
         m_Edit->Clear();
+        if (!addUndo)
+            m_Edit->ClearUndo();
         return;
     }
     if (text == m_Edit->GetText())
         return;
     m_Edit->Clear();
+    if (!addUndo)
+        m_Edit->ClearUndo();
     m_Edit->InsertString(nullptr, text, addUndo);
 }
 
@@ -282,7 +289,7 @@ void XTextEditView::ParseDesc(XMessage& desc)
                                                                                   : GetTemplateForeColor());
     char const* text = nullptr;
     if (desc.FindString("text", &text) == kXNoErr)
-        SetText(XUString(text), true);
+        SetText(XUString(text), false);
     m_Edit->SetFont(GetFont());
     ForEachStyleWord(desc, [this](XString const& word) {
         if (word.EqualsIgnoreCase("noframe"))
@@ -299,7 +306,7 @@ void XTextEditView::ParseDesc(XMessage& desc)
             m_Edit->SetPasswordMode(true);
     });
     if (XParam* param = GetParam())
-        SetText(XUString(param->GetStr()), true);
+        SetText(XUString(param->GetStr()), false);
     // Read for the list's rename-in-place, which asks for it; it changes nothing here.
     bool defaultFocus = false;
     desc.FindBool("defaultFocus", &defaultFocus);
@@ -338,7 +345,7 @@ void XTextEditView::ReceiveMessage(XMessage* message)
         return;
     case kXMsgSetText: {
         char const* text = nullptr;
-        SetText(XUString(message->FindString("text", &text) == kXNoErr && text != nullptr ? text : ""), true);
+        SetText(XUString(message->FindString("text", &text) == kXNoErr && text != nullptr ? text : ""), false);
         bool selectAll = false;
         if (message->FindBool("selectAll", &selectAll) == kXNoErr && selectAll)
             m_Edit->SelectAll();
@@ -355,7 +362,7 @@ void XTextEditView::ParamMessage(unsigned int code, XParam* param, int32_t userD
     if (param == nullptr)
         return;
     if ((code == kParamChanged || code == kParamInputChanged) && param == GetParam()) {
-        SetText(XUString(ParamDisplayText(param)), true);
+        SetText(XUString(ParamDisplayText(param)), false);
         return;
     }
     XControl::ParamMessage(code, param, userData);

@@ -34,8 +34,10 @@ public:
 
     // ---- Text ----------------------------------------------------------------------------
     void GetText(XString& out) const;
+    // The program's text: undo stops at it (no record, the older records dropped).
     void SetText(XUString const& text);
     // An empty text clears without a record; the text already shown changes nothing.
+    // Without addUndo the older records are dropped too; with it the text is recorded.
     virtual void SetText(XUString const& text, bool addUndo);
     void Clear();
     void Insert(XUString const& text, bool addUndo);

@@ -266,18 +266,23 @@ void XQView::ParseDesc(XMessage& desc)
         SetLabel(ReplaceIndexMarkers(XString(text), index, true).CStr(), 0);
     }
 
+    // The colours a description names carry over to the views described after it; a
+    // view's own defaults (a slider's dark back colour, a label's text colour) stay its own.
     XRGB colour;
     if (desc.FindColor("forecolor", colour) == kXNoErr) {
         setColor(m_ForeColor, colour);
         setColor(m_TextColor, colour);
+        s_LastForeColor = m_ForeColor.value();
+        s_LastTextColor = m_TextColor.value();
     }
-    if (desc.FindColor("backcolor", colour) == kXNoErr)
+    if (desc.FindColor("backcolor", colour) == kXNoErr) {
         setColor(m_BackColor, colour);
-    if (desc.FindColor("textcolor", colour) == kXNoErr)
+        s_LastBackColor = m_BackColor.value();
+    }
+    if (desc.FindColor("textcolor", colour) == kXNoErr) {
         setColor(m_TextColor, colour);
-    s_LastForeColor = m_ForeColor.value();
-    s_LastBackColor = m_BackColor.value();
-    s_LastTextColor = m_TextColor.value();
+        s_LastTextColor = m_TextColor.value();
+    }
 
     for (int i = 0; desc.FindString("style", &text, i) == kXNoErr; ++i) {
         XString const words(text);

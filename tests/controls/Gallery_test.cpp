@@ -327,3 +327,66 @@ TEST_F(Gallery, SavedAsAWindowFileAndLoadedBackItKeepsFramesAndColours)
             << NameOf(p.index) << ": " << p.why;
     }
 }
+
+// Every control of the gallery, switched off by a disable parameter (as descriptions do it),
+// must look unlike itself switched on: a disabled control that looks enabled invites clicks
+// that do nothing.
+TEST_F(Gallery, EveryDisabledControlLooksDisabled)
+{
+    XQPopupWindow& window = Build();
+    juce::Image const on = window.createComponentSnapshot(window.getLocalBounds());
+    XParamInfo const switchInfo = StepsRecord(0.0, 1.0, 2);
+    FloatParam disabler(&switchInfo);
+    disabler.ReadValue(1.0, false);
+    std::vector<XControl*> controls;
+    for (size_t i = 0; i < sizeof kGallery / sizeof kGallery[0]; ++i) {
+        if (auto* control = dynamic_cast<XControl*>(Part(window, i))) {
+            control->SetDisableParam(&disabler, 1.0);
+            controls.push_back(control);
+        }
+    }
+    ASSERT_FALSE(controls.empty());
+    juce::Image const off = window.createComponentSnapshot(window.getLocalBounds());
+    SaveTestImage(off, "gallery_disabled");
+    for (XControl* control : controls) {
+        juce::Rectangle<int> const area = window.getLocalArea(control, control->getLocalBounds());
+        int changed = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                changed += PixelAt(on, x, y) != PixelAt(off, x, y) ? 1 : 0;
+        // A tenth of its pixels: a faded label or face, not a stray pixel.
+        EXPECT_GE(changed * 10, area.getWidth() * area.getHeight())
+            << control->GetName() << ": " << changed << " of " << area.getWidth() * area.getHeight()
+            << " pixels differ";
+    }
+}
+
+// A part that names no colours takes those the parts before it named, never the defaults a
+// part of another type gives itself.
+TEST_F(Gallery, OnePartsOwnDefaultsDoNotColourTheNext)
+{
+    for (char const* type : {"slider", "text", "windowframe"}) {
+        SCOPED_TRACE(type);
+        XQPopupWindow window(nullptr, XRect(0, 0, 200, 200), "Defaults", 0);
+        window.GetWindowStyle().saveWindowPos = false;
+        window.Initialize();
+        // The first part describes the window itself.
+        std::string const text = std::string("view:popupwindow\nname:Defaults\n\nview:basic\nname:before\nframe:0,0,20,20\n"
+                                             "forecolor:10,20,30\nbackcolor:200,220,240\n\n")
+                                 + "view:" + type + "\nname:middle\nframe:30,0,90,20\n\n"
+                                 + "view:basic\nname:after\nframe:100,0,120,20\n\n";
+        TemplateParser parser("defaults");
+        parser.BuildTextIntoView(XString(text.c_str()), &window, &window);
+        XQView* after = window.FindChild("after", true);
+        ASSERT_NE(nullptr, after);
+        EXPECT_EQ(XRGB(10, 20, 30, 255), after->GetTemplateForeColor());
+        EXPECT_EQ(XRGB(10, 20, 30, 255), after->GetTemplateTextColor());
+        EXPECT_EQ(XRGB(200, 220, 240, 255), after->GetTemplateBackColor());
+        for (char const* name : {"after", "middle", "before"}) {
+            XQView* part = window.FindChild(name, true);
+            ASSERT_NE(nullptr, part) << name;
+            part->GetParent()->RemoveChild(part);
+            delete part;
+        }
+    }
+}

@@ -7,6 +7,7 @@
 
 #include "gui/controls/SliderPainter.h"
 #include "gui/views/XCursor.h"
+#include "gui/views/XQPopupWindow.h"
 #include "tests/views/RecordingCanvas.h"
 
 #include <cmath>
@@ -37,6 +38,8 @@ juce::MouseEvent MouseAt(juce::Component& c, int x, int y, juce::ModifierKeys mo
                             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, at, now, 1,
                             false);
 }
+
+juce::ModifierKeys const kLeft(juce::ModifierKeys::leftButtonModifier);
 
 class Sliders : public ControlsTest
 {
@@ -158,6 +161,67 @@ TEST_F(Sliders, ModifiersAndButtonsThatStartNoDrag)
     EXPECT_DOUBLE_EQ(pressed, p.GetValue());
     s.MouseUp(XPoint{90, 10}, kXMouseLeft);
     s.SetParam(nullptr);
+}
+
+// The toolkit hands a press to the component under the pointer: the slider's own callbacks,
+// inside a real window that moves when a press on its own surface is dragged.
+TEST_F(Sliders, PressOnADisabledSliderNeitherMovesItNorDragsTheWindow)
+{
+    enum class Off { Switched, ByDisableParameter, DuringTheDrag };
+    struct Case
+    {
+        char const* what;
+        Off off;
+    } const cases[] = {
+        {"switched off", Off::Switched},
+        {"off by its disable parameter", Off::ByDisableParameter},
+        {"switched off after the press", Off::DuringTheDrag},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        XQPopupWindow popup(nullptr, XRect(200, 200, 500, 400), "Drag", 0);
+        popup.GetWindowStyle().saveWindowPos = false;
+        popup.Initialize();
+        popup.Show();
+        XParamInfo const switchInfo = StepsRecord(0.0, 1.0, 2);
+        FloatParam off(&switchInfo);
+        auto* slider = new XSlider(XRect(20, 40, 135, 60), &param, XRGB(200, 200, 200, 255),
+                                   XRGB(40, 40, 40, 255), false);
+        popup.AddChild(slider);
+        param.ReadValue(0.0, false);
+        if (c.off == Off::Switched)
+            slider->SetEnable(false);
+        if (c.off == Off::ByDisableParameter) {
+            slider->SetDisableParam(&off, 1.0);
+            off.ReadValue(1.0, false);
+        }
+        juce::Rectangle<int> const before = popup.getScreenBounds();
+
+        slider->mouseDown(MouseAt(*slider, 7, 10, kLeft)); // on the knob at 0
+        if (c.off == Off::DuringTheDrag)
+            slider->SetEnable(false);
+        slider->mouseDrag(MouseAt(*slider, 90, -150, kLeft));
+        slider->mouseUp(MouseAt(*slider, 90, -150, kLeft));
+
+        EXPECT_EQ(before, popup.getScreenBounds()) << "the window was dragged";
+        EXPECT_DOUBLE_EQ(0.0, param.GetValue());
+        EXPECT_FALSE(slider->IsDragging()) << "the release ends a drag the slider took";
+        EXPECT_TRUE(XCursorVisible());
+        popup.RemoveChild(slider);
+        delete slider;
+    }
+
+    // While the properties editor is shown, a press picks the view to edit, disabled or not.
+    static XQView* picked = nullptr;
+    GetGuiHooks().propertiesSetActiveView = [](XQView* view) {
+        picked = view;
+        return true;
+    };
+    XSlider& off = Add(XRect(0, 0, 115, 20), &param);
+    off.SetEnable(false);
+    off.mouseDown(MouseAt(off, 7, 10, kLeft));
+    off.mouseUp(MouseAt(off, 7, 10, kLeft));
+    EXPECT_EQ(&off, picked);
 }
 
 TEST_F(Sliders, WithoutAParameterThePointerSetsTheControlValue)

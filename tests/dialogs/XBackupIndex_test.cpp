@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <juce_core/juce_core.h>
+
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -32,6 +36,11 @@ std::string Group(std::string const& origBase, std::string const& imageBase)
 std::string File(std::string const& relPath)
 {
     return "    <file relPath=\"" + relPath + "\"/>\r\n";
+}
+
+std::string Folder(std::string const& relPath)
+{
+    return "    <folder relPath=\"" + relPath + "\"/>\r\n";
 }
 
 TEST(BackupIndex, WrittenIndexReadsBackTheSameWithEveryCharacterKept)
@@ -101,6 +110,9 @@ TEST(BackupIndex, HostileDocumentsAreRefusedWhole)
         {"dot component", Document(safeGroup, File("./a"))},
         {"empty component", Document(safeGroup, File("a//b"))},
         {"folder instead of a file", Document(safeGroup, File("a/"))},
+        {"empty folder leaving its base", Document(safeGroup, File("a") + Folder("../x"))},
+        {"absolute empty folder", Document(safeGroup, File("a") + Folder("/etc/x"))},
+        {"empty folder without a path", Document(safeGroup, File("a") + "    <folder/>\r\n")},
         {"empty path", Document(safeGroup, File(""))},
         {"missing path", Document(safeGroup, "    <file/>\r\n")},
         {"backslash parent", Document(safeGroup, File("..\\..\\etc\\passwd"))},
@@ -219,3 +231,41 @@ TEST(BackupIndex, BasesAtTheRootAreAccepted)
 }
 
 } // namespace
+
+// Empty folders travel as "folder" elements after the files. A reader that knows only
+// "file" elements (as readers of older discs do) passes over them and finds the same files;
+// a disc written before them holds no empty folder.
+TEST(BackupIndex, EmptyFoldersReadBackAndLeaveTheFilesAsOlderReadersSeeThem)
+{
+    TempFolder folder;
+    XBackupIndex written;
+    written.name = "K52_Backup";
+    written.discCount = 1;
+    written.origBase = "/home/me/";
+    written.imageBase = "/home/me/";
+    written.relPaths.add("Takes/a.wav");
+    written.folders.add("Sessions/unused");
+    written.folders.add("\xC3\xA9mpty");
+    std::string const path = folder / "K52_Backup_00.dat";
+    ASSERT_EQ(written.Write(path.c_str()), kXNoErr);
+    std::string const text = TempFolder::Read(path);
+
+    XBackupIndex read;
+    ASSERT_EQ(ReadText(text, read), kXNoErr) << text;
+    EXPECT_EQ(read.relPaths, written.relPaths);
+    EXPECT_EQ(read.folders, written.folders);
+
+    std::unique_ptr<juce::XmlElement> const root = juce::XmlDocument::parse(juce::String::fromUTF8(text.c_str()));
+    ASSERT_NE(root, nullptr);
+    juce::XmlElement const* group = root->getChildByName("group");
+    ASSERT_NE(group, nullptr);
+    std::vector<std::string> files;
+    for (auto* item : group->getChildWithTagNameIterator("file"))
+        files.push_back(item->getStringAttribute("relPath").toStdString());
+    EXPECT_EQ(files, std::vector<std::string>{"Takes/a.wav"});
+
+    XBackupIndex older;
+    ASSERT_EQ(ReadText(Document(Group("/src/", "/src/"), File("a.wav")), older), kXNoErr);
+    EXPECT_EQ(older.relPaths.size(), 1);
+    EXPECT_EQ(older.folders.size(), 0);
+}

@@ -411,6 +411,58 @@ TEST_F(BackupTest, WhatADiscCannotHoldIsLeftOutAndListedAndTheRestRestoresThroug
     EXPECT_EQ(Snapshot(outside.Path()), (Tree{{"secret.wav", "outside"}, {"single.wav", "one file outside"}}));
 }
 
+// One file the index cannot name, or cannot read, used to fail the whole backup after the
+// user had agreed to it; empty folders were dropped and hard links split without a word.
+TEST_F(BackupTest, FilesNoDiscCanHoldAreListedBeforehandAndEmptyFoldersAndHardLinksAreKeptAndTold)
+{
+    std::string const root = source / "Audio";
+    WriteTree(root, {{"a.wav", "a"},
+                     {"back\\slash.wav", "b"},
+                     {"caf\xE9.wav", "latin-1"},
+                     {"Bad\xFF/inside.wav", "c"},
+                     {"locked.wav", "no one may read this"}});
+    ASSERT_EQ(chmod((root + "/locked.wav").c_str(), 0), 0);
+    ASSERT_EQ(link((root + "/a.wav").c_str(), (root + "/a again.wav").c_str()), 0);
+    std::filesystem::create_directories(root + "/Sessions/unused");
+    // Root reads any file: the unreadable file is only unreadable to anyone else.
+    bool const lockedIsUnreadable = geteuid() != 0;
+
+    SmallDiscBackup job(1e9);
+    ASSERT_EQ(Prepare(job, {root}), "succeeded");
+    std::vector<std::pair<std::string, std::string>> leftOut;
+    for (XBackupLeftOut const& item : job.GetLeftOut())
+        leftOut.emplace_back(item.path.CStr(), item.reason.CStr());
+    std::vector<std::pair<std::string, std::string>> expected = {
+        {root + "/Bad\xFF", "its name is not UTF-8 text, which a backup index can't store"},
+        {root + "/back\\slash.wav", "its name holds a backslash, which a backup index can't store"},
+        {root + "/caf\xE9.wav", "its name is not UTF-8 text, which a backup index can't store"},
+    };
+    if (lockedIsUnreadable)
+        expected.emplace_back(root + "/locked.wav", "can't be read: Permission denied");
+    std::sort(leftOut.begin(), leftOut.end()); // in listing order, which is not the point here
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(leftOut, expected);
+    std::vector<std::string> hardLinks;
+    for (XString const& path : job.GetHardLinks())
+        hardLinks.push_back(path.CStr());
+    EXPECT_EQ(hardLinks, (std::vector<std::string>{root + "/a again.wav", root + "/a.wav"}));
+    ASSERT_EQ(job.GetEmptyFolders().size(), 1u);
+    EXPECT_STREQ(job.GetEmptyFolders()[0].CStr(), (root + "/Sessions/unused").c_str());
+
+    // The rest is packed, written and restored; the empty folder comes back too.
+    ASSERT_EQ(Build(job), "succeeded") << job.GetFailure().CStr();
+    ASSERT_EQ(Write(job), "succeeded") << job.GetFailure().CStr();
+    chmod((root + "/locked.wav").c_str(), 0600);
+    std::filesystem::rename(root, source / "Audio.gone");
+    XDiskImage reader;
+    EXPECT_EQ(Restore(reader, images / "K52_Backup_00"), "succeeded");
+    Tree restored = {{"a.wav", "a"}, {"a again.wav", "a"}};
+    if (!lockedIsUnreadable)
+        restored["locked.wav"] = "no one may read this";
+    EXPECT_EQ(Snapshot(root), restored);
+    EXPECT_TRUE(std::filesystem::is_directory(root + "/Sessions/unused"));
+}
+
 TEST_F(BackupTest, ASelectedFolderIsTakenUnderItsRealPathSoNoLinkLeadsItsRestoreAway)
 {
     // Two selections whose shared folder holds a link above one of them: stored under the

@@ -429,6 +429,8 @@ TEST_F(FileManagerTest, BackupTellsWhatItLeavesOutBeforeItStarts)
     MakeFile("Mix/final.wav", "final");
     ASSERT_EQ(mkfifo((m_Path + "Mix/pipe").c_str(), 0600), 0);
     ASSERT_EQ(symlink((m_Path + "Mix/gone").c_str(), (m_Path + "Mix/broken").c_str()), 0);
+    MakeFile("Mix/back\\slash.wav", "an index can't name it");
+    ASSERT_EQ(link((m_Path + "take.wav").c_str(), (m_Path + "Mix/take again.wav").c_str()), 0);
     XQFileManager& manager = Attach(Flags(true, false, false));
     MessageCatcher catcher;
     TestApp().AddEchoTarget(&catcher, kXMsgBurnDiscImages);
@@ -444,11 +446,15 @@ TEST_F(FileManagerTest, BackupTellsWhatItLeavesOutBeforeItStarts)
     std::string const& told = answers.texts.front();
     EXPECT_NE(told.find(m_Path + "Mix/broken (a link that leads nowhere)"), std::string::npos) << told;
     EXPECT_NE(told.find(m_Path + "Mix/pipe (a pipe)"), std::string::npos) << told;
+    EXPECT_NE(told.find(m_Path + "Mix/back\\slash.wav (its name holds a backslash"), std::string::npos) << told;
+    // Hard links are stored, but each name as a copy of its own: the user is told so.
+    EXPECT_NE(told.find("hard links"), std::string::npos) << told;
+    EXPECT_NE(told.find(m_Path + "Mix/take again.wav"), std::string::npos) << told;
     // Continuing backs up the rest.
-    ASSERT_EQ(1u, catcher.messages.size());
+    ASSERT_EQ(1u, catcher.messages.size()) << (answers.texts.empty() ? "" : answers.texts.back());
     void* pointer = nullptr;
     ASSERT_EQ(kXNoErr, catcher.messages[0].FindPointer("discImage", &pointer));
-    EXPECT_EQ(2, static_cast<int>(static_cast<XDiskImage*>(pointer)->GetFiles().GetCount()));
+    EXPECT_EQ(3, static_cast<int>(static_cast<XDiskImage*>(pointer)->GetFiles().GetCount()));
 }
 
 TEST_F(FileManagerTest, SharingPostsTheActivePanesFile)

@@ -3,6 +3,7 @@
 
 #include "TextEditTestSupport.h"
 
+#include "foundation/XClock.h"
 #include "gui/views/XNativeWindow.h"
 #include "runtime/XClipboard.h"
 
@@ -164,13 +165,15 @@ TEST_F(TextEdit, KeyResultsAndRefusals)
     EXPECT_EQ("axb", Text(edit));
 }
 
-TEST_F(TextEdit, EscapeUndoesOneCharacterAndLeaves)
+TEST_F(TextEdit, EscapeUndoesOneRunAndLeaves)
 {
+    XManualClock clock(5000000000ull);
+    XScopedClock scoped(&clock);
     RecordingField* field = Field("", 0);
     XTextEdit* edit = field->GetEdit();
-    Type(edit, "ab");
+    Type(edit, "ab cd");
     EXPECT_FALSE(Press(edit, kXKeyEscape));
-    EXPECT_EQ("a", Text(edit));
+    EXPECT_EQ("ab ", Text(edit));
     EXPECT_EQ(nullptr, XTextEdit::FocusEdit()) << "Escape gives up the focus";
     EXPECT_FALSE(edit->IsChanged());
     field->MakeFocus(true);
@@ -185,6 +188,60 @@ TEST_F(TextEdit, EscapeUndoesOneCharacterAndLeaves)
     EXPECT_EQ("", std::string(second->GetUndoNode(0)->text.CStr()));
     Press(second, kXKeyEscape);
     EXPECT_EQ("xy", Text(second));
+}
+
+// Ctrl+Z takes typing back a word, or what was typed up to a pause, at a time, and stops at
+// the text the program put in the field.
+TEST_F(TextEdit, UndoTakesTypingBackInRunsAndStopsAtTheProgramsText)
+{
+    struct Step
+    {
+        uint32_t pauseMs;     // the rest before this step
+        char const* program;  // the program sets this text, when not null
+        unsigned char key;    // a key pressed before the typing, when not 0
+        char const* typed;
+    };
+    struct Case
+    {
+        char const* what;
+        char const* start; // the program's text; the cursor after it
+        std::vector<Step> steps;
+        char const* typedText;
+        std::vector<std::string> afterEachUndo;
+    } const cases[] = {
+        {"a word is one run", "", {{0, nullptr, 0, "hello"}}, "hello", {"", ""}},
+        {"each word and the spaces after it", "", {{0, nullptr, 0, "big  red"}}, "big  red", {"big  ", "", ""}},
+        {"a pause ends a run", "", {{0, nullptr, 0, "ab"}, {1500, nullptr, 0, "cd"}}, "abcd", {"ab", "", ""}},
+        {"a short rest does not", "", {{0, nullptr, 0, "ab"}, {300, nullptr, 0, "cd"}}, "abcd", {"", ""}},
+        {"moving the cursor ends a run", "", {{0, nullptr, 0, "ab"}, {0, nullptr, kXKeyLeft, "x"}}, "axb",
+         {"ab", "", ""}},
+        {"never past the program's text", "Gain", {{0, nullptr, 0, "xy"}}, "Gainxy", {"Gain", "Gain"}},
+        {"the program's new text drops the edits before it", "a",
+         {{0, nullptr, 0, "bc"}, {0, "Level", 0, ""}, {0, nullptr, 0, "s"}}, "Levels", {"Level", "Level"}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        XManualClock clock(5000000000ull);
+        XScopedClock scoped(&clock);
+        RecordingField* field = Field("", 0);
+        XTextEdit* edit = field->GetEdit();
+        field->SetText(XUString(c.start));
+        for (Step const& step : c.steps) {
+            clock.AdvanceMilliseconds(step.pauseMs);
+            if (step.program != nullptr)
+                field->SetText(XUString(step.program));
+            if (step.key != 0)
+                Press(edit, step.key);
+            Type(edit, step.typed);
+        }
+        EXPECT_EQ(c.typedText, Text(edit));
+        std::vector<std::string> texts;
+        for (size_t i = 0; i < c.afterEachUndo.size(); ++i) {
+            EXPECT_TRUE(Press(edit, 'z', kControl));
+            texts.push_back(Text(edit));
+        }
+        EXPECT_EQ(c.afterEachUndo, texts);
+    }
 }
 
 TEST_F(TextEdit, UndoRecordsAreTrimmedOneAtATimeAndNeverBelowSix)
