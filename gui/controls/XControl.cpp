@@ -494,9 +494,17 @@ bool XControl::MouseDown(XPoint const& point, unsigned int button)
     return false;
 }
 
+// Only a control switched off (by itself or its disable parameter) keeps its press: a
+// label that simply takes no input answers IsEnabled() false as well, and a press on it
+// still goes on to what lies below, so the window drags from its texts.
+bool XControl::takesNoPress() const
+{
+    return !XControl::IsEnabled();
+}
+
 void XControl::mouseDown(juce::MouseEvent const& event)
 {
-    if (!IsEnabled()) {
+    if (takesNoPress()) {
         // The properties editor still picks it: a press there chooses what to edit.
         if (event.originalComponent == this)
             GetGuiHooks().propertiesSetActiveView(this);
@@ -508,7 +516,7 @@ void XControl::mouseDown(juce::MouseEvent const& event)
 
 void XControl::mouseDrag(juce::MouseEvent const& event)
 {
-    if (IsEnabled())
+    if (!takesNoPress())
         XQView::mouseDrag(event);
 }
 
@@ -516,7 +524,7 @@ void XControl::mouseUp(juce::MouseEvent const& event)
 {
     bool const taken = m_PressTaken;
     m_PressTaken = false;
-    if (IsEnabled())
+    if (!takesNoPress())
         XQView::mouseUp(event);
     else if (taken) {
         MouseUp(XPoint{event.x, event.y}, event.mods.isRightButtonDown() ? kXMouseRight : kXMouseLeft);

@@ -135,6 +135,7 @@ protected:
     void StoreValue(uint32_t value) { m_Value = value; }
 
 private:
+    bool takesNoPress() const;
     void forgetParam();
     void forgetDisableParam();
     void readStyleWords(XMessage& desc);

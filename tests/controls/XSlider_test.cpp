@@ -6,6 +6,7 @@
 #include "ControlTestSupport.h"
 
 #include "gui/controls/SliderPainter.h"
+#include "gui/controls/XText.h"
 #include "gui/views/XCursor.h"
 #include "gui/views/XQPopupWindow.h"
 #include "tests/views/RecordingCanvas.h"
@@ -222,6 +223,27 @@ TEST_F(Sliders, PressOnADisabledSliderNeitherMovesItNorDragsTheWindow)
     off.mouseDown(MouseAt(off, 7, 10, kLeft));
     off.mouseUp(MouseAt(off, 7, 10, kLeft));
     EXPECT_EQ(&off, picked);
+}
+
+// A label takes no input, but it is not switched off: a press on it goes on to the window
+// below, which drags, as a press on the window's own surface does.
+TEST_F(Sliders, PressOnAPlainLabelStillDragsTheWindow)
+{
+    XQPopupWindow popup(nullptr, XRect(200, 200, 500, 400), "Drag", 0);
+    popup.GetWindowStyle().saveWindowPos = false;
+    popup.Initialize();
+    popup.Show();
+    auto* label = new XText(XRect(20, 40, 135, 60), "Version 1.00");
+    popup.AddChild(label);
+    juce::Rectangle<int> const before = popup.getScreenBounds();
+
+    label->mouseDown(MouseAt(*label, 7, 10, kLeft));
+    label->mouseDrag(MouseAt(*label, 47, 40, kLeft));
+    label->mouseUp(MouseAt(*label, 47, 40, kLeft));
+
+    EXPECT_NE(before, popup.getScreenBounds()) << "the press stopped at the label";
+    popup.RemoveChild(label);
+    delete label;
 }
 
 TEST_F(Sliders, WithoutAParameterThePointerSetsTheControlValue)
