@@ -127,6 +127,8 @@ void XSettingsFile::load(bool atStart)
         m_Known = bytes;
         m_Entries.clear();
         m_Index.clear();
+        m_Entries.reserve(entries.size());
+        m_Index.reserve(entries.size());
         for (Entry const& entry : entries)
             put(entry.name, entry.value);
         for (auto const& unsaved : m_Unsaved)
