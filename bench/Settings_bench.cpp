@@ -26,16 +26,29 @@ std::string const& fileOf(int entries)
     auto found = files.find(entries);
     if (found != files.end())
         return found->second;
-    static std::string const folder = [] {
-        char name[] = "/tmp/orv-bench-settings-XXXXXX";
-        return std::string(mkdtemp(name) != nullptr ? name : "/tmp");
-    }();
+    // Removed with its files when the program ends.
+    static struct Folder
+    {
+        std::string path;
+        Folder()
+        {
+            char name[] = "/tmp/orv-bench-settings-XXXXXX";
+            if (mkdtemp(name) != nullptr)
+                path = name;
+        }
+        ~Folder()
+        {
+            for (auto const& made : files)
+                std::remove(made.second.c_str());
+            rmdir(path.c_str());
+        }
+    } const folder;
     std::vector<XSettingsFile::Entry> list;
     char const* const sides[] = {"left", "top", "right", "bottom"};
     for (int i = 0; i < entries; ++i)
         list.push_back({juce::String("/windows/Window ") + juce::String(i / 4) + "/" + sides[i % 4],
                         juce::String(100 + i % 700)});
-    std::string const path = folder + "/Bench" + std::to_string(entries) + ".prf";
+    std::string const path = folder.path + "/Bench" + std::to_string(entries) + ".prf";
     std::string const text = XSettingsFile::Format(list);
     if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
         std::fwrite(text.data(), 1, text.size(), file);
