@@ -2,12 +2,11 @@
 
 #include "foundation/XLog.h"
 #include "foundation/XUtf8.h"
-#include "platform/common/DamagedFile.h"
 #include "runtime/XApplication.h"
+#include "runtime/XSettingsFile.h"
 
-#include <juce_data_structures/juce_data_structures.h>
+#include <juce_core/juce_core.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -35,61 +34,29 @@ juce::File configFolder()
     return juce::File(juce::String::fromUTF8(folder.data(), static_cast<int>(folder.size())));
 }
 
-// Said on standard error, for whoever started the program, and in the program's log.
-void report(std::string const& text)
+juce::String trusted(XString const& text)
 {
-    std::fprintf(stderr, "%s\n", text.c_str());
-    WriteLog("%s", text.c_str());
+    std::string const utf8 = XToTrustedUtf8(text.CStr());
+    return juce::String::fromUTF8(utf8.data(), static_cast<int>(utf8.size()));
 }
 
-std::unique_ptr<juce::PropertiesFile> makeFile(XString const& maker, XString const& product)
+std::unique_ptr<XSettingsFile> makeFile(XString const& maker, XString const& product)
 {
-    juce::PropertiesFile::Options options;
-    options.applicationName = juce::String(product.CStr());
-    options.filenameSuffix = "prf";
-    options.folderName = juce::String(maker.CStr());
-    options.commonToAllUsers = false;
-    options.ignoreCaseOfKeyNames = true;
-    // Every change is written at once: a delayed save needs a timer, and so a running
-    // message loop, and a change made just before the program ends would be lost.
-    options.millisecondsBeforeSaving = 0;
-    juce::File const file = configFolder()
-                                .getChildFile(options.folderName)
-                                .getChildFile(options.applicationName)
-                                .withFileExtension(options.filenameSuffix);
-    auto properties = std::make_unique<juce::PropertiesFile>(file, options);
-    if (properties->isValidFile())
-        return properties;
-
-    // The file is there but cannot be read (a hand edit with a stray '&', a file cut
-    // short). The first change would overwrite it with nothing but that change, so the
-    // user's entries are kept aside before the program starts on its defaults.
-    std::string const path = file.getFullPathName().toStdString();
-    std::string why;
-    std::string const aside = MoveDamagedFileAside(path, &why);
-    std::string text = std::string(product.CStr()) + ": the settings file \"" + path + "\" cannot be read; ";
-    if (aside.empty()) {
-        // Left where it is, and never overwritten.
-        options.doNotSave = true;
-        text += "it could not be moved aside (" + why + "), so this run starts on the defaults and saves no setting.";
-    } else {
-        text += "it was kept as \"" + aside + "\" and the program starts on the defaults.";
-    }
-    report(text);
-    return std::make_unique<juce::PropertiesFile>(aside.empty() ? juce::File() : file, options);
+    juce::File const file =
+        configFolder().getChildFile(trusted(maker)).getChildFile(trusted(product)).withFileExtension("prf");
+    return std::make_unique<XSettingsFile>(file.getFullPathName().toStdString(), product.CStr());
 }
 
-juce::PropertiesFile*& sharedFile()
+XSettingsFile*& sharedFile()
 {
-    static juce::PropertiesFile* file = nullptr;
+    static XSettingsFile* file = nullptr;
     return file;
 }
 
-// Made once and then kept until the process ends. A function-local static is destroyed
-// before the toolkit's own statics, which the file still uses while it goes away.
+// Made once and then kept until the process ends.
 void createSharedFile(XString const& maker, XString const& product)
 {
-    static std::unique_ptr<juce::PropertiesFile> owner = makeFile(maker, product);
+    static std::unique_ptr<XSettingsFile> owner = makeFile(maker, product);
     sharedFile() = owner.get();
 }
 
@@ -128,9 +95,9 @@ XSettings::XSettings(char const* maker, char const* product)
         createSharedFile(m_Maker, m_Product);
 }
 
-juce::PropertiesFile* XSettings::GetPropertiesFile()
+std::string XSettings::GetFilePath()
 {
-    return sharedFile();
+    return sharedFile() != nullptr ? sharedFile()->GetPath() : std::string();
 }
 
 void XSettings::SetPath(char const* maker, char const* product)
@@ -176,19 +143,18 @@ juce::String XSettings::propertyKey(char const* name) const
 
 bool XSettings::EntryExists(char const* name)
 {
-    juce::PropertiesFile* file = sharedFile();
-    return file != nullptr && file->containsKey(propertyKey(name));
+    XSettingsFile* file = sharedFile();
+    return file != nullptr && file->Contains(propertyKey(name));
 }
 
 XStatus XSettings::writeValue(char const* name, juce::var const& value)
 {
-    juce::PropertiesFile* file = sharedFile();
+    XSettingsFile* file = sharedFile();
     if (file == nullptr)
         return kXErrFailed;
-    file->setValue(propertyKey(name), value);
     // The change is saved at once; a save that failed (now or at an earlier write, whose
     // change is still waiting) must not pass for a stored setting.
-    return file->saveIfNeeded() ? kXNoErr : kXErrFailed;
+    return file->Set(propertyKey(name), value.toString()) ? kXNoErr : kXErrFailed;
 }
 
 XStatus XSettings::WriteEntryBool(char const* name, bool value)
@@ -225,32 +191,41 @@ XStatus XSettings::WriteEntryPoint(char const* name, XPoint const& value)
 
 bool XSettings::ReadEntryBool(char const* name, bool defaultValue)
 {
-    juce::PropertiesFile* file = sharedFile();
-    return file != nullptr && file->getBoolValue(propertyKey(name), defaultValue);
+    XSettingsFile* file = sharedFile();
+    juce::String value;
+    if (file == nullptr)
+        return false;
+    return file->Get(propertyKey(name), value) ? value.getIntValue() != 0 : defaultValue;
 }
 
 int32_t XSettings::ReadEntryLong(char const* name, int32_t defaultValue)
 {
-    juce::PropertiesFile* file = sharedFile();
-    return file != nullptr ? file->getIntValue(propertyKey(name), defaultValue) : 0;
+    XSettingsFile* file = sharedFile();
+    juce::String value;
+    if (file == nullptr)
+        return 0;
+    return file->Get(propertyKey(name), value) ? value.getIntValue() : defaultValue;
 }
 
 double XSettings::ReadEntryDouble(char const* name, double defaultValue)
 {
-    juce::PropertiesFile* file = sharedFile();
-    return file != nullptr ? file->getDoubleValue(propertyKey(name), defaultValue) : 0.0;
+    XSettingsFile* file = sharedFile();
+    juce::String value;
+    if (file == nullptr)
+        return 0.0;
+    return file->Get(propertyKey(name), value) ? value.getDoubleValue() : defaultValue;
 }
 
 char const* XSettings::ReadEntryStr(char const* name, char const* defaultValue)
 {
-    juce::PropertiesFile* file = sharedFile();
+    XSettingsFile* file = sharedFile();
     XString& text = entryText();
     text = "";
     if (file != nullptr)
     {
-        juce::String const key = propertyKey(name);
-        if (file->containsKey(key))
-            text = toEightBit(file->getValue(key));
+        juce::String value;
+        if (file->Get(propertyKey(name), value))
+            text = toEightBit(value);
         else
             text = defaultValue != nullptr ? defaultValue : "";
     }

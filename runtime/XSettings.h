@@ -6,18 +6,18 @@
 // a timer or a running message loop and nothing is lost when the program ends.
 //
 // The file: $XDG_CONFIG_HOME (else ~/.config) / <maker> / <product>.prf; the first
-// XSettings of the process decides it. Keys are "/group/path/entry", any case. A file that
-// is there but cannot be read (a hand edit gone wrong) is moved aside as
-// "<product>.prf.damaged" before anything could overwrite it, which is said on standard
-// error and in the log; the store then starts empty.
+// XSettings of the process decides it. Keys are "/group/path/entry", any case. The file is
+// read again when it changed on disk (a hand edit while the program runs); one that cannot
+// be used is said and kept (XSettingsFile.h tells how).
 
 #include "foundation/XString.h"
 #include "foundation/XTypes.h"
 #include "foundation/XValueTypes.h"
 
 #include <cstdint>
+#include <string>
 
-namespace juce { class PropertiesFile; class String; class var; }
+namespace juce { class String; class var; }
 
 class XSettings
 {
@@ -57,8 +57,8 @@ public:
     XString const& GetMakerName() const { return m_Maker; }
     XString const& GetProductName() const { return m_Product; }
 
-    // The shared file: null before the first XSettings.
-    static juce::PropertiesFile* GetPropertiesFile();
+    // The shared file's path: empty before the first XSettings.
+    static std::string GetFilePath();
 
 private:
     XString keyFor(char const* name) const;

@@ -3,9 +3,13 @@
 #include "foundation/XFile.h"
 #include "foundation/XFileSave.h"
 #include "foundation/XLog.h"
+#include "foundation/XReadFile.h"
+#include "platform/common/DamagedFile.h"
+#include "runtime/XApplication.h"
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -79,30 +83,51 @@ XStatus XSystemPrefs::Load(char const* path)
 {
     if (path == nullptr || path[0] == '\0')
         return kXErrFileMissing;
-    XFile file(path);
-    if (file.Open(kXFileLoadMode) != kXNoErr)
+    std::string bytes;
+    std::string why;
+    bool tooLarge = false;
+    XStatus const read = XReadBoundedFile(path, kMaxFileSize - 1, nullptr, bytes, &why, &tooLarge);
+    if (read == kXErrFileMissing)
         return kXErrFileMissing;
-    int64_t const size = file.GetSize();
-    if (size < 0 || size >= kMaxFileSize)
+    if (read != kXNoErr && !tooLarge)
     {
-        file.Close();
+        // Not a file, or one this user may not read: nothing is wrong with what it holds,
+        // so it stays where it is and is never replaced in this run.
+        m_Refused = path;
+        report(std::string("the preferences file \"") + path + "\" " + why +
+               "; it is left where it is, and this run starts on the defaults and saves no preference.");
         return kXErrFailed;
     }
-    std::vector<unsigned char> buffer(kMaxFileSize);
-    unsigned int const length = file.Read(buffer.data(), static_cast<unsigned int>(size));
-    file.Close();
 
     // The bytes come from outside: the length-checked reading refuses anything that is not
     // one whole message, and a refused file must not leave half of itself behind.
-    m_Prefs.MakeEmpty();
-    if (length != size || m_Prefs.UnFlatten(buffer.data(), length) != kXNoErr)
+    if (read == kXNoErr)
     {
+        m_Prefs.MakeEmpty();
+        if (m_Prefs.UnFlatten(reinterpret_cast<unsigned char const*>(bytes.data()), uint32_t(bytes.size())) == kXNoErr)
+        {
+            remember(path, reinterpret_cast<unsigned char const*>(bytes.data()), bytes.size());
+            return kXNoErr;
+        }
         m_Prefs = XMessage(0);
         m_Known = KnownFile();
-        return kXErrVersion;
+        why = "is damaged (not one whole set of preferences)";
     }
-    remember(path, buffer.data(), length);
-    return kXNoErr;
+    // Its values are the user's: kept aside before the first save could replace them.
+    std::string moveError;
+    std::string const aside = MoveDamagedFileAside(path, &moveError);
+    if (aside.empty())
+    {
+        m_Refused = path;
+        report(std::string("the preferences file \"") + path + "\" " + why + "; it could not be moved aside (" +
+               moveError + "), so this run starts on the defaults and saves no preference.");
+    }
+    else
+    {
+        report(std::string("the preferences file \"") + path + "\" " + why + "; it was kept as \"" + aside +
+               "\" and the program starts on the defaults.");
+    }
+    return tooLarge ? kXErrFailed : kXErrVersion;
 }
 
 XStatus XSystemPrefs::Save(char const* path)
@@ -130,6 +155,12 @@ XStatus XSystemPrefs::Save(char const* path)
         m_LastFailure = kXNoErr;
         m_LastFailureSize = 0;
         return kXNoErr;
+    }
+    // A file that could not be read is the user's to mend: it is not replaced.
+    if (path != nullptr && m_Refused == path)
+    {
+        reportSaveFailure(kXErrShortWrite, size, path);
+        return kXErrShortWrite;
     }
     // Never written in place: a crash or a full disk part-way must leave the old file
     // whole, or the next start would refuse it and lose every preference.
@@ -179,6 +210,13 @@ bool XSystemPrefs::unchangedOnDisk(char const* path, std::vector<unsigned char> 
            && number == m_Known.number;
 }
 
+void XSystemPrefs::report(std::string const& text)
+{
+    std::string const line = std::string(::GetProductName().CStr()) + ": " + text;
+    std::fprintf(stderr, "%s\n", line.c_str());
+    WriteLog("%s", line.c_str());
+}
+
 void XSystemPrefs::reportSaveFailure(XStatus status, uint32_t size, char const* path)
 {
     if (status == m_LastFailure && size == m_LastFailureSize)
@@ -189,5 +227,10 @@ void XSystemPrefs::reportSaveFailure(XStatus status, uint32_t size, char const* 
         WriteLog("XApplication::SaveSystemPrefs Failed: %u bytes of preferences, the limit is %u", size,
                  kMaxFileSize - 1);
     else
+    {
         WriteLog("XApplication::SaveSystemPrefs Failed: cannot write \"%s\"", path != nullptr ? path : "");
+        // There may be no log (a home folder that cannot be written holds none either).
+        std::fprintf(stderr, "%s: preferences will not be kept: the preferences file \"%s\" cannot be written.\n",
+                     ::GetProductName().CStr(), path != nullptr ? path : "");
+    }
 }

@@ -50,6 +50,9 @@ public:
     // Replaces the values with the file's message. 0 when loaded. kXErrFileMissing for no
     // file (values unchanged); kXErrFailed for a file of kMaxFileSize bytes or more (values
     // unchanged); kXErrVersion for bytes that are not one whole message (values emptied).
+    // Either of those files is moved aside as "<path>.damaged" and said (standard error
+    // and the log). A file that is there but is not a regular file or cannot be read gives
+    // kXErrFailed (values unchanged), is said, stays where it is, and no Save replaces it.
     XStatus Load(char const* path);
     // Only when changed: replaces the file with the flattened values and clears the mark.
     // The values are written beside the file and renamed over it, never written in place.
@@ -62,6 +65,8 @@ public:
     XStatus Save(char const* path);
 
 private:
+    // Said on standard error, for whoever started the program, and in the log.
+    static void report(std::string const& text);
     // Logs a failed save unless the same failure was the last one logged, so that a save
     // retried by the idle work does not fill the log.
     void reportSaveFailure(XStatus status, uint32_t size, char const* path);
@@ -82,6 +87,8 @@ private:
 
     XMessage m_Prefs;
     KnownFile m_Known;
+    // A file Load found but could not read; never replaced.
+    std::string m_Refused;
     std::atomic<bool> m_Changed{false};
     XStatus m_LastFailure = kXNoErr;
     uint32_t m_LastFailureSize = 0;

@@ -4,8 +4,6 @@
 #include "platform/launch/AudioSetupTool.h"
 #include "runtime/XSettings.h"
 
-#include <juce_data_structures/juce_data_structures.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -24,8 +22,7 @@ std::string commandText(AudioSetupLaunch const& launch)
 // Where the user sets the entry: the settings file itself, the home folder written "~".
 std::string settingsFileText()
 {
-    juce::PropertiesFile* file = XSettings::GetPropertiesFile();
-    std::string path = file != nullptr ? file->getFile().getFullPathName().toStdString() : std::string();
+    std::string path = XSettings::GetFilePath();
     char const* home = std::getenv("HOME");
     if (home != nullptr && home[0] == '/' && path.rfind(std::string(home) + "/", 0) == 0)
         path = "~" + path.substr(std::strlen(home));

@@ -7,8 +7,10 @@
 #include <cstring>
 #include <limits>
 #include <set>
+#include <string>
 #include <vector>
 
+#include "foundation/XReadFile.h"
 #include "foundation/XUtf8.h"
 
 juce::String ToJuceString(char const* text)
@@ -247,12 +249,10 @@ juce::Image DecodeImage(void const* data, size_t size)
 
 juce::Image DecodeImageFile(juce::File const& file)
 {
-    if (!file.existsAsFile())
+    std::string bytes;
+    if (XReadBoundedFile(file.getFullPathName().toRawUTF8(), XFileBound::kPicture, "picture", bytes) != kXNoErr)
         return {};
-    juce::FileInputStream stream(file);
-    if (!stream.openedOk())
-        return {};
-    return decodeByContent(stream);
+    return DecodeImage(bytes.data(), bytes.size());
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "gui/views/XResourceMgr.h"
 
 #include "foundation/XLog.h"
+#include "foundation/XReadFile.h"
 #include "gui/views/ToolkitAdapters.h"
 #include "gui/views/XImage.h"
 #include "runtime/XApplication.h"
@@ -13,6 +14,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -185,7 +187,11 @@ XString XResourceMgr::findArchive(bool fromDisk)
     path.EnsureDelimited();
     path += "System.rsc";
     juce::File const file(ToJuceString(path.CStr()));
-    if (!file.existsAsFile()) {
+    std::string why;
+    XStatus const usable = XCheckBoundedFile(path.CStr(), XFileBound::kPack, nullptr, &why);
+    if (usable == kXErrFailed)
+        return XString::Formatted("the resource archive \"%s\" %s", path.CStr(), why.c_str());
+    if (usable == kXErrFileMissing) {
         // Loose files in place of the archive are a developer's set-up, and fine.
         XString skins(folder);
         skins.EnsureDelimited();
@@ -269,7 +275,10 @@ void XResourceMgr::GetTextFile(XString& text, char const* path)
         text = XString(static_cast<char const*>(data.getData()), static_cast<int>(data.getSize()));
         return;
     }
-    text.LoadFile(ResolveDiskPath(path).CStr());
+    text = XString();
+    std::string bytes;
+    if (XReadBoundedFile(ResolveDiskPath(path).CStr(), XFileBound::kList, "resource file", bytes) == kXNoErr)
+        text = XString(bytes.data(), static_cast<int>(bytes.size()));
 }
 
 XImage* XResourceMgr::LoadImageResource(char const* path)
@@ -395,7 +404,12 @@ XStatus XResourceMgr::LoadTemplateResource(char const* path, XString& text)
         text = XString(static_cast<char const*>(data.getData()), static_cast<int>(data.getSize()));
         return kXNoErr;
     }
-    return text.LoadFile(ResolveDiskPath(path).CStr()) ? kXNoErr : kXErrFailed;
+    std::string bytes;
+    if (XReadBoundedFile(ResolveDiskPath(path).CStr(), XFileBound::kDescription, "template", bytes) != kXNoErr ||
+        bytes.empty())
+        return kXErrFailed;
+    text = XString(bytes.data(), static_cast<int>(bytes.size()));
+    return kXNoErr;
 }
 
 void XResourceMgr::AddTemplate(char const* name, char* data, int32_t size)
@@ -416,18 +430,13 @@ void XResourceMgr::AddImage(char const* name, char* data, int32_t size)
 
 void XResourceMgr::LoadResourceFile(XString& path, bool images)
 {
-    juce::File const file(ToJuceString(ResolveDiskPath(path.CStr()).CStr()));
-    if (!file.existsAsFile())
-        return;
-    juce::int64 const size = file.getSize();
-    if (size <= 0 || size > static_cast<juce::int64>(kMaxPackSize))
-        return;
-    juce::MemoryBlock data;
-    if (!file.loadFileAsData(data) || static_cast<juce::int64>(data.getSize()) != size)
+    std::string data;
+    if (XReadBoundedFile(ResolveDiskPath(path.CStr()).CStr(), kMaxPackSize, "resource pack", data) != kXNoErr ||
+        data.empty())
         return;
 
-    char* const bytes = static_cast<char*>(data.getData());
-    size_t const total = data.getSize();
+    char* const bytes = &data[0];
+    size_t const total = data.size();
     size_t offset = 0;
     while (offset < total) {
         // A header: "name\nsize" ended by a NUL, then exactly size bytes.

@@ -1,5 +1,6 @@
 #include "gui/views/XSafeXmlReader.h"
 
+#include "foundation/XReadFile.h"
 #include "foundation/XUtf8.h"
 
 #include <cstring>
@@ -336,10 +337,11 @@ std::unique_ptr<juce::XmlElement> XSafeXmlReader::Parse(char const* data, size_t
 
 std::unique_ptr<juce::XmlElement> XSafeXmlReader::ParseFile(juce::File const& file, size_t maxDepth)
 {
-    juce::MemoryBlock bytes;
-    if (!file.existsAsFile() || !file.loadFileAsData(bytes))
+    std::string bytes;
+    if (XReadBoundedFile(file.getFullPathName().toRawUTF8(), XFileBound::kDescription, "description file", bytes) !=
+        kXNoErr)
         return nullptr;
-    return Parse(static_cast<char const*>(bytes.getData()), bytes.getSize(), maxDepth);
+    return Parse(bytes.data(), bytes.size(), maxDepth);
 }
 
 bool XSafeXmlReader::IsXmlChar(uint32_t c)

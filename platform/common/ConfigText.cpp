@@ -1,12 +1,11 @@
 #include "platform/common/ConfigText.h"
 
+#include "platform/common/RegularFile.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -149,45 +148,5 @@ bool ParseConfigNumber(const std::string& text, uint32_t& value)
 
 bool ReadConfigFile(const std::string& path, std::string& text, std::string& error)
 {
-    text.clear();
-    // Not blocking, so that opening a pipe with no writer returns at once.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        error = std::string("cannot be read (") + std::strerror(errno) + ")";
-        return false;
-    }
-    struct stat info;
-    bool ok = fstat(fd, &info) == 0;
-    if (!ok)
-        error = std::string("cannot be read (") + std::strerror(errno) + ")";
-    else if (S_ISDIR(info.st_mode))
-        error = "is a folder, not a file";
-    else if (!S_ISREG(info.st_mode))
-        error = "is not a regular file";
-    else if (static_cast<unsigned long long>(info.st_size) > kMaxConfigFileBytes)
-        error = "is larger than 1 MiB";
-    ok = ok && error.empty();
-    // A file that grows while it is read (or tells no size) is stopped one byte past the
-    // limit.
-    char buffer[65536];
-    while (ok) {
-        const ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            error = std::string("cannot be read (") + std::strerror(errno) + ")";
-            ok = false;
-        } else if (got == 0) {
-            break;
-        } else if (text.size() + static_cast<size_t>(got) > kMaxConfigFileBytes) {
-            error = "is larger than 1 MiB";
-            ok = false;
-        } else {
-            text.append(buffer, static_cast<size_t>(got));
-        }
-    }
-    close(fd);
-    if (!ok)
-        text.clear();
-    return ok;
+    return ReadRegularFile(path, kMaxConfigFileBytes, text, error) == RegularFileRead::Read;
 }

@@ -84,7 +84,7 @@ TEST_F(AudioSetupTest, MissingToolIsLoggedAndNothingElse)
     const std::string told = outcome.problem.CStr();
     for (const std::string& part : {std::string("Tried: %s%n%x, no-such-tool."), std::string("\"AudioSetupTool\""),
                                     std::string("\"Prefs\""),
-                                    XSettings::GetPropertiesFile()->getFile().getFullPathName().toStdString()})
+                                    XSettings::GetFilePath()})
         EXPECT_NE(told.find(part), std::string::npos) << part << " in " << told;
 }
 

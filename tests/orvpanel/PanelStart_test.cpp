@@ -160,7 +160,7 @@ TEST_F(PanelStart, StartMadeWhileTheFirstIsEndingStartsOnceItHasEnded)
     EXPECT_TRUE(user->WaitUntilGone(kPanelWindowName, kPanelWaitMs));
 }
 
-// A hand-edited settings file with one unescaped '&' cannot be read: it is kept aside, with
+// A hand-edited settings file with one unescaped '&' is damaged: it is kept aside, with
 // the user's entries in it, said on standard error and in the log, and the panel starts on
 // its defaults.
 TEST_F(PanelStart, UnreadableSettingsFileIsKeptAsideAndSaid)
@@ -174,12 +174,43 @@ TEST_F(PanelStart, UnreadableSettingsFileIsKeptAsideAndSaid)
     TempFolder::Write(file, text);
     ASSERT_TRUE(start({"XDG_CONFIG_HOME=" + config})->Started());
     ASSERT_TRUE(waitForWindow().found) << panel().Output();
-    std::string const said = "ORVPanel: the settings file \"" + file + "\" cannot be read; it was kept as \"" + file +
+    std::string const said = "ORVPanel: the settings file \"" + file +
+                             "\" is damaged (not a settings list); it was kept as \"" + file +
                              ".damaged\" and the program starts on the defaults.";
     EXPECT_NE(std::string::npos, panel().Output().find(said)) << panel().Output();
     EXPECT_EQ(0, stop());
     EXPECT_EQ(text, TempFolder::Read(file + ".damaged"));
     EXPECT_NE(std::string::npos, TempFolder::Read(folder / "data/ORVPanel/log.txt").find(said));
+}
+
+// A pipe in place of the settings file or of prefs.mac used to stop the panel before its
+// window for good. Each is said with its name, left where it is, and the panel starts on
+// its defaults.
+TEST_F(PanelStart, PipeInPlaceOfASettingsFileIsSaidAndThePanelStarts)
+{
+    struct Case
+    {
+        char const* what;
+        std::string file;   // below the configuration folder
+    } const cases[] = {
+        {"settings file", "/Velmoran/ORVPanel.prf"},
+        {"preferences file", "/ORVPanel/prefs.mac"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string const config = folder / (std::string("config-") + c.what);
+        std::string const file = config + c.file;
+        std::filesystem::create_directories(file.substr(0, file.rfind('/')));
+        ASSERT_EQ(0, mkfifo(file.c_str(), 0644));
+        ASSERT_TRUE(start({"XDG_CONFIG_HOME=" + config}, std::string(c.what) + ".txt")->Started());
+        ASSERT_TRUE(waitForWindow().found) << panel().Output();
+        std::string const said = "ORVPanel: the " + std::string(c.what) + " \"" + file +
+                                 "\" is not a regular file (a pipe, a device or a socket); it is left where it is";
+        EXPECT_NE(std::string::npos, panel().Output().find(said)) << panel().Output();
+        EXPECT_EQ(0, stop(SIGTERM)) << panel().Output();
+        struct stat info;
+        EXPECT_TRUE(lstat(file.c_str(), &info) == 0 && S_ISFIFO(info.st_mode));
+    }
 }
 
 // Installed where the user may not write, or shared between users: the panel reads its

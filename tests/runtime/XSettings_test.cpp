@@ -46,9 +46,7 @@ std::string StoredValue(char const* key)
 
 TEST(Settings, FileLiesInTheConfigFolderUnderMakerAndProduct)
 {
-    juce::PropertiesFile* file = XSettings::GetPropertiesFile();
-    ASSERT_NE(file, nullptr);
-    EXPECT_EQ(file->getFile().getFullPathName().toStdString(), SettingsEnvironment::FilePath());
+    EXPECT_EQ(XSettings::GetFilePath(), SettingsEnvironment::FilePath());
 }
 
 TEST(Settings, LaterSettingsShareTheFirstFileWhateverTheirNames)
@@ -173,6 +171,80 @@ TEST(Settings, WriteWhoseSaveFailsReportsTheFailure)
     ASSERT_EQ(rmdir(path.c_str()), 0);
     EXPECT_EQ(settings.WriteEntryLong("l", 6), kXNoErr);
     EXPECT_EQ(StoredValue("/blocked/s"), "x");
+}
+
+// A hand edit made while the program runs (the entry a message box tells the user to set)
+// is what the next read gives, and the next save keeps it. The file is edited as the
+// toolkit's own properties file writes it (a new file in its place), and in place with a
+// text of the same length.
+TEST(Settings, HandEditWhileRunningIsSeenAndKeptBySaves)
+{
+    struct Case
+    {
+        char const* what;
+        std::function<void(std::string const&)> edit;   // gives the entry the value
+    } const cases[] = {
+        {"the file replaced",
+         [](std::string const& value) {
+             juce::PropertiesFile::Options options;
+             options.ignoreCaseOfKeyNames = true;
+             options.millisecondsBeforeSaving = -1;
+             juce::PropertiesFile onDisk(juce::File(SettingsEnvironment::FilePath()), options);
+             onDisk.setValue("/Edit/Tool", juce::String(value));
+             ASSERT_TRUE(onDisk.save());
+         }},
+        {"the file rewritten in place",
+         [](std::string const& value) {
+             std::string text = TempFolder::Read(SettingsEnvironment::FilePath());
+             std::string const entry = "name=\"/Edit/Tool\" val=\"";
+             size_t const at = text.find(entry);
+             ASSERT_NE(at, std::string::npos) << text;
+             text.replace(at + entry.size(), value.size(), value);   // every value here is 6 long
+             std::FILE* file = std::fopen(SettingsEnvironment::FilePath().c_str(), "r+");
+             ASSERT_NE(file, nullptr);
+             std::fwrite(text.data(), 1, text.size(), file);
+             std::fclose(file);
+         }},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        XSettings settings;
+        settings.BeginGroup("Edit");
+        ASSERT_EQ(settings.WriteEntryStr("Tool", "before"), kXNoErr);
+        c.edit("edited");
+        EXPECT_STREQ(settings.ReadEntryStr("Tool", ""), "edited");
+        c.edit("second");
+        ASSERT_EQ(settings.WriteEntryLong("other", 1), kXNoErr);
+        EXPECT_EQ(StoredValue("/Edit/Tool"), "second");
+        EXPECT_EQ(StoredValue("/Edit/other"), "1");
+    }
+}
+
+// The file stays the toolkit's properties form both ways: what either writes, the other
+// reads back the same, whatever the text holds.
+TEST(Settings, StoredTextsReadTheSameThroughTheToolkitsPropertiesFile)
+{
+    std::string const texts[] = {"plain", "&<>\"' all five", "two\nlines\tand a tab", "<looks as=\"xml\"/>",
+                                 "  edges  "};
+    XSettings settings;
+    settings.BeginGroup("Texts");
+    juce::PropertiesFile::Options options;
+    options.ignoreCaseOfKeyNames = true;
+    options.millisecondsBeforeSaving = -1;
+    int n = 0;
+    for (std::string const& text : texts) {
+        SCOPED_TRACE(text);
+        std::string const ours = "ours" + std::to_string(n);
+        std::string const theirs = "theirs" + std::to_string(n++);
+        ASSERT_EQ(settings.WriteEntryStr(ours.c_str(), text.c_str()), kXNoErr);
+        EXPECT_EQ(StoredValue(("/Texts/" + ours).c_str()), text);
+        {
+            juce::PropertiesFile onDisk(juce::File(SettingsEnvironment::FilePath()), options);
+            onDisk.setValue("/Texts/" + juce::String(theirs), juce::String(text));
+            ASSERT_TRUE(onDisk.save());
+        }
+        EXPECT_EQ(std::string(settings.ReadEntryStr(theirs.c_str(), "?")), text);
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "foundation/XLog.h"
 #include "runtime/XMessage.h"
+#include "tests/runtime/ChildRun.h"
 #include "tests/runtime/FileTestFolder.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -359,5 +361,70 @@ TEST(SystemPrefsPath, IsTheFileInTheFolder)
     {
         SCOPED_TRACE(c.path);
         EXPECT_STREQ(c.path, XSystemPrefs::PathInFolder(c.folder).CStr());
+    }
+}
+
+// A preferences file that cannot be used is said with its name and why, and kept: one that
+// is not a regular file or may not be read stays where it is and is never replaced; one
+// that is damaged or too large is moved aside, as the settings file is. Each load runs in a
+// process of its own that an alarm ends if it hangs.
+TEST_F(SystemPrefsFile, FileThatCannotBeUsedIsSaidAndKept)
+{
+    std::string const path = PrefsPath();
+    XMessage good(0);
+    good.AddInt32("count", 5);
+    std::string const valid = flattened(good);
+    std::string const large = flattened(messageOfSize(XSystemPrefs::kMaxFileSize));
+    struct Case
+    {
+        char const* what;
+        std::function<void()> prepare;
+        XStatus loaded;
+        std::string said;
+        std::function<bool()> kept;
+    } const cases[] = {
+        {"a pipe", [&] { mkfifo(path.c_str(), 0644); }, kXErrFailed,
+         "\" is not a regular file (a pipe, a device or a socket); it is left where it is, and this run starts on "
+         "the defaults and saves no preference.",
+         [&] {
+             struct stat info;
+             return lstat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
+         }},
+        {"a file this user may not read",
+         [&] {
+             TempFolder::Write(path, valid);
+             chmod(path.c_str(), 0);
+         },
+         kXErrFailed, "\" cannot be read (Permission denied); it is left where it is",
+         [&] {
+             chmod(path.c_str(), 0644);
+             return TempFolder::Read(path) == valid;
+         }},
+        {"a file of the size limit", [&] { TempFolder::Write(path, large); }, kXErrFailed,
+         "\" is larger than 8191 bytes; it was kept as \"" + path + ".damaged\" and the program starts on the defaults.",
+         [&] { return TempFolder::Read(path + ".damaged") == large; }},
+        {"a damaged file", [&] { TempFolder::Write(path, valid.substr(0, 20)); }, kXErrVersion,
+         "\" is damaged (not one whole set of preferences); it was kept as \"" + path + ".damaged\"",
+         [&] { return TempFolder::Read(path + ".damaged") == valid.substr(0, 20); }},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::remove(path.c_str());
+        std::remove((path + ".damaged").c_str());
+        c.prepare();
+        ChildRun const run = RunInChild([&] {
+            ObeyFilePermissions();
+            XSystemPrefs prefs;
+            if (prefs.Load(path.c_str()) != c.loaded)
+                return 2;
+            prefs.WriteLong("count", 9);
+            XStatus const saved = prefs.Save(path.c_str());
+            return (saved == kXNoErr) == TempFolder::Exists(path + ".damaged") ? 0 : 3;
+        });
+        EXPECT_EQ(run.signal, 0) << "the load hung";
+        EXPECT_EQ(run.code, 0) << run.said;
+        EXPECT_NE(run.said.find("the preferences file \"" + path + c.said), std::string::npos) << run.said;
+        EXPECT_TRUE(c.kept());
     }
 }

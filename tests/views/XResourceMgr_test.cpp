@@ -5,6 +5,7 @@
 #include "gui/views/XFont.h"
 #include "gui/views/XImage.h"
 #include "gui/views/XResourceMgr.h"
+#include "gui/views/XSafeXmlReader.h"
 #include "runtime/XApplication.h"
 #include "runtime/XMessage.h"
 #include "runtime/XSettings.h"
@@ -12,8 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -383,3 +388,79 @@ TEST_F(ResourcePaths, PackRecordsBecomeTemplatesUntilOneIsBad)
 }
 
 } // namespace
+
+// A pipe, a device or a huge file put (or linked) where a resource belongs is refused at
+// once, with the file's name and why, and the reader goes on as without that file: a pipe
+// used to stop the program for good, /dev/zero to fill its memory. Each case runs in a
+// process of its own that an alarm ends if the reading hangs.
+TEST_F(ResourcePaths, FilesThatAreNotFilesAreRefusedByName)
+{
+    std::string const sys = m_Folder.System();
+    auto pipeAt = [&](std::string const& path) {
+        juce::File(sys + "/" + path).getParentDirectory().createDirectory();
+        ASSERT_EQ(mkfifo((sys + "/" + path).c_str(), 0644), 0) << path;
+    };
+    auto zeroAt = [&](std::string const& path) {
+        juce::File(sys + "/" + path).getParentDirectory().createDirectory();
+        ASSERT_EQ(symlink("/dev/zero", (sys + "/" + path).c_str()), 0) << path;
+    };
+    XResourceMgr* mgr = XResourceMgr::Instance();
+    struct Case
+    {
+        char const* what;
+        std::function<void()> prepare;
+        std::function<bool()> goesOnWithout;   // true when the file was treated as missing
+        char const* said;                      // a pattern of what standard error says
+    } const cases[] = {
+        {"template", [&] { pipeAt("Skins/Skin1/Dialogs/Piped.txt"); },
+         [&] {
+             XString text;
+             mgr->GetTemplate(text, "Dialogs\\Piped.txt");
+             return text.Length() == 0;
+         },
+         "The template \"[^\"]*/Skins/Skin1/Dialogs/Piped.txt\" is not a regular file"},
+        {"picture", [&] { pipeAt("Skins/Skin1/Images/piped.png"); },
+         [&] { return mgr->GetImage(XString("piped.png")) == nullptr; },
+         "The picture \"[^\"]*/Skins/Skin1/Images/piped.png\" is not a regular file"},
+        {"endless picture", [&] { zeroAt("Skins/Skin1/Images/zero.png"); },
+         [&] { return mgr->GetImage(XString("zero.png")) == nullptr; },
+         "The picture \"[^\"]*/zero.png\" is not a regular file"},
+        {"cursor", [&] { pipeAt("Cursors/piped.png"); },
+         [&] { return mgr->LoadCursorFromImage("piped.png", 0, 0) == juce::MouseCursor::NormalCursor; },
+         "The picture \"[^\"]*/Cursors/piped.png\" is not a regular file"},
+        {"font list", [&] { pipeAt("GlobalFonts.dat"); },
+         [&] { return XFont::LoadDefaults((sys + "//GlobalFonts.dat").c_str()) != kXNoErr; },
+         "The resource file \"[^\"]*/GlobalFonts.dat\" is not a regular file"},
+        {"colour list", [&] { pipeAt("GlobalColors.dat"); },
+         [&] {
+             XColorDictionary colours;
+             colours.Load((sys + "\\GlobalColors.dat").c_str());
+             return true;
+         },
+         "The resource file \"[^\"]*/GlobalColors.dat\" is not a regular file"},
+        {"endless window file", [&] { zeroAt("Skins/Skin1/ui/Main.xml"); },
+         [&] {
+             return XSafeXmlReader::ParseFile(juce::File(mgr->ResolveUIFilePath("Main.xml", false).CStr()), 8) ==
+                    nullptr;
+         },
+         "The description file \"[^\"]*/Skins/Skin1/ui/Main.xml\" is not a regular file"},
+        {"resource archive", [&] { pipeAt("System.rsc"); },
+         [&] {
+             mgr->LoadResources();
+             return true;
+         },
+         "the resource archive \"[^\"]*/System.rsc\" is not a regular file"},
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EXIT(
+            {
+                alarm(10);
+                c.prepare();
+                mgr->AddSkin("Skin1");
+                std::_Exit(c.goesOnWithout() ? 0 : 2);
+            },
+            ::testing::ExitedWithCode(0), c.said);
+    }
+}
