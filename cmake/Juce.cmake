@@ -27,7 +27,9 @@ function(orv_juce_library name)
     ${_defs}
     $<IF:$<CONFIG:Debug>,DEBUG=1;_DEBUG=1,NDEBUG=1>)
   target_compile_options(${name} PRIVATE -w)
-  target_link_libraries(${name} PUBLIC PkgConfig::ORV_JUCE_DEPS Threads::Threads ${CMAKE_DL_LIBS} rt)
+  # The toolkit's headers refuse anything older than C++17, in any program that includes them.
+  target_compile_features(${name} PUBLIC cxx_std_17)
+  target_link_libraries(${name} PUBLIC orv_sanitizer PkgConfig::ORV_JUCE_DEPS Threads::Threads ${CMAKE_DL_LIBS} rt)
 endfunction()
 
 orv_juce_library(orv_juce_gui juce_core juce_events juce_data_structures juce_graphics juce_gui_basics juce_gui_extra)

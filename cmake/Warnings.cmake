@@ -16,7 +16,8 @@ if(DEFINED ENV{CI})
   target_compile_options(orv_warnings INTERFACE -Werror)
 endif()
 
-# Every layer library links this: warnings plus the sanitizer flags of the build.
+# Every layer library: its own folder's sources, our warnings for them, and what a program
+# that links it needs to compile and link against it (C++17, the sanitizer of the build).
 function(orv_layer_library name)
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT _srcs)
@@ -26,5 +27,6 @@ function(orv_layer_library name)
   endif()
   add_library(${name} STATIC ${_srcs})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/..)
-  target_link_libraries(${name} PRIVATE orv_warnings)
+  target_compile_features(${name} PUBLIC cxx_std_17)
+  target_link_libraries(${name} PUBLIC orv_sanitizer PRIVATE orv_warnings)
 endfunction()

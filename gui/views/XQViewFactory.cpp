@@ -1,8 +1,10 @@
 #include "gui/views/XQViewFactory.h"
 
 #include <map>
+#include <set>
 #include <string>
 
+#include "foundation/XLog.h"
 #include "foundation/XString.h"
 #include "gui/views/XQView.h"
 
@@ -23,6 +25,16 @@ std::string keyOf(char const* name)
     return std::string(key.CStr());
 }
 
+// A program that forgot a layer's registration gets empty boxes where its descriptions ask
+// for that layer's views: the log names each such type, once, so that the cause is found.
+void noteUnregistered(char const* name)
+{
+    static std::set<std::string> noted;
+    std::string const key = keyOf(name);
+    if (!key.empty() && noted.insert(key).second)
+        WriteLog("no view type \"%s\" is registered: a plain view stands in for it", name);
+}
+
 } // namespace
 
 void XQViewFactory::RegisterView(char const* name, XQViewCreateProc proc)
@@ -38,8 +50,10 @@ XQViewCreateProc XQViewFactory::FindCreateProc(char const* name)
 
 XQView* XQViewFactory::CreateView(char const* name)
 {
-    if (XQViewCreateProc proc = FindCreateProc(name))
-        if (XQView* view = proc())
-            return view;
+    XQViewCreateProc const proc = FindCreateProc(name);
+    if (proc == nullptr)
+        noteUnregistered(name);
+    else if (XQView* view = proc())
+        return view;
     return new XQView;
 }

@@ -2,7 +2,8 @@
 // XQViewFactory: views made by type name. A description names a part's type ("button",
 // "slider", "PanelContainer"); the factory makes a new, default-constructed view of the
 // class registered under that name, in any letter case. Unknown names make a plain view,
-// so a misspelt type still builds (a view that draws only its background).
+// so a misspelt type still builds (a view that draws only its background); the log names
+// each unknown type once.
 
 #include "gui/views/XGuiHooks.h"
 

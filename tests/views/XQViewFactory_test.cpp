@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "GuiTestEnvironment.h"
+#include "ResourceFolder.h"
 #include "gui/views/TemplateParser.h"
 #include "gui/views/XGuiHooks.h"
 #include "gui/views/XGuiModule.h"
@@ -68,6 +69,22 @@ TEST_F(ViewFactory, UnknownOrEmptyNamesMakePlainViews)
         XQView& made = *view;
         EXPECT_EQ(typeid(XQView), typeid(made));
     }
+}
+
+TEST_F(ViewFactory, EachUnregisteredTypeADescriptionAsksForIsLoggedOnce)
+{
+    XQViewFactory::RegisterView("FactoryKnownKind", make<SliderView>);
+    CapturedLog log;
+    for (char const* name : {"FactoryKnownKind", "FactoryMissingKind", "factorymissingkind", "FACTORYMISSINGKIND",
+                             "FactoryOtherKind", "", static_cast<char const*>(nullptr)})
+        delete XQViewFactory::CreateView(name);
+    std::string const text = log.Text();
+    size_t lines = 0;
+    for (size_t at = text.find("no view type "); at != std::string::npos; at = text.find("no view type ", at + 1))
+        ++lines;
+    EXPECT_EQ(2u, lines) << text;
+    EXPECT_NE(std::string::npos, text.find("no view type \"FactoryMissingKind\" is registered")) << text;
+    EXPECT_NE(std::string::npos, text.find("no view type \"FactoryOtherKind\" is registered")) << text;
 }
 
 TEST_F(ViewFactory, RegisteringANameAgainReplacesOnlyThatName)
