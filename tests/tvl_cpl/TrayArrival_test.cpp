@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ScreenShot.h"
 #include "VirtualDesktop.h"  // last: its X headers define short macro names
 #include "StandInTray.h"
 
@@ -26,6 +27,11 @@ protected:
         shown = User().WaitForWindow(kPanelTitle, kWaitMs);
         EXPECT_TRUE(User().WaitForRootListener(StructureNotifyMask, kWaitMs))
             << "the panel never listened for a notification area";
+        // Settled: its page has read the driver and is drawn, so its start-up is over and
+        // what follows meets the running panel.
+        EXPECT_TRUE(ScreenShows(DisplayName(), "tvl_cpl_tray_arrival_start.png", kWaitMs,
+                                [&](const ScreenShot& shot) { return PageShowsItsRate(shot, shown.x, shown.y); }))
+            << panel->Output();
         return panel;
     }
 
