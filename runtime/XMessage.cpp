@@ -209,19 +209,58 @@ void XMessage::reindex()
     }
 }
 
+// Takes the slot's entry out of the index, moving later entries of its run back into the
+// gap so that every entry stays reachable from where its name hashes to.
+void XMessage::unindex(int slot)
+{
+    size_t const mask = m_Index.size() - 1;
+    auto home = [&](uint32_t entry) {
+        XDataArray const& array = m_Arrays[entry - 1];
+        return nameHash(array.Name(), array.NameLength()) & mask;
+    };
+    size_t gap = home(static_cast<uint32_t>(slot) + 1);
+    while (m_Index[gap] != static_cast<uint32_t>(slot) + 1)
+        gap = (gap + 1) & mask;
+    for (size_t at = (gap + 1) & mask; m_Index[at] != 0; at = (at + 1) & mask)
+    {
+        size_t const wanted = home(m_Index[at]);
+        bool const reachable = gap <= at ? (gap < wanted && wanted <= at) : (gap < wanted || wanted <= at);
+        if (!reachable)
+        {
+            m_Index[gap] = m_Index[at];
+            gap = at;
+        }
+    }
+    m_Index[gap] = 0;
+}
+
 void XMessage::moveToFront(int position)
 {
-    if (position == lastSlot())
+    int const last = lastSlot();
+    if (position == last)
         return;
     std::rotate(m_Arrays.begin() + position, m_Arrays.begin() + position + 1, m_Arrays.end());
-    reindex();
+    // Names stay where they hash to; only the slots they name move.
+    auto const moved = static_cast<uint32_t>(position) + 1;
+    for (uint32_t& entry : m_Index)
+        if (entry == moved)
+            entry = static_cast<uint32_t>(last) + 1;
+        else if (entry > moved)
+            --entry;
 }
 
 void XMessage::removeArray(int position)
 {
     m_FlattenedSize -= m_Arrays[position].Used();
+    if (!m_Index.empty())
+        unindex(position);
     m_Arrays.erase(m_Arrays.begin() + position);
-    reindex();
+    auto const removed = static_cast<uint32_t>(position) + 1;
+    for (uint32_t& entry : m_Index)
+        if (entry > removed)
+            --entry;
+    if (m_Arrays.size() < kIndexFrom)
+        m_Index.clear();
 }
 
 void XMessage::deleteArrays()

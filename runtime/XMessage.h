@@ -245,7 +245,8 @@ private:
     int findArrayAt(XTypeCode type, unsigned int index) const;
     int lastSlot() const { return static_cast<int>(m_Arrays.size()) - 1; }
     void indexNewest();  // after a push_back
-    void reindex();      // after the slots moved
+    void reindex();      // builds the index anew; none below kIndexFrom arrays
+    void unindex(int slot);
     XStatus addElement(char const* name, XTypeCode type, void const* data, uint32_t size, bool fixedSize,
                        int reserveCount);
     XStatus replaceElement(char const* name, XTypeCode type, void const* data, uint32_t size, bool fixedSize,

@@ -519,6 +519,13 @@ TEST(MessageTest, ManyArraysKeepListOrderAndLookUps)
     order.insert(order.begin(), "field3");
     ASSERT_EQ(m.AddInt32("late", -1), kXNoErr);
     order.insert(order.begin(), "late");
+    // Many removals, each closing a gap among names that share a run of the look-up.
+    for (int i = 21; i < kCount; i += 7)
+    {
+        std::string const name = "field" + std::to_string(i);
+        ASSERT_EQ(m.RemoveName(name.c_str()), kXNoErr) << name;
+        order.erase(std::find(order.begin(), order.end(), name));
+    }
     EXPECT_EQ(NamesInOrder(m), order);
 
     auto lookUpsHold = [](XMessage const& msg) {
@@ -526,7 +533,7 @@ TEST(MessageTest, ManyArraysKeepListOrderAndLookUps)
         {
             std::string const name = "FIELD" + std::to_string(i);
             int value = -2;
-            bool const gone = i == 150 || i == 10;
+            bool const gone = i == 150 || i == 10 || (i >= 21 && i % 7 == 0);
             EXPECT_EQ(msg.FindInt32(name.c_str(), &value), gone ? kXErrFailed : kXNoErr) << name;
             if (!gone)
                 EXPECT_EQ(value, i) << name;
