@@ -1,7 +1,8 @@
 // The tree maps against std::map, and pool allocation against new/delete.
 //
-// Map figures are per key: insert (building a map of n keys), find (every key once) and
-// erase (every key once, from a full map), for keys in random and in ascending order.
+// Map figures are per key: insert (building a map of n keys), destroy (the whole map, its
+// texts with it), find (every key once) and erase (every key once, from a full map), for
+// keys in random and in ascending order.
 // Ascending keys are the hard case for a tree that keeps its balance by rebuilding.
 // Pools are measured on one, two and four threads sharing one pool, in batches of 100 and
 // 1,000 objects; items per second is the throughput of all threads together.
@@ -123,6 +124,26 @@ void BM_Insert(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// Destroying a full map, every node, key and text handed back. What a map does at its end
+// to make the next map's inserts cheaper is paid here, where a program pays it.
+template <class Map>
+void BM_Destroy(benchmark::State& state)
+{
+    const auto keys = Map::Keys(state.range(0), state.range(1));
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto map = std::make_unique<Map>();
+        for (size_t i = 0; i < keys.size(); ++i)
+            map->Insert(keys[i], Value(i));
+        benchmark::DoNotOptimize(map->Size());
+        state.ResumeTiming();
+        map.reset();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 template <class Map>
 void BM_Find(benchmark::State& state)
 {
@@ -215,12 +236,16 @@ void PoolBatches(benchmark::internal::Benchmark* b)
 
 BENCHMARK_TEMPLATE(BM_Insert, LongTree)->Apply(MapSizes);
 BENCHMARK_TEMPLATE(BM_Insert, LongStd)->Apply(MapSizes);
+BENCHMARK_TEMPLATE(BM_Destroy, LongTree)->Apply(MapSizes);
+BENCHMARK_TEMPLATE(BM_Destroy, LongStd)->Apply(MapSizes);
 BENCHMARK_TEMPLATE(BM_Find, LongTree)->Apply(MapSizes);
 BENCHMARK_TEMPLATE(BM_Find, LongStd)->Apply(MapSizes);
 BENCHMARK_TEMPLATE(BM_Erase, LongTree)->Apply(MapSizes);
 BENCHMARK_TEMPLATE(BM_Erase, LongStd)->Apply(MapSizes);
 BENCHMARK_TEMPLATE(BM_Insert, TextTree)->Apply(MapSizes);
 BENCHMARK_TEMPLATE(BM_Insert, TextStd)->Apply(MapSizes);
+BENCHMARK_TEMPLATE(BM_Destroy, TextTree)->Apply(MapSizes);
+BENCHMARK_TEMPLATE(BM_Destroy, TextStd)->Apply(MapSizes);
 BENCHMARK_TEMPLATE(BM_Find, TextTree)->Apply(MapSizes);
 BENCHMARK_TEMPLATE(BM_Find, TextStd)->Apply(MapSizes);
 BENCHMARK_TEMPLATE(BM_Erase, TextTree)->Apply(MapSizes);

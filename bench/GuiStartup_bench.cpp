@@ -1,22 +1,42 @@
-// Start-up and idle cost of a framework application with one window, side by side with a
-// bare toolkit application showing a window of the same size. Each run starts the program
-// afresh and times it from the start of the process to the end of its window's first
-// paint; an idle run then measures the program's CPU time and context switches (its
-// wake-ups) over five seconds. Needs an X display: run it under xvfb-run.
+// Start-up and idle cost of a framework application with one window and of the panel, side
+// by side with a bare toolkit application showing a window of the same size.
+//
+// Start-up is what a user waits for: from the start of the process until the window's
+// pixels on the X server stop changing. The benchmark watches the display itself: it sees
+// the window mapped, follows the X server's damage reports on it, reads the window's pixels
+// after each, and takes the last report that changed them, once none has for kQuietMs.
+// Each start follows the last program's exit by kPauseMs: a program started right after
+// another one exited starts slower, which would pull every figure towards the others.
+// The panel is set against a bare window of the panel's own size (learnt from one
+// untimed start), so that both put as many pixels on the screen.
+//
+// The first-frame runs time the program from its start to the end of its first paint
+// callback, inside the program: before its pixels reach the screen. An idle run measures
+// the program's CPU time and context switches (its wake-ups) over the five seconds after
+// that first paint. Needs an X display: run it under xvfb-run.
 
 #include <benchmark/benchmark.h>
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -25,6 +45,12 @@ namespace {
 
 constexpr int kReportFd = 3;
 constexpr int kWaitMs = 30000;
+// A window whose pixels have not changed for this long has finished starting.
+constexpr int kQuietMs = 500;
+// Between one program's exit and the next start.
+constexpr int kPauseMs = 500;
+
+using Clock = std::chrono::steady_clock;
 
 struct Run
 {
@@ -52,29 +78,26 @@ std::string readLine(int fd)
     return line;
 }
 
-// The program's log and files go to a folder of the benchmark's own.
+// The program's log, settings and files go to a folder of the benchmark's own.
 std::vector<std::string> childEnvironment()
 {
-    static std::string const data = [] {
+    static std::string const folder = [] {
         char pattern[] = "/tmp/orv-gui-bench-XXXXXX";
-        char* folder = mkdtemp(pattern);
-        return std::string("XDG_DATA_HOME=") + (folder != nullptr ? folder : "/tmp");
+        char* made = mkdtemp(pattern);
+        return std::string(made != nullptr ? made : "/tmp");
     }();
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e)
-        if (std::string(*e).rfind("XDG_DATA_HOME=", 0) != 0)
+        if (std::string(*e).rfind("XDG_DATA_HOME=", 0) != 0 && std::string(*e).rfind("XDG_CONFIG_HOME=", 0) != 0)
             env.emplace_back(*e);
-    env.push_back(data);
+    env.push_back("XDG_DATA_HOME=" + folder);
+    env.push_back("XDG_CONFIG_HOME=" + folder);
     return env;
 }
 
-Run runProgram(char const* program, std::vector<std::string> args)
+// Starts program with argv and the report pipe's writing end on kReportFd; -1 on failure.
+pid_t spawnProgram(char const* program, std::vector<std::string> args, int reportEnd)
 {
-    Run run;
-    // Close-on-exec, so that only the copy on the report descriptor reaches the program.
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0)
-        return run;
     args.insert(args.begin(), program);
     std::vector<char*> argv;
     for (std::string& a : args)
@@ -85,22 +108,32 @@ Run runProgram(char const* program, std::vector<std::string> args)
     for (std::string& e : env)
         envp.push_back(e.data());
     envp.push_back(nullptr);
-
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], kReportFd);
+    posix_spawn_file_actions_adddup2(&actions, reportEnd, kReportFd);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    auto const start = std::chrono::steady_clock::now();
     pid_t pid = -1;
     bool const spawned = posix_spawn(&pid, program, &actions, nullptr, argv.data(), envp.data()) == 0;
     posix_spawn_file_actions_destroy(&actions);
+    return spawned ? pid : -1;
+}
+
+Run runProgram(char const* program, std::vector<std::string> args)
+{
+    Run run;
+    // Close-on-exec, so that only the copy on the report descriptor reaches the program.
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return run;
+    auto const start = std::chrono::steady_clock::now();
+    pid_t const pid = spawnProgram(program, args, fds[1]);
     close(fds[1]);
-    if (spawned) {
+    if (pid > 0) {
         if (readLine(fds[0]) == "frame") {
             run.firstFrameSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             run.ok = true;
-            if (args.size() > 1 && args[1] == "idle") {
+            if (!args.empty() && args[0] == "idle") {
                 std::istringstream idle(readLine(fds[0]));
                 std::string word;
                 run.ok = static_cast<bool>(idle >> word >> run.idleCpuMicros >> run.voluntarySwitches
@@ -119,6 +152,210 @@ Run runProgram(char const* program, std::vector<std::string> args)
     close(fds[0]);
     return run;
 }
+
+// ---- Watching a program's window on the X server ----
+
+int ignoreXErrors(Display*, XErrorEvent*)
+{
+    return 0; // a window may go or move off the screen between two requests
+}
+
+struct WindowShot
+{
+    std::vector<char> pixels;
+    int width = 0;
+    int height = 0;
+};
+
+// The window's pixels where it lies on the screen; empty when it cannot be read.
+WindowShot readWindow(Display* display, Window window)
+{
+    WindowShot shot;
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(display, window, &a) || a.map_state != IsViewable)
+        return shot;
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, a.root, 0, 0, &x, &y, &child);
+    int const screenWidth = WidthOfScreen(a.screen), screenHeight = HeightOfScreen(a.screen);
+    int const left = std::max(0, -x), top = std::max(0, -y);
+    int const width = std::min(a.width, screenWidth - x) - left;
+    int const height = std::min(a.height, screenHeight - y) - top;
+    if (width <= 0 || height <= 0)
+        return shot;
+    XImage* image = XGetImage(display, window, left, top, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                              AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return shot;
+    shot.width = width;
+    shot.height = height;
+    shot.pixels.assign(image->data,
+                       image->data + static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(image->height));
+    XDestroyImage(image);
+    return shot;
+}
+
+struct OnScreenRun
+{
+    bool ok = false;
+    double seconds = 0;    // from the start until the last change of the window's pixels
+    double paintToScreen = -1; // from the end of the program's first paint to that change
+    int width = 0;         // the window's size
+    int height = 0;
+};
+
+// The benchmark's own connection to the display, which hears every top-level window mapped.
+class ScreenWatcher
+{
+public:
+    static ScreenWatcher& Instance()
+    {
+        static ScreenWatcher watcher;
+        return watcher;
+    }
+
+    bool Usable() const { return m_Display != nullptr && m_HaveDamage; }
+
+    // Starts program, follows its first window of some size until its pixels have stood
+    // still for kQuietMs, then ends the program and waits for its exit.
+    OnScreenRun Run(char const* program, std::vector<std::string> const& extra)
+    {
+        OnScreenRun run;
+        // Quiet before the start: the last program's exit is kPauseMs behind.
+        std::this_thread::sleep_until(m_LastExit + std::chrono::milliseconds(kPauseMs));
+        drainEvents();
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0)
+            return run;
+        std::vector<std::string> args{"on-screen", std::to_string(kReportFd)};
+        args.insert(args.end(), extra.begin(), extra.end());
+        auto const start = Clock::now();
+        pid_t const pid = spawnProgram(program, args, fds[1]);
+        close(fds[1]);
+        if (pid > 0) {
+            run = follow(start, fds[0]);
+            kill(pid, SIGTERM);
+            if (!waitWithin(pid, std::chrono::seconds(10))) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+        close(fds[0]);
+        m_LastExit = Clock::now();
+        return run;
+    }
+
+private:
+    ScreenWatcher()
+    {
+        m_Display = XOpenDisplay(nullptr);
+        if (m_Display == nullptr)
+            return;
+        XSetErrorHandler(ignoreXErrors);
+        int error = 0;
+        m_HaveDamage = XDamageQueryExtension(m_Display, &m_DamageEvent, &error) != 0;
+        XSelectInput(m_Display, DefaultRootWindow(m_Display), SubstructureNotifyMask);
+        XSync(m_Display, False);
+        m_LastExit = Clock::now() - std::chrono::milliseconds(kPauseMs);
+    }
+
+    void drainEvents()
+    {
+        XSync(m_Display, False);
+        while (XPending(m_Display) > 0) {
+            XEvent event;
+            XNextEvent(m_Display, &event);
+        }
+    }
+
+    static bool waitWithin(pid_t pid, Clock::duration limit)
+    {
+        auto const end = Clock::now() + limit;
+        while (Clock::now() < end) {
+            if (waitpid(pid, nullptr, WNOHANG) == pid)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+
+    OnScreenRun follow(Clock::time_point start, int reportFd)
+    {
+        OnScreenRun run;
+        std::string report;
+        std::optional<Clock::time_point> painted;
+        Window window = 0;
+        Damage damage = 0;
+        WindowShot last;
+        Clock::time_point lastChange = start;
+        auto const giveUp = start + std::chrono::milliseconds(kWaitMs);
+        int const fd = ConnectionNumber(m_Display);
+        for (;;) {
+            while (XPending(m_Display) > 0) {
+                XEvent event;
+                XNextEvent(m_Display, &event);
+                if (window == 0 && event.type == MapNotify && !event.xmap.override_redirect) {
+                    XWindowAttributes a{};
+                    // Small windows (a tooltip, a pop-up) are not the program's window.
+                    if (XGetWindowAttributes(m_Display, event.xmap.window, &a) && a.width * a.height >= 100 * 100) {
+                        window = event.xmap.window;
+                        damage = XDamageCreate(m_Display, window, XDamageReportNonEmpty);
+                        // What the window showed before the damage reports began.
+                        last = readWindow(m_Display, window);
+                        lastChange = Clock::now();
+                    }
+                } else if (window != 0 && event.type == m_DamageEvent + XDamageNotify) {
+                    auto const heard = Clock::now();
+                    XDamageSubtract(m_Display, damage, None, None);
+                    WindowShot shot = readWindow(m_Display, window);
+                    if (!shot.pixels.empty() && (shot.pixels != last.pixels || shot.width != last.width)) {
+                        last = std::move(shot);
+                        lastChange = heard;
+                    }
+                }
+            }
+            auto const now = Clock::now();
+            if (window != 0 && !last.pixels.empty() && now - lastChange >= std::chrono::milliseconds(kQuietMs))
+                break;
+            if (now >= giveUp)
+                break;
+            auto const until = window != 0 ? std::min(lastChange + std::chrono::milliseconds(kQuietMs), giveUp) : giveUp;
+            int const waitMs = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(until - now).count());
+            pollfd p[2] = {{fd, POLLIN, 0}, {reportFd, POLLIN, 0}};
+            poll(p, painted ? 1 : 2, std::max(waitMs, 1));
+            if (!painted && (p[1].revents & POLLIN) != 0) {
+                char c = 0;
+                while (read(reportFd, &c, 1) == 1 && c != '\n')
+                    report += c;
+                long long ns = 0;
+                if (c == '\n' && std::sscanf(report.c_str(), "frame %lld", &ns) == 1)
+                    painted = Clock::time_point(std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(ns)));
+                else if (c == '\n')
+                    painted = start; // no time given: nothing to tell
+            } else if (!painted && (p[1].revents & POLLHUP) != 0) {
+                painted = start;
+            }
+        }
+        XWindowAttributes a{};
+        if (window != 0 && XGetWindowAttributes(m_Display, window, &a)) {
+            run.width = a.width; // as it ended, after any change of size while starting
+            run.height = a.height;
+        }
+        if (damage != 0)
+            XDamageDestroy(m_Display, damage);
+        XSync(m_Display, False);
+        run.ok = window != 0 && !last.pixels.empty();
+        run.seconds = std::chrono::duration<double>(lastChange - start).count();
+        if (painted && *painted != start)
+            run.paintToScreen = std::chrono::duration<double>(lastChange - *painted).count();
+        return run;
+    }
+
+    Display* m_Display = nullptr;
+    bool m_HaveDamage = false;
+    int m_DamageEvent = 0;
+    Clock::time_point m_LastExit;
+};
 
 bool haveDisplay(benchmark::State& state)
 {
@@ -142,6 +379,34 @@ void firstFrame(benchmark::State& state, char const* program, std::vector<std::s
         }
         state.SetIterationTime(run.firstFrameSeconds);
     }
+}
+
+void onScreen(benchmark::State& state, char const* program, std::vector<std::string> const& extra)
+{
+    if (!haveDisplay(state))
+        return;
+    ScreenWatcher& watcher = ScreenWatcher::Instance();
+    if (!watcher.Usable()) {
+        state.SkipWithError("cannot watch the display (no DAMAGE extension?)");
+        return;
+    }
+    double paintToScreen = 0;
+    int timed = 0;
+    for (auto _ : state) {
+        OnScreenRun const run = watcher.Run(program, extra);
+        if (!run.ok) {
+            state.SkipWithError("the program's window did not come on the screen");
+            return;
+        }
+        state.SetIterationTime(run.seconds);
+        if (run.paintToScreen >= 0) {
+            paintToScreen += run.paintToScreen;
+            ++timed;
+        }
+    }
+    // From the end of the first paint callback to the last change on the screen.
+    if (timed > 0)
+        state.counters["paint_to_screen_ms"] = paintToScreen / timed * 1e3;
 }
 
 void idle(benchmark::State& state, char const* program, std::vector<std::string> const& extra)
@@ -168,11 +433,34 @@ void idle(benchmark::State& state, char const* program, std::vector<std::string>
     }
 }
 
+void BM_OnScreen_Framework(benchmark::State& state) { onScreen(state, ORV_FRAMEWORK_WINDOW_APP, {}); }
+void BM_OnScreen_BareToolkitWithText(benchmark::State& state) { onScreen(state, ORV_BARE_WINDOW_APP, {"text"}); }
 void BM_FirstFrame_Framework(benchmark::State& state) { firstFrame(state, ORV_FRAMEWORK_WINDOW_APP, {}); }
 void BM_FirstFrame_BareToolkit(benchmark::State& state) { firstFrame(state, ORV_BARE_WINDOW_APP, {}); }
 void BM_FirstFrame_BareToolkitWithText(benchmark::State& state) { firstFrame(state, ORV_BARE_WINDOW_APP, {"text"}); }
 void BM_Idle5s_Framework(benchmark::State& state) { idle(state, ORV_FRAMEWORK_WINDOW_APP, {}); }
 #ifdef ORV_PANEL_WINDOW_APP
+// The panel's window size, from one untimed start ("" when it did not come up).
+std::string panelSize()
+{
+    static std::string const size = [] {
+        OnScreenRun const run = ScreenWatcher::Instance().Run(ORV_PANEL_WINDOW_APP, {});
+        return run.ok ? "size=" + std::to_string(run.width) + "x" + std::to_string(run.height) : std::string();
+    }();
+    return size;
+}
+void BM_OnScreen_Panel(benchmark::State& state) { onScreen(state, ORV_PANEL_WINDOW_APP, {}); }
+void BM_OnScreen_BareToolkitWithTextPanelSize(benchmark::State& state)
+{
+    if (!haveDisplay(state))
+        return;
+    std::string const size = ScreenWatcher::Instance().Usable() ? panelSize() : std::string();
+    if (size.empty()) {
+        state.SkipWithError("the panel's window did not come on the screen");
+        return;
+    }
+    onScreen(state, ORV_BARE_WINDOW_APP, {"text", size});
+}
 void BM_FirstFrame_Panel(benchmark::State& state) { firstFrame(state, ORV_PANEL_WINDOW_APP, {}); }
 void BM_Idle5s_Panel(benchmark::State& state) { idle(state, ORV_PANEL_WINDOW_APP, {}); }
 #endif
@@ -183,6 +471,12 @@ void BM_Idle5s_BareToolkitWithTooltips(benchmark::State& state) { idle(state, OR
 
 // Run with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true, so that
 // all sides see the same machine load.
+BENCHMARK(BM_OnScreen_BareToolkitWithText)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OnScreen_Framework)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+#ifdef ORV_PANEL_WINDOW_APP
+BENCHMARK(BM_OnScreen_BareToolkitWithTextPanelSize)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OnScreen_Panel)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+#endif
 BENCHMARK(BM_FirstFrame_BareToolkit)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstFrame_BareToolkitWithText)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstFrame_Framework)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);

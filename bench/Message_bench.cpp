@@ -1,7 +1,8 @@
 // Flattening and reading back a typical message (a view description or a parameter notice
 // carrying a few numbers, texts, a rectangle, a colour and a nested message), against
 // writing and reading the same values with juce::MemoryOutputStream / MemoryInputStream and,
-// when juce_data_structures is linked, with a juce::ValueTree streamed to memory.
+// when juce_data_structures is linked, with a juce::ValueTree streamed to memory; and messages
+// with many named fields built and read back, against a juce::ValueTree with as many properties.
 
 #include "runtime/XMessage.h"
 
@@ -11,6 +12,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 #endif
 
+#include <string>
 #include <vector>
 
 namespace
@@ -141,7 +143,79 @@ void BM_JuceMemoryStreamRead(benchmark::State& state)
 }
 BENCHMARK(BM_JuceMemoryStreamRead);
 
+// Messages with many named fields (a large settings message): build one field at a time,
+// and read back from its bytes. The time should grow with the field count, not its square.
+std::vector<std::string> fieldNames(int64_t count)
+{
+    std::vector<std::string> names;
+    names.reserve(static_cast<size_t>(count));
+    for (int64_t i = 0; i < count; ++i)
+        names.push_back("field" + std::to_string(i));
+    return names;
+}
+
+void fieldCounts(benchmark::internal::Benchmark* b)
+{
+    b->ArgName("fields")->Unit(benchmark::kMillisecond);
+    for (int64_t n : {1000, 3000, 10000, 30000, 100000})
+        b->Arg(n);
+}
+
+void BM_MessageBuildManyFields(benchmark::State& state)
+{
+    std::vector<std::string> const names = fieldNames(state.range(0));
+    for (auto _ : state) {
+        XMessage m;
+        for (size_t i = 0; i < names.size(); ++i)
+            m.AddInt32(names[i].c_str(), static_cast<int>(i));
+        benchmark::DoNotOptimize(m.GetFlattenedSize());
+    }
+}
+BENCHMARK(BM_MessageBuildManyFields)->Apply(fieldCounts);
+
+void BM_MessageUnFlattenManyFields(benchmark::State& state)
+{
+    std::vector<std::string> const names = fieldNames(state.range(0));
+    XMessage m;
+    for (size_t i = 0; i < names.size(); ++i)
+        m.AddInt32(names[i].c_str(), static_cast<int>(i));
+    std::vector<unsigned char> buffer(m.GetFlattenedSize());
+    m.Flatten(buffer.data(), static_cast<unsigned int>(buffer.size()));
+    for (auto _ : state) {
+        XMessage read;
+        benchmark::DoNotOptimize(read.UnFlatten(buffer.data(), static_cast<unsigned int>(buffer.size())));
+    }
+}
+BENCHMARK(BM_MessageUnFlattenManyFields)->Apply(fieldCounts);
+
 #if JUCE_MODULE_AVAILABLE_juce_data_structures
+void BM_JuceValueTreeBuildManyFields(benchmark::State& state)
+{
+    std::vector<std::string> const names = fieldNames(state.range(0));
+    for (auto _ : state) {
+        juce::ValueTree tree("settings");
+        for (size_t i = 0; i < names.size(); ++i)
+            tree.setProperty(juce::Identifier(names[i].c_str()), static_cast<int>(i), nullptr);
+        benchmark::DoNotOptimize(tree.getNumProperties());
+    }
+}
+BENCHMARK(BM_JuceValueTreeBuildManyFields)->Apply(fieldCounts);
+
+void BM_JuceValueTreeReadManyFields(benchmark::State& state)
+{
+    std::vector<std::string> const names = fieldNames(state.range(0));
+    juce::ValueTree tree("settings");
+    for (size_t i = 0; i < names.size(); ++i)
+        tree.setProperty(juce::Identifier(names[i].c_str()), static_cast<int>(i), nullptr);
+    juce::MemoryOutputStream out;
+    tree.writeToStream(out);
+    for (auto _ : state) {
+        auto read = juce::ValueTree::readFromData(out.getData(), out.getDataSize());
+        benchmark::DoNotOptimize(read.isValid());
+    }
+}
+BENCHMARK(BM_JuceValueTreeReadManyFields)->Apply(fieldCounts);
+
 juce::ValueTree typicalTree()
 {
     juce::ValueTree inner("inner");

@@ -7,7 +7,10 @@
 // thread itself by pumping JUCE's queue there.
 //
 // A round trip is timed one change at a time; its median and 99th percentile come as the
-// counters median_us and p99_us beside the mean.
+// counters median_us and p99_us beside the mean. The cross-thread round trips run two ways:
+// back to back (receiver_asleep:0), where the receiving thread may still be awake from the
+// last notice, and with the receiving thread asleep before each notice (receiver_asleep:1),
+// as a GUI thread waiting for events is: what a change costs a program that is not busy.
 
 #include "model/FloatParam.h"
 #include "runtime/XLooper.h"
@@ -19,8 +22,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <thread>
 #include <vector>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "bench/JuceQueue.h"
 
@@ -28,11 +36,45 @@ namespace {
 
 XParamInfo const kLevel{1, "Level", kUnitsPlain, 0.0, 1000000.0, 0.0, 101, 0, nullptr};
 
+pid_t threadId()
+{
+    return static_cast<pid_t>(syscall(SYS_gettid));
+}
+
+// The thread's scheduler state as /proc gives it ('S': asleep, waiting for something).
+char threadState(pid_t tid)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/task/%d/stat", static_cast<int>(tid));
+    FILE* file = std::fopen(path, "r");
+    if (!file)
+        return '?';
+    char line[512] = {};
+    size_t const got = std::fread(line, 1, sizeof line - 1, file);
+    std::fclose(file);
+    line[got] = 0;
+    char const* end = std::strrchr(line, ')'); // the name may hold spaces and brackets
+    return end && end[1] == ' ' ? end[2] : '?';
+}
+
+// Waits (untimed) until the receiving thread has gone to sleep.
+void waitUntilAsleep(pid_t tid)
+{
+    while (threadState(tid) != 'S')
+        std::this_thread::yield();
+}
+
 class CountingWatcher : public XHandler
 {
 public:
-    void ParamMessage(unsigned int, XParam*, int32_t) override { heard.fetch_add(1, std::memory_order_release); }
+    void ParamMessage(unsigned int, XParam*, int32_t) override
+    {
+        if (thread.load(std::memory_order_relaxed) == 0)
+            thread.store(threadId(), std::memory_order_relaxed);
+        heard.fetch_add(1, std::memory_order_release);
+    }
     std::atomic<int64_t> heard{0};
+    std::atomic<pid_t> thread{0}; // the thread the notices are handled on
 };
 
 // The next value differs from the last, so every set is a change.
@@ -116,14 +158,25 @@ struct LooperWatcher
     CountingWatcher watcher;
 };
 
+void receiverModes(benchmark::internal::Benchmark* b)
+{
+    b->ArgName("receiver_asleep")->Arg(0)->Arg(1)->UseManualTime();
+}
+
 // One change, then wait until the watcher's thread has handled it.
 void BM_ParamNotifyCrossThread(benchmark::State& state)
 {
+    bool const asleep = state.range(0) != 0;
     LooperWatcher w;
     Latencies latencies;
     int64_t counter = 0;
     int64_t sent = 0;
+    w.param.SetValue(nextValue(counter), true); // learns the watcher's thread
+    w.WaitUntilHeard(++sent);
+    pid_t const receiver = w.watcher.thread.load();
     for (auto _ : state) {
+        if (asleep)
+            waitUntilAsleep(receiver);
         auto const start = Clock::now();
         w.param.SetValue(nextValue(counter), true);
         w.WaitUntilHeard(++sent);
@@ -132,7 +185,7 @@ void BM_ParamNotifyCrossThread(benchmark::State& state)
     latencies.Report(state);
     state.SetItemsProcessed(sent);
 }
-BENCHMARK(BM_ParamNotifyCrossThread)->UseManualTime();
+BENCHMARK(BM_ParamNotifyCrossThread)->Apply(receiverModes);
 
 // 64 changes in flight before waiting: posting throughput. The time is per 64.
 void BM_ParamNotifyCrossThreadBatched(benchmark::State& state)
@@ -216,11 +269,14 @@ BENCHMARK(BM_JuceValueListenerSync);
 // here) while the benchmark thread sets the value and waits until it has been heard.
 void BM_JuceValueListenerAsyncCrossThread(benchmark::State& state)
 {
+    bool const asleep = state.range(0) != 0;
     juce::Value value(juce::var(0.0));
     ValueListener listener;
     std::atomic<bool> ready{false};
     std::atomic<bool> stop{false};
+    std::atomic<pid_t> receiver{0};
     std::thread messageThread([&] {
+        receiver.store(threadId());
         juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
         value.addListener(&listener);
         ready.store(true);
@@ -234,6 +290,8 @@ void BM_JuceValueListenerAsyncCrossThread(benchmark::State& state)
     int64_t counter = 0;
     int64_t sent = 0;
     for (auto _ : state) {
+        if (asleep)
+            waitUntilAsleep(receiver.load());
         auto const start = Clock::now();
         value.setValue(nextValue(counter));
         ++sent;
@@ -245,7 +303,7 @@ void BM_JuceValueListenerAsyncCrossThread(benchmark::State& state)
     latencies.Report(state);
     state.SetItemsProcessed(sent);
 }
-BENCHMARK(BM_JuceValueListenerAsyncCrossThread)->UseManualTime();
+BENCHMARK(BM_JuceValueListenerAsyncCrossThread)->Apply(receiverModes);
 
 // The same listener told on the setting thread, which pumps JUCE's queue until it has been
 // heard: no thread wakes up.

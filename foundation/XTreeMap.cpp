@@ -686,38 +686,71 @@ void BinaryTree::RemoveAll()
 
 // The pools give freed slots out again most recently freed first. A large tree that went
 // back in the order of its own shape would leave the next one built scattered over memory
-// wherever this one lay; handed back highest address first, keys, data and nodes each,
-// they come out again in address order, and the next tree lies in memory as it is built.
+// wherever this one lay; handed back highest address first, they come out again in
+// address order, and the next tree lies in memory as it is built. Nodes are sorted by
+// their addresses alone (a radix sort, reading no node), and each node's key and data go
+// back with it: they were made with their node, so they lie in the same order.
 void BinaryTree::releaseInAddressOrder()
 {
-    std::vector<BTNode*> nodes;
-    nodes.reserve(static_cast<size_t>(GetCount()));
-    for (BTNode* n = Leftmost(root); n;)
+    const size_t count = static_cast<size_t>(GetCount());
+    // Digits small enough that clearing the counts stays a small part of a pass.
+    const unsigned kDigitBits = count < 16384 ? 8 : 11;
+    const size_t kBuckets = size_t(1) << kDigitBits;
+    std::vector<uintptr_t> nodes, spare;
+    std::vector<size_t> starts; // on the heap: a thread's stack may be small
+    try
     {
-        nodes.push_back(n);
+        nodes.resize(count);
+        spare.resize(count);
+        starts.resize(kBuckets + 1);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return; // RemoveAll's walk hands the tree back as it meets it
+    }
+    // Breadth first, the list itself holding the nodes still to visit: the nodes of a level
+    // are read together instead of one behind another.
+    size_t filled = 0;
+    nodes[filled++] = reinterpret_cast<uintptr_t>(root);
+    for (size_t i = 0; i < filled; ++i)
+    {
+        const BTNode* n = reinterpret_cast<const BTNode*>(nodes[i]);
+        if (n->left)
+            nodes[filled++] = reinterpret_cast<uintptr_t>(n->left);
         if (n->right)
-            n = Leftmost(n->right);
-        else
-        {
-            while (n->parent && n->parent->right == n)
-                n = n->parent;
-            n = n->parent;
-        }
+            nodes[filled++] = reinterpret_cast<uintptr_t>(n->right);
     }
     root = nullptr;
-    auto releaseEach = [&nodes](auto field, auto release) {
-        std::sort(nodes.begin(), nodes.end(), [field](BTNode* a, BTNode* b) {
-            return std::greater<void*>()(a->*field, b->*field);
-        });
-        for (BTNode* n : nodes)
-            if (n->*field)
-                release(n->*field);
-    };
-    releaseEach(&BTNode::key, [this](void*& key) { onDeleteKey(key); });
-    releaseEach(&BTNode::data, [this](void*& data) { onDeleteData(data); });
-    std::sort(nodes.begin(), nodes.end(), std::greater<BTNode*>());
-    for (BTNode* n : nodes)
-        nodeFree(n);
+
+    // Least significant digit first, over the bits in which the addresses differ.
+    const uintptr_t base = *std::min_element(nodes.begin(), nodes.end());
+    uintptr_t differ = 0;
+    for (uintptr_t a : nodes)
+        differ |= a - base;
+    const unsigned lowest = differ ? static_cast<unsigned>(__builtin_ctzll(differ)) : 0;
+    for (unsigned shift = lowest; shift < 64 && (differ >> shift) != 0; shift += kDigitBits)
+    {
+        std::fill(starts.begin(), starts.end(), 0);
+        for (uintptr_t a : nodes)
+            ++starts[(((a - base) >> shift) & (kBuckets - 1)) + 1];
+        for (size_t b = 1; b <= kBuckets; ++b)
+            starts[b] += starts[b - 1];
+        for (uintptr_t a : nodes)
+            spare[starts[((a - base) >> shift) & (kBuckets - 1)]++] = a;
+        nodes.swap(spare);
+    }
+
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
+    {
+        BTNode* n = reinterpret_cast<BTNode*>(*it);
+        if (n->key)
+            onDeleteKey(n->key);
+        if (n->data)
+            onDeleteData(n->data);
+        if (BTNode::s_AllocPool)
+            BTNode::s_AllocPool->Free(n, static_cast<uint32_t>(sizeof(BTNode)));
+    }
+    gBTNodeCount.fetch_sub(static_cast<int32_t>(count), std::memory_order_relaxed);
 }
 
 void* BinaryTree::GetFirstNode() const

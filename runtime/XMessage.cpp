@@ -11,6 +11,28 @@ namespace {
 
 constexpr uint64_t kMax32 = std::numeric_limits<uint32_t>::max();
 
+// Below this many arrays a walk of the list finds a name sooner than hashing it would.
+constexpr size_t kIndexFrom = 32;
+
+// Hash of a name as HasName compares it: ASCII letters folded to lower case.
+uint32_t nameHash(char const* name, uint32_t length)
+{
+    uint32_t hash = 2166136261u;
+    for (uint32_t i = 0; i < length; ++i)
+    {
+        unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<unsigned char>(c + ('a' - 'A'));
+        hash = (hash ^ c) * 16777619u;
+    }
+    // The table takes the low bits, which the multiplications above mix the least.
+    hash ^= hash >> 16;
+    hash *= 0x85EBCA6Bu;
+    hash ^= hash >> 13;
+    hash *= 0xC2B2AE35u;
+    return hash ^ (hash >> 16);
+}
+
 // The name's length, or a value over 255 for a name that cannot be stored.
 uint32_t nameLength(char const* name)
 {
@@ -66,6 +88,7 @@ XMessage::XMessage(XMessage const& other)
         if (!m_Arrays.back().IsValid())
             throw std::bad_alloc();
     }
+    reindex();
 }
 
 XMessage& XMessage::operator=(XMessage const& other)
@@ -82,6 +105,7 @@ XMessage& XMessage::operator=(XMessage const& other)
         m_FlattenedSize = copy.m_FlattenedSize;
         m_IsFlat = copy.m_IsFlat;
         m_Arrays.swap(copy.m_Arrays);
+        m_Index.swap(copy.m_Index);
         m_QueueLink = nullptr;
         m_ReplySlot = copy.m_ReplySlot;
         m_Pointers.swap(copy.m_Pointers);
@@ -104,42 +128,145 @@ int XMessage::findArray(char const* name, XTypeCode type) const
     uint32_t const length = nameLength(name);
     if (length > XDataArray::kMaxNameLength)
         return -1;
-    for (size_t i = 0; i < m_Arrays.size(); ++i)
+    auto matches = [&](XDataArray const& array) {
+        return (type == kXAnyType || array.Type() == type) && array.HasName(name, length);
+    };
+    if (m_Index.empty())
     {
-        XDataArray const& array = m_Arrays[i];
-        if ((type == kXAnyType || array.Type() == type) && array.HasName(name, length))
-            return static_cast<int>(i);
+        for (int slot = lastSlot(); slot >= 0; --slot)
+            if (matches(m_Arrays[slot]))
+                return slot;
+        return -1;
     }
-    return -1;
+    // Every array of that name is in the run that starts at its hash; the highest slot is
+    // the first in list order.
+    size_t const mask = m_Index.size() - 1;
+    int found = -1;
+    for (size_t at = nameHash(name, length) & mask; m_Index[at] != 0; at = (at + 1) & mask)
+    {
+        int const slot = static_cast<int>(m_Index[at]) - 1;
+        if (slot > found && matches(m_Arrays[slot]))
+            found = slot;
+    }
+    return found;
 }
 
 int XMessage::findArrayAt(XTypeCode type, unsigned int index) const
 {
-    for (size_t i = 0; i < m_Arrays.size(); ++i)
+    for (int slot = lastSlot(); slot >= 0; --slot)
     {
-        if (type != kXAnyType && m_Arrays[i].Type() != type)
+        if (type != kXAnyType && m_Arrays[slot].Type() != type)
             continue;
         if (index == 0)
-            return static_cast<int>(i);
+            return slot;
         --index;
     }
     return -1;
 }
 
+void XMessage::indexNewest()
+{
+    size_t const count = m_Arrays.size();
+    if (m_Index.empty() || count * 2 > m_Index.size())
+    {
+        reindex();
+        return;
+    }
+    XDataArray const& array = m_Arrays.back();
+    size_t const mask = m_Index.size() - 1;
+    size_t at = nameHash(array.Name(), array.NameLength()) & mask;
+    while (m_Index[at] != 0)
+        at = (at + 1) & mask;
+    m_Index[at] = static_cast<uint32_t>(count);
+}
+
+void XMessage::reindex()
+{
+    m_Index.clear();
+    size_t const count = m_Arrays.size();
+    if (count < kIndexFrom)
+        return;
+    size_t size = 64;
+    while (size < count * 4)
+        size *= 2;
+    try
+    {
+        m_Index.assign(size, 0);
+    }
+    catch (std::bad_alloc const&)
+    {
+        m_Index.clear(); // names are found by walking the list instead
+        return;
+    }
+    size_t const mask = size - 1;
+    for (size_t slot = 0; slot < count; ++slot)
+    {
+        XDataArray const& array = m_Arrays[slot];
+        size_t at = nameHash(array.Name(), array.NameLength()) & mask;
+        while (m_Index[at] != 0)
+            at = (at + 1) & mask;
+        m_Index[at] = static_cast<uint32_t>(slot + 1);
+    }
+}
+
+// Takes the slot's entry out of the index, moving later entries of its run back into the
+// gap so that every entry stays reachable from where its name hashes to.
+void XMessage::unindex(int slot)
+{
+    size_t const mask = m_Index.size() - 1;
+    auto home = [&](uint32_t entry) {
+        XDataArray const& array = m_Arrays[entry - 1];
+        return nameHash(array.Name(), array.NameLength()) & mask;
+    };
+    size_t gap = home(static_cast<uint32_t>(slot) + 1);
+    while (m_Index[gap] != static_cast<uint32_t>(slot) + 1)
+        gap = (gap + 1) & mask;
+    for (size_t at = (gap + 1) & mask; m_Index[at] != 0; at = (at + 1) & mask)
+    {
+        size_t const wanted = home(m_Index[at]);
+        bool const reachable = gap <= at ? (gap < wanted && wanted <= at) : (gap < wanted || wanted <= at);
+        if (!reachable)
+        {
+            m_Index[gap] = m_Index[at];
+            gap = at;
+        }
+    }
+    m_Index[gap] = 0;
+}
+
 void XMessage::moveToFront(int position)
 {
-    std::rotate(m_Arrays.begin(), m_Arrays.begin() + position, m_Arrays.begin() + position + 1);
+    int const last = lastSlot();
+    if (position == last)
+        return;
+    std::rotate(m_Arrays.begin() + position, m_Arrays.begin() + position + 1, m_Arrays.end());
+    // Names stay where they hash to; only the slots they name move.
+    auto const moved = static_cast<uint32_t>(position) + 1;
+    for (uint32_t& entry : m_Index)
+        if (entry == moved)
+            entry = static_cast<uint32_t>(last) + 1;
+        else if (entry > moved)
+            --entry;
 }
 
 void XMessage::removeArray(int position)
 {
     m_FlattenedSize -= m_Arrays[position].Used();
+    if (!m_Index.empty())
+        unindex(position);
     m_Arrays.erase(m_Arrays.begin() + position);
+    auto const removed = static_cast<uint32_t>(position) + 1;
+    for (uint32_t& entry : m_Index)
+        if (entry > removed)
+            --entry;
+    if (m_Arrays.size() < kIndexFrom)
+        m_Index.clear();
 }
 
 void XMessage::deleteArrays()
 {
     m_Arrays.clear();
+    m_Index.clear();
 }
 
 bool XMessage::findElement(char const* name, XTypeCode type, uint32_t size, int index, unsigned char const** data,
@@ -190,7 +317,7 @@ XStatus XMessage::addElement(char const* name, XTypeCode type, void const* data,
             if (!array.Resize(static_cast<uint32_t>(need)))
                 return kXErrRefused;
             moveToFront(position);
-            position = 0;
+            position = lastSlot();
         }
         m_Arrays[position].Append(data, size);
         m_FlattenedSize += static_cast<uint32_t>(cost);
@@ -210,12 +337,13 @@ XStatus XMessage::addElement(char const* name, XTypeCode type, void const* data,
     array.Append(data, size);
     try
     {
-        m_Arrays.insert(m_Arrays.begin(), std::move(array));
+        m_Arrays.push_back(std::move(array));
     }
     catch (std::bad_alloc const&)
     {
         return kXErrRefused;
     }
+    indexNewest();
     m_FlattenedSize += static_cast<uint32_t>(used);
     return kXNoErr;
 }

@@ -241,8 +241,12 @@ public:
     XStatus SendReply(unsigned int code, XMessage* answer);
 
 private:
-    int findArray(char const* name, XTypeCode type) const;   // list position, -1 when none
+    int findArray(char const* name, XTypeCode type) const;   // slot in m_Arrays, -1 when none
     int findArrayAt(XTypeCode type, unsigned int index) const;
+    int lastSlot() const { return static_cast<int>(m_Arrays.size()) - 1; }
+    void indexNewest();  // after a push_back
+    void reindex();      // builds the index anew; none below kIndexFrom arrays
+    void unindex(int slot);
     XStatus addElement(char const* name, XTypeCode type, void const* data, uint32_t size, bool fixedSize,
                        int reserveCount);
     XStatus replaceElement(char const* name, XTypeCode type, void const* data, uint32_t size, bool fixedSize,
@@ -270,7 +274,13 @@ private:
     uint32_t m_Flags = 0;
     uint32_t m_FlattenedSize = kXMsgHeaderSize;
     bool m_IsFlat = false;
-    std::vector<XDataArray> m_Arrays;    // list order: most recently created or grown first
+    // The list held back to front: the last slot is the front of the list (the array most
+    // recently created or grown), so that creating, growing and reading chunks append.
+    std::vector<XDataArray> m_Arrays;
+    // Finds arrays by name once a message has many: open addressing on a hash of the name
+    // ignoring ASCII case, each entry a slot + 1 (0 = free). Empty below kIndexFrom arrays,
+    // or when memory for it ran out; then names are found by walking the list.
+    std::vector<uint32_t> m_Index;
     XMessage* m_QueueLink = nullptr;
     XMessage* m_ReplySlot = nullptr;
     XMessagePointers m_Pointers;      // what the pointer fields of the arrays refer to

@@ -211,8 +211,9 @@ XStatus XMessage::flattenTo(unsigned char* buffer, unsigned int capacity, XMessa
             write32(field, pointers ? tableRef(*pointers, pointerAt(read32(field))) : 0);
         };
         Word position = kXMsgHeaderSize;
-        for (XDataArray const& array : m_Arrays)
+        for (auto it = m_Arrays.rbegin(); it != m_Arrays.rend(); ++it)
         {
+            XDataArray const& array = *it;
             Word const used = array.Used();
             if (used > capacity - position)
                 return kXErrRefused;
@@ -307,6 +308,7 @@ XStatus XMessage::unflattenFrom(unsigned char const* buffer, unsigned int length
         {
             // The arrays read so far stay; the size counts exactly what is held.
             m_FlattenedSize = held;
+            reindex();
             return kXErrFailed;
         }
         XDataArray array;
@@ -318,7 +320,7 @@ XStatus XMessage::unflattenFrom(unsigned char const* buffer, unsigned int length
             forEachPointerField(array.Block(), array.Used(), 0, settle);
             try
             {
-                m_Arrays.insert(m_Arrays.begin(), std::move(array));
+                m_Arrays.push_back(std::move(array));
             }
             catch (std::bad_alloc const&)
             {
@@ -331,11 +333,12 @@ XStatus XMessage::unflattenFrom(unsigned char const* buffer, unsigned int length
             m_FlattenedSize = kXMsgHeaderSize;
             return kXErrRefused;
         }
-        Word const used = m_Arrays.front().Used();
+        Word const used = m_Arrays.back().Used();
         position += used;
         held += used;
     }
     m_FlattenedSize = total;
+    reindex();
     return kXNoErr;
 }
 

@@ -92,12 +92,26 @@ def table(title, header, rows):
 
 
 def gui(r):
+    screen = [("bare JUCE window drawing one line of text", "BM_OnScreen_BareToolkitWithText/iterations:3/manual_time"),
+              ("framework application with one window", "BM_OnScreen_Framework/iterations:3/manual_time"),
+              ("bare JUCE window drawing one line of text, the panel's size",
+               "BM_OnScreen_BareToolkitWithTextPanelSize/iterations:3/manual_time"),
+              ("`ORVPanel` on the simulated bus", "BM_OnScreen_Panel/iterations:3/manual_time")]
+    anchors = {screen[0][1]: screen[0][1], screen[1][1]: screen[0][1], screen[2][1]: screen[2][1],
+               screen[3][1]: screen[2][1]}
+    table("Start until the window's pixels on the screen stop changing, each start half a second "
+          "after the last program's exit (`GuiStartup_bench`), ms",
+          ["program", "time", "/ bare window with text of the same size",
+           "from the end of the first paint callback to the screen, ms"],
+          [[label, r.figure(name, scale=1e3), r.ratio(name, anchors[name]),
+            r.figure(name, "paint_to_screen_ms", digits=2)] for label, name in screen])
     start = [("bare JUCE window", "BM_FirstFrame_BareToolkit/iterations:10/manual_time"),
              ("bare JUCE window drawing one line of text", "BM_FirstFrame_BareToolkitWithText/iterations:10/manual_time"),
              ("framework application with one window", "BM_FirstFrame_Framework/iterations:10/manual_time"),
              ("`ORVPanel` on the simulated bus", "BM_FirstFrame_Panel/iterations:10/manual_time")]
     anchor = start[1][1]
-    table("Start to first painted frame (`GuiStartup_bench`), ms",
+    table("Start to the end of the first paint callback, inside the program, starts back to back "
+          "(`GuiStartup_bench`), ms",
           ["program", "time", "/ bare window with text"],
           [[label, r.figure(name, scale=1e3), r.ratio(name, anchor)] for label, name in start])
     idle = [("bare JUCE window", "BM_Idle5s_BareToolkit/iterations:1/manual_time"),
@@ -119,17 +133,20 @@ def params(r):
             r.ratio(same, "BM_JuceValueListenerSync")],
            ["`juce::ValueTree` listener", r.figure("BM_JuceValueTreeListenerSync", scale=1e9),
             r.ratio(same, "BM_JuceValueTreeListenerSync")]])
-    cross = "BM_ParamNotifyCrossThread/manual_time"
-    jcross = "BM_JuceValueListenerAsyncCrossThread/manual_time"
     jsame = "BM_JuceValueListenerAsyncSameThread/manual_time"
+    rows = []
+    for asleep, how in ((0, "back to back"), (1, "the receiving thread asleep before each change")):
+        cross = "BM_ParamNotifyCrossThread/receiver_asleep:%d/manual_time" % asleep
+        jcross = "BM_JuceValueListenerAsyncCrossThread/receiver_asleep:%d/manual_time" % asleep
+        rows += [["%s: parameter, watcher on another looper's thread" % how, r.figure(cross, "median_us"),
+                  r.figure(cross, "p99_us")],
+                 ["%s: `juce::Value` listener on JUCE's message thread" % how, r.figure(jcross, "median_us"),
+                  r.figure(jcross, "p99_us")],
+                 ["%s: ratio" % how, r.ratio(cross, jcross, "median_us"), r.ratio(cross, jcross, "p99_us")]]
+    rows.append(["`juce::Value` listener, the setting thread pumping JUCE's queue", r.figure(jsame, "median_us"),
+                 r.figure(jsame, "p99_us")])
     table("One change, then wait until it is heard on another thread (`ParamNotify_bench`), us",
-          ["case", "median", "99th percentile"],
-          [["parameter, watcher on another looper's thread", r.figure(cross, "median_us"), r.figure(cross, "p99_us")],
-           ["`juce::Value` listener on JUCE's message thread", r.figure(jcross, "median_us"),
-            r.figure(jcross, "p99_us")],
-           ["ratio", r.ratio(cross, jcross, "median_us"), r.ratio(cross, jcross, "p99_us")],
-           ["`juce::Value` listener, the setting thread pumping JUCE's queue", r.figure(jsame, "median_us"),
-            r.figure(jsame, "p99_us")]])
+          ["case", "median", "99th percentile"], rows)
     batch = "BM_ParamNotifyCrossThreadBatched/real_time"
     table("64 changes in flight to a watcher on another looper's thread (`ParamNotify_bench`)",
           ["case", "us a notice"],
@@ -164,7 +181,7 @@ def lists(r):
 def maps(r):
     for kind, label in (("Long", "number keys"), ("Text", "text keys")):
         rows = []
-        for op in ("Insert", "Find", "Erase"):
+        for op in ("Insert", "Destroy", "Find", "Erase"):
             for asc, order in ((0, "random"), (1, "ascending")):
                 row = ["%s, %s" % (op.lower(), order)]
                 for n in (1000, 10000, 100000):
@@ -235,6 +252,21 @@ def messages(r):
             r.ratio("BM_LooperPostAndDispatch_BetweenThreads/real_time", "BM_JuceCallAsync_BetweenThreads/real_time")]])
 
 
+def many_fields(r):
+    rows = []
+    for n in (1000, 3000, 10000, 30000, 100000):
+        row = ["{:,}".format(n)]
+        for ours, juce in (("BM_MessageBuildManyFields", "BM_JuceValueTreeBuildManyFields"),
+                           ("BM_MessageUnFlattenManyFields", "BM_JuceValueTreeReadManyFields")):
+            o = "%s/fields:%d" % (ours, n)
+            j = "%s/fields:%d" % (juce, n)
+            row += [r.figure(o, scale=1e3), r.figure(j, scale=1e3), r.ratio(o, j)]
+        rows.append(row)
+    table("Messages with many named fields: build one field at a time, and read back from the flattened "
+          "bytes, against a `juce::ValueTree` with as many properties (`Message_bench`), ms",
+          ["fields", "build", "`ValueTree` build", "ratio", "read", "`ValueTree` read", "ratio"], rows)
+
+
 def wildcard(r):
     rows = [["\"*.txt\" against an ordinary file name, ns", r.figure("BM_FilterOrdinaryName_XString", scale=1e9),
              r.figure("BM_FilterOrdinaryName_Juce", scale=1e9)]]
@@ -273,6 +305,7 @@ def main():
     pools(r)
     strings(r)
     messages(r)
+    many_fields(r)
     wildcard(r)
     idleloop(r)
     card = os.path.join(folder, "card-panel-idle.txt")

@@ -9,8 +9,8 @@
 #                        (default: the last four)
 #   ORV_BENCH_REPS       repetitions, interleaved at random (default 5)
 #   ORV_JOBS             build jobs (default: all processors)
-# Every figure of a table is the median of the repetitions with their range. The whole run
-# takes about half an hour; start it on a quiet machine.
+# Every figure of a table is the median of the repetitions with their range. The time the
+# build and the run took goes into the report's heading; start it on a quiet machine.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="$here/build-bench"
@@ -27,6 +27,7 @@ if command -v ccache >/dev/null 2>&1; then
   export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-time_macros}" CCACHE_BASEDIR="${CCACHE_BASEDIR:-$here}" CCACHE_NOHASHDIR=1
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
+began=$(date +%s)
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORV_SANITIZE=none -DORV_BUILD_BENCH=ON \
   "${launcher[@]}" >/dev/null
 benches=(XString_bench Containers_bench Message_bench Looper_bench ParamNotify_bench Wildcard_bench IdleLoop_bench
@@ -36,6 +37,8 @@ for t in "${benches[@]}"; do targets+=(--target "$t"); done
 cmake --build "$build" -j "$jobs" "${targets[@]}"
 # The card panel's idle measurement is a test program of its own.
 cmake --build "$build" -j "$jobs" --target tvl_cpl_tests >/dev/null 2>&1 || true
+
+built=$(date +%s)
 
 rm -rf "$out"
 mkdir -p "$out"
@@ -72,7 +75,7 @@ run pools "$pool_cpus" "$bin/Containers_bench" --benchmark_filter='Pool|NewDelet
 # Each map operation, key kind and size in a process of its own, ours beside std::map's: the
 # order in which a long run's earlier maps freed their nodes would otherwise decide where
 # the next map's nodes lie, and with it the figure.
-for op in Insert Find Erase; do
+for op in Insert Destroy Find Erase; do
   for kind in Long Text; do
     for keys in 1000 10000 100000; do
       run "map-$op-$kind-$keys" "$cpus" "$bin/Containers_bench" \
@@ -86,5 +89,9 @@ for i in 1 2; do
   "$here/scripts/measure-idle.sh" "$build" >>"$out/card-panel-idle.txt" 2>/dev/null || true
 done
 
-echo "Load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)." >>"$out/machine.txt"
+ended=$(date +%s)
+{
+  echo "Load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)."
+  echo "Build $(( (built - began + 30) / 60 )) minutes ($(( built - began )) s, with $jobs jobs), run $(( (ended - built + 30) / 60 )) minutes ($(( ended - built )) s)."
+} >>"$out/machine.txt"
 python3 "$here/scripts/bench-report.py" "$out"

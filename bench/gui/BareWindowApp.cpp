@@ -2,7 +2,8 @@
 // same size, on the toolkit's own main and loop. Further arguments: "tooltips" adds the
 // tooltip window the framework's application keeps, so that both run the same toolkit
 // timers; "text" draws a line of text, so that the window pays for the toolkit's first
-// font look-up as a framework window does when its canvas takes its font.
+// font look-up as a framework window does when its canvas takes its font; "size=WxH" gives
+// the window another size (the panel's, so that both put as many pixels on the screen).
 
 #include "BenchReport.h"
 
@@ -12,11 +13,13 @@ namespace {
 
 bool gTooltips = false;
 bool gText = false;
+int gWidth = gui_bench::kWindowWidth;
+int gHeight = gui_bench::kWindowHeight;
 
 class BenchWindow : public juce::Component
 {
 public:
-    BenchWindow() { setBounds(100, 100, gui_bench::kWindowWidth, gui_bench::kWindowHeight); }
+    BenchWindow() { setBounds(100, 100, gWidth, gHeight); }
     void paint(juce::Graphics& g) override
     {
         g.fillAll(juce::Colour(40, 44, 52));
@@ -62,6 +65,11 @@ int main(int argc, char* argv[])
     for (int i = 3; i < argc; ++i) {
         gTooltips = gTooltips || std::strcmp(argv[i], "tooltips") == 0;
         gText = gText || std::strcmp(argv[i], "text") == 0;
+        int width = 0, height = 0;
+        if (std::sscanf(argv[i], "size=%dx%d", &width, &height) == 2 && width > 0 && height > 0) {
+            gWidth = width;
+            gHeight = height;
+        }
     }
     juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return new BareApp; };
     return juce::JUCEApplicationBase::main(argc, const_cast<char const**>(argv));

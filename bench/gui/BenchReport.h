@@ -2,14 +2,16 @@
 // What the window programs of the start-up benchmark tell the benchmark, on the descriptor
 // it names: "frame" once the first frame of their window is painted, and for an idle run
 // "idle <cpu microseconds> <voluntary switches> <involuntary switches>" over five seconds
-// after that frame. The first frame ends a start-up run; an idle run then quits after its
-// measurement.
+// after that frame. A first-frame run quits at its first frame; an idle run quits after
+// its measurement; an on-screen run goes on until the benchmark, which watches the
+// window's pixels on the X server, ends it.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,10 +32,17 @@ inline bool& idleRun()
     return idle;
 }
 
-// argv: <first-frame|idle> <descriptor>
+inline bool& onScreenRun()
+{
+    static bool onScreen = false;
+    return onScreen;
+}
+
+// argv: <first-frame|idle|on-screen> <descriptor>
 inline void ReadArguments(int argc, char* argv[])
 {
     idleRun() = argc > 1 && std::strcmp(argv[1], "idle") == 0;
+    onScreenRun() = argc > 1 && std::strcmp(argv[1], "on-screen") == 0;
     reportFd() = argc > 2 ? std::atoi(argv[2]) : -1;
 }
 
@@ -91,6 +100,13 @@ inline void FramePainted()
     if (reported)
         return;
     reported = true;
+    if (onScreenRun()) {
+        // When the paint ended, on the clock every process shares, so that the benchmark
+        // can tell how long the pixels took from here to the screen.
+        auto const now = std::chrono::steady_clock::now().time_since_epoch();
+        Report("frame " + std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+        return;
+    }
     Report("frame");
     if (!idleRun()) {
         juce::JUCEApplicationBase::quit();

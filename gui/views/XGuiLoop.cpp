@@ -320,6 +320,7 @@ void XGuiHost::IdleStep()
         m_App.IdleLoop();
     if (sCalmDrawing) {
         drawPendingNow();
+        XFlushToServer();
         TooltipRest::Instance().RestIfIdle();
     }
     scheduleNextWork();

@@ -109,6 +109,15 @@ void XBringToFront(juce::Component& window)
     XFlush(display);
 }
 
+void XFlushToServer()
+{
+    ::Display* display = openDisplay();
+    if (display == nullptr)
+        return;
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    XFlush(display);
+}
+
 bool XWindowsBlend()
 {
     return XHaveDisplay() && juce::Desktop::canUseSemiTransparentWindows();

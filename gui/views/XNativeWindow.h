@@ -54,6 +54,12 @@ void XBringToFront(juce::Component& window);
 // The native window the window is kept above, 0 when none (or no display).
 uintptr_t XGetTransientFor(juce::Component& window);
 
+// Sends what the toolkit has queued for the X server (drawn pictures among it) now. The
+// toolkit only sends when its connection is next read or its buffer fills, and a framework
+// program waits on its own port in between: what it drew would reach the screen only at
+// the next event or timer.
+void XFlushToServer();
+
 // Whether a compositing manager blends windows with what lies below them. Without one,
 // the server blends a see-through window itself, in software, at every change.
 bool XWindowsBlend();

@@ -507,8 +507,9 @@ TEST(BinaryTree, BalanceRebuildsOnlyWhenForcedOrNeeded)
 
 TEST(BinaryTree, RemoveAllReleasesEveryNodeAndText)
 {
-    // Small trees and large ones, which go back in address order.
-    for (int count : {50, 1000})
+    // Small trees and large ones, which go back in address order (sorted by smaller digits
+    // below 16,384 nodes, by larger ones from there).
+    for (int count : {50, 1000, 40000})
     {
         SCOPED_TRACE(count);
         const int32_t nodesBefore = gBTNodeCount.load();

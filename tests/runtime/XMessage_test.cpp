@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -481,3 +482,82 @@ TEST(MessageTest, ElementsOfTheWrongShapeAreNotReadAsTheirType)
 }
 
 } // namespace
+
+// A message with many arrays finds names another way than a small one; whatever it is, the
+// list order, the case-blind look-ups and two arrays sharing a name must behave as in a
+// small message, through growing, removing, copying and a round trip through bytes.
+TEST(MessageTest, ManyArraysKeepListOrderAndLookUps)
+{
+    constexpr int kCount = 300;
+    XMessage m(kCode);
+    std::vector<std::string> order; // front of the list first
+    for (int i = 0; i < kCount; ++i)
+    {
+        std::string const name = "field" + std::to_string(i);
+        ASSERT_EQ(m.AddInt32(name.c_str(), i), kXNoErr);
+        order.insert(order.begin(), name);
+    }
+    ASSERT_EQ(m.AddFloat("FIELD7", 0.5f), kXNoErr); // same name, other type and case
+    order.insert(order.begin(), "FIELD7");
+    ASSERT_EQ(m.AddInt32("Field10", 1000), kXNoErr); // grown: moves to the front
+    order.erase(std::find(order.begin(), order.end(), "field10"));
+    order.insert(order.begin(), "field10");
+    EXPECT_EQ(NamesInOrder(m), order);
+    EXPECT_EQ(m.GetInt32("FIELD10", 1), 1000);
+    EXPECT_EQ(m.GetFloat("field7"), 0.5f);
+    EXPECT_EQ(m.GetInt32("field7"), 7);
+    EXPECT_EQ(m.GetArraySize(kXAnyType, "field7"), 1); // the float array, first in the list
+
+    // Removing from the middle and from the front leaves every other name where it was.
+    EXPECT_EQ(m.RemoveName("field7"), kXNoErr);   // the float, newest of the two
+    order.erase(order.begin() + 1);
+    EXPECT_EQ(m.RemoveData("field150", 0), kXNoErr);
+    order.erase(std::find(order.begin(), order.end(), "field150"));
+    EXPECT_EQ(m.RemoveName("field10"), kXNoErr);
+    order.erase(order.begin());
+    ASSERT_EQ(m.AddString("field3", "text"), kXNoErr); // beside the number array of that name
+    order.insert(order.begin(), "field3");
+    ASSERT_EQ(m.AddInt32("late", -1), kXNoErr);
+    order.insert(order.begin(), "late");
+    // Many removals, each closing a gap among names that share a run of the look-up.
+    for (int i = 21; i < kCount; i += 7)
+    {
+        std::string const name = "field" + std::to_string(i);
+        ASSERT_EQ(m.RemoveName(name.c_str()), kXNoErr) << name;
+        order.erase(std::find(order.begin(), order.end(), name));
+    }
+    EXPECT_EQ(NamesInOrder(m), order);
+
+    auto lookUpsHold = [](XMessage const& msg) {
+        for (int i = 0; i < kCount; ++i)
+        {
+            std::string const name = "FIELD" + std::to_string(i);
+            int value = -2;
+            bool const gone = i == 150 || i == 10 || (i >= 21 && i % 7 == 0);
+            EXPECT_EQ(msg.FindInt32(name.c_str(), &value), gone ? kXErrFailed : kXNoErr) << name;
+            if (!gone)
+                EXPECT_EQ(value, i) << name;
+        }
+        EXPECT_EQ(msg.GetInt32("late"), -1);
+        EXPECT_STREQ(msg.GetString("field3"), "text");
+        EXPECT_EQ(msg.CountNames(kXFloatType), 0);
+    };
+    lookUpsHold(m);
+
+    std::vector<std::string> const reversed(order.rbegin(), order.rend());
+    XMessage const copy(m);
+    EXPECT_EQ(NamesInOrder(copy), reversed);
+    lookUpsHold(copy);
+
+    std::vector<unsigned char> bytes(m.GetFlattenedSize());
+    ASSERT_EQ(m.Flatten(bytes.data(), static_cast<unsigned int>(bytes.size())), kXNoErr);
+    XMessage read;
+    ASSERT_EQ(read.UnFlatten(bytes.data(), static_cast<unsigned int>(bytes.size())), kXNoErr);
+    EXPECT_EQ(NamesInOrder(read), reversed);
+    lookUpsHold(read);
+    // The copy lists the arrays as the reader does, so both flatten to the same bytes.
+    std::vector<unsigned char> fromCopy(copy.GetFlattenedSize()), fromRead(read.GetFlattenedSize());
+    ASSERT_EQ(copy.Flatten(fromCopy.data(), static_cast<unsigned int>(fromCopy.size())), kXNoErr);
+    ASSERT_EQ(read.Flatten(fromRead.data(), static_cast<unsigned int>(fromRead.size())), kXNoErr);
+    EXPECT_EQ(fromCopy, fromRead);
+}
