@@ -13,6 +13,8 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 class XUser {
 public:
@@ -163,6 +165,23 @@ public:
             fakeKey_(display_, shiftCode, False, CurrentTime);
         sync_(display_, False);
         std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    }
+
+    // Presses and lets go of each key in turn (with Shift held for those that ask), sent
+    // all at once: keys typed ahead, faster than the program takes them.
+    void TypeAhead(const std::vector<std::pair<KeySym, bool>>& keys)
+    {
+        const unsigned shiftCode = keysymToKeycode_(display_, XK_Shift_L);
+        for (const auto& key : keys) {
+            if (key.second)
+                fakeKey_(display_, shiftCode, True, CurrentTime);
+            const unsigned code = keysymToKeycode_(display_, key.first);
+            fakeKey_(display_, code, True, CurrentTime);
+            fakeKey_(display_, code, False, CurrentTime);
+            if (key.second)
+                fakeKey_(display_, shiftCode, False, CurrentTime);
+        }
+        sync_(display_, False);
     }
 
     // Moves the pointer to a point of the screen, as a person does.
