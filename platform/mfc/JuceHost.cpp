@@ -277,7 +277,9 @@ public:
 
     // Keys go to the focus inside this window through its thread's queue, so that the
     // loop's pre-translation (accelerators, the dialog manager) sees them first; a typed
-    // character follows its key as WM_CHAR.
+    // character follows its key as WM_CHAR. The focus is looked up when the queue hands
+    // the key on, not here: a key typed right behind a Tab must land where the Tab moves
+    // the focus, and the Tab has not been handled yet.
     bool keyPressed(const juce::KeyPress& key) override
     {
         const UINT virtualKey = VirtualKeyOf(key.getKeyCode());
@@ -286,15 +288,10 @@ public:
         const bool typed = character >= 0x20 && character != 0x7F && !mods.isCtrlDown() && !mods.isAltDown();
         if (!virtualKey && !typed)
             return false;
-        HWND target = AfxKeyTarget(window_);
-        if (virtualKey) {
-            const UINT modifiers = (mods.isShiftDown() ? winuser::kShiftKey : 0u) |
-                                   (mods.isCtrlDown() ? winuser::kControlKey : 0u) |
-                                   (mods.isAltDown() ? winuser::kAltKey : 0u);
-            winuser::PostKeyDown(target, virtualKey, modifiers);
-        }
-        if (typed)
-            winuser::PostCharacter(target, static_cast<UINT>(character));
+        const UINT modifiers = (mods.isShiftDown() ? winuser::kShiftKey : 0u) |
+                               (mods.isCtrlDown() ? winuser::kControlKey : 0u) |
+                               (mods.isAltDown() ? winuser::kAltKey : 0u);
+        winuser::PostTypedKey(window_, virtualKey, modifiers, typed ? static_cast<UINT>(character) : 0u);
         return true;
     }
     void userTriedToCloseWindow() override
@@ -403,6 +400,7 @@ public:
             return static_cast<UINT>(std::max(0, popup.show()));
         });
         winuser::SetMessageBoxHandler(&AfxShowMessageBox);
+        winuser::SetKeyTargetHook(&AfxKeyTarget);
         winuser::SetCursorPosSource([](POINT& p) {
             auto at = juce::Desktop::getMousePosition();
             p = POINT{at.x, at.y};
@@ -424,6 +422,7 @@ public:
         shell::SetNotificationAreaProbe(nullptr);
         winuser::SetPopupMenuHandler(nullptr);
         winuser::SetMessageBoxHandler(nullptr);
+        winuser::SetKeyTargetHook(nullptr);
         winuser::SetCursorPosSource(nullptr);
         AfxSetModalLoop(nullptr);
         trays_.clear();

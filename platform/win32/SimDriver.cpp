@@ -215,6 +215,7 @@ struct SimDriver::State {
     uint32_t locks = 0;
     std::vector<DWORD> log;
     ReplyFilter filter;
+    bool listed = true;  // the cards' interfaces can be enumerated
 
     void EnsureStarted();
     bool Load(const std::string& configPath, const std::string& path);
@@ -284,6 +285,7 @@ bool SimDriver::State::Restart(const SimDriverSetup& setup, const std::string& p
         }
     }
     started = true;
+    listed = true;
     statePath = path;
     saveFailureReported = false;
     values = next;
@@ -741,6 +743,24 @@ std::vector<SimCardState> SimDriver::Cards() const
     for (const Card& card : m->cards)
         list.push_back({card.id, card.setup});
     return list;
+}
+
+std::vector<SimCardState> SimDriver::ListedCards() const
+{
+    std::lock_guard<std::mutex> guard(m->lock);
+    m->EnsureStarted();
+    std::vector<SimCardState> list;
+    if (m->listed)
+        for (const Card& card : m->cards)
+            list.push_back({card.id, card.setup});
+    return list;
+}
+
+void SimDriver::SetCardsListed(bool listed)
+{
+    std::lock_guard<std::mutex> guard(m->lock);
+    m->EnsureStarted();
+    m->listed = listed;
 }
 
 void SimDriver::RaiseEvent(uint32_t type)

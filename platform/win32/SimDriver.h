@@ -61,6 +61,13 @@ public:
     uint32_t PlugCard(const SimCardSetup& card);
     bool UnplugCard(uint32_t deviceId);
     std::vector<SimCardState> Cards() const;
+    // The cards an enumeration of the driver's interface finds (the firmware library's
+    // count): all of them, or none while withdrawn.
+    std::vector<SimCardState> ListedCards() const;
+    // Test hook: withdraws the cards' interfaces from enumeration while the cards stay
+    // plugged in and every session, open or new, is answered as before; Reset lists them
+    // again. No device change is announced.
+    void SetCardsListed(bool listed);
 
     // Queues an event of the given type for every session that registered an event object
     // and signals those objects.

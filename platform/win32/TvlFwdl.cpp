@@ -262,7 +262,7 @@ uint32_t TVLFWDL_EnumerateDevices(const char* interfaceId, uint32_t* count)
     if (!interfaceId || !count || strcasecmp(interfaceId, kInterfaceId) != 0)
         return kTvlFwdlBadArgument;
     std::vector<Device> devices;
-    for (const auto& card : SimDriver::Instance().Cards()) {
+    for (const auto& card : SimDriver::Instance().ListedCards()) {
         Device d;
         d.deviceId = card.deviceId;
         d.serial = card.setup.serial;

@@ -913,6 +913,40 @@ bool TakeMessage(Queued& out, HWND window, UINT filterMin, UINT filterMax, bool 
     return false;
 }
 
+// A typed key taken from the queue goes where the keys before it left the focus, and its
+// character (still queued) to the same window, as if translated from it.
+void AddressTypedKey(Queued& entry)
+{
+    if (!entry.typedAt)
+        return;
+    std::function<HWND(HWND)> hook;
+    {
+        std::lock_guard<std::mutex> guard(S().lock);
+        hook = S().keyTargetHook;
+    }
+    HWND target = nullptr;
+    if (hook) {
+        target = hook(entry.typedAt);
+    } else {
+        target = GetFocus();
+        HWND top = target;
+        while (top && top != entry.typedAt)
+            top = GetParent(top);
+        if (!top)
+            target = nullptr;
+    }
+    if (!target)
+        target = entry.typedAt;
+    entry.msg.hwnd = target;
+    entry.typedAt = nullptr;
+    std::lock_guard<std::mutex> guard(S().lock);
+    for (Queued& queued : S().queues[ThisThread()].messages)
+        if (queued.typedAt && queued.typedKey == entry.typedKey) {
+            queued.msg.hwnd = target;
+            queued.typedAt = nullptr;
+        }
+}
+
 }  // namespace
 
 BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT remove)
@@ -930,6 +964,8 @@ BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT r
                 q.quit = false;  // a quit is taken once
             return TRUE;
         }
+        if (remove & PM_REMOVE)
+            AddressTypedKey(entry);
         if (entry.action) {
             if (remove & PM_REMOVE)
                 entry.action();
@@ -1143,6 +1179,7 @@ int PumpMessages()
         if (!TakeMessage(entry, nullptr, 0, 0, true))
             return count;
         ++count;
+        AddressTypedKey(entry);
         if (entry.action) {
             entry.action();
             continue;
@@ -1171,7 +1208,9 @@ void SetMessageFilter(std::function<bool(MSG*)> filter)
     S().messageFilter = std::move(filter);
 }
 
-BOOL PostKeyDown(HWND window, UINT virtualKey, UINT modifiers)
+namespace {
+
+Queued KeyDownEntry(UINT virtualKey, UINT modifiers)
 {
     const bool alt = (modifiers & kAltKey) != 0;
     Queued entry;
@@ -1180,6 +1219,20 @@ BOOL PostKeyDown(HWND window, UINT virtualKey, UINT modifiers)
     // Repeat count 1; bit 29 says Alt was held.
     entry.msg.lParam = static_cast<LPARAM>(1u | (alt ? 1u << 29 : 0u));
     entry.keyModifiers = static_cast<int>(modifiers & (kShiftKey | kControlKey | kAltKey));
+    return entry;
+}
+
+Queued CharacterEntry(UINT character)
+{
+    Queued entry;
+    entry.msg.message = WM_CHAR;
+    entry.msg.wParam = character;
+    entry.msg.lParam = 1;  // repeat count
+    return entry;
+}
+
+BOOL Post(HWND window, Queued entry)
+{
     if (!Enqueue(window, std::move(entry))) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
@@ -1187,17 +1240,41 @@ BOOL PostKeyDown(HWND window, UINT virtualKey, UINT modifiers)
     return TRUE;
 }
 
+}  // namespace
+
+BOOL PostKeyDown(HWND window, UINT virtualKey, UINT modifiers)
+{
+    return Post(window, KeyDownEntry(virtualKey, modifiers));
+}
+
 BOOL PostCharacter(HWND window, UINT character)
 {
-    Queued entry;
-    entry.msg.message = WM_CHAR;
-    entry.msg.wParam = character;
-    entry.msg.lParam = 1;  // repeat count
-    if (!Enqueue(window, std::move(entry))) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
+    return Post(window, CharacterEntry(character));
+}
+
+BOOL PostTypedKey(HWND window, UINT virtualKey, UINT modifiers, UINT character)
+{
+    uint64_t typedKey = 0;
+    {
+        std::lock_guard<std::mutex> guard(S().lock);
+        typedKey = S().nextTypedKey++;
     }
+    auto post = [window, typedKey](Queued entry) {
+        entry.typedAt = window;
+        entry.typedKey = typedKey;
+        return Post(window, std::move(entry));
+    };
+    if (virtualKey && !post(KeyDownEntry(virtualKey, modifiers)))
+        return FALSE;
+    if (character && !post(CharacterEntry(character)))
+        return FALSE;
     return TRUE;
+}
+
+void SetKeyTargetHook(std::function<HWND(HWND)> hook)
+{
+    std::lock_guard<std::mutex> guard(S().lock);
+    S().keyTargetHook = std::move(hook);
 }
 
 void SetScreenSize(int width, int height)

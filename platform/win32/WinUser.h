@@ -438,6 +438,15 @@ enum KeyModifier : UINT { kShiftKey = 1, kControlKey = 2, kAltKey = 4 };
 BOOL PostKeyDown(HWND window, UINT virtualKey, UINT modifiers);
 // The character a key press typed, queued for `window` as WM_CHAR after its key message.
 BOOL PostCharacter(HWND window, UINT character);
+// A key typed at the top-level `window`, as the presenter reports it: queued like the two
+// above (a virtual key of 0 or a character of 0 queues none), but given a window only when
+// it is taken from the queue, from the key-target hook, and its character goes to that
+// same window. A key typed ahead thus goes where the keys before it left the focus.
+BOOL PostTypedKey(HWND window, UINT virtualKey, UINT modifiers, UINT character);
+// Names the window a typed key goes to, from the top-level window it was typed at; called
+// on the queue's thread as the key is taken. One hook a process; without one, the focus
+// when it lies inside that window, else the window itself.
+void SetKeyTargetHook(std::function<HWND(HWND window)> hook);
 
 // The screen's size in pixels, for GetSystemMetrics.
 void SetScreenSize(int width, int height);

@@ -45,6 +45,8 @@ struct Queued {
     std::shared_ptr<std::vector<uint8_t>> payload;  // lParam points into it when set
     std::function<void()> action;                   // run on the owner thread instead
     int keyModifiers = -1;                          // a key message's winuser::KeyModifier bits
+    HWND typedAt = nullptr;  // a typed key's top-level window: addressed when it is taken
+    uint64_t typedKey = 0;   // one typed key's messages (its key and its character) share it
 };
 
 struct Queue {
@@ -98,6 +100,8 @@ struct State {
     std::function<int(HWND, const std::string&, const std::string&, UINT)> boxHandler;
     std::function<bool(POINT&)> cursorSource;
     std::function<bool(MSG*)> messageFilter;
+    std::function<HWND(HWND)> keyTargetHook;
+    uint64_t nextTypedKey = 1;
 };
 
 // The one state object; it lives to the very end, since windows die in static destructors.

@@ -1,7 +1,8 @@
 // Message boxes answered with real keys: a program of its own shows one box on an Xvfb
 // of the test's own, the test types at it through the X server, and the program's exit
 // code is the answer. Above all, Enter on the firmware-downgrade warning (No is its
-// default) must not accept the downgrade. Skipped where Xvfb or XTest is missing.
+// default) must not accept the downgrade; and keys typed ahead of the program go where
+// the keys before them moved the focus. Skipped where Xvfb or XTest is missing.
 
 #include "VirtualDesktop.h"  // last: its X headers define short macro names
 
@@ -19,6 +20,7 @@ struct Case {
     unsigned type;
     std::vector<std::pair<KeySym, bool>> keys;  // with Shift
     int answer;
+    bool typedAhead = false;  // all keys sent at once, before the program took the first
 };
 
 using MessageBoxKeys = VirtualDesktopTest;
@@ -59,6 +61,11 @@ TEST_F(MessageBoxKeys, KeysAnswerTheBoxAsItsTypeSays)
         {"OK or Cancel, second default, Enter", kOkCancel | kDefault2, {{XK_Return, false}}, kCancel},
         {"Yes, No or Cancel, third default, Enter", kYesNoCancel | kDefault3, {{XK_Return, false}}, kCancel},
         {"Yes, No or Cancel, Escape", kYesNoCancel, {{XK_Escape, false}}, kCancel},
+        // A key typed ahead goes where the Tab before it moved the focus.
+        {"question, Tab and Space typed ahead", kYesNo | kIconQuestion,
+         {{XK_Tab, false}, {XK_space, false}}, kNo, true},
+        {"downgrade warning, Tab and Enter typed ahead", kYesNo | kIconWarning | kDefault2,
+         {{XK_Tab, false}, {XK_Return, false}}, kYes, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -72,13 +79,18 @@ TEST_F(MessageBoxKeys, KeysAnswerTheBoxAsItsTypeSays)
         ASSERT_NE(window.window, 0u) << box.Output();
         ASSERT_TRUE(user.Focus(window.window)) << "the box never took the keyboard";
         ASSERT_TRUE(box.WaitForOutput("keys taken", kWaitMs)) << box.Output();
-        // A key that moves the focus is followed by the next one once the box has moved it:
-        // keys typed ahead of the box's handling are another matter than its answers.
-        for (const auto& key : c.keys) {
-            const size_t moves = FocusMoves(box.Output());
-            user.Key(key.first, key.second);
-            if (key.first == XK_Tab)
-                ASSERT_TRUE(WaitUntil([&] { return FocusMoves(box.Output()) > moves; }, kWaitMs)) << box.Output();
+        if (c.typedAhead) {
+            user.TypeAhead(c.keys);
+        } else {
+            // A key that moves the focus is followed by the next one once the box has moved
+            // it; the typed-ahead cases above are the ones that do not wait.
+            for (const auto& key : c.keys) {
+                const size_t moves = FocusMoves(box.Output());
+                user.Key(key.first, key.second);
+                if (key.first == XK_Tab)
+                    ASSERT_TRUE(WaitUntil([&] { return FocusMoves(box.Output()) > moves; }, kWaitMs))
+                        << box.Output();
+            }
         }
         ASSERT_TRUE(box.Wait(kWaitMs)) << box.Output();
         EXPECT_EQ(box.ExitCode(), c.answer) << box.Output();

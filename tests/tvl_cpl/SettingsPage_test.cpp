@@ -242,6 +242,25 @@ TEST_F(SettingsPageTest, StreamingStateFollowsTheStreamCounters)
     }
 }
 
+TEST_F(SettingsPageTest, NoStreamWhileTheLibraryCountsNoCardShowsAnEmptyStateNotAnError)
+{
+    SimDriverSetup setup = SimDriverSetup::Default();
+    setup.stream = SimStream::Stopped;
+    StartWith(setup, 3);
+    ASSERT_EQ(Text(IDC_STREAM_STATE), "Error");
+    // The library now finds no card while the driver's sessions go on answering.
+    Driver().SetCardsListed(false);
+    Driver().ClearRequestLog();
+    Tick(2);  // the state set at one tick reaches the screen at the next
+    ASSERT_EQ(g_PanelFlags.fwdlDeviceCount, 0u);
+    ASSERT_EQ(Requests(IOCTL_GET_STATUS), 2u);
+    // Only the no-stream answer disables the sliders: a failed status request would not.
+    EXPECT_FALSE(Enabled(IDC_ASIO_SLIDER));
+    EXPECT_EQ(Text(IDC_ASIO_TEXT), "");
+    EXPECT_EQ(List().GetItemCount(), 0);
+    EXPECT_EQ(Text(IDC_STREAM_STATE), "");
+}
+
 TEST_F(SettingsPageTest, FailedStatusRequestLeavesTheStateEmpty)
 {
     StartWith(SimDriverSetup::Default(), 3);

@@ -270,6 +270,40 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{'Z', winuser::kShiftKey | winuser::kControlKey | winuser::kAltKey,
                               WM_SYSKEYDOWN, 1 | (1 << 29), true, true, true}));
 
+TEST_F(WinUserTest, TypedKeyGoesToTheFocusWhenTakenAndItsCharacterFollowsIt)
+{
+    HWND top = Create();
+    auto child = [top] {
+        return CreateWindowExA(0, "WinUserTest", "", WS_CHILD, 0, 0, 10, 10, top, nullptr, nullptr, nullptr);
+    };
+    HWND first = child(), second = child();
+    SetFocus(first);
+    // Typed ahead: all three keys are queued before the first is taken.
+    ASSERT_TRUE(winuser::PostTypedKey(top, VK_TAB, 0, 0));
+    ASSERT_TRUE(winuser::PostTypedKey(top, 'X', winuser::kShiftKey, 'X'));
+    ASSERT_TRUE(winuser::PostTypedKey(top, VK_RETURN, 0, 0));
+    struct Step {
+        UINT message;
+        WPARAM wParam;
+        HWND to;         // where it must go
+        HWND focusThen;  // where its handling leaves the focus
+    } const steps[] = {
+        {WM_KEYDOWN, VK_TAB, first, second},
+        {WM_KEYDOWN, 'X', second, nullptr},  // the focus leaves the window
+        {WM_CHAR, 'X', second, nullptr},     // with its key, not the focus
+        {WM_KEYDOWN, VK_RETURN, top, nullptr},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.wParam);
+        MSG msg{};
+        ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+        EXPECT_EQ(msg.message, step.message);
+        EXPECT_EQ(msg.wParam, step.wParam);
+        EXPECT_EQ(msg.hwnd, step.to);
+        SetFocus(step.focusThen);
+    }
+}
+
 TEST_F(WinUserTest, AcceleratorTablesLoadOncePerIdAndOnlyKeyDownsTranslate)
 {
     EXPECT_EQ(LoadAcceleratorsA(nullptr, MAKEINTRESOURCEA(7010)), nullptr);

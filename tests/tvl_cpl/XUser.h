@@ -13,6 +13,8 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 class XUser {
 public:
@@ -201,6 +203,23 @@ public:
         fakeKey_(display_, code, False, CurrentTime);
         if (shift)
             fakeKey_(display_, shiftCode, False, CurrentTime);
+        sync_(display_, False);
+    }
+
+    // Presses and lets go of each key in turn (with Shift held for those that ask), sent
+    // all at once: keys typed ahead, faster than the program takes them.
+    void TypeAhead(const std::vector<std::pair<KeySym, bool>>& keys)
+    {
+        const unsigned shiftCode = keysymToKeycode_(display_, XK_Shift_L);
+        for (const auto& key : keys) {
+            if (key.second)
+                fakeKey_(display_, shiftCode, True, CurrentTime);
+            const unsigned code = keysymToKeycode_(display_, key.first);
+            fakeKey_(display_, code, True, CurrentTime);
+            fakeKey_(display_, code, False, CurrentTime);
+            if (key.second)
+                fakeKey_(display_, shiftCode, False, CurrentTime);
+        }
         sync_(display_, False);
     }
 
