@@ -13,6 +13,7 @@
 #include "gui/views/XGuiHooks.h"
 #include "gui/views/XGuiLoop.h"
 #include "gui/views/XGuiModule.h"
+#include "gui/views/XFocusKeys.h"
 #include "gui/views/XNativeWindow.h"
 #include "gui/views/XResourceMgr.h"
 #include "gui/views/XStyle.h"
@@ -277,8 +278,7 @@ void XQPopupWindow::Initialize()
         XQView* owner = std::strcmp(className(), "XQMainWindow") == 0 || app == nullptr ? nullptr : app->GetMainWindow();
         XAddToDesktop(*this, m_DesktopFlags, owner != this ? owner : nullptr);
     }
-    if (juce::ComponentPeer* peer = getPeer())
-        peer->setTitle(ToJuceString(m_Title.CStr()));
+    XSetWindowTitle(*this, ToJuceString(m_Title.CStr()));
 
     if (m_DragTrackingRect.right == m_DragTrackingRect.left || m_DragTrackingRect.bottom == m_DragTrackingRect.top)
         AdjustTrackingRect();
@@ -306,9 +306,9 @@ void XQPopupWindow::Initialize()
 void XQPopupWindow::SetWindowTitle(XUString const& title)
 {
     m_Title = title;
-    if (IsNativeTitleWindow())
-        if (juce::ComponentPeer* peer = getPeer())
-            peer->setTitle(ToJuceString(m_Title.CStr()));
+    // A window that draws its own title bar still needs its name on the desktop: task bars
+    // and window switchers show nothing for a window without one.
+    XSetWindowTitle(*this, ToJuceString(m_Title.CStr()));
 }
 
 XQView* XQPopupWindow::getContentComponent()
@@ -403,6 +403,14 @@ void XQPopupWindow::userTriedToCloseWindow()
 
 bool XQPopupWindow::HandleEscapeKey()
 {
+    // Escape cancels one thing. A field that ended its edit on it (a rename in place
+    // among them) has spent it; and a window that is the program's main window never goes
+    // with it, which would leave the program running with nothing on the screen.
+    if (XKeyEndedFocus(*this))
+        return true;
+    XGuiApp* const app = XGuiApp::Instance();
+    if (app != nullptr && app->GetMainWindow() == this)
+        return false;
     Close();
     return true;
 }
