@@ -715,12 +715,17 @@ bool XQPopupWindow::KeyDown(unsigned char key, KeyModifier const& modifiers)
         return (!isCurrentlyModal(false) && GetGuiHooks().propertiesCloseEditor()) || HandleEscapeKey();
     if (key == kXKeyReturn)
         return HandleEnterKey();
+    // A developer key (Alt+F1, F2, F3) that did its work is handled: left unhandled, the
+    // toolkit offered it again to the parents of the view that had the keys, and Alt+F3
+    // put the properties editor away and showed it again at once.
+    bool developer = false;
     if (key == 'f' && modifiers.HasControl()) {
         if (m_WindowStyle.canSize)
             Maximize();
     } else if (modifiers.HasAlt()) {
         if (!developerKey(key, modifiers))
             return false;
+        developer = key >= kXKeyF1 && key <= kXKeyF1 + 2;
     }
 
     XString const hotKey = BuildHotKeyStr(key, modifiers).ToLowerCase();
@@ -728,7 +733,7 @@ bool XQPopupWindow::KeyDown(unsigned char key, KeyModifier const& modifiers)
     if (command == nullptr)
         command = m_HotKeys.FindKeyCommand(hotKey.CStr());
     if (command == nullptr)
-        return false;
+        return developer;
     XMessage run(kXMsgRunCommand);
     run.AddString("commandname", command->GetCommandName().CStr());
     if (XApplication* app = XApplication::GetInstance())

@@ -169,6 +169,26 @@ TEST_F(EditorScreen, ClicksOnAListRowAndATextFieldPickThemAndTheProgramEndsClean
     EXPECT_EQ(0, end());
 }
 
+TEST_F(EditorScreen, AltF3PutsTheEditorAwayWhereverTheKeyboardIs)
+{
+    ASSERT_TRUE(start()) << said();
+    user->Focus(main.window);
+    // Opened, the editor has the keyboard.
+    ASSERT_TRUE(altF3(true)) << said();
+    EXPECT_TRUE(altF3(false)) << "with the keyboard in the editor's window\n" << said();
+
+    user->Focus(main.window);
+    ASSERT_TRUE(altF3(true)) << said();
+    int x = 0, y = 0;
+    editorPlace(x, y);
+    user->Click(other.x + 60, other.y + 50);
+    ASSERT_TRUE(waitFor("field 40\n")) << said();
+    user->Click(x + kFieldX, y + kFieldY);
+    EXPECT_TRUE(altF3(false)) << "with the keyboard in one of the editor's fields\n" << said();
+
+    EXPECT_EQ(0, end());
+}
+
 TEST_F(EditorScreen, AnEditTypedAfterAClickInAnotherWindowIsApplied)
 {
     ASSERT_TRUE(start()) << said();
