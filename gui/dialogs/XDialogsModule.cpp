@@ -74,4 +74,5 @@ void VelDialogs_Register()
     hooks.propertiesPaintFocusForWindow = paintEditorFocus;
     hooks.propertiesReloadUI = reloadActiveWindow;
     hooks.propertiesSaveUI = saveActiveWindow;
+    hooks.propertiesDestroyEditor = XViewPropertiesDialog::DestroyInstance;
 }

@@ -218,12 +218,19 @@ void XViewPropertiesDialog::paintFocusForWindow(XQPopupWindow* window, juce::Gra
     XQView* const view = editor->m_ActiveView.getComponent();
     if (view == nullptr || windowOf(view) != window)
         return;
+    // Around the part of the view that its window shows, not the whole view: a list's column
+    // strips are 16,000,000 pixels tall and a text field's inner strip as wide, and the
+    // toolkit's rasteriser scales a rectangle's edges by 256 in an int, which such a frame
+    // overflows. A view scrolled out of sight gets no frame.
+    XRect const visible = view->GetVisBounds();
+    if (visible.right <= visible.left || visible.bottom <= visible.top)
+        return;
+    juce::Rectangle<int> const shown(visible.left, visible.top, visible.right - visible.left,
+                                     visible.bottom - visible.top);
     juce::Point<int> const at = view->getScreenPosition() - window->getScreenPosition();
     g.setColour(kFocusColor);
     // Around the view, not on it: a small control would be hidden under its own frame.
-    juce::Rectangle<int> const around =
-        juce::Rectangle<int>(at.x, at.y, view->getWidth(), view->getHeight()).expanded(kFocusThickness);
-    g.drawRect(around, kFocusThickness);
+    g.drawRect((shown + at).expanded(kFocusThickness), kFocusThickness);
 }
 
 void XViewPropertiesDialog::DestroyInstance()

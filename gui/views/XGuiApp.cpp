@@ -6,6 +6,7 @@
 #include "foundation/XLog.h"
 #include "foundation/XThreadLock.h"
 #include "gui/views/TemplateParser.h"
+#include "gui/views/BuiltInColors.h"
 #include "gui/views/XColorDictionary.h"
 #include "gui/views/XDesktop.h"
 #include "gui/views/XGuiHooks.h"
@@ -35,6 +36,12 @@ constexpr uint32_t kWindowIdlePeriod = 40;
 constexpr uint32_t kAutomationPeriod = 100; // refreshed once strictly more has passed
 constexpr unsigned int kMsgCodeToggleFullScreen = 10000025;
 constexpr unsigned int kMsgCodeCloseRequested = 10000006;
+
+bool systemFolderExists()
+{
+    char const* folder = GetSystemFolder();
+    return folder != nullptr && *folder != '\0' && juce::File(juce::String::fromUTF8(folder)).isDirectory();
+}
 
 } // namespace
 
@@ -84,6 +91,8 @@ void XGuiApp::shutdown()
         m_Commands.Replace(i, nullptr);
     }
     m_Commands.Clear();
+    // A properties editor opened during the run is a window of the desktop like these.
+    GetGuiHooks().propertiesDestroyEditor();
     delete sTooltipWindow;
     sTooltipWindow = nullptr;
     delete m_MonitorWindow;
@@ -376,7 +385,12 @@ void XGuiApp::InitAppColors()
 {
     XString path;
     path.Format("%s\\GlobalColors.dat", GetSystemFolder());
-    XColorDictionary::s_GlobalColorDictionary.Load(path.CStr());
+    XColorDictionary& colours = XColorDictionary::s_GlobalColorDictionary;
+    // Without its system folder (said once by the resource manager) the program still
+    // draws readable controls, in the framework's own colours: without any, text fields
+    // were black with black text.
+    if (colours.Load(path.CStr()) != kXNoErr && !systemFolderExists())
+        colours.LoadFromText(kBuiltInColors, sizeof kBuiltInColors - 1);
 }
 
 XStatus XGuiApp::SaveSystemPrefs()
@@ -384,6 +398,12 @@ XStatus XGuiApp::SaveSystemPrefs()
     if (!ArePrefsChanged())
         return kXNoErr;
     SaveAllWindowPos();
+    // Nothing is written into a system folder that is missing: the folder made for the
+    // preferences changed what the next start found, and said.
+    if (GetPrefsFilePath() == GetSystemPrefsPath() && !systemFolderExists()) {
+        SetPrefsChanged(false);
+        return kXNoErr;
+    }
     return XApplication::SaveSystemPrefs();
 }
 

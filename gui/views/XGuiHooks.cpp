@@ -50,6 +50,7 @@ XGuiHooks defaults()
     hooks.propertiesPaintFocusForWindow = noFocusMarks;
     hooks.propertiesReloadUI = doNothing;
     hooks.propertiesSaveUI = doNothing;
+    hooks.propertiesDestroyEditor = doNothing;
     hooks.idleAutomationUpdates = doNothing;
     hooks.automationPending = nothingPending;
     hooks.drawScaler = paintNoScaler;

@@ -82,6 +82,9 @@ struct XGuiHooks
     void (*propertiesPaintFocusForWindow)(XQView* window, juce::Graphics& g);
     void (*propertiesReloadUI)();
     void (*propertiesSaveUI)();
+    // Deletes the editor, at the end of the run: its window must be off the desktop before
+    // the toolkit's desktop goes.
+    void (*propertiesDestroyEditor)();
 
     // ---- Controls -------------------------------------------------------------------------
     // Refreshes the controls whose parameters changed on other threads; whether any wait.

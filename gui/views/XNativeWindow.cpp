@@ -5,6 +5,7 @@
 
 #include <X11/extensions/shape.h>
 
+#include <cstring>
 #include <vector>
 
 // The window property is set through libX11 itself, which the view layer links. Linked,
@@ -211,5 +212,25 @@ void XWakeForQueuedEvents()
     event.xclient.format = 32;
     // No event mask: the server hands it to the window's own client, this program.
     XSendEvent(display, target, False, NoEventMask, &event);
+    XFlush(display);
+}
+
+void XSetWindowTitle(juce::Component& window, juce::String const& title)
+{
+    juce::ComponentPeer* peer = window.getPeer();
+    if (peer == nullptr)
+        return;
+    peer->setTitle(title); // WM_NAME and WM_ICON_NAME
+    ::Display* display = openDisplay();
+    ::Window const native = nativeWindowOf(window);
+    if (display == nullptr || native == 0)
+        return;
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    Atom const utf8 = XInternAtom(display, "UTF8_STRING", False);
+    char const* text = title.toRawUTF8();
+    auto const length = static_cast<int>(std::strlen(text));
+    for (char const* name : {"_NET_WM_NAME", "_NET_WM_ICON_NAME"})
+        XChangeProperty(display, native, XInternAtom(display, name, False), utf8, 8, PropModeReplace,
+                        reinterpret_cast<unsigned char const*>(text), length);
     XFlush(display);
 }

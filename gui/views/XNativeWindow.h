@@ -51,6 +51,11 @@ void XAddToDesktop(juce::Component& window, int styleFlags, juce::Component* own
 // honours as a request and which, without one, is all there is.
 void XBringToFront(juce::Component& window);
 
+// Gives the window's native window its title wherever the desktop reads one: the old name
+// properties the toolkit sets (WM_NAME, WM_ICON_NAME) and the ones task bars and window
+// switchers read first (_NET_WM_NAME, _NET_WM_ICON_NAME). Nothing without a native window.
+void XSetWindowTitle(juce::Component& window, juce::String const& title);
+
 // The native window the window is kept above, 0 when none (or no display).
 uintptr_t XGetTransientFor(juce::Component& window);
 

@@ -13,6 +13,7 @@
 #include "gui/views/XGuiHooks.h"
 #include "gui/views/XGuiLoop.h"
 #include "gui/views/XGuiModule.h"
+#include "gui/views/XFocusKeys.h"
 #include "gui/views/XNativeWindow.h"
 #include "gui/views/XResourceMgr.h"
 #include "gui/views/XStyle.h"
@@ -277,8 +278,7 @@ void XQPopupWindow::Initialize()
         XQView* owner = std::strcmp(className(), "XQMainWindow") == 0 || app == nullptr ? nullptr : app->GetMainWindow();
         XAddToDesktop(*this, m_DesktopFlags, owner != this ? owner : nullptr);
     }
-    if (juce::ComponentPeer* peer = getPeer())
-        peer->setTitle(ToJuceString(m_Title.CStr()));
+    XSetWindowTitle(*this, ToJuceString(m_Title.CStr()));
 
     if (m_DragTrackingRect.right == m_DragTrackingRect.left || m_DragTrackingRect.bottom == m_DragTrackingRect.top)
         AdjustTrackingRect();
@@ -306,9 +306,9 @@ void XQPopupWindow::Initialize()
 void XQPopupWindow::SetWindowTitle(XUString const& title)
 {
     m_Title = title;
-    if (IsNativeTitleWindow())
-        if (juce::ComponentPeer* peer = getPeer())
-            peer->setTitle(ToJuceString(m_Title.CStr()));
+    // A window that draws its own title bar still needs its name on the desktop: task bars
+    // and window switchers show nothing for a window without one.
+    XSetWindowTitle(*this, ToJuceString(m_Title.CStr()));
 }
 
 XQView* XQPopupWindow::getContentComponent()
@@ -403,6 +403,14 @@ void XQPopupWindow::userTriedToCloseWindow()
 
 bool XQPopupWindow::HandleEscapeKey()
 {
+    // Escape cancels one thing. A field that ended its edit on it (a rename in place
+    // among them) has spent it; and a window that is the program's main window never goes
+    // with it, which would leave the program running with nothing on the screen.
+    if (XKeyEndedFocus(*this))
+        return true;
+    XGuiApp* const app = XGuiApp::Instance();
+    if (app != nullptr && app->GetMainWindow() == this)
+        return false;
     Close();
     return true;
 }
@@ -707,12 +715,17 @@ bool XQPopupWindow::KeyDown(unsigned char key, KeyModifier const& modifiers)
         return (!isCurrentlyModal(false) && GetGuiHooks().propertiesCloseEditor()) || HandleEscapeKey();
     if (key == kXKeyReturn)
         return HandleEnterKey();
+    // A developer key (Alt+F1, F2, F3) that did its work is handled: left unhandled, the
+    // toolkit offered it again to the parents of the view that had the keys, and Alt+F3
+    // put the properties editor away and showed it again at once.
+    bool developer = false;
     if (key == 'f' && modifiers.HasControl()) {
         if (m_WindowStyle.canSize)
             Maximize();
     } else if (modifiers.HasAlt()) {
         if (!developerKey(key, modifiers))
             return false;
+        developer = key >= kXKeyF1 && key <= kXKeyF1 + 2;
     }
 
     XString const hotKey = BuildHotKeyStr(key, modifiers).ToLowerCase();
@@ -720,7 +733,7 @@ bool XQPopupWindow::KeyDown(unsigned char key, KeyModifier const& modifiers)
     if (command == nullptr)
         command = m_HotKeys.FindKeyCommand(hotKey.CStr());
     if (command == nullptr)
-        return false;
+        return developer;
     XMessage run(kXMsgRunCommand);
     run.AddString("commandname", command->GetCommandName().CStr());
     if (XApplication* app = XApplication::GetInstance())

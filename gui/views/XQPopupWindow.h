@@ -160,7 +160,8 @@ public:
     // The system's close button: the main window asks the application to quit, any other
     // window closes.
     void userTriedToCloseWindow() override;
-    // Escape closes the window (and is handled); Return is not handled.
+    // Escape closes the window (and is handled), unless a field just ended its edit on it
+    // or the window is the application's main window (not handled); Return is not handled.
     virtual bool HandleEscapeKey();
     virtual bool HandleEnterKey();
     // Show (10000043), close requests (10000044, 10000006), else the view's messages.

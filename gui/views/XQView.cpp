@@ -13,6 +13,7 @@
 #include "gui/views/XCanvas.h"
 #include "gui/views/XCursor.h"
 #include "gui/views/XCustomRegion.h"
+#include "gui/views/XFocusKeys.h"
 #include "gui/views/XFont.h"
 #include "gui/views/XGuiApp.h"
 #include "gui/views/XGuiHooks.h"
@@ -815,13 +816,28 @@ void XQView::SetContextMenu(XQMenu* menu)
     m_ContextMenu = menu;
 }
 
+namespace {
+XQView const* sKeyEndedFocusOf = nullptr;
+} // namespace
+
+bool XKeyEndedFocus(XQView const& window)
+{
+    return sKeyEndedFocusOf == &window;
+}
+
 bool XQView::HandleKeyDown(unsigned char key, KeyModifier const& modifiers)
 {
     if ((key == 'w' || key == 'W') && modifiers.HasControl())
         return true;
-    if (m_FocusChild != nullptr && m_FocusChild->KeyDown(key, modifiers))
-        return true;
-    if (KeyDown(key, modifiers))
+    if (XQView* const focused = m_FocusChild) {
+        if (focused->KeyDown(key, modifiers))
+            return true;
+        if (m_FocusChild != focused)
+            sKeyEndedFocusOf = this;
+    }
+    bool const taken = KeyDown(key, modifiers);
+    sKeyEndedFocusOf = nullptr; // only while this key is being handled
+    if (taken)
         return true;
     if (key == kXKeyTab && !modifiers.HasControl() && !modifiers.HasAlt()) {
         DoTabFocus(modifiers.HasShift());

@@ -17,6 +17,8 @@
 #include "gui/views/XCursor.h"
 #include "gui/views/XGuiHooks.h"
 #include "gui/views/XInputQueries.h"
+#include "gui/views/XNativeWindow.h"
+#include "gui/views/XQPopupWindow.h"
 #include "gui/views/XResourceMgr.h"
 #include "gui/views/XStyle.h"
 
@@ -304,6 +306,10 @@ void XQView::parentHierarchyChanged()
 {
     juce::Component::parentHierarchyChanged();
     setName(ToJuceString(GetName()));
+    // The toolkit also makes a desktop window's component name its title on the desktop;
+    // a window's title is its own, not its name among the handlers.
+    if (auto* window = dynamic_cast<XQPopupWindow*>(this); window != nullptr && isOnDesktop())
+        XSetWindowTitle(*this, ToJuceString(window->GetWindowTitle().CStr()));
     if (getParentComponent() != nullptr
         && (span(m_ParentBounds.left, m_ParentBounds.right) == 0 || span(m_ParentBounds.top, m_ParentBounds.bottom) == 0))
         m_ParentBounds = getParentBounds(*this);

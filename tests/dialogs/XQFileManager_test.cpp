@@ -17,8 +17,10 @@
 #include "gui/dialogs/XUnmountSequence.h"
 #include "gui/lists/ListPainter.h"
 #include "gui/views/XFont.h"
+#include "gui/views/XQPopupWindow.h"
 #include "gui/views/XQViewFactory.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -547,6 +549,36 @@ TEST_F(FileManagerTest, RestoreAsksForEachDiscInTurn)
     EXPECT_EQ(1, restoredAtSecondPrompt);
     EXPECT_EQ(a, TempFolder::Read(m_Folder / "a.wav"));
     EXPECT_EQ(b, TempFolder::Read(m_Folder / "b.wav"));
+}
+
+TEST_F(FileManagerTest, EscapeDuringARenameEndsTheRenameAndTheWindowStays)
+{
+    MakeFile("take.wav");
+    XQFileManager& manager = Attach();
+    // In a window of its own, as a program shows it.
+    XQPopupWindow window(nullptr, XRect(0, 0, 700, 420), "Files", 0);
+    window.SetDesktopWindowFlags(kXWindowDropShadow | kXWindowNativeTitle);
+    m_Window->RemoveChild(&manager);
+    window.AddChild(&manager);
+    window.Show();
+    XQFileBrowser& browser = *manager.GetSourceBrowser();
+    std::vector<std::string> const names = PaneNames(browser);
+    auto const take = std::find(names.begin(), names.end(), "take.wav");
+    ASSERT_NE(names.end(), take);
+    browser.DoDoubleClickList(browser.GetList()->GetRow(static_cast<int32_t>(take - names.begin())), 1);
+    ASSERT_TRUE(browser.IsEditingRow());
+
+    // The key as the toolkit hands it to the window: the field has it first.
+    window.HandleKeyDown(kXKeyEscape, KeyModifier{});
+    while (m_Host.Step(false)) {
+    }
+    EXPECT_TRUE(window.isVisible()) << "Escape hid the window";
+    EXPECT_FALSE(browser.IsEditingRow());
+    EXPECT_TRUE(std::filesystem::exists(m_Folder / "take.wav"));
+    // With nothing being edited, Escape is the window's again.
+    window.HandleKeyDown(kXKeyEscape, KeyModifier{});
+    EXPECT_FALSE(window.isVisible());
+    window.RemoveChild(&manager);
 }
 
 TEST_F(FileManagerTest, LooksLikeTwoPanesWithTheButtonsBetween)

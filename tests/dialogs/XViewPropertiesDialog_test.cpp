@@ -7,11 +7,17 @@
 
 #include "BoxAnswerer.h"
 #include "DialogTestSupport.h"
+#include "TracksView.h"
 
 #include "gui/controls/XButton.h"
 #include "gui/lists/XMenusModule.h"
 #include "gui/lists/XPopupMenu.h"
 #include "gui/lists/XQMenu.h"
+#include "gui/lists/XListContainer.h"
+#include "gui/lists/XListView.h"
+#include "gui/lists/XListsModule.h"
+#include "gui/lists/XTextEdit.h"
+#include "gui/lists/XTextEditView.h"
 #include "gui/lists/XTextEditor.h"
 #include "gui/views/XCanvas.h"
 #include "gui/views/XDesktop.h"
@@ -19,10 +25,16 @@
 #include "gui/views/XQPopupWindow.h"
 #include "gui/views/XResourceMgr.h"
 #include "gui/views/XStandardChoosers.h"
+#include "gui/views/TemplateParser.h"
+#include "gui/views/XGuiHooks.h"
+#include "gui/views/XQViewFactory.h"
 #include "tests/views/ResourceFolder.h"
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,11 +42,11 @@ namespace {
 
 juce::uint32 const kYellow = 0xFFE6E600;
 
-// A press and release of the left button at the middle of the view, as the toolkit
-// delivers them.
-void Click(juce::Component& target)
+// A press and release of the left button at a point of the view (its middle unless given),
+// as the toolkit delivers them.
+void Click(juce::Component& target, std::optional<juce::Point<int>> point = std::nullopt)
 {
-    juce::Point<float> const at = target.getLocalBounds().getCentre().toFloat();
+    juce::Point<float> const at = point.value_or(target.getLocalBounds().getCentre()).toFloat();
     juce::ModifierKeys const left(juce::ModifierKeys::leftButtonModifier);
     juce::Time const now = juce::Time::getCurrentTime();
     juce::MouseEvent const event(juce::Desktop::getInstance().getMainMouseSource(), at, left,
@@ -120,6 +132,44 @@ struct CaptionWindow : EditedWindow
     }
 
     CaptionView* caption;
+};
+
+// A window built from the tracks description: a text field and a list of tracks.
+struct ListWindow
+{
+    ListWindow() : window(nullptr, XRect(0, 0, 400, 260), "Tracks", 0)
+    {
+        // Descriptions make lists once the lists layer has registered the type, as a
+        // program's start-up does.
+        VelLists_Register();
+        for (size_t i = 0; i < CountViewRows(); ++i)
+            if (std::strcmp(GetViewRows()[i].name, "list") == 0)
+                XQViewFactory::RegisterView("list", GetViewRows()[i].proc);
+        window.SetName("Tracks");
+        window.SetDesktopWindowFlags(kXWindowDropShadow | kXWindowNativeTitle);
+        window.SetTemplateBackColor(XRGB(236, 239, 243, 255));
+        TemplateParser("tracks").BuildTextIntoView(XString(TracksViewDescription()), &window, &window);
+        window.Show();
+        for (juce::Component* child : window.getChildren()) {
+            if (auto* built = dynamic_cast<XTextEditView*>(child))
+                field = built;
+            if (auto* built = dynamic_cast<XListView*>(child))
+                list = built;
+        }
+    }
+    ~ListWindow()
+    {
+        for (XQView* view : {static_cast<XQView*>(field), static_cast<XQView*>(list)}) {
+            if (view != nullptr) {
+                window.RemoveChild(view);
+                delete view;
+            }
+        }
+    }
+
+    XQPopupWindow window;
+    XTextEditView* field = nullptr;
+    XListView* list = nullptr;
 };
 
 // The menu runner's choice: the entry with this text.
@@ -464,6 +514,43 @@ TEST_F(PropertiesEditor, TheActiveViewIsFramedInYellowOnlyInItsOwnWindow)
 
     editor.Hide();
     EXPECT_NE(kYellow, PixelAt(b.window.createComponentSnapshot(b.window.getLocalBounds()), 99, 50));
+}
+
+TEST_F(PropertiesEditor, ViewsFarLargerThanTheirWindowAreFramedAroundWhatShows)
+{
+    ListWindow a;
+    ASSERT_NE(nullptr, a.field);
+    ASSERT_NE(nullptr, a.list);
+    OpenFrom(a.window);
+    struct Case
+    {
+        char const* what;
+        XQView* view;
+    } const cases[] = {
+        {"a column strip of the list, pressed on its second row", a.list->GetContainer()->GetColumn(1)},
+        {"the text field's inner strip", a.field->GetEdit()},
+    };
+    int n = 0;
+    for (Case const& c : cases) {
+        ASSERT_NE(nullptr, c.view) << c.what;
+        XRect const visible = c.view->GetVisBounds();
+        juce::Rectangle<int> const shown = a.window.getLocalArea(
+            c.view, juce::Rectangle<int>(visible.left, visible.top, visible.right - visible.left,
+                                         visible.bottom - visible.top));
+        ASSERT_FALSE(shown.isEmpty()) << c.what;
+        Click(*c.view, juce::Point<int>(visible.left + 5, visible.top + std::min(25, shown.getHeight() / 2)));
+        ASSERT_EQ(c.view, XViewPropertiesDialog::getActiveView()) << c.what;
+        juce::Image const framed = a.window.createComponentSnapshot(a.window.getLocalBounds());
+        SaveTestImage(framed, ("dialogs-view-properties-strip-" + std::to_string(++n)).c_str());
+        // All four sides of the frame lie just outside the part the window shows.
+        juce::Point<int> const sides[] = {{shown.getX() - 2, shown.getCentreY()},
+                                          {shown.getRight() + 1, shown.getCentreY()},
+                                          {shown.getCentreX(), shown.getY() - 2},
+                                          {shown.getCentreX(), shown.getBottom() + 1}};
+        for (juce::Point<int> const& p : sides)
+            EXPECT_EQ(kYellow, PixelAt(framed, p.x, p.y)) << c.what << " at " << p.x << "," << p.y;
+        EXPECT_NE(kYellow, PixelAt(framed, shown.getCentreX(), shown.getCentreY())) << c.what;
+    }
 }
 
 TEST_F(PropertiesEditor, ADeletedActiveViewLeavesNothingToEdit)

@@ -1,8 +1,8 @@
 // The real ORVPanel program on a virtual X display of the test's own, on the simulated bus:
 // its window appears under its name, a screenshot shows the skin's pictures and the version
 // text at their places, the window comes back at the place the settings keep (onto the
-// screen when that place lies off it), and an interrupt ends it with the framework's last
-// log lines. Skipped only where Xvfb is not installed.
+// screen when that place lies off it), an interrupt ends it with the framework's last
+// log lines, and a properties editor opened meanwhile ends with it cleanly. Skipped only where Xvfb is not installed.
 
 #include "PanelProgram.h"
 
@@ -103,6 +103,23 @@ TEST_F(PanelScreen, WindowShowsTheSkinPicturesAndTheVersionAndEndsCleanly)
     // A display without a window manager lacks the atoms the toolkit looks up; the program
     // makes them, so the server refuses nothing.
     EXPECT_EQ(std::string::npos, panel().Output().find("BadAtom")) << panel().Output();
+}
+
+TEST_F(PanelScreen, APropertiesEditorOpenedAndPutAwayEndsCleanlyWithThePanel)
+{
+    start();
+    ASSERT_TRUE(waitForWindow().found) << panel().Output();
+    ASSERT_TRUE(user->Focus(kPanelWindowName));
+    user->PressAltF3();
+    ASSERT_TRUE(user->WaitFor("Properties", kPanelWaitMs).found) << panel().Output();
+    // Opened, the editor has the keyboard: Escape there puts it away.
+    user->PressEscape();
+    ASSERT_TRUE(user->WaitUntilGone("Properties", kPanelWaitMs)) << panel().Output();
+
+    EXPECT_EQ(0, stop(SIGTERM)) << panel().Output();
+    std::string const output = panel().Output();
+    EXPECT_EQ(std::string::npos, output.find("LeakSanitizer")) << output;
+    EXPECT_EQ(std::string::npos, output.find("JUCE Assertion")) << output;
 }
 
 TEST_F(PanelScreen, WindowComesBackAtItsKeptPlaceOrOntoTheScreen)

@@ -128,6 +128,25 @@ bool ShownWindowFinder::Move(std::string const& title, int x, int y)
     return true;
 }
 
+bool ShownWindowFinder::Focus(std::string const& title)
+{
+    XUser::Found const found = m_User->WaitForWindow(title, 0);
+    if (found.window == 0)
+        return false;
+    m_User->Focus(found.window);
+    return true;
+}
+
+void ShownWindowFinder::PressAltF3()
+{
+    m_User->Chord(XK_Alt_L, XK_F3);
+}
+
+void ShownWindowFinder::PressEscape()
+{
+    m_User->Key(XK_Escape);
+}
+
 void ShownWindowFinder::PrepareCloseRequests()
 {
     m_User->PrepareCloseRequests();

@@ -34,6 +34,12 @@ public:
     bool Move(std::string const& title, int x, int y);
     // A left click at that point of the screen, as the user's mouse makes it.
     void Click(int x, int y);
+    // Gives the shown window of that title the keyboard, as a click on it or a window manager
+    // does; false when there is none.
+    bool Focus(std::string const& title);
+    // Presses Alt+F3, or Escape, through X to the window that has the keyboard.
+    void PressAltF3();
+    void PressEscape();
     // Makes the window manager's close-request atoms (before a program starts), then asks
     // the window of that title to close as a window manager's close box does.
     void PrepareCloseRequests();

@@ -223,6 +223,18 @@ public:
         sync_(display_, False);
     }
 
+    // Presses and lets go of a key while holding a modifier key (XK_Alt_L, XK_Control_L).
+    void Chord(KeySym modifier, KeySym key)
+    {
+        const unsigned held = keysymToKeycode_(display_, modifier);
+        const unsigned code = keysymToKeycode_(display_, key);
+        fakeKey_(display_, held, True, CurrentTime);
+        fakeKey_(display_, code, True, CurrentTime);
+        fakeKey_(display_, code, False, CurrentTime);
+        fakeKey_(display_, held, False, CurrentTime);
+        sync_(display_, False);
+    }
+
     // Moves the pointer to a point of the screen, as a person does.
     void Point(int x, int y)
     {

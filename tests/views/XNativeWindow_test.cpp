@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 #include <utility>
 
 #include "gui/views/XNativeWindow.h"
@@ -38,6 +39,30 @@ std::set<Pixel> shapeOf(juce::Component& window)
 }
 
 } // namespace
+
+// A text property of the window's native window as the server holds it; empty when it has
+// none. For the window tests, whose framework headers cannot meet the X headers.
+std::string NativeTextProperty(juce::Component& window, char const* name);
+std::string NativeTextProperty(juce::Component& window, char const* name)
+{
+    std::string text;
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return text;
+    auto const native = reinterpret_cast<Window>(window.getPeer()->getNativeHandle());
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, native, XInternAtom(display, name, False), 0, 1024, False, AnyPropertyType,
+                           &type, &format, &count, &remaining, &data) == Success
+        && data != nullptr && format == 8)
+        text.assign(reinterpret_cast<char const*>(data), count);
+    if (data != nullptr)
+        XFree(data);
+    XCloseDisplay(display);
+    return text;
+}
 
 TEST(NativeWindows, AShapedWindowKeepsThePicturesOpaquePixelsAndLosesTheClearOnes)
 {
@@ -69,3 +94,4 @@ TEST(NativeWindows, AShapedWindowKeepsThePicturesOpaquePixelsAndLosesTheClearOne
     EXPECT_EQ(shapeOf(window), expected);
     window.removeFromDesktop();
 }
+

@@ -1,7 +1,7 @@
 // Top-level windows without a display: style words, the window list, saved positions and
 // their way back onto a screen, close routes, keys and hot keys, the developer keys and
 // the XML window file, a drawn frame's content and title-bar buttons, and how such a
-// window looks.
+// window looks; on a display, the title every window carries for the desktop.
 
 #include "gui/views/XQPopupWindow.h"
 
@@ -21,6 +21,7 @@
 #include "gui/views/XDesktop.h"
 #include "gui/views/XGuiHooks.h"
 #include "gui/views/XImage.h"
+#include "gui/views/XNativeWindow.h"
 #include "gui/views/XQMonitorWindow.h"
 #include "gui/views/XQSplashScreen.h"
 #include "gui/views/XResourceMgr.h"
@@ -30,6 +31,9 @@
 #include "runtime/XMessagePort.h"
 #include "runtime/XSettings.h"
 #include "tests/runtime/FileTestFolder.h"
+
+// Defined with the native window tests, where the X headers are.
+std::string NativeTextProperty(juce::Component& window, char const* name);
 
 namespace {
 
@@ -353,6 +357,56 @@ TEST_F(Windows, EscapeClosesAnyWindowButTheMainOne)
     EXPECT_FALSE(dialog.KeyDown(kXKeyReturn, KeyModifier{}));
 }
 
+// Escape as the toolkit hands it to a window (through its focus child first): a plain window
+// that is the program's main window stays, and a field that ends its edit on Escape spends
+// it, so that the window only goes at the next one.
+TEST_F(Windows, EscapeNeverHidesTheMainWindowAndAnEditItEndsSpendsIt)
+{
+    // A field that gives up the keys on Escape without taking it, as a text field does.
+    struct CancellingField : XQView
+    {
+        CancellingField() : XQView(XRect(10, 10, 110, 30)) {}
+        bool KeyDown(unsigned char key, KeyModifier const&) override
+        {
+            if (key == kXKeyEscape)
+                MakeFocus(false);
+            return false;
+        }
+    };
+    struct Case
+    {
+        char const* what;
+        bool main;             // the application's main window
+        bool editing;          // a field has the keys
+        bool visibleAfterFirst; // after the first Escape
+        bool visibleAfterSecond;
+    } const cases[] = {
+        {"a window", false, false, false, false},
+        {"a window used as the main window", true, false, true, true},
+        {"a window whose field is being edited", false, true, true, false},
+        {"the main window with a field being edited", true, true, true, true},
+    };
+    for (Case const& c : cases) {
+        XQPopupWindow window(nullptr, XRect(0, 0, 300, 200), "Files", 0);
+        CancellingField field;
+        window.AddChild(&field);
+        window.Show();
+        if (c.main)
+            TestApp().SetMainWindow(&window);
+        if (c.editing)
+            field.MakeFocus(true);
+        window.HandleKeyDown(kXKeyEscape, KeyModifier{});
+        EXPECT_EQ(c.visibleAfterFirst, window.isVisible()) << c.what;
+        EXPECT_EQ(nullptr, window.GetFocusChild()) << c.what;
+        if (window.isVisible())
+            window.HandleKeyDown(kXKeyEscape, KeyModifier{});
+        EXPECT_EQ(c.visibleAfterSecond, window.isVisible()) << c.what;
+        TestApp().SetMainWindow(nullptr);
+        window.RemoveChild(&field);
+    }
+    EXPECT_TRUE(drainPort().empty()) << "Escape asks nothing of the application";
+}
+
 TEST_F(Windows, HotKeysRunTheirCommandThroughTheApplication)
 {
     CountingCommand own("windowhotkey");
@@ -612,4 +666,40 @@ TEST_F(Windows, SplashScreenDrawsItsPictureAndMessage)
     for (int x = 30; x < 90 && !ink; ++x)
         ink = shot.getPixelAt(x, 30).getBrightness() < 0.4f;
     EXPECT_TRUE(ink);
+}
+
+TEST_F(Windows, EveryWindowCarriesItsTitleForTheDesktop)
+{
+    if (!XDesktopAvailable())
+        GTEST_SKIP() << "no display";
+    struct Case
+    {
+        char const* what;
+        int32_t flags;
+        bool titledFirst; // before the window goes on the desktop
+    } const cases[] = {
+        {"system title bar, titled first", kXWindowDropShadow | kXWindowNativeTitle, true},
+        {"system title bar, titled once shown", kXWindowDropShadow | kXWindowNativeTitle, false},
+        {"drawn frame, titled first", kXWindowDropShadow, true},
+        {"drawn frame, titled once shown (as dialogs are)", kXWindowDropShadow, false},
+    };
+    std::string const title = "Track Sett\xc3\xadngs"; // one character beyond ASCII
+    for (Case const& c : cases) {
+        XQPopupWindow window(nullptr, XRect(100, 100, 400, 300), "", 0);
+        window.SetDesktopWindowFlags(c.flags);
+        if (c.titledFirst)
+            window.SetWindowTitle(XUString(title.c_str()));
+        window.Initialize();
+        ASSERT_NE(nullptr, window.getPeer()) << c.what;
+        if (!c.titledFirst)
+            window.SetWindowTitle(XUString(title.c_str()));
+        for (char const* property : {"WM_NAME", "_NET_WM_NAME", "_NET_WM_ICON_NAME"})
+            EXPECT_EQ(title, NativeTextProperty(window, property)) << c.what << ": " << property;
+        // A name among the handlers, which the toolkit takes over at the next change of the
+        // window's place in the hierarchy, is not its title.
+        window.SetName("mixerWindow");
+        window.parentHierarchyChanged();
+        EXPECT_EQ(title, NativeTextProperty(window, "WM_NAME")) << c.what << ", named";
+        window.removeFromDesktop();
+    }
 }

@@ -1,0 +1,257 @@
+// The properties editor in a framework program of its own on a virtual X display, used as a
+// person does: keys go through X to the window that has the keyboard, clicks land where the
+// windows are drawn. Alt+F3 opens the editor and puts it away wherever the keyboard is (the
+// editor's own fields included); a click on a list row or in a text field picks the view
+// without ending the program; an edit typed after working in another window is applied;
+// Escape never hides a plain window that is the program's main window; a program whose
+// editor was opened ends cleanly on SIGTERM; and a program without its system folder says
+// so once, draws readable text fields (<build>/test-images/dialogs_no_system_folder.png)
+// and writes nothing there. Skipped only where Xvfb, libX11 or libXtst is missing.
+
+#include <gtest/gtest.h>
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/dialogs/TracksView.h"
+#include "tests/runtime/FileTestFolder.h"
+#include "tests/tvl_cpl/ChildProcess.h"
+#include "tests/tvl_cpl/VirtualDisplay.h"
+#include "tests/views/ProgramRoot.h"
+
+#include "tests/tvl_cpl/XUser.h" // last: its X headers define short macro names
+
+namespace {
+
+constexpr int kWaitMs = 20000;
+// Where the editor's parts lie in its window: the first field (X-Pos) and the Apply button.
+constexpr int kFieldX = 100, kFieldY = 42;
+constexpr int kApplyX = 168, kApplyY = 14;
+
+class EditorScreen : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!VirtualDisplay::Available())
+            GTEST_SKIP() << "Xvfb is not installed";
+        display = std::make_unique<VirtualDisplay>();
+        ASSERT_FALSE(display->Name().empty()) << "Xvfb did not start";
+        user = std::make_unique<XUser>(display->Name());
+        if (!user->Usable())
+            GTEST_SKIP() << "libX11 or libXtst is missing";
+        ASSERT_TRUE(folder.IsValid());
+    }
+    void TearDown() override
+    {
+        app.reset();
+        user.reset();
+        display.reset();
+    }
+
+    // Starts the program (in a root folder with its system folder, or with none) and waits
+    // for its windows; false when they did not come.
+    bool start(std::vector<std::string> args = {}, bool withSystemFolder = true)
+    {
+        std::string const program(ORV_EDITOR_APP);
+        std::string const root = withSystemFolder ? MakeProgramRoot(folder, program) : folder / "bare";
+        if (!withSystemFolder)
+            mkdir(root.c_str(), 0700);
+        args.insert(args.begin(), root);
+        output = folder / "output.txt";
+        app = std::make_unique<ChildProcess>(program, args,
+                                             std::vector<std::string>{"DISPLAY=" + display->Name(),
+                                                                      "XDG_DATA_HOME=" + (folder / "data"),
+                                                                      "XDG_CONFIG_HOME=" + (folder / "config")},
+                                             output);
+        if (!app->Started() || !waitFor("ready\n"))
+            return false;
+        main = user->WaitForWindow("Tracks", kWaitMs);
+        other = user->WaitForWindow("Other Window", kWaitMs);
+        return main.window != 0 && other.window != 0;
+    }
+
+    // Whether the program has said the text within the wait.
+    bool waitFor(std::string const& text)
+    {
+        auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+        while (TempFolder::Read(output).find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > until || !app->Running())
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        }
+        return true;
+    }
+    std::string said() const { return TempFolder::Read(output); }
+
+    // Alt+F3 to the window that has the keyboard, until the editor is shown (or away).
+    bool altF3(bool shown)
+    {
+        size_t const before = said().size();
+        user->Chord(XK_Alt_L, XK_F3);
+        std::string const expected = shown ? "editor 1" : "editor 0";
+        auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+        while (said().find(expected, before) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > until || !app->Running())
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        }
+        return true;
+    }
+    // Where the editor stands on the screen, as the program last said.
+    void editorPlace(int& x, int& y) const
+    {
+        std::string const text = said();
+        size_t const at = text.rfind("editor 1 ");
+        x = y = 0;
+        if (at != std::string::npos)
+            std::sscanf(text.c_str() + at, "editor 1 %d %d", &x, &y);
+    }
+
+    // Ends the program as a session's end does; its exit code, once it has ended cleanly.
+    int end()
+    {
+        kill(app->Pid(), SIGTERM);
+        EXPECT_TRUE(app->Wait(kWaitMs)) << said();
+        std::string const text = said();
+        EXPECT_EQ(std::string::npos, text.find("LeakSanitizer")) << text;
+        EXPECT_EQ(std::string::npos, text.find("JUCE Assertion")) << text;
+        return app->ExitCode();
+    }
+
+    // The screen as a picture, saved under the test images.
+    juce::Image screen(char const* name) const
+    {
+        juce::File const picture = juce::File(ORV_TEST_IMAGE_DIR).getChildFile(juce::String(name) + ".png");
+        picture.getParentDirectory().createDirectory();
+        picture.deleteFile();
+        Capture("DISPLAY=" + display->Name() + " xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > '" +
+                picture.getFullPathName().toStdString() + "' 2>/dev/null");
+        return juce::ImageFileFormat::loadFrom(picture);
+    }
+
+    std::unique_ptr<VirtualDisplay> display;
+    std::unique_ptr<XUser> user;
+    TempFolder folder;
+    std::string output;
+    std::unique_ptr<ChildProcess> app;
+    XUser::Found main, other;
+};
+
+} // namespace
+
+TEST_F(EditorScreen, ClicksOnAListRowAndATextFieldPickThemAndTheProgramEndsCleanly)
+{
+    ASSERT_TRUE(start()) << said();
+    user->Focus(main.window);
+    ASSERT_TRUE(altF3(true)) << said();
+    ASSERT_NE(0, user->WaitForWindow("Properties", kWaitMs).window) << "the editor's window has no name";
+
+    // A row of the list: its first column strip, 16,000,000 pixels tall.
+    user->Click(main.x + kTracksListLeft + 40, main.y + kTracksListTop + 60);
+    EXPECT_TRUE(waitFor("active Title ")) << said();
+    // The text field: its inner strip, 16,000,000 pixels wide.
+    user->Click(main.x + 100, main.y + 30);
+    EXPECT_TRUE(waitFor(" edit_box ")) << said();
+    EXPECT_TRUE(app->Running()) << said();
+
+    EXPECT_EQ(0, end());
+}
+
+TEST_F(EditorScreen, AltF3PutsTheEditorAwayWhereverTheKeyboardIs)
+{
+    ASSERT_TRUE(start()) << said();
+    user->Focus(main.window);
+    // Opened, the editor has the keyboard.
+    ASSERT_TRUE(altF3(true)) << said();
+    EXPECT_TRUE(altF3(false)) << "with the keyboard in the editor's window\n" << said();
+
+    user->Focus(main.window);
+    ASSERT_TRUE(altF3(true)) << said();
+    int x = 0, y = 0;
+    editorPlace(x, y);
+    user->Click(other.x + 60, other.y + 50);
+    ASSERT_TRUE(waitFor("field 40\n")) << said();
+    user->Click(x + kFieldX, y + kFieldY);
+    EXPECT_TRUE(altF3(false)) << "with the keyboard in one of the editor's fields\n" << said();
+
+    EXPECT_EQ(0, end());
+}
+
+TEST_F(EditorScreen, AnEditTypedAfterAClickInAnotherWindowIsApplied)
+{
+    ASSERT_TRUE(start()) << said();
+    user->Focus(main.window);
+    ASSERT_TRUE(altF3(true)) << said();
+    int x = 0, y = 0;
+    editorPlace(x, y);
+
+    // The view in the other window is picked, then X-Pos is typed over and applied.
+    user->Click(other.x + 60, other.y + 50);
+    ASSERT_TRUE(waitFor("active - knob 40 30 100 60")) << said();
+    user->Click(x + kFieldX, y + kFieldY);
+    user->Chord(XK_Control_L, XK_a);
+    for (KeySym key : {XK_3, XK_0, XK_0})
+        user->Key(key);
+    ASSERT_TRUE(waitFor("field 300")) << said();
+    user->Click(x + kApplyX, y + kApplyY);
+    EXPECT_TRUE(waitFor("active - knob 300 30 100 60")) << said();
+
+    EXPECT_EQ(0, end());
+}
+
+TEST_F(EditorScreen, EscapeLeavesAPopupWindowUsedAsTheMainWindowOnTheScreen)
+{
+    ASSERT_TRUE(start({"popup"})) << said();
+    user->Focus(main.window);
+    user->Key(XK_Escape);
+    // Keys are taken in turn: once the editor opens, the Escape before it has been handled.
+    ASSERT_TRUE(altF3(true)) << said();
+    EXPECT_EQ(std::string::npos, said().find("main 0")) << said();
+
+    EXPECT_EQ(0, end());
+}
+
+TEST_F(EditorScreen, WithoutItsSystemFolderAProgramSaysSoOnceDrawsReadableFieldsAndWritesNothingThere)
+{
+    if (access("/usr/bin/xwd", X_OK) != 0)
+        GTEST_SKIP() << "xwd is not installed";
+    ASSERT_TRUE(start({}, false)) << said();
+    // The text field (20,18 to 300,42 in the window) holds dark or light text on a field of
+    // the other kind: somewhere in its text the two differ clearly. It is drawn on the
+    // toolkit's schedule.
+    juce::Rectangle<int> const field(main.x + 20, main.y + 18, 280, 24);
+    auto const contrast = [&](juce::Image const& shot) {
+        if (!shot.isValid())
+            return 0.0f;
+        float const back = shot.getPixelAt(field.getRight() - 8, field.getCentreY()).getPerceivedBrightness();
+        float most = 0.0f;
+        for (int y = field.getY() + 4; y < field.getBottom() - 4; ++y)
+            for (int x = field.getX() + 4; x < field.getX() + 120; ++x)
+                most = std::max(most, std::abs(shot.getPixelAt(x, y).getPerceivedBrightness() - back));
+        return most;
+    };
+    float seen = 0.0f;
+    for (auto const until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+         seen < 0.4f && std::chrono::steady_clock::now() < until;)
+        seen = contrast(screen("dialogs_no_system_folder"));
+    EXPECT_GE(seen, 0.4f) << "the field's text does not show";
+
+    EXPECT_EQ(0, end());
+    std::string const text = said();
+    size_t const first = text.find("is missing");
+    EXPECT_NE(std::string::npos, first) << text;
+    EXPECT_EQ(std::string::npos, text.find("is missing", first + 1)) << text;
+    EXPECT_NE(0, access((folder / "bare/System").c_str(), F_OK)) << "the run made the system folder";
+}
