@@ -4,6 +4,7 @@
 #include "foundation/XUtf8.h"
 #include "platform/common/DamagedFile.h"
 #include "runtime/XApplication.h"
+#include "runtime/XToolkitText.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -31,8 +32,7 @@ Value readTextForm(XString const& text, Value const& defaultValue)
 juce::File configFolder()
 {
     // The variable's bytes name a real folder: strict UTF-8 keeps them as they are.
-    std::string const folder = XToTrustedUtf8(GetUserConfigFolder().CStr());
-    return juce::File(juce::String::fromUTF8(folder.data(), static_cast<int>(folder.size())));
+    return juce::File(ToJuceString(GetUserConfigFolder().CStr()));
 }
 
 // Said on standard error, for whoever started the program, and in the program's log.
@@ -45,9 +45,9 @@ void report(std::string const& text)
 std::unique_ptr<juce::PropertiesFile> makeFile(XString const& maker, XString const& product)
 {
     juce::PropertiesFile::Options options;
-    options.applicationName = juce::String(product.CStr());
+    options.applicationName = ToJuceString(product.CStr());
     options.filenameSuffix = "prf";
-    options.folderName = juce::String(maker.CStr());
+    options.folderName = ToJuceString(maker.CStr());
     options.commonToAllUsers = false;
     options.ignoreCaseOfKeyNames = true;
     // Every change is written at once: a delayed save needs a timer, and so a running
@@ -97,8 +97,7 @@ void createSharedFile(XString const& maker, XString const& product)
 // so that every byte comes back unchanged.
 juce::String fromEightBit(char const* text)
 {
-    std::string const utf8 = XEightBitToUtf8(text);
-    return juce::String::fromUTF8(utf8.data(), static_cast<int>(utf8.size()));
+    return EightBitToJuceString(text);
 }
 
 XString toEightBit(juce::String const& text)

@@ -9,29 +9,6 @@
 #include <set>
 #include <vector>
 
-#include "foundation/XUtf8.h"
-
-juce::String ToJuceString(char const* text)
-{
-    return text ? ToJuceString(text, std::strlen(text)) : juce::String();
-}
-
-juce::String ToJuceString(char const* text, size_t length)
-{
-    if (!text || length == 0)
-        return {};
-    // The toolkit's own validity test lets overlong forms through, and those overrun its
-    // buffer: only strict UTF-8 goes to it as UTF-8.
-    if (XIsStrictUtf8(text, length))
-        return juce::String::fromUTF8(text, static_cast<int>(length));
-    // Not UTF-8: each byte is its own character, as the 8-bit original showed it.
-    juce::String result;
-    result.preallocateBytes(length * 2);
-    for (size_t i = 0; i < length; ++i)
-        result += static_cast<juce::juce_wchar>(static_cast<unsigned char>(text[i]));
-    return result;
-}
-
 XString FromJuceString(juce::String const& text)
 {
     return XString(text.toRawUTF8());

@@ -1,8 +1,8 @@
 #pragma once
 // The places where the views' drawing meets a toolkit that differs from the one they were
 // first written for: one function per difference, so each rule lives once.
-//  - Text: the framework's texts are 8-bit; the toolkit wants Unicode. Valid UTF-8 is
-//    read as such, anything else byte for byte (Latin-1), never asserted on.
+//  - Text: the framework's texts are 8-bit; the toolkit wants Unicode. ToJuceString
+//    (runtime/XToolkitText.h) reads valid UTF-8 as such, anything else byte for byte.
 //  - Justification: a flags word carries framework bits above the toolkit's seven.
 //  - Lines: the toolkit's lines are anti-aliased and centred on the coordinate; the
 //    framework's one-pixel lines cover whole pixels, end points included.
@@ -10,14 +10,13 @@
 //    by content (PNG, JPEG, GIF), so a ".bmp" name holding a PNG still loads.
 
 #include "foundation/XString.h"
+#include "runtime/XToolkitText.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstddef>
 #include <cstdint>
 
-juce::String ToJuceString(char const* text);
-juce::String ToJuceString(char const* text, size_t length);
 XString FromJuceString(juce::String const& text);
 
 // Only the toolkit's own bits (left 1 ... horizontally justified 64) of a flags word.

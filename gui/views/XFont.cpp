@@ -51,7 +51,7 @@ juce::StringArray const& installedFamilies()
 
 bool isInstalled(char const* family)
 {
-    return installedFamilies().contains(family, true);
+    return installedFamilies().contains(ToJuceString(family), true);
 }
 
 // The caches outlive every view; they are made once and emptied only by ResetAll.

@@ -22,6 +22,7 @@
 #include "platform/carbon/QuickDraw.h"
 #include "runtime/XMessage.h"
 #include "runtime/XMessenger.h"
+#include "runtime/XToolkitText.h"
 
 XGuiApp* gGUIApp = nullptr;
 
@@ -95,12 +96,12 @@ void XGuiApp::shutdown()
 
 juce::String const XGuiApp::getApplicationName()
 {
-    return juce::String::fromUTF8(GetProductName().CStr());
+    return ToJuceString(GetProductName().CStr());
 }
 
 juce::String const XGuiApp::getApplicationVersion()
 {
-    return juce::String::fromUTF8(GetVersionStr().CStr());
+    return ToJuceString(GetVersionStr().CStr());
 }
 
 void XGuiApp::unhandledException(std::exception const*, juce::String const& sourceFile, int line)

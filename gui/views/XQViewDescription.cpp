@@ -111,7 +111,7 @@ int32_t toInt32(int64_t value)
 XQView* childForElement(XQView const& parent, char const* name, size_t occurrence)
 {
     std::vector<XQView*> exact, anyCase;
-    juce::String const wanted = juce::String::fromUTF8(name);
+    juce::String const wanted = ToJuceString(name);
     for (juce::Component* component : parent.getChildren()) {
         auto* child = dynamic_cast<XQView*>(component);
         if (child == nullptr)
@@ -127,7 +127,7 @@ XQView* childForElement(XQView const& parent, char const* name, size_t occurrenc
 
 int colourByte(juce::XmlElement const& element, char const* name, int fallback)
 {
-    return element.getIntAttribute(name, fallback) & 0xFF;
+    return element.getIntAttribute(ToJuceString(name), fallback) & 0xFF;
 }
 
 } // namespace
