@@ -100,9 +100,6 @@ namespace {
 // doubles the memory a start-up touches. The transforms are the toolkit's (no gamma
 // correction), so the pixels are the same.
 
-// A picture larger than this many pixels is refused rather than allocated (1 GB).
-constexpr uint64_t kMaxPngPixels = uint64_t(1) << 28;
-
 void readPngBytes(png_structp png, png_bytep out, png_size_t length)
 {
     auto* in = static_cast<juce::InputStream*>(png_get_io_ptr(png));
@@ -171,7 +168,7 @@ bool decodePng(juce::InputStream& in, juce::Image& picture)
     bool ours = true;
     PngLayout layout;
     if (info != nullptr && readPngHeader(png, info, layout) && layout.width > 0 && layout.height > 0 &&
-        uint64_t(layout.width) * layout.height <= kMaxPngPixels) {
+        layout.width <= kMaxPictureSide && layout.height <= kMaxPictureSide) {
         juce::Image image(layout.alpha ? juce::Image::ARGB : juce::Image::RGB, static_cast<int>(layout.width),
                           static_cast<int>(layout.height), false);
         juce::Image::BitmapData pixels(image, juce::Image::BitmapData::readWrite);
@@ -201,8 +198,85 @@ bool isPng(juce::InputStream& in)
     return in.read(signature, 8) == 8 && png_sig_cmp(signature, 0, 8) == 0;
 }
 
+uint32_t bigEndian(unsigned char const* at, int bytes)
+{
+    uint32_t value = 0;
+    for (int i = 0; i < bytes; ++i)
+        value = (value << 8) | at[i];
+    return value;
+}
+
+// The size in a JPEG's frame header: the markers before it are stepped over by their lengths.
+bool readJpegSize(juce::InputStream& in, int64_t& width, int64_t& height)
+{
+    unsigned char marker[2];
+    if (in.read(marker, 2) != 2 || marker[0] != 0xFF || marker[1] != 0xD8)
+        return false;
+    for (;;) {
+        // A marker: 0xFF, any number of 0xFF fill bytes, then its code.
+        if (in.read(marker, 1) != 1 || marker[0] != 0xFF)
+            return false;
+        int byte = 0xFF;
+        while (byte == 0xFF) {
+            if (in.read(marker, 1) != 1)
+                return false;
+            byte = marker[0];
+        }
+        if ((byte >= 0xD0 && byte <= 0xD7) || byte == 0x01)
+            continue;
+        if (byte == 0xD9 || byte == 0xDA)
+            return false; // the end, or the picture data, before any frame header
+        unsigned char length[2];
+        if (in.read(length, 2) != 2)
+            return false;
+        uint32_t const segment = bigEndian(length, 2);
+        if (segment < 2)
+            return false;
+        bool const frame = byte >= 0xC0 && byte <= 0xCF && byte != 0xC4 && byte != 0xC8 && byte != 0xCC;
+        if (frame) {
+            unsigned char header[5];
+            if (segment < 7 || in.read(header, 5) != 5)
+                return false;
+            height = bigEndian(header + 1, 2);
+            width = bigEndian(header + 3, 2);
+            return true;
+        }
+        if (!in.setPosition(in.getPosition() + segment - 2))
+            return false;
+    }
+}
+
+bool readPictureSize(juce::InputStream& in, int64_t& width, int64_t& height)
+{
+    unsigned char head[24];
+    int const got = in.read(head, sizeof head);
+    if (got >= 24 && png_sig_cmp(head, 0, 8) == 0 && std::memcmp(head + 12, "IHDR", 4) == 0) {
+        width = bigEndian(head + 16, 4);
+        height = bigEndian(head + 20, 4);
+        return true;
+    }
+    if (got >= 10 && (std::memcmp(head, "GIF87a", 6) == 0 || std::memcmp(head, "GIF89a", 6) == 0)) {
+        width = head[6] | (head[7] << 8);
+        height = head[8] | (head[9] << 8);
+        return true;
+    }
+    if (got >= 2 && head[0] == 0xFF && head[1] == 0xD8) {
+        in.setPosition(in.getPosition() - got);
+        return readJpegSize(in, width, height);
+    }
+    return false;
+}
+
+bool withinBounds(juce::InputStream& in)
+{
+    int64_t width = 0, height = 0;
+    return ReadPictureSize(in, width, height) && width <= kMaxPictureSide && height <= kMaxPictureSide;
+}
+
 juce::Image decodeByContent(juce::InputStream& in)
 {
+    if (!withinBounds(in))
+        return {};
     juce::Image picture;
     bool const png = isPng(in);
     in.setPosition(0);
@@ -213,6 +287,30 @@ juce::Image decodeByContent(juce::InputStream& in)
 }
 
 } // namespace
+
+bool ReadPictureSize(juce::InputStream& in, int64_t& width, int64_t& height)
+{
+    int64_t const start = in.getPosition();
+    bool const read = readPictureSize(in, width, height);
+    in.setPosition(start);
+    return read;
+}
+
+bool ReadPictureSize(void const* data, size_t size, int64_t& width, int64_t& height)
+{
+    if (!data || size == 0)
+        return false;
+    juce::MemoryInputStream stream(data, size, false);
+    return ReadPictureSize(stream, width, height);
+}
+
+bool ReadPictureSize(juce::File const& file, int64_t& width, int64_t& height)
+{
+    if (!file.existsAsFile())
+        return false;
+    juce::FileInputStream stream(file);
+    return stream.openedOk() && ReadPictureSize(stream, width, height);
+}
 
 juce::Image DecodeImage(void const* data, size_t size)
 {

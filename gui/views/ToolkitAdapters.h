@@ -32,9 +32,21 @@ void DrawImagePart(juce::Graphics& g, juce::Image const& image,
                    juce::Rectangle<int> const& source, juce::Rectangle<int> const& dest);
 
 // A picture from bytes in any format the toolkit reads, told by content; invalid when
-// none fits.
+// none fits, and when its header says it is larger than kMaxPictureSide either way.
 juce::Image DecodeImage(void const* data, size_t size);
 juce::Image DecodeImageFile(juce::File const& file);
+
+// The largest picture on each side that is decoded at all: a skin's largest picture is a
+// window's background, well inside it. The header says the size before anything is decoded,
+// and a few hundred bytes of PNG can claim a gigabyte of pixels.
+constexpr int64_t kMaxPictureSide = 4096;
+
+// The size a picture's header gives, read without decoding (PNG, JPEG and GIF, the formats
+// the toolkit reads); false when the bytes start no such header. The stream is put back
+// where it was.
+bool ReadPictureSize(juce::InputStream& in, int64_t& width, int64_t& height);
+bool ReadPictureSize(void const* data, size_t size, int64_t& width, int64_t& height);
+bool ReadPictureSize(juce::File const& file, int64_t& width, int64_t& height);
 
 // Caches that live for the whole program hold toolkit objects (fonts, images, cursors),
 // which must be gone before the toolkit shuts down and checks for leaks. The release
