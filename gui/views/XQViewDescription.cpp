@@ -391,10 +391,10 @@ void XQView::Load(juce::XmlElement const& element)
         return;
 
     // The label as saved: it was translated and numbered before it was saved, and doing
-    // either again would change it at every load (a "%1" became "0").
-    juce::String const label = element.getStringAttribute("label");
-    if (label.isNotEmpty()) {
-        m_Label = XString(label.toRawUTF8());
+    // either again would change it at every load (a "%1" became "0"). An empty label is one
+    // too: Save writes the attribute always, so only a file without it keeps the view's own.
+    if (element.hasAttribute("label")) {
+        m_Label = XString(element.getStringAttribute("label").toRawUTF8());
         LabelChanged();
     }
 
