@@ -1,8 +1,12 @@
 #include "gui/views/ToolkitAdapters.h"
 
 #include <png.h>
+// After <cstdio>: the library's header uses FILE without including it.
+#include <cstdio>
+#include <jpeglib.h>
 
 #include <algorithm>
+#include <csetjmp>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -273,6 +277,86 @@ bool withinBounds(juce::InputStream& in)
     return ReadPictureSize(in, width, height) && width <= kMaxPictureSide && height <= kMaxPictureSide;
 }
 
+// JPEG is read here too: the toolkit's reader lets the library go on after an error, which a
+// damaged file turns into a crash. Errors jump back out of the library, which owns no
+// object with a destructor in the steps between.
+struct JpegFailure
+{
+    jpeg_error_mgr manager;
+    jmp_buf jump;
+};
+
+[[noreturn]] void jpegFailed(j_common_ptr info)
+{
+    longjmp(reinterpret_cast<JpegFailure*>(info->err)->jump, 1);
+}
+
+void jpegSaysNothing(j_common_ptr) {}
+
+// The picture's size once the library has read the header and is ready to give rows of
+// blue, green and red, as the toolkit's pictures lie.
+bool startJpeg(jpeg_decompress_struct& info, JpegFailure& failure, unsigned char const* data, size_t size)
+{
+    if (setjmp(failure.jump))
+        return false;
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK)
+        return false;
+    if (info.image_width == 0 || info.image_height == 0 || info.image_width > kMaxPictureSide ||
+        info.image_height > kMaxPictureSide)
+        return false;
+    info.out_color_space = JCS_EXT_BGR;
+    jpeg_start_decompress(&info);
+    return info.output_components == 3;
+}
+
+bool readJpegRows(jpeg_decompress_struct& info, JpegFailure& failure, JSAMPROW* rows)
+{
+    if (setjmp(failure.jump))
+        return false;
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = rows[info.output_scanline];
+        if (jpeg_read_scanlines(&info, &row, 1) != 1)
+            return false;
+    }
+    jpeg_finish_decompress(&info);
+    return true;
+}
+
+bool isJpeg(juce::InputStream& in)
+{
+    unsigned char start[3];
+    return in.read(start, 3) == 3 && start[0] == 0xFF && start[1] == 0xD8 && start[2] == 0xFF;
+}
+
+// An invalid picture for a damaged file.
+juce::Image decodeJpeg(juce::InputStream& in)
+{
+    juce::MemoryBlock bytes;
+    in.readIntoMemoryBlock(bytes);
+    jpeg_decompress_struct info;
+    JpegFailure failure;
+    info.err = jpeg_std_error(&failure.manager);
+    failure.manager.error_exit = jpegFailed;
+    failure.manager.output_message = jpegSaysNothing;
+    jpeg_create_decompress(&info);
+    juce::Image picture;
+    if (startJpeg(info, failure, static_cast<unsigned char const*>(bytes.getData()), bytes.getSize())) {
+        juce::Image image(juce::Image::RGB, static_cast<int>(info.output_width), static_cast<int>(info.output_height),
+                          false);
+        juce::Image::BitmapData pixels(image, juce::Image::BitmapData::readWrite);
+        if (pixels.pixelStride == 3) {
+            std::vector<JSAMPROW> rows(info.output_height);
+            for (JDIMENSION y = 0; y < info.output_height; ++y)
+                rows[y] = pixels.getLinePointer(static_cast<int>(y));
+            if (readJpegRows(info, failure, rows.data()))
+                picture = image;
+        }
+    }
+    jpeg_destroy_decompress(&info);
+    return picture;
+}
+
 juce::Image decodeByContent(juce::InputStream& in)
 {
     if (!withinBounds(in))
@@ -283,6 +367,10 @@ juce::Image decodeByContent(juce::InputStream& in)
     if (png && decodePng(in, picture))
         return picture;
     in.setPosition(0);
+    bool const jpeg = isJpeg(in);
+    in.setPosition(0);
+    if (jpeg)
+        return decodeJpeg(in);
     return juce::ImageFileFormat::loadFrom(in);
 }
 

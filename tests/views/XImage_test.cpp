@@ -343,6 +343,71 @@ TEST(XImageBudget, PicturesHeldAtOnceStayWithinTheirBytesOfPixels)
     EXPECT_EQ(before, XImage::HeldPixelBytes());
 }
 
+// A JPEG of the 7 x 5 test pattern, as the toolkit writes one.
+std::vector<unsigned char> writeJpeg()
+{
+    juce::Image image(juce::Image::RGB, 7, 5, false);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x)
+            image.setPixelAt(x, y, juce::Colour(static_cast<juce::uint8>(x * 36), static_cast<juce::uint8>(y * 60), 200));
+    juce::MemoryOutputStream out;
+    EXPECT_TRUE(juce::JPEGImageFormat().writeImageToStream(image, out));
+    auto const* bytes = static_cast<unsigned char const*>(out.getData());
+    return std::vector<unsigned char>(bytes, bytes + out.getDataSize());
+}
+
+TEST(XImageJpeg, APictureReadsAsTheToolkitReadsIt)
+{
+    std::vector<unsigned char> const file = writeJpeg();
+    juce::MemoryInputStream stream(file.data(), file.size(), false);
+    juce::Image const toolkit = juce::JPEGImageFormat().decodeImage(stream);
+    juce::Image const ours = DecodeImage(file.data(), file.size());
+    EXPECT_TRUE(ours.isValid());
+    EXPECT_EQ(pixelFault(ours, toolkit), "");
+}
+
+// The toolkit's reader let the library go on after an error, so a damaged file crashed the
+// program that loaded it: each case in a child process.
+TEST(XImageJpeg, DamagedFilesAreRefused)
+{
+    std::vector<unsigned char> const good = writeJpeg();
+    ASSERT_GT(good.size(), 200u);
+    std::vector<unsigned char> badTables = good;
+    for (size_t i = 20; i < 90; ++i)
+        badTables[i] = 0xFF; // the quantisation tables and what follows, all marker bytes
+    TempFolder folder;
+    struct Case
+    {
+        char const* name;
+        std::vector<unsigned char> file;
+    } const cases[] = {
+        {"found by fuzzing", bytesOf(TempFolder::Read(ORV_REPRODUCERS "/Pictures/"
+                                                      "damaged-jpeg-the-toolkit-reads-on-after-an-error.jpg"))},
+        {"cut in the picture data", std::vector<unsigned char>(good.begin(), good.end() - 40)},
+        {"damaged tables", badTables},
+        {"the start of a file alone", std::vector<unsigned char>(good.begin(), good.begin() + 4)},
+    };
+    std::string const style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (Case const& c : cases) {
+        ASSERT_FALSE(c.file.empty()) << c.name;
+        std::string const path = folder / "damaged.jpg";
+        TempFolder::Write(path, std::string(c.file.begin(), c.file.end()));
+        // Refused, or read as far as the library could: never a crash.
+        EXPECT_EXIT(
+            {
+                XImage fromFile;
+                fromFile.Load(path.c_str());
+                XImage fromBytes;
+                fromBytes.Load(c.file.data(), c.file.size(), "damaged.jpg");
+                std::_Exit(fromFile.IsValid() == fromBytes.IsValid() ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << c.name;
+    }
+    GTEST_FLAG_SET(death_test_style, style);
+}
+
 TEST(XImageFormats, ImagesWithoutPixelsAreEmpty)
 {
     XImage blank(0, 10, 0);
