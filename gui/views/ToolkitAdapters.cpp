@@ -259,11 +259,6 @@ bool readPictureSize(juce::InputStream& in, int64_t& width, int64_t& height)
         height = bigEndian(head + 20, 4);
         return true;
     }
-    if (got >= 10 && (std::memcmp(head, "GIF87a", 6) == 0 || std::memcmp(head, "GIF89a", 6) == 0)) {
-        width = head[6] | (head[7] << 8);
-        height = head[8] | (head[9] << 8);
-        return true;
-    }
     if (got >= 2 && head[0] == 0xFF && head[1] == 0xD8) {
         in.setPosition(in.getPosition() - got);
         return readJpegSize(in, width, height);
@@ -371,7 +366,8 @@ juce::Image decodeByContent(juce::InputStream& in)
     in.setPosition(0);
     if (jpeg)
         return decodeJpeg(in);
-    return juce::ImageFileFormat::loadFrom(in);
+    // The toolkit's GIF reader runs off its buffers on damaged files, and no skin needs GIF.
+    return {};
 }
 
 } // namespace

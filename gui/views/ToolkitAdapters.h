@@ -6,8 +6,8 @@
 //  - Justification: a flags word carries framework bits above the toolkit's seven.
 //  - Lines: the toolkit's lines are anti-aliased and centred on the coordinate; the
 //    framework's one-pixel lines cover whole pixels, end points included.
-//  - Images: the toolkit draws a source part through its 8-number drawImage, and decodes
-//    by content (PNG, JPEG, GIF), so a ".bmp" name holding a PNG still loads.
+//  - Images: the toolkit draws a source part through its 8-number drawImage; pictures are
+//    decoded by content (PNG, JPEG), so a ".bmp" name holding a PNG still loads.
 
 #include "foundation/XString.h"
 #include "runtime/XToolkitText.h"
@@ -31,8 +31,8 @@ void FillPixelLine(juce::Graphics& g, int x1, int y1, int x2, int y2);
 void DrawImagePart(juce::Graphics& g, juce::Image const& image,
                    juce::Rectangle<int> const& source, juce::Rectangle<int> const& dest);
 
-// A picture from bytes in any format the toolkit reads, told by content; invalid when
-// none fits, and when its header says it is larger than kMaxPictureSide either way.
+// A picture from PNG or JPEG bytes, told by content; invalid for anything else, and when its
+// header says it is larger than kMaxPictureSide either way.
 juce::Image DecodeImage(void const* data, size_t size);
 juce::Image DecodeImageFile(juce::File const& file);
 
@@ -41,8 +41,8 @@ juce::Image DecodeImageFile(juce::File const& file);
 // and a few hundred bytes of PNG can claim a gigabyte of pixels.
 constexpr int64_t kMaxPictureSide = 4096;
 
-// The size a picture's header gives, read without decoding (PNG, JPEG and GIF, the formats
-// the toolkit reads); false when the bytes start no such header. The stream is put back
+// The size a picture's header gives, read without decoding (PNG, JPEG); false when the bytes
+// start no such header. The stream is put back
 // where it was.
 bool ReadPictureSize(juce::InputStream& in, int64_t& width, int64_t& height);
 bool ReadPictureSize(void const* data, size_t size, int64_t& width, int64_t& height);

@@ -271,9 +271,8 @@ std::string flatPng(TempFolder const& folder, std::string const& name, int width
 TEST(XImageBudget, APictureLargerThanASkinNeedsIsRefusedByItsHeaderWithItsName)
 {
     TempFolder folder;
-    // GIF and JPEG headers of 16,384 x 16,384 pixels; the JPEG's frame header follows an
-    // application segment, as in a camera's file.
-    std::string const gif = std::string("GIF89a\x00\x40\x00\x40\x80\x00\x00", 13) + std::string(6, '\0') + ";";
+    // A JPEG header of 16,384 x 16,384 pixels; its frame header follows an application
+    // segment, as in a camera's file.
     std::string const jpeg = std::string("\xFF\xD8\xFF\xE0\x00\x04\x4A\x46\xFF\xFF\xC0\x00\x11\x08\x40\x00\x40\x00\x03", 19) +
                              std::string(9, '\x01') + "\xFF\xD9";
     struct Case
@@ -285,7 +284,6 @@ TEST(XImageBudget, APictureLargerThanASkinNeedsIsRefusedByItsHeaderWithItsName)
         {"PNG, 16,384 x 16,384", pngClaiming(16384, 16384), "16384 x 16384 pixels, more than 4096 on a side"},
         {"PNG, one pixel too wide", pngClaiming(4097, 1), "4097 x 1 pixels, more than 4096 on a side"},
         {"PNG, one pixel too high", pngClaiming(1, 4097), "1 x 4097 pixels, more than 4096 on a side"},
-        {"GIF, 16,384 x 16,384", bytesOf(gif), "16384 x 16384 pixels, more than 4096 on a side"},
         {"JPEG, 16,384 x 16,384", bytesOf(jpeg), "16384 x 16384 pixels, more than 4096 on a side"},
     };
     for (Case const& c : cases) {
@@ -366,9 +364,10 @@ TEST(XImageJpeg, APictureReadsAsTheToolkitReadsIt)
     EXPECT_EQ(pixelFault(ours, toolkit), "");
 }
 
-// The toolkit's reader let the library go on after an error, so a damaged file crashed the
-// program that loaded it: each case in a child process.
-TEST(XImageJpeg, DamagedFilesAreRefused)
+// The toolkit's JPEG reader let the library go on after an error, and its GIF reader ran off
+// its buffers, so a damaged file crashed the program that loaded it: each case in a child
+// process. GIF is not read at all.
+TEST(XImageDamaged, JpegAndGifFilesNeverCrash)
 {
     std::vector<unsigned char> const good = writeJpeg();
     ASSERT_GT(good.size(), 200u);
@@ -386,6 +385,8 @@ TEST(XImageJpeg, DamagedFilesAreRefused)
         {"cut in the picture data", std::vector<unsigned char>(good.begin(), good.end() - 40)},
         {"damaged tables", badTables},
         {"the start of a file alone", std::vector<unsigned char>(good.begin(), good.begin() + 4)},
+        {"a GIF whose data block is cut short",
+         bytesOf(TempFolder::Read(ORV_REPRODUCERS "/Pictures/gif-data-block-cut-short.gif"))},
     };
     std::string const style = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -393,7 +394,7 @@ TEST(XImageJpeg, DamagedFilesAreRefused)
         ASSERT_FALSE(c.file.empty()) << c.name;
         std::string const path = folder / "damaged.jpg";
         TempFolder::Write(path, std::string(c.file.begin(), c.file.end()));
-        // Refused, or read as far as the library could: never a crash.
+        // Refused, or read as far as the library could (JPEG): never a crash.
         EXPECT_EXIT(
             {
                 XImage fromFile;
