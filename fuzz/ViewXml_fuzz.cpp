@@ -2,7 +2,7 @@
 // properties editor keep. Any document the window-file reader takes is loaded into views of
 // its own shape and saved; what was saved is always read back, and loading it again and
 // saving gives the same bytes: a label, a name, a frame or a colour never changes by being
-// loaded and saved.
+// loaded and saved, also into views that a template labelled.
 
 #include "FuzzSupport.h"
 #include "FuzzToolkit.h"
@@ -32,6 +32,15 @@ void buildShape(XQView& view, juce::XmlElement const& element, int& budget)
         view.AddChild(made);
         buildShape(*made, *child, budget);
     }
+}
+
+// Labels as a template gives them, which a saved label replaces, even an empty one.
+void labelTree(XQView& view)
+{
+    view.SetLabel("from the template");
+    for (auto* child : view.getChildren())
+        if (auto* childView = dynamic_cast<XQView*>(child))
+            labelTree(*childView);
 }
 
 // A template's views are not deleted with their parent: deepest first.
@@ -105,6 +114,16 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
         FUZZ_CHECK(reread != nullptr);
         root.Load(*reread);
         FUZZ_CHECK(saved(root) == first);
+
+        // What was saved comes back the same into a window its template built afresh.
+        XQView fresh;
+        fresh.SetName(document->getStringAttribute("name").toRawUTF8());
+        int freshBudget = kMaxViews;
+        buildShape(fresh, *document, freshBudget);
+        labelTree(fresh);
+        fresh.Load(*reread);
+        FUZZ_CHECK(saved(fresh) == first);
+        deleteTree(fresh);
         deleteTree(root);
     }
     FUZZ_CHECK(XQView::AllViews().GetCount() == before);

@@ -8,12 +8,12 @@
 
 #include "foundation/IDataIO.h"
 #include "foundation/XMemory.h"
-#include "foundation/XUtf8.h"
 #include "model/XParam.h"
 #include "model/XParamInfo.h"
 #include "model/XParamRegistry.h"
 #include "runtime/XApplication.h"
 #include "runtime/XMessage.h"
+#include "runtime/XToolkitText.h"
 
 namespace {
 
@@ -435,8 +435,7 @@ namespace {
 // never handed to the toolkit as UTF-8 unchecked.
 juce::String toolkitText(char const* text)
 {
-    std::string const utf8 = XToTrustedUtf8(text);
-    return juce::String::fromUTF8(utf8.data(), static_cast<int>(utf8.size()));
+    return ToJuceString(text);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "foundation/XUtf8.h"
 #include "runtime/XApplication.h"
 #include "runtime/XSettingsFile.h"
+#include "runtime/XToolkitText.h"
 
 #include <juce_core/juce_core.h>
 
@@ -30,20 +31,13 @@ Value readTextForm(XString const& text, Value const& defaultValue)
 juce::File configFolder()
 {
     // The variable's bytes name a real folder: strict UTF-8 keeps them as they are.
-    std::string const folder = XToTrustedUtf8(GetUserConfigFolder().CStr());
-    return juce::File(juce::String::fromUTF8(folder.data(), static_cast<int>(folder.size())));
-}
-
-juce::String trusted(XString const& text)
-{
-    std::string const utf8 = XToTrustedUtf8(text.CStr());
-    return juce::String::fromUTF8(utf8.data(), static_cast<int>(utf8.size()));
+    return juce::File(ToJuceString(GetUserConfigFolder().CStr()));
 }
 
 std::unique_ptr<XSettingsFile> makeFile(XString const& maker, XString const& product)
 {
     juce::File const file =
-        configFolder().getChildFile(trusted(maker)).getChildFile(trusted(product)).withFileExtension("prf");
+        configFolder().getChildFile(ToJuceString(maker.CStr())).getChildFile(ToJuceString(product.CStr())).withFileExtension("prf");
     return std::make_unique<XSettingsFile>(file.getFullPathName().toStdString(), product.CStr());
 }
 
@@ -64,8 +58,7 @@ void createSharedFile(XString const& maker, XString const& product)
 // so that every byte comes back unchanged.
 juce::String fromEightBit(char const* text)
 {
-    std::string const utf8 = XEightBitToUtf8(text);
-    return juce::String::fromUTF8(utf8.data(), static_cast<int>(utf8.size()));
+    return EightBitToJuceString(text);
 }
 
 XString toEightBit(juce::String const& text)

@@ -5,6 +5,7 @@
 #include "foundation/XReadFile.h"
 #include "foundation/XUtf8.h"
 #include "platform/common/DamagedFile.h"
+#include "runtime/XToolkitText.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -93,10 +94,9 @@ std::string XSettingsFile::Format(std::vector<Entry> const& entries)
 bool XSettingsFile::Parse(std::string const& text, std::vector<Entry>& entries)
 {
     entries.clear();
-    // The file is outside text: the toolkit takes only UTF-8 it can trust.
-    std::string const trusted = XToTrustedUtf8(text.data(), text.size());
-    std::unique_ptr<juce::XmlElement> const root = juce::parseXMLIfTagMatches(
-        juce::String::fromUTF8(trusted.data(), static_cast<int>(trusted.size())), kFileTag);
+    // The file is outside text: it reaches the toolkit through the checked conversion.
+    std::unique_ptr<juce::XmlElement> const root =
+        juce::parseXMLIfTagMatches(ToJuceString(text.data(), text.size()), kFileTag);
     if (root == nullptr)
         return false;
     for (auto* element : root->getChildWithTagNameIterator(kValueTag)) {

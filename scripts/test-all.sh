@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test:
+# Installs what is missing, checks that our texts reach the toolkit only through the one
+# checked conversion (scripts/check-toolkit-text.sh), then builds and runs every test:
 #   1. the address build (clang, AddressSanitizer+UndefinedBehaviorSanitizer): every test
 #      program, each run whole in one process, the GUI ones on a virtual X display; then
 #      every fuzz program for 20 s on its seeds and the stored reproducers;
@@ -94,6 +95,15 @@ test_flavour() {
 }
 
 total=$SECONDS
+# Before anything is built: our texts reach the toolkit's text type only through the one
+# checked conversion.
+echo "=== texts handed to the toolkit ==="
+if "$here/scripts/check-toolkit-text.sh"; then
+  summary+="toolkit text check: passed"$'\n'
+else
+  failed+=("toolkit text check")
+  summary+="toolkit text check: FAILED"$'\n'
+fi
 start_display || failed+=("virtual display")
 
 if build_flavour address "$here/build-asan"; then

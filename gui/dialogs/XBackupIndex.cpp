@@ -2,6 +2,7 @@
 
 #include "foundation/XUtf8.h"
 #include "gui/views/XSafeXmlReader.h"
+#include "runtime/XToolkitText.h"
 
 #include <juce_core/juce_core.h>
 
@@ -48,7 +49,7 @@ int32_t LeadingInt(std::string const& text)
 
 bool TagIs(juce::XmlElement const& element, char const* name)
 {
-    return element.getTagName().equalsIgnoreCase(name);
+    return element.getTagName().equalsIgnoreCase(ToJuceString(name));
 }
 
 // The index a document holds: the root "backup", the first "group" in it and the "file" and
@@ -120,7 +121,7 @@ std::string FolderBody(XString const& base)
 
 juce::String Text(XString const& text)
 {
-    return juce::String::fromUTF8(XToTrustedUtf8(text.CStr(), static_cast<size_t>(text.Length())).c_str());
+    return ToJuceString(text.CStr(), static_cast<size_t>(text.Length()));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "gui/views/XNativeWindow.h"
 #include "model/XParam.h"
 #include "runtime/XMessage.h"
+#include "runtime/XToolkitText.h"
 
 namespace {
 
@@ -286,7 +287,7 @@ void XQMenu::addToToolkitMenu(XMenuItem* item, std::vector<XMenuItem*>& ids)
     }
     case kMenuItemSubMenu: {
         XQMenu* sub = item->GetMenu();
-        m_JUCEMenu->addSubMenu(juce::String::fromUTF8(text.CStr()), sub != nullptr ? *sub->m_JUCEMenu : juce::PopupMenu(),
+        m_JUCEMenu->addSubMenu(ToJuceString(text.CStr()), sub != nullptr ? *sub->m_JUCEMenu : juce::PopupMenu(),
                                item->CanDo(nullptr));
         return;
     }
@@ -295,7 +296,7 @@ void XQMenu::addToToolkitMenu(XMenuItem* item, std::vector<XMenuItem*>& ids)
     }
     ids.push_back(item);
     // The toolkit keeps the key text apart: what follows the mark is shown at the right.
-    juce::String const built = juce::String::fromUTF8(BuildItemText(text, key).CStr());
+    juce::String const built = ToJuceString(BuildItemText(text, key).CStr());
     juce::PopupMenu::Item entry(built.upToFirstOccurrenceOf(kKeyTextMark, false, false));
     entry.shortcutKeyDescription = built.fromFirstOccurrenceOf(kKeyTextMark, false, false);
     entry.itemID = static_cast<int>(ids.size());

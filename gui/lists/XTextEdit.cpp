@@ -10,6 +10,7 @@
 #include "gui/views/XNativeWindow.h"
 #include "runtime/XClipboard.h"
 #include "runtime/XMessage.h"
+#include "runtime/XToolkitText.h"
 
 XTextEdit* XTextEdit::s_FocusEdit = nullptr;
 XPoint gTrackingAnchor;
@@ -557,7 +558,7 @@ void XTextEdit::copySelection()
     XString text;
     GetTextRegion(text, true);
     if (XDesktopAvailable())
-        juce::SystemClipboard::copyTextToClipboard(juce::String::fromUTF8(text.CStr()));
+        juce::SystemClipboard::copyTextToClipboard(ToJuceString(text.CStr()));
 }
 
 void XTextEdit::paste()
@@ -571,7 +572,7 @@ void XTextEdit::paste()
         char const* stored = nullptr;
         if (XMessage* data = clipboard.GetData())
             if (data->FindString("text/plain", &stored) == kXNoErr && stored != nullptr)
-                pasted = juce::String::fromUTF8(stored);
+                pasted = ToJuceString(stored);
         clipboard.UnLock();
     }
     // One line, and in a numeric field only what typing would let in.

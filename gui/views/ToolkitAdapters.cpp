@@ -1,8 +1,12 @@
 #include "gui/views/ToolkitAdapters.h"
 
 #include <png.h>
+// After <cstdio>: the library's header uses FILE without including it.
+#include <cstdio>
+#include <jpeglib.h>
 
 #include <algorithm>
+#include <csetjmp>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -12,27 +16,6 @@
 
 #include "foundation/XReadFile.h"
 #include "foundation/XUtf8.h"
-
-juce::String ToJuceString(char const* text)
-{
-    return text ? ToJuceString(text, std::strlen(text)) : juce::String();
-}
-
-juce::String ToJuceString(char const* text, size_t length)
-{
-    if (!text || length == 0)
-        return {};
-    // The toolkit's own validity test lets overlong forms through, and those overrun its
-    // buffer: only strict UTF-8 goes to it as UTF-8.
-    if (XIsStrictUtf8(text, length))
-        return juce::String::fromUTF8(text, static_cast<int>(length));
-    // Not UTF-8: each byte is its own character, as the 8-bit original showed it.
-    juce::String result;
-    result.preallocateBytes(length * 2);
-    for (size_t i = 0; i < length; ++i)
-        result += static_cast<juce::juce_wchar>(static_cast<unsigned char>(text[i]));
-    return result;
-}
 
 XString FromJuceString(juce::String const& text)
 {
@@ -125,9 +108,6 @@ namespace {
 // doubles the memory a start-up touches. The transforms are the toolkit's (no gamma
 // correction), so the pixels are the same.
 
-// A picture larger than this many pixels is refused rather than allocated (1 GB).
-constexpr uint64_t kMaxPngPixels = uint64_t(1) << 28;
-
 void readPngBytes(png_structp png, png_bytep out, png_size_t length)
 {
     auto* in = static_cast<juce::InputStream*>(png_get_io_ptr(png));
@@ -196,7 +176,7 @@ bool decodePng(juce::InputStream& in, juce::Image& picture)
     bool ours = true;
     PngLayout layout;
     if (info != nullptr && readPngHeader(png, info, layout) && layout.width > 0 && layout.height > 0 &&
-        uint64_t(layout.width) * layout.height <= kMaxPngPixels) {
+        layout.width <= kMaxPictureSide && layout.height <= kMaxPictureSide) {
         juce::Image image(layout.alpha ? juce::Image::ARGB : juce::Image::RGB, static_cast<int>(layout.width),
                           static_cast<int>(layout.height), false);
         juce::Image::BitmapData pixels(image, juce::Image::BitmapData::readWrite);
@@ -226,18 +206,199 @@ bool isPng(juce::InputStream& in)
     return in.read(signature, 8) == 8 && png_sig_cmp(signature, 0, 8) == 0;
 }
 
+uint32_t bigEndian(unsigned char const* at, int bytes)
+{
+    uint32_t value = 0;
+    for (int i = 0; i < bytes; ++i)
+        value = (value << 8) | at[i];
+    return value;
+}
+
+// The size in a JPEG's frame header: the markers before it are stepped over by their lengths.
+bool readJpegSize(juce::InputStream& in, int64_t& width, int64_t& height)
+{
+    unsigned char marker[2];
+    if (in.read(marker, 2) != 2 || marker[0] != 0xFF || marker[1] != 0xD8)
+        return false;
+    for (;;) {
+        // A marker: 0xFF, any number of 0xFF fill bytes, then its code.
+        if (in.read(marker, 1) != 1 || marker[0] != 0xFF)
+            return false;
+        int byte = 0xFF;
+        while (byte == 0xFF) {
+            if (in.read(marker, 1) != 1)
+                return false;
+            byte = marker[0];
+        }
+        if ((byte >= 0xD0 && byte <= 0xD7) || byte == 0x01)
+            continue;
+        if (byte == 0xD9 || byte == 0xDA)
+            return false; // the end, or the picture data, before any frame header
+        unsigned char length[2];
+        if (in.read(length, 2) != 2)
+            return false;
+        uint32_t const segment = bigEndian(length, 2);
+        if (segment < 2)
+            return false;
+        bool const frame = byte >= 0xC0 && byte <= 0xCF && byte != 0xC4 && byte != 0xC8 && byte != 0xCC;
+        if (frame) {
+            unsigned char header[5];
+            if (segment < 7 || in.read(header, 5) != 5)
+                return false;
+            height = bigEndian(header + 1, 2);
+            width = bigEndian(header + 3, 2);
+            return true;
+        }
+        if (!in.setPosition(in.getPosition() + segment - 2))
+            return false;
+    }
+}
+
+bool readPictureSize(juce::InputStream& in, int64_t& width, int64_t& height)
+{
+    unsigned char head[24];
+    int const got = in.read(head, sizeof head);
+    if (got >= 24 && png_sig_cmp(head, 0, 8) == 0 && std::memcmp(head + 12, "IHDR", 4) == 0) {
+        width = bigEndian(head + 16, 4);
+        height = bigEndian(head + 20, 4);
+        return true;
+    }
+    if (got >= 2 && head[0] == 0xFF && head[1] == 0xD8) {
+        in.setPosition(in.getPosition() - got);
+        return readJpegSize(in, width, height);
+    }
+    return false;
+}
+
+bool withinBounds(juce::InputStream& in)
+{
+    int64_t width = 0, height = 0;
+    return ReadPictureSize(in, width, height) && width <= kMaxPictureSide && height <= kMaxPictureSide;
+}
+
+// JPEG is read here too: the toolkit's reader lets the library go on after an error, which a
+// damaged file turns into a crash. Errors jump back out of the library, which owns no
+// object with a destructor in the steps between.
+struct JpegFailure
+{
+    jpeg_error_mgr manager;
+    jmp_buf jump;
+};
+
+[[noreturn]] void jpegFailed(j_common_ptr info)
+{
+    longjmp(reinterpret_cast<JpegFailure*>(info->err)->jump, 1);
+}
+
+void jpegSaysNothing(j_common_ptr) {}
+
+// The picture's size once the library has read the header and is ready to give rows of
+// blue, green and red, as the toolkit's pictures lie.
+bool startJpeg(jpeg_decompress_struct& info, JpegFailure& failure, unsigned char const* data, size_t size)
+{
+    if (setjmp(failure.jump))
+        return false;
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK)
+        return false;
+    if (info.image_width == 0 || info.image_height == 0 || info.image_width > kMaxPictureSide ||
+        info.image_height > kMaxPictureSide)
+        return false;
+    info.out_color_space = JCS_EXT_BGR;
+    jpeg_start_decompress(&info);
+    return info.output_components == 3;
+}
+
+bool readJpegRows(jpeg_decompress_struct& info, JpegFailure& failure, JSAMPROW* rows)
+{
+    if (setjmp(failure.jump))
+        return false;
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = rows[info.output_scanline];
+        if (jpeg_read_scanlines(&info, &row, 1) != 1)
+            return false;
+    }
+    jpeg_finish_decompress(&info);
+    return true;
+}
+
+bool isJpeg(juce::InputStream& in)
+{
+    unsigned char start[3];
+    return in.read(start, 3) == 3 && start[0] == 0xFF && start[1] == 0xD8 && start[2] == 0xFF;
+}
+
+// An invalid picture for a damaged file.
+juce::Image decodeJpeg(juce::InputStream& in)
+{
+    juce::MemoryBlock bytes;
+    in.readIntoMemoryBlock(bytes);
+    jpeg_decompress_struct info;
+    JpegFailure failure;
+    info.err = jpeg_std_error(&failure.manager);
+    failure.manager.error_exit = jpegFailed;
+    failure.manager.output_message = jpegSaysNothing;
+    jpeg_create_decompress(&info);
+    juce::Image picture;
+    if (startJpeg(info, failure, static_cast<unsigned char const*>(bytes.getData()), bytes.getSize())) {
+        juce::Image image(juce::Image::RGB, static_cast<int>(info.output_width), static_cast<int>(info.output_height),
+                          false);
+        juce::Image::BitmapData pixels(image, juce::Image::BitmapData::readWrite);
+        if (pixels.pixelStride == 3) {
+            std::vector<JSAMPROW> rows(info.output_height);
+            for (JDIMENSION y = 0; y < info.output_height; ++y)
+                rows[y] = pixels.getLinePointer(static_cast<int>(y));
+            if (readJpegRows(info, failure, rows.data()))
+                picture = image;
+        }
+    }
+    jpeg_destroy_decompress(&info);
+    return picture;
+}
+
 juce::Image decodeByContent(juce::InputStream& in)
 {
+    if (!withinBounds(in))
+        return {};
     juce::Image picture;
     bool const png = isPng(in);
     in.setPosition(0);
     if (png && decodePng(in, picture))
         return picture;
     in.setPosition(0);
-    return juce::ImageFileFormat::loadFrom(in);
+    bool const jpeg = isJpeg(in);
+    in.setPosition(0);
+    if (jpeg)
+        return decodeJpeg(in);
+    // The toolkit's GIF reader runs off its buffers on damaged files, and no skin needs GIF.
+    return {};
 }
 
 } // namespace
+
+bool ReadPictureSize(juce::InputStream& in, int64_t& width, int64_t& height)
+{
+    int64_t const start = in.getPosition();
+    bool const read = readPictureSize(in, width, height);
+    in.setPosition(start);
+    return read;
+}
+
+bool ReadPictureSize(void const* data, size_t size, int64_t& width, int64_t& height)
+{
+    if (!data || size == 0)
+        return false;
+    juce::MemoryInputStream stream(data, size, false);
+    return ReadPictureSize(stream, width, height);
+}
+
+bool ReadPictureSize(juce::File const& file, int64_t& width, int64_t& height)
+{
+    if (!file.existsAsFile())
+        return false;
+    juce::FileInputStream stream(file);
+    return stream.openedOk() && ReadPictureSize(stream, width, height);
+}
 
 juce::Image DecodeImage(void const* data, size_t size)
 {

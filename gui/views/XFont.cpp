@@ -51,7 +51,7 @@ juce::StringArray const& installedFamilies()
 
 bool isInstalled(char const* family)
 {
-    return installedFamilies().contains(family, true);
+    return installedFamilies().contains(ToJuceString(family), true);
 }
 
 // The caches outlive every view; they are made once and emptied only by ResetAll.
@@ -280,8 +280,11 @@ EntryResult applyEntry(XString const& name, XString const& key, XToken const& va
         if (isSaneSize(value.intValue))
             d.size = value.intValue;
         else
-            WriteLog("XFont: font \"%s\" of the font file: size %d refused, sizes run from %d to %d; %d kept",
-                     name.CStr(), static_cast<int>(value.intValue), static_cast<int>(XFont::kMinSize),
+            // The number as written: one past an int's room reads as the nearest int. The
+            // token's text holds the digits; a minus before them made the value negative.
+            WriteLog("XFont: font \"%s\" of the font file: size %s%s refused, sizes run from %d to %d; %d kept",
+                     name.CStr(), value.intValue < 0 && !value.text.StartsWith("-") ? "-" : "",
+                     value.text.CStr(), static_cast<int>(XFont::kMinSize),
                      static_cast<int>(XFont::kMaxSize), static_cast<int>(d.size));
     } else if (k.StartsWith("bo") || k.StartsWith("it") || k.StartsWith("un")) {
         if (value.type != XToken::kBool)

@@ -23,6 +23,7 @@
 #include "platform/carbon/QuickDraw.h"
 #include "runtime/XMessage.h"
 #include "runtime/XMessenger.h"
+#include "runtime/XToolkitText.h"
 
 XGuiApp* gGUIApp = nullptr;
 
@@ -40,7 +41,7 @@ constexpr unsigned int kMsgCodeCloseRequested = 10000006;
 bool systemFolderExists()
 {
     char const* folder = GetSystemFolder();
-    return folder != nullptr && *folder != '\0' && juce::File(juce::String::fromUTF8(folder)).isDirectory();
+    return folder != nullptr && *folder != '\0' && juce::File(ToJuceString(folder)).isDirectory();
 }
 
 } // namespace
@@ -104,12 +105,12 @@ void XGuiApp::shutdown()
 
 juce::String const XGuiApp::getApplicationName()
 {
-    return juce::String::fromUTF8(GetProductName().CStr());
+    return ToJuceString(GetProductName().CStr());
 }
 
 juce::String const XGuiApp::getApplicationVersion()
 {
-    return juce::String::fromUTF8(GetVersionStr().CStr());
+    return ToJuceString(GetVersionStr().CStr());
 }
 
 void XGuiApp::unhandledException(std::exception const*, juce::String const& sourceFile, int line)

@@ -1,6 +1,26 @@
 #include "gui/views/XImage.h"
 
+#include "foundation/XLog.h"
 #include "gui/views/ToolkitAdapters.h"
+
+#include <atomic>
+#include <cstdio>
+
+namespace {
+
+std::atomic<uint64_t> gHeldPixelBytes{0};
+
+// Said on standard error, for whoever started the program, and in its log.
+void refuse(char const* name, int64_t width, int64_t height, char const* why)
+{
+    char line[1200];
+    std::snprintf(line, sizeof line, "Picture %.1000s refused: %lld x %lld pixels, %s", name ? name : "(unnamed)",
+                  static_cast<long long>(width), static_cast<long long>(height), why);
+    std::fprintf(stderr, "%s\n", line);
+    WriteLog("%s", line);
+}
+
+} // namespace
 
 XImage::XImage() = default;
 
@@ -20,24 +40,78 @@ XImage::XImage(char const* path)
 
 XImage::XImage(char const*, char*, int32_t) {}
 
-XImage::~XImage() = default;
+XImage::~XImage()
+{
+    release();
+}
+
+uint64_t XImage::HeldPixelBytes()
+{
+    return gHeldPixelBytes.load();
+}
+
+static_assert(kMaxPictureSide == 4096 && XImage::kMaxHeldPixelBytes == uint64_t(64) << 20,
+              "the refusals below name the bounds");
+
+bool XImage::admit(char const* name, bool sized, int64_t width, int64_t height)
+{
+    if (!sized)
+        return true; // no picture the toolkit reads: decoding finds nothing
+    if (width > kMaxPictureSide || height > kMaxPictureSide) {
+        refuse(name, width, height, "more than 4096 on a side");
+        return false;
+    }
+    uint64_t const bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4;
+    if (gHeldPixelBytes.load() + bytes > kMaxHeldPixelBytes) {
+        refuse(name, width, height, "past the 64 MiB of pixels that all loaded pictures may take");
+        return false;
+    }
+    return true;
+}
+
+void XImage::release()
+{
+    gHeldPixelBytes -= m_Held;
+    m_Held = 0;
+}
 
 XStatus XImage::Load(char const* path)
 {
     m_Image = juce::Image();
+    release();
     if (!path || !*path)
         return kXErrFailed;
     XString unixPath(path);
     unixPath.ReplaceChar('\\', '/');
     juce::File const file = juce::File::getCurrentWorkingDirectory().getChildFile(ToJuceString(unixPath.CStr()));
+    int64_t width = 0, height = 0;
+    bool const sized = ReadPictureSize(file, width, height);
+    if (!admit(path, sized, width, height))
+        return kXErrFailed;
     m_Image = DecodeImageFile(file);
+    count();
     return m_Image.isValid() ? kXNoErr : kXErrFailed;
 }
 
-XStatus XImage::Load(void const* data, size_t size)
+XStatus XImage::Load(void const* data, size_t size, char const* name)
 {
+    m_Image = juce::Image();
+    release();
+    int64_t width = 0, height = 0;
+    bool const sized = ReadPictureSize(data, size, width, height);
+    if (!admit(name, sized, width, height))
+        return kXErrFailed;
     m_Image = DecodeImage(data, size);
+    count();
     return m_Image.isValid() ? kXNoErr : kXErrFailed;
+}
+
+void XImage::count()
+{
+    if (!m_Image.isValid())
+        return;
+    m_Held = static_cast<uint64_t>(m_Image.getWidth()) * static_cast<uint64_t>(m_Image.getHeight()) * 4;
+    gHeldPixelBytes += m_Held;
 }
 
 bool XImage::hasAlphaChannel() const

@@ -28,10 +28,17 @@ public:
     XImage& operator=(XImage const&) = delete;
 
     // Replaces the picture by the file's, whatever its name says its format is; on
-    // failure the image is empty and the result 0x80000001.
+    // failure the image is empty and the result 0x80000001. A picture past the bounds below
+    // is refused by its header, before it is decoded, and the log says which.
     XStatus Load(char const* path);
-    // The same from bytes already in memory (archive entries).
-    XStatus Load(void const* data, size_t size);
+    // The same from bytes already in memory (archive entries), named in what the log says.
+    XStatus Load(void const* data, size_t size, char const* name = nullptr);
+
+    // What loaded pictures may cost: kMaxPictureSide pixels on each side
+    // (ToolkitAdapters.h), and all loaded pictures held at once no more than this many
+    // bytes of pixels, at four bytes a pixel.
+    static constexpr uint64_t kMaxHeldPixelBytes = uint64_t(64) << 20;
+    static uint64_t HeldPixelBytes();
 
     bool IsValid() const { return m_Image.isValid(); }
     int32_t GetWidth() const { return m_Image.isValid() ? m_Image.getWidth() : 0; }
@@ -50,5 +57,11 @@ public:
     juce::Image const& GetJuceImage() const { return m_Image; }
 
 private:
+    // False, with the reason in the log, when a picture of that size may not be loaded now.
+    bool admit(char const* name, bool sized, int64_t width, int64_t height);
+    void release();
+    void count();
+
     juce::Image m_Image;
+    uint64_t m_Held = 0; // counted in HeldPixelBytes
 };

@@ -445,7 +445,7 @@ XQView* XQView::FindChild(char const* name, bool recursive) const
 {
     if (name == nullptr)
         return nullptr;
-    juce::String const wanted = juce::String::fromUTF8(name);
+    juce::String const wanted = ToJuceString(name);
     std::vector<XQView*> const children = childViews();
     for (XQView* child : children)
         if (child->getName().equalsIgnoreCase(wanted) || std::strcmp(child->GetName(), name) == 0)

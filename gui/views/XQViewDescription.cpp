@@ -111,7 +111,7 @@ int32_t toInt32(int64_t value)
 XQView* childForElement(XQView const& parent, char const* name, size_t occurrence)
 {
     std::vector<XQView*> exact, anyCase;
-    juce::String const wanted = juce::String::fromUTF8(name);
+    juce::String const wanted = ToJuceString(name);
     for (juce::Component* component : parent.getChildren()) {
         auto* child = dynamic_cast<XQView*>(component);
         if (child == nullptr)
@@ -127,7 +127,7 @@ XQView* childForElement(XQView const& parent, char const* name, size_t occurrenc
 
 int colourByte(juce::XmlElement const& element, char const* name, int fallback)
 {
-    return element.getIntAttribute(name, fallback) & 0xFF;
+    return element.getIntAttribute(ToJuceString(name), fallback) & 0xFF;
 }
 
 } // namespace
@@ -396,10 +396,10 @@ void XQView::Load(juce::XmlElement const& element)
         return;
 
     // The label as saved: it was translated and numbered before it was saved, and doing
-    // either again would change it at every load (a "%1" became "0").
-    juce::String const label = element.getStringAttribute("label");
-    if (label.isNotEmpty()) {
-        m_Label = XString(label.toRawUTF8());
+    // either again would change it at every load (a "%1" became "0"). An empty label is one
+    // too: Save writes the attribute always, so only a file without it keeps the view's own.
+    if (element.hasAttribute("label")) {
+        m_Label = XString(element.getStringAttribute("label").toRawUTF8());
         LabelChanged();
     }
 

@@ -286,7 +286,7 @@ XImage* XResourceMgr::LoadImageResource(char const* path)
     juce::MemoryBlock data;
     if (ReadArchiveEntry(path, data)) {
         auto* image = new XImage();
-        image->Load(data.getData(), data.getSize());
+        image->Load(data.getData(), data.getSize(), path);
         ReleaseAtToolkitShutdown(releaseResources);
         return image;
     }

@@ -2,6 +2,7 @@
 
 #include "foundation/XReadFile.h"
 #include "foundation/XUtf8.h"
+#include "runtime/XToolkitText.h"
 
 #include <cstring>
 #include <string>
@@ -35,10 +36,17 @@ bool IsXmlChar(uint32_t c)
 // Every character of strict UTF-8 text is one XML allows.
 bool AllXmlChars(std::string const& text)
 {
-    juce::CharPointer_UTF8 c(text.c_str());
-    for (juce::juce_wchar ch = c.getAndAdvance(); ch != 0; ch = c.getAndAdvance())
-        if (!IsXmlChar(static_cast<uint32_t>(ch)))
+    size_t at = 0;
+    while (at < text.size()) {
+        auto const lead = static_cast<unsigned char>(text[at]);
+        size_t const length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        uint32_t c = length == 1 ? lead : lead & (0x7Fu >> length);
+        for (size_t i = 1; i < length && at + i < text.size(); ++i)
+            c = (c << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3Fu);
+        if (!IsXmlChar(c))
             return false;
+        at += length;
+    }
     return true;
 }
 
@@ -310,9 +318,10 @@ std::unique_ptr<juce::XmlElement> Reader::Read()
             return nullptr;
         if (!empty && open.size() >= m_MaxDepth)
             return nullptr;
-        auto element = std::make_unique<juce::XmlElement>(juce::String(name));
+        auto element = std::make_unique<juce::XmlElement>(ToJuceString(name.data(), name.size()));
         for (auto const& [key, value] : attributes)
-            element->setAttribute(juce::Identifier(key.c_str()), juce::String::fromUTF8(value.data(), static_cast<int>(value.size())));
+            element->setAttribute(juce::Identifier(ToJuceString(key.data(), key.size())),
+                                  ToJuceString(value.data(), value.size()));
         juce::XmlElement* const made = element.get();
         if (root == nullptr)
             root = std::move(element);

@@ -94,7 +94,7 @@ XStatus XUIParser::BuildUI(char const* path)
     if (path == nullptr)
         return kXNoErr;
     std::unique_ptr<juce::XmlElement> const root =
-        XSafeXmlReader::ParseFile(juce::File(juce::String::fromUTF8(path)), kMaxDialogDepth);
+        XSafeXmlReader::ParseFile(juce::File(ToJuceString(path)), kMaxDialogDepth);
     if (root == nullptr || root->getTagName() != "GreyQuince")
         return kXNoErr;
     for (auto* dialog : root->getChildWithTagNameIterator("dialog"))

@@ -10,6 +10,11 @@
 #include "model/XCommand.h"
 #include "runtime/XApplication.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 namespace {
 
 // A command with a title, a check state and an enabled state of the test's choosing.
@@ -103,6 +108,43 @@ TEST_F(Menus, TheKeyTextFollowsTheEndMarkInTheItemText)
 {
     EXPECT_STREQ("Quit<end>Ctrl+Q", BuildItemText("Quit", "Ctrl+Q").CStr());
     EXPECT_STREQ("Quit", BuildItemText("Quit", "").CStr());
+}
+
+// Item and submenu texts come from outside names (a folder listing, a parameter's texts):
+// bytes that are not UTF-8 reach the toolkit each as the character of its code. The toolkit's
+// unchecked reading of an overlong form wrote past its buffer (a folder named with 252 such
+// bytes ended the program as its popup opened), so this runs in a child process.
+TEST_F(Menus, TextsThatAreNotUtf8ReachTheToolkitByteForByte)
+{
+    std::string const overlong = "\xF0\x80\x80\x81";
+    std::string folderName;
+    for (int i = 0; i < 63; ++i)
+        folderName += overlong;
+    std::string const shownOverlong = "\xC3\xB0\xC2\x80\xC2\x80\xC2\x81";
+    std::string shownFolder;
+    for (int i = 0; i < 63; ++i)
+        shownFolder += shownOverlong;
+    auto const shownAsExpected = [&] {
+        XQMenu sub("sub", false);
+        sub.AddTextItem(XUString(folderName.c_str()), false);
+        XQMenu menu("menu", false);
+        menu.AddTextItem(XUString((overlong + overlong + overlong + overlong).c_str()), false);
+        menu.AddTextItem("Caf\xE9", false);
+        menu.AddTextItem("Caf\xC3\xA9", false);
+        menu.AddSubMenu(XUString(("Disc " + overlong).c_str()), &sub);
+        OpenAt(menu);
+        std::vector<std::string> const expected = {
+            shownOverlong + shownOverlong + shownOverlong + shownOverlong, "Caf\xC3\xA9", "Caf\xC3\xA9",
+            "Disc " + shownOverlong + " >", "  " + shownFolder,
+            };
+            for (std::string const& entry : LastShown())
+                std::fprintf(stderr, "shown: %s\n", entry.c_str());
+            return LastShown() == expected;
+    };
+    std::string const style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(shownAsExpected() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST_F(Menus, DismissingEmitsNoItemAndThenClosed)

@@ -7,7 +7,10 @@
 #include "gui/views/XNativeWindow.h"
 #include "runtime/XClipboard.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -443,6 +446,46 @@ TEST_F(TextEdit, ClipboardRoundTripsNonAsciiText)
     cut->Cut();
     EXPECT_EQ("", clipboardText());
     EXPECT_EQ("\xC3\xA8", Text(cut->GetEdit()));
+}
+
+// Text that is not UTF-8 goes to and comes from the desktop's clipboard by Ctrl+C and Ctrl+V
+// each byte as the character of its code. The toolkit's unchecked reading of an overlong form wrote past its
+// buffer, so this runs in a child process.
+TEST_F(TextEdit, ClipboardTakesTextThatIsNotUtf8)
+{
+    char const overlong[] = "\xF0\x80\x80\x81\xF0\x80\x80\x81\xF0\x80\x80\x81\xF0\x80\x80\x81";
+    std::string shown;
+    for (int i = 0; i < 4; ++i)
+        shown += "\xC3\xB0\xC2\x80\xC2\x80\xC2\x81";
+    std::string const style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            bool ok = true;
+            RecordingField* source = Field(overlong, 0);
+            source->GetEdit()->SetSelectionRange(XPoint(0, 0), XPoint(16, 0), true);
+            Press(source->GetEdit(), 'c', kControl);
+            ok = ok && clipboardText() == overlong;
+            if (XDesktopAvailable())
+                ok = ok && juce::SystemClipboard::getTextFromClipboard().toStdString() == shown;
+
+            // Pasted from the framework's clipboard when the desktop's holds nothing: the
+            // characters as UTF-8.
+            if (XDesktopAvailable())
+                juce::SystemClipboard::copyTextToClipboard(juce::String());
+            XClipboard clipboard;
+            clipboard.Lock();
+            clipboard.Clear();
+            clipboard.GetData()->AddString("text/plain", "\xF0\x80\x80\xA9");
+            clipboard.UnLock();
+            RecordingField* target = Field("[]", 1);
+            Press(target->GetEdit(), 'v', kControl);
+            ok = ok && Text(target->GetEdit()) == "[\xC3\xB0\xC2\x80\xC2\x80\xC2\xA9]";
+            std::fprintf(stderr, "pasted: %s\n", Text(target->GetEdit()).c_str());
+            std::_Exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST_F(TextEdit, TextThatIsNotUtf8IsEditedByteForByte)

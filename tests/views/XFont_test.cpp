@@ -147,6 +147,11 @@ TEST_F(FontCache, SizesOutsideTheRangeAreRefusedWhereverTheyEnter)
          "font \"x\" of the font file: size 999999999 refused"},
         {"the font file, a size of 0 after a good one", [&] { return fromFile("font : y { size = 20 pt = 0 }", "y"); },
          24, "font \"y\" of the font file: size 0 refused"},
+        {"the font file, a size past an int's room", [&] { return fromFile("font : z { size = 99999999999 }", "z"); },
+         14, "font \"z\" of the font file: size 99999999999 refused"},
+        {"the font file, a negative size past an int's room",
+         [&] { return fromFile("font : w { size = -99999999999 }", "w"); }, 14,
+         "font \"w\" of the font file: size -99999999999 refused"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,4 +1,5 @@
 #include "GuiTestEnvironment.h"
+#include "ResourceFolder.h"
 #include "tests/runtime/FileTestFolder.h"
 
 #include "gui/views/ToolkitAdapters.h"
@@ -236,6 +237,176 @@ TEST(XImagePng, DamagedFilesAreRefusedWithoutReadingPastThem)
         XImage image;
         EXPECT_EQ(image.Load(path.c_str()), kXErrFailed) << c.name;
     }
+}
+
+// ---- What loaded pictures may cost ----
+
+// A PNG of the given size with its header's checksum mended: all a decoder reads before it
+// allocates the picture. A few hundred bytes of such a file can be a real, valid picture.
+std::vector<unsigned char> pngClaiming(uint32_t width, uint32_t height)
+{
+    std::vector<unsigned char> file = writePng({"RGBA", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false});
+    png_save_uint_32(&file[16], width);
+    png_save_uint_32(&file[20], height);
+    png_save_uint_32(&file[29], static_cast<png_uint_32>(crc32(crc32(0, nullptr, 0), &file[12], 17)));
+    return file;
+}
+
+std::vector<unsigned char> bytesOf(std::string const& text)
+{
+    return std::vector<unsigned char>(text.begin(), text.end());
+}
+
+// A picture of one flat colour written as PNG: small on the disc, width x height decoded.
+std::string flatPng(TempFolder const& folder, std::string const& name, int width, int height)
+{
+    juce::Image image(juce::Image::ARGB, width, height, true);
+    image.clear(image.getBounds(), juce::Colours::grey);
+    juce::File const file(folder / name);
+    juce::FileOutputStream out(file);
+    EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(image, out));
+    return file.getFullPathName().toStdString();
+}
+
+TEST(XImageBudget, APictureLargerThanASkinNeedsIsRefusedByItsHeaderWithItsName)
+{
+    TempFolder folder;
+    // A JPEG header of 16,384 x 16,384 pixels; its frame header follows an application
+    // segment, as in a camera's file.
+    std::string const jpeg = std::string("\xFF\xD8\xFF\xE0\x00\x04\x4A\x46\xFF\xFF\xC0\x00\x11\x08\x40\x00\x40\x00\x03", 19) +
+                             std::string(9, '\x01') + "\xFF\xD9";
+    struct Case
+    {
+        char const* what;
+        std::vector<unsigned char> file;
+        char const* said; // null: loads
+    } const cases[] = {
+        {"PNG, 16,384 x 16,384", pngClaiming(16384, 16384), "16384 x 16384 pixels, more than 4096 on a side"},
+        {"PNG, one pixel too wide", pngClaiming(4097, 1), "4097 x 1 pixels, more than 4096 on a side"},
+        {"PNG, one pixel too high", pngClaiming(1, 4097), "1 x 4097 pixels, more than 4096 on a side"},
+        {"JPEG, 16,384 x 16,384", bytesOf(jpeg), "16384 x 16384 pixels, more than 4096 on a side"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A loose skin file, and the same bytes as an archive entry.
+        std::string const path = folder / "btn_x_lit.png";
+        TempFolder::Write(path, std::string(c.file.begin(), c.file.end()));
+        {
+            CapturedLog log;
+            XImage image;
+            EXPECT_EQ(kXErrFailed, image.Load(path.c_str()));
+            EXPECT_NE(std::string::npos, log.Text().find("Picture " + path + " refused: " + c.said)) << log.Text();
+        }
+        {
+            CapturedLog log;
+            XImage image;
+            EXPECT_EQ(kXErrFailed, image.Load(c.file.data(), c.file.size(), "Skins/Skin1/Images/btn_x_lit.png"));
+            EXPECT_NE(std::string::npos,
+                      log.Text().find(std::string("Picture Skins/Skin1/Images/btn_x_lit.png refused: ") + c.said))
+                << log.Text();
+        }
+    }
+    // The largest side allowed loads.
+    XImage widest(flatPng(folder, "widest.png", 4096, 2).c_str());
+    EXPECT_EQ(XRect(0, 0, 4096, 2), widest.GetBounds());
+}
+
+TEST(XImageBudget, PicturesHeldAtOnceStayWithinTheirBytesOfPixels)
+{
+    TempFolder folder;
+    std::string const quarter = flatPng(folder, "quarter.png", 4096, 1024); // 16 MiB decoded
+    uint64_t constexpr kQuarter = uint64_t(4096) * 1024 * 4;
+    uint64_t const before = XImage::HeldPixelBytes();
+    ASSERT_LE(before, XImage::kMaxHeldPixelBytes - kQuarter) << "the cached pictures of earlier cases";
+    uint64_t const fit = (XImage::kMaxHeldPixelBytes - before) / kQuarter;
+
+    CapturedLog log;
+    std::vector<std::unique_ptr<XImage>> held;
+    for (uint64_t i = 0; i < fit; ++i) {
+        held.push_back(std::make_unique<XImage>(quarter.c_str()));
+        ASSERT_TRUE(held.back()->IsValid()) << i;
+    }
+    EXPECT_EQ(before + fit * kQuarter, XImage::HeldPixelBytes());
+    XImage refused;
+    EXPECT_EQ(kXErrFailed, refused.Load(quarter.c_str()));
+    EXPECT_NE(std::string::npos,
+              log.Text().find("Picture " + quarter +
+                              " refused: 4096 x 1024 pixels, past the 64 MiB of pixels that all loaded pictures may take"))
+        << log.Text();
+    // A picture let go, or replaced, gives its bytes back.
+    held.pop_back();
+    EXPECT_EQ(kXNoErr, refused.Load(quarter.c_str()));
+    EXPECT_EQ(kXErrFailed, refused.Load((folder / "missing.png").c_str()));
+    held.clear();
+    EXPECT_EQ(before, XImage::HeldPixelBytes());
+}
+
+// A JPEG of the 7 x 5 test pattern, as the toolkit writes one.
+std::vector<unsigned char> writeJpeg()
+{
+    juce::Image image(juce::Image::RGB, 7, 5, false);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x)
+            image.setPixelAt(x, y, juce::Colour(static_cast<juce::uint8>(x * 36), static_cast<juce::uint8>(y * 60), 200));
+    juce::MemoryOutputStream out;
+    EXPECT_TRUE(juce::JPEGImageFormat().writeImageToStream(image, out));
+    auto const* bytes = static_cast<unsigned char const*>(out.getData());
+    return std::vector<unsigned char>(bytes, bytes + out.getDataSize());
+}
+
+TEST(XImageJpeg, APictureReadsAsTheToolkitReadsIt)
+{
+    std::vector<unsigned char> const file = writeJpeg();
+    juce::MemoryInputStream stream(file.data(), file.size(), false);
+    juce::Image const toolkit = juce::JPEGImageFormat().decodeImage(stream);
+    juce::Image const ours = DecodeImage(file.data(), file.size());
+    EXPECT_TRUE(ours.isValid());
+    EXPECT_EQ(pixelFault(ours, toolkit), "");
+}
+
+// The toolkit's JPEG reader let the library go on after an error, and its GIF reader ran off
+// its buffers, so a damaged file crashed the program that loaded it: each case in a child
+// process. GIF is not read at all.
+TEST(XImageDamaged, JpegAndGifFilesNeverCrash)
+{
+    std::vector<unsigned char> const good = writeJpeg();
+    ASSERT_GT(good.size(), 200u);
+    std::vector<unsigned char> badTables = good;
+    for (size_t i = 20; i < 90; ++i)
+        badTables[i] = 0xFF; // the quantisation tables and what follows, all marker bytes
+    TempFolder folder;
+    struct Case
+    {
+        char const* name;
+        std::vector<unsigned char> file;
+    } const cases[] = {
+        {"found by fuzzing", bytesOf(TempFolder::Read(ORV_REPRODUCERS "/Pictures/"
+                                                      "damaged-jpeg-the-toolkit-reads-on-after-an-error.jpg"))},
+        {"cut in the picture data", std::vector<unsigned char>(good.begin(), good.end() - 40)},
+        {"damaged tables", badTables},
+        {"the start of a file alone", std::vector<unsigned char>(good.begin(), good.begin() + 4)},
+        {"a GIF whose data block is cut short",
+         bytesOf(TempFolder::Read(ORV_REPRODUCERS "/Pictures/gif-data-block-cut-short.gif"))},
+    };
+    std::string const style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (Case const& c : cases) {
+        ASSERT_FALSE(c.file.empty()) << c.name;
+        std::string const path = folder / "damaged.jpg";
+        TempFolder::Write(path, std::string(c.file.begin(), c.file.end()));
+        // Refused, or read as far as the library could (JPEG): never a crash.
+        EXPECT_EXIT(
+            {
+                XImage fromFile;
+                fromFile.Load(path.c_str());
+                XImage fromBytes;
+                fromBytes.Load(c.file.data(), c.file.size(), "damaged.jpg");
+                std::_Exit(fromFile.IsValid() == fromBytes.IsValid() ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << c.name;
+    }
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST(XImageFormats, ImagesWithoutPixelsAreEmpty)

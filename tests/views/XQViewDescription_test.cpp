@@ -448,13 +448,15 @@ TEST_F(ViewDescription, ResizeMasksSurviveSavingAndLoading)
 
 TEST_F(ViewDescription, LabelsComeBackExactlyThroughAnyNumberOfLoadsAndSaves)
 {
-    char const* const labels[] = {"A%1B%2C", "%9 then %1", "Gain %1 dB", "100%", "%%1", "%1%1%1"};
+    // The view starts with its template's label; an empty label saved is an empty label.
+    char const* const labels[] = {"A%1B%2C", "%9 then %1", "Gain %1 dB", "100%", "%%1", "%1%1%1", ""};
     for (char const* label : labels) {
         juce::XmlElement element("View");
         element.setAttribute("name", "root");
         element.setAttribute("label", label);
         XQView view;
         view.SetName("root");
+        view.SetLabel("From the template");
         for (int cycle = 0; cycle < 3; ++cycle) {
             view.Load(element);
             EXPECT_STREQ(label, view.GetLabel().CStr()) << "load " << cycle;
@@ -464,6 +466,14 @@ TEST_F(ViewDescription, LabelsComeBackExactlyThroughAnyNumberOfLoadsAndSaves)
             EXPECT_EQ(juce::String(label), element.getStringAttribute("label")) << "save " << cycle;
         }
     }
+    // A file written without the attribute keeps the view's own label.
+    juce::XmlElement old("View");
+    old.setAttribute("name", "root");
+    XQView view;
+    view.SetName("root");
+    view.SetLabel("From the template");
+    view.Load(old);
+    EXPECT_STREQ("From the template", view.GetLabel().CStr());
 }
 
 TEST_F(ViewDescription, SiblingsSharingANameOrDifferingInCaseEachGetTheirOwnElementBack)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -193,6 +194,47 @@ TEST_F(ViewBase, FindChildMatchesComponentNameIgnoringCaseAndOnlyGoesDownWhenAsk
     box.RemoveChild(&inner);
     top.RemoveChild(&box);
     top.RemoveChild(&ok);
+}
+
+// Names come from templates and folder listings as bytes: ones that are not UTF-8 are found
+// as they are written, their ASCII letters in either case. The toolkit's unchecked reading of an overlong form
+// wrote past its buffer, so the cases run in a child process of their own.
+TEST_F(ViewBase, FindChildTakesNamesThatAreNotUtf8)
+{
+    std::string const overlong = "\xF0\x80\x80\x81"; // U+0001 in four bytes
+    std::string folderName;
+    for (int i = 0; i < 63; ++i)
+        folderName += overlong; // 252 bytes, as a long folder name
+    struct Case
+    {
+        char const* what;
+        std::string name;
+        std::string asked;
+    } const cases[] = {
+        {"four overlong forms", overlong + overlong + overlong + overlong, overlong + overlong + overlong + overlong},
+        {"a 252-byte name of overlong forms", folderName, folderName},
+        {"a surrogate half", "a\xED\xA0\x80z", "A\xED\xA0\x80Z"},
+        {"Latin-1, its ASCII letters asked in the other case", "CAF\xC9", "caf\xC9"},
+        {"UTF-8, its ASCII letters asked in the other case", "CAF\xC3\x89", "caf\xC3\x89"},
+    };
+    std::string const style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (Case const& c : cases) {
+        EXPECT_EXIT(
+            {
+                XQView top;
+                ProbeView box("box");
+                ProbeView named(c.name.c_str());
+                top.AddChild(&box);
+                box.AddChild(&named);
+                bool const found = top.FindChild(c.asked.c_str(), true) == &named &&
+                                   box.FindChild(c.asked.c_str(), false) == &named;
+                std::_Exit(found ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << c.what;
+    }
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST_F(ViewBase, GeometryUsesAbsoluteSizesAndKeepsTheTopLeft)

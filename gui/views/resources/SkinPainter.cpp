@@ -17,6 +17,7 @@
 #include "SkinPaintFileIcons.h"
 
 #include "gui/views/resources/ResourcePack.h"
+#include "runtime/XToolkitText.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -224,7 +225,7 @@ void paintSpinnerEnd(juce::Graphics& g, juce::Rectangle<float> area, bool plus, 
 using Area = juce::Rectangle<float>;
 juce::String audioLabel()
 {
-    return juce::String::fromUTF8("Audio Setup\xe2\x80\xa6");
+    return ToJuceString("Audio Setup\xe2\x80\xa6");
 }
 
 SkinImage const kSkinImages[] = {

@@ -1,0 +1,20 @@
+#pragma once
+// The one door from our texts to the toolkit's text type. Our texts are 8-bit with no
+// encoding, and the toolkit's UTF-8 reading trusts its input: it sizes its buffer from the
+// characters it decodes and then copies the raw bytes, so an overlong sequence writes past
+// the buffer. Its plain char constructor reads every byte as ASCII (and asserts on the
+// rest). So no text of ours reaches juce::String any other way than through here;
+// scripts/check-toolkit-text.sh fails the build's checks when code does.
+
+#include <cstddef>
+
+namespace juce { class String; }
+
+// Strict UTF-8 is read as UTF-8, anything else byte for byte (each byte the character of
+// that code). A null text counts as empty.
+juce::String ToJuceString(char const* text);
+juce::String ToJuceString(char const* text, size_t length);
+
+// Each byte as the character of that code, whatever the bytes are: for texts that must come
+// back from the toolkit byte for byte (stored settings). A null text counts as empty.
+juce::String EightBitToJuceString(char const* text);
