@@ -267,6 +267,18 @@ def many_fields(r):
           ["fields", "build", "`ValueTree` build", "ratio", "read", "`ValueTree` read", "ratio"], rows)
 
 
+def settings(r):
+    rows = []
+    for n in (1000, 10000, 30000, 100000):
+        ours = "BM_ReadSettings_Ours/%d" % n
+        juce = "BM_ReadSettings_Juce/%d" % n
+        rows.append(["{:,}".format(n),
+                     r.figure(ours, scale=1e3) if n != 30000 else "not measured",
+                     r.figure(juce, scale=1e3) if n != 100000 else "not measured (minutes)"])
+    table("Reading a settings file of so many entries at start (`Settings_bench`), ms",
+          ["entries", "settings store", "`juce::PropertiesFile` on the same file"], rows)
+
+
 def wildcard(r):
     rows = [["\"*.txt\" against an ordinary file name, ns", r.figure("BM_FilterOrdinaryName_XString", scale=1e9),
              r.figure("BM_FilterOrdinaryName_Juce", scale=1e9)]]
@@ -306,6 +318,7 @@ def main():
     strings(r)
     messages(r)
     many_fields(r)
+    settings(r)
     wildcard(r)
     idleloop(r)
     card = os.path.join(folder, "card-panel-idle.txt")
