@@ -392,14 +392,6 @@ bool ReadPictureSize(void const* data, size_t size, int64_t& width, int64_t& hei
     return ReadPictureSize(stream, width, height);
 }
 
-bool ReadPictureSize(juce::File const& file, int64_t& width, int64_t& height)
-{
-    if (!file.existsAsFile())
-        return false;
-    juce::FileInputStream stream(file);
-    return stream.openedOk() && ReadPictureSize(stream, width, height);
-}
-
 juce::Image DecodeImage(void const* data, size_t size)
 {
     if (!data || size == 0)

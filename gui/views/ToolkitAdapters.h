@@ -46,7 +46,6 @@ constexpr int64_t kMaxPictureSide = 4096;
 // where it was.
 bool ReadPictureSize(juce::InputStream& in, int64_t& width, int64_t& height);
 bool ReadPictureSize(void const* data, size_t size, int64_t& width, int64_t& height);
-bool ReadPictureSize(juce::File const& file, int64_t& width, int64_t& height);
 
 // Caches that live for the whole program hold toolkit objects (fonts, images, cursors),
 // which must be gone before the toolkit shuts down and checks for leaks. The release

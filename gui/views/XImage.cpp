@@ -1,10 +1,12 @@
 #include "gui/views/XImage.h"
 
 #include "foundation/XLog.h"
+#include "foundation/XReadFile.h"
 #include "gui/views/ToolkitAdapters.h"
 
 #include <atomic>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -84,13 +86,12 @@ XStatus XImage::Load(char const* path)
     XString unixPath(path);
     unixPath.ReplaceChar('\\', '/');
     juce::File const file = juce::File::getCurrentWorkingDirectory().getChildFile(ToJuceString(unixPath.CStr()));
-    int64_t width = 0, height = 0;
-    bool const sized = ReadPictureSize(file, width, height);
-    if (!admit(path, sized, width, height))
+    // Read once, through the bounded reader (a pipe or a device in a picture's place is
+    // refused, never waited on); the header is then judged from the bytes in memory.
+    std::string bytes;
+    if (XReadBoundedFile(file.getFullPathName().toRawUTF8(), XFileBound::kPicture, "picture", bytes) != kXNoErr)
         return kXErrFailed;
-    m_Image = DecodeImageFile(file);
-    count();
-    return m_Image.isValid() ? kXNoErr : kXErrFailed;
+    return Load(bytes.data(), bytes.size(), path);
 }
 
 XStatus XImage::Load(void const* data, size_t size, char const* name)
