@@ -109,6 +109,18 @@ public:
     XButton* GetApplyButton() const { return m_Apply; }
 
 private:
+    // Keeps the keys in the field a click gave them to (see the .cpp).
+    struct KeysWatcher : juce::MouseListener, juce::FocusChangeListener, juce::TextEditor::Listener
+    {
+        explicit KeysWatcher(XViewPropertiesDialog& editor) : m_Editor(editor) {}
+        void mouseDown(juce::MouseEvent const& event) override;
+        void globalFocusChanged(juce::Component* focused) override;
+        void textEditorFocusLost(juce::TextEditor& field) override;
+        XViewPropertiesDialog& m_Editor;
+        // The field a click gave the keys to, as long as it has not been told it lost them.
+        juce::Component::SafePointer<juce::Component> m_Owner;
+    };
+
     void BuildGUI();
     void clearAttributeEditors();
     // The active view's window when it is a popup window, else null.
@@ -124,4 +136,5 @@ private:
     juce::XmlElement m_ViewState{"vState"};
     XPopupMenu* m_Options = nullptr; // children of the window, deleted with it
     XButton* m_Apply = nullptr;
+    KeysWatcher m_KeysWatcher{*this};
 };
