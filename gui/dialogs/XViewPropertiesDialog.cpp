@@ -320,6 +320,15 @@ void XViewPropertiesDialog::KeysWatcher::mouseDown(juce::MouseEvent const&)
     m_Owner = chosen ? focused : nullptr;
 }
 
+bool XViewPropertiesDialog::KeysWatcher::keyPressed(juce::KeyPress const&, juce::Component*)
+{
+    // The field has the keys and the user is typing: from here on the keys go where the user
+    // sends them (Tab included). The toolkit tells a field it lost them only later, after it
+    // has said where they went.
+    m_Owner = nullptr;
+    return false;
+}
+
 void XViewPropertiesDialog::KeysWatcher::textEditorFocusLost(juce::TextEditor& field)
 {
     if (m_Owner == &field)
@@ -407,6 +416,7 @@ void XViewPropertiesDialog::PublishAttribute(AttributeType type, XString const& 
     pair->shown = shownText(type, m_ViewState.getChildByName(ToJuceString(element.CStr())), attribute);
     field->setText(pair->shown, true);
     field->addListener(&m_KeysWatcher);
+    field->addKeyListener(&m_KeysWatcher);
     // The field takes Escape for itself; here it puts the editor away, as elsewhere.
     field->onEscapeKey = [] { closeGlobalEditing(); };
 }

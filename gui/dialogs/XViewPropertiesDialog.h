@@ -110,14 +110,19 @@ public:
 
 private:
     // Keeps the keys in the field a click gave them to (see the .cpp).
-    struct KeysWatcher : juce::MouseListener, juce::FocusChangeListener, juce::TextEditor::Listener
+    struct KeysWatcher : juce::MouseListener,
+                         juce::FocusChangeListener,
+                         juce::TextEditor::Listener,
+                         juce::KeyListener
     {
         explicit KeysWatcher(XViewPropertiesDialog& editor) : m_Editor(editor) {}
         void mouseDown(juce::MouseEvent const& event) override;
+        bool keyPressed(juce::KeyPress const& key, juce::Component* field) override;
         void globalFocusChanged(juce::Component* focused) override;
         void textEditorFocusLost(juce::TextEditor& field) override;
         XViewPropertiesDialog& m_Editor;
-        // The field a click gave the keys to, as long as it has not been told it lost them.
+        // The field a click gave the keys to, up to the first key it takes or until it has
+        // been told it lost them.
         juce::Component::SafePointer<juce::Component> m_Owner;
     };
 
