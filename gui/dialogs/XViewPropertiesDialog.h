@@ -109,6 +109,23 @@ public:
     XButton* GetApplyButton() const { return m_Apply; }
 
 private:
+    // Keeps the keys in the field a click gave them to (see the .cpp).
+    struct KeysWatcher : juce::MouseListener,
+                         juce::FocusChangeListener,
+                         juce::TextEditor::Listener,
+                         juce::KeyListener
+    {
+        explicit KeysWatcher(XViewPropertiesDialog& editor) : m_Editor(editor) {}
+        void mouseDown(juce::MouseEvent const& event) override;
+        bool keyPressed(juce::KeyPress const& key, juce::Component* field) override;
+        void globalFocusChanged(juce::Component* focused) override;
+        void textEditorFocusLost(juce::TextEditor& field) override;
+        XViewPropertiesDialog& m_Editor;
+        // The field a click gave the keys to, up to the first key it takes or until it has
+        // been told it lost them.
+        juce::Component::SafePointer<juce::Component> m_Owner;
+    };
+
     void BuildGUI();
     void clearAttributeEditors();
     // The active view's window when it is a popup window, else null.
@@ -124,4 +141,5 @@ private:
     juce::XmlElement m_ViewState{"vState"};
     XPopupMenu* m_Options = nullptr; // children of the window, deleted with it
     XButton* m_Apply = nullptr;
+    KeysWatcher m_KeysWatcher{*this};
 };

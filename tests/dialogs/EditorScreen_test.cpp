@@ -35,8 +35,9 @@
 namespace {
 
 constexpr int kWaitMs = 20000;
-// Where the editor's parts lie in its window: the first field (X-Pos) and the Apply button.
-constexpr int kFieldX = 100, kFieldY = 42;
+// Where the editor's parts lie in its window: the first field (X-Pos), the next ones below it
+// (Y-Pos), and the Apply button.
+constexpr int kFieldX = 100, kFieldY = 42, kFieldStep = 30;
 constexpr int kApplyX = 168, kApplyY = 14;
 
 class EditorScreen : public ::testing::Test
@@ -196,17 +197,46 @@ TEST_F(EditorScreen, AnEditTypedAfterAClickInAnotherWindowIsApplied)
     ASSERT_TRUE(altF3(true)) << said();
     int x = 0, y = 0;
     editorPlace(x, y);
+    // Types the text over the field clicked (Ctrl+A selects all of it).
+    auto const typeInto = [&](int fieldY, char const* text) {
+        user->Click(x + kFieldX, y + fieldY);
+        user->Chord(XK_Control_L, XK_a);
+        for (char const* c = text; *c != '\0'; ++c)
+            user->Key(XK_0 + (*c - '0'));
+    };
 
     // The view in the other window is picked, then X-Pos is typed over and applied.
     user->Click(other.x + 60, other.y + 50);
     ASSERT_TRUE(waitFor("active - knob 40 30 100 60")) << said();
-    user->Click(x + kFieldX, y + kFieldY);
-    user->Chord(XK_Control_L, XK_a);
-    for (KeySym key : {XK_3, XK_0, XK_0})
-        user->Key(key);
+    typeInto(kFieldY, "300");
     ASSERT_TRUE(waitFor("field 300")) << said();
     user->Click(x + kApplyX, y + kApplyY);
-    EXPECT_TRUE(waitFor("active - knob 300 30 100 60")) << said();
+    ASSERT_TRUE(waitFor("active - knob 300 30 100 60")) << said();
+
+    // The keyboard goes to another window from outside the program, as a window manager or
+    // another program gives it, while a part of the editor has the editor's keys; a click on
+    // a field brings the editor back, and what is typed next goes into that field.
+    struct Case
+    {
+        char const* what;
+        int beforeX, beforeY; // the part clicked, to have the keys, before the keyboard goes
+        int fieldY;           // the field clicked and typed into after
+        char const* text;
+        char const* applied;
+    };
+    Case const cases[] = {
+        {"the Apply button had the keys", kApplyX, kApplyY, kFieldY, "120", "active - knob 120 30 100 60"},
+        {"X-Pos had the keys, Y-Pos is typed", kFieldX, kFieldY, kFieldY + kFieldStep, "45",
+         "active - knob 120 45 100 60"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        user->Click(x + c.beforeX, y + c.beforeY);
+        user->Focus(other.window);
+        typeInto(c.fieldY, c.text);
+        user->Click(x + kApplyX, y + kApplyY);
+        EXPECT_TRUE(waitFor(c.applied)) << said();
+    }
 
     EXPECT_EQ(0, end());
 }
