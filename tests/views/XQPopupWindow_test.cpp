@@ -32,7 +32,7 @@
 #include "runtime/XSettings.h"
 #include "tests/runtime/FileTestFolder.h"
 
-// Defined with the native window tests, where the X headers are.
+// Defined with the native window tests, where the X headers are (so both are built together).
 std::string NativeTextProperty(juce::Component& window, char const* name);
 
 namespace {
