@@ -141,12 +141,22 @@ TEST_F(ScreenshotByHand, DropDownMessageBoxAndRenameDialogTakeThePanelsLook)
                             [&](const ScreenShot& shot) { return !listUnderTheBox(shot); }));
 
     // "Update Firmware" with no card chosen: the box that says so, centred on the panel.
+    const auto toolsMenuOpen = [&](const ScreenShot& shot) {  // light on the dark banner, an item lit or not
+        return shot.Share(left + 10, frame.y + 26, 120, 30) + shot.Share(left + 10, frame.y + 26, 120, 30, 0xcce8ff) > 0.7;
+    };
     user.Click(left + 20, frame.y + 11);
-    ASSERT_TRUE(ScreenShows(DisplayName(), "tvl_cpl_menu.png", kWaitMs, [&](const ScreenShot& shot) {
-        return shot.Share(left + 10, frame.y + 26, 120, 30) > 0.7;  // the Tools menu, open (on the dark banner)
-    }));
-    user.Click(left + 60, frame.y + 22 + 12);
-    const XUser::Found box = user.WaitForWindow(kTitle, kWaitMs, frame.window);
+    ASSERT_TRUE(ScreenShows(DisplayName(), "tvl_cpl_menu.png", kWaitMs, toolsMenuOpen));
+    // The toolkit's menus take no choice in their first quarter of a second, so that the
+    // release of the press that opened one chooses nothing; a click that quick is ignored
+    // and the menu stays. Clicked again while it stays, as a person would.
+    XUser::Found box;
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+         box.window == 0 && std::chrono::steady_clock::now() < until;) {
+        user.Click(left + 60, frame.y + 22 + 12);
+        box = user.WaitForWindow(kTitle, 500, frame.window);
+        if (box.window == 0 && !ScreenShows(DisplayName(), "tvl_cpl_menu_after_click.png", 0, toolsMenuOpen))
+            box = user.WaitForWindow(kTitle, kWaitMs, frame.window);  // taken: the box is on its way
+    }
     ASSERT_NE(box.window, 0u) << panel.Output();
     EXPECT_TRUE(ScreenShows(DisplayName(), "tvl_cpl_message_box_screen.png", kWaitMs, [&](const ScreenShot& shot) {
         return shot.Share(box.x, box.y, box.width, box.height) > 0.85;

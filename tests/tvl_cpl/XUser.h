@@ -44,6 +44,7 @@ public:
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         for (;;) {
             Found found;
+            QuietErrors quiet(*this);
             if (Search(defaultRoot_(display_), title, found, besides))
                 return found;
             if (std::chrono::steady_clock::now() >= until)
@@ -55,6 +56,7 @@ public:
     bool Gone(const std::string& title)
     {
         Found found;
+        QuietErrors quiet(*this);
         return !Search(defaultRoot_(display_), title, found);
     }
     // Whether none is left within `ms`.
@@ -84,6 +86,7 @@ public:
     // Whether the top-level window holding `upper` stands above the one holding `lower`.
     bool IsAbove(Window upper, Window lower)
     {
+        QuietErrors quiet(*this);
         const Window root = defaultRoot_(display_);
         upper = TopLevel(upper, root);
         lower = TopLevel(lower, root);
@@ -160,6 +163,7 @@ public:
     {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         for (;;) {
+            QuietErrors quiet(*this);
             setInputFocus_(display_, window, RevertToParent, CurrentTime);
             sync_(display_, False);
             if (HasFocus(window))
@@ -173,6 +177,7 @@ public:
     // Whether the keyboard focus is on `window` or a window inside it (now).
     bool HasFocus(Window window)
     {
+        QuietErrors quiet(*this);
         Window focus = 0;
         int revert = 0;
         getInputFocus_(display_, &focus, &revert);
@@ -264,6 +269,26 @@ public:
     XUser& operator=(const XUser&) = delete;
 
 private:
+    // The windows walked here belong to other programs and may go at any moment; the error
+    // that asking about a gone window brings must not end the test (Xlib's own handler
+    // exits the process). Errors are dropped only while the walk runs.
+    class QuietErrors {
+    public:
+        explicit QuietErrors(XUser& user) : user_(user), old_(user.setErrorHandler_(&Ignore)) {}
+        ~QuietErrors()
+        {
+            user_.sync_(user_.display_, False);
+            user_.setErrorHandler_(old_);
+        }
+        QuietErrors(const QuietErrors&) = delete;
+        QuietErrors& operator=(const QuietErrors&) = delete;
+
+    private:
+        static int Ignore(Display*, XErrorEvent*) { return 0; }
+        XUser& user_;
+        XErrorHandler old_;
+    };
+
     template <typename F>
     bool Get(void* library, const char* name, F& function)
     {
@@ -282,6 +307,7 @@ private:
                Get(x11_, "XCreateSimpleWindow", createSimpleWindow_) && Get(x11_, "XInternAtom", internAtom_) &&
                Get(x11_, "XMapRaised", mapRaised_) && Get(x11_, "XMoveWindow", moveWindow_) &&
                Get(x11_, "XSetSelectionOwner", setSelectionOwner_) && Get(x11_, "XSendEvent", sendEvent_) &&
+               Get(x11_, "XSetErrorHandler", setErrorHandler_) &&
                Get(xtst_, "XTestFakeKeyEvent", fakeKey_) && Get(xtst_, "XTestFakeButtonEvent", fakeButton_) &&
                Get(xtst_, "XTestFakeMotionEvent", fakeMotion_);
     }
@@ -352,6 +378,7 @@ private:
     int (*moveWindow_)(Display*, Window, int, int) = nullptr;
     int (*setSelectionOwner_)(Display*, Atom, Window, Time) = nullptr;
     Status (*sendEvent_)(Display*, Window, Bool, long, XEvent*) = nullptr;
+    XErrorHandler (*setErrorHandler_)(XErrorHandler) = nullptr;
     KeyCode (*keysymToKeycode_)(Display*, KeySym) = nullptr;
     int (*fakeKey_)(Display*, unsigned, Bool, unsigned long) = nullptr;
     int (*fakeButton_)(Display*, unsigned, Bool, unsigned long) = nullptr;
