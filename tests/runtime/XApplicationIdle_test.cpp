@@ -134,6 +134,9 @@ TEST_F(ApplicationLoop, ChangedPreferencesAreSavedWhenTheirPeriodComesRound)
     XMessage write(kWritePref);
     write.AddString("value", "1");
     ASSERT_TRUE(PostAndWait(write));
+    // The loop's wait runs from when it begins; the clock is moved only once it waits, or
+    // a wait begun after the move would end a second later than the save is due.
+    ASSERT_TRUE(WaitsOnTheClock(LoopThread(), Clock(), 3));
     Clock().AdvanceMilliseconds(1000); // about 1020 ticks
     // The loop has seen the moved clock and waits again: no save was due.
     EXPECT_TRUE(WaitsOnTheClock(LoopThread(), Clock(), 3));
