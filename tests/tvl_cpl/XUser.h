@@ -185,13 +185,7 @@ public:
         while (focus != 0 && focus != PointerRoot && focus != root) {
             if (focus == window)
                 return true;
-            Window r = 0, parent = 0, *children = nullptr;
-            unsigned count = 0;
-            if (!queryTree_(display_, focus, &r, &parent, &children, &count))
-                return false;
-            if (children)
-                free_(children);
-            focus = parent;
+            focus = ParentOf(focus);
         }
         return false;
     }
@@ -312,16 +306,23 @@ private:
                Get(xtst_, "XTestFakeMotionEvent", fakeMotion_);
     }
 
+    // The window `window` stands in; 0 for the root, or when the server does not know it.
+    Window ParentOf(Window window)
+    {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!queryTree_(display_, window, &root, &parent, &children, &count))
+            return 0;
+        if (children)
+            free_(children);
+        return parent;
+    }
+
     // The child of the root that holds `window`.
     Window TopLevel(Window window, Window root)
     {
         for (;;) {
-            Window r = 0, parent = 0, *children = nullptr;
-            unsigned count = 0;
-            if (!queryTree_(display_, window, &r, &parent, &children, &count))
-                return window;
-            if (children)
-                free_(children);
+            const Window parent = ParentOf(window);
             if (parent == root || parent == 0)
                 return window;
             window = parent;
