@@ -18,6 +18,7 @@
 #include "DialogKeys.h"
 #include "FrameWnd.h"
 #include "MessageBox.h"
+#include "PendingDrawing.h"
 #include "Theme.h"
 #include "TrayWatch.h"
 #include "WinApp.h"
@@ -62,14 +63,6 @@ void CalmDrawingTimers()
         display.verticalFrequencyHz = kIdleFrameRate;
 }
 
-// Draws whatever waits to be drawn in every window now.
-void DrawPendingNow()
-{
-    for (int i = juce::ComponentPeer::getNumPeers(); --i >= 0;)
-        if (auto* peer = juce::ComponentPeer::getPeer(i))
-            peer->performAnyPendingRepaintsNow();
-}
-
 // The virtual-key code of a toolkit key, 0 for keys the window layer has no code for.
 UINT VirtualKeyOf(int keyCode)
 {
@@ -104,7 +97,7 @@ void DrawSoon()
     pending = true;
     juce::MessageManager::callAsync([] {
         pending = false;
-        DrawPendingNow();
+        AfxDrawPendingNow();
     });
 }
 
@@ -342,7 +335,7 @@ public:
 private:
     void timerCallback() override
     {
-        DrawPendingNow();
+        AfxDrawPendingNow();
         // Given one beat for the piece to open, the pace ends with the last one.
         if (juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0 && ++idle_ > 1) {
             idle_ = 0;

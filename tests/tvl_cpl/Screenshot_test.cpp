@@ -1,7 +1,8 @@
 // The panel on a real (virtual) X display: its frame shows with menu and status bar under
 // the title "ORV Card Control Panel", and a screenshot of the screen is not blank; used
 // with the pointer and the keys, its drop-down list opens under its box and its message
-// box and rename dialog show in the same light look, the box centred on the panel. The
+// box and rename dialog show in the same light look, the box centred on the panel, and
+// what is typed into the rename dialog shows in its field. The
 // screenshots are saved in the build folder. The test brings its own Xvfb and is skipped
 // only where Xvfb (or, for the second part, libXtst) is not installed.
 
@@ -114,6 +115,19 @@ TEST(Screenshot, PanelShowsItsTitledFrameOnTheDisplay)
 
 using ScreenshotByHand = VirtualDesktopTest;
 
+// A box or dialog of the panel drawn where its window stands: light, with its default
+// button's blue frame, which the page it covers (`under`, taken before) does not have
+// there. Its window is mapped before it is drawn, and the page under it is light too.
+bool DrawnInThePanelsLook(const ScreenShot& shot, const ScreenShot& under, const XUser::Found& window)
+{
+    constexpr uint32_t kAccent = 0x0078d7;
+    constexpr int kDefaultButtonFrame = 150;  // pixels; a frame 2 wide round a 75 x 23 button is ~390
+    const int x = window.x, y = window.y, width = window.width, height = window.height;
+    const double frame = double(kDefaultButtonFrame) / (width * height);
+    return shot.Share(x, y, width, height) > 0.85 &&
+           shot.Share(x, y, width, height, kAccent) >= under.Share(x, y, width, height, kAccent) + frame;
+}
+
 TEST_F(ScreenshotByHand, DropDownMessageBoxAndRenameDialogTakeThePanelsLook)
 {
     XUser& user = User();
@@ -146,6 +160,7 @@ TEST_F(ScreenshotByHand, DropDownMessageBoxAndRenameDialogTakeThePanelsLook)
     };
     user.Click(left + 20, frame.y + 11);
     ASSERT_TRUE(ScreenShows(DisplayName(), "tvl_cpl_menu.png", kWaitMs, toolsMenuOpen));
+    const ScreenShot menuShown(DisplayName(), "tvl_cpl_menu.png");  // the page as it is under the box
     // The toolkit's menus take no choice in their first quarter of a second, so that the
     // release of the press that opened one chooses nothing; a click that quick is ignored
     // and the menu stays. Clicked again while it stays, as a person would.
@@ -159,7 +174,7 @@ TEST_F(ScreenshotByHand, DropDownMessageBoxAndRenameDialogTakeThePanelsLook)
     }
     ASSERT_NE(box.window, 0u) << panel.Output();
     EXPECT_TRUE(ScreenShows(DisplayName(), "tvl_cpl_message_box_screen.png", kWaitMs, [&](const ScreenShot& shot) {
-        return shot.Share(box.x, box.y, box.width, box.height) > 0.85;
+        return DrawnInThePanelsLook(shot, menuShown, box);
     }));
     EXPECT_NEAR(box.x + box.width / 2, frame.x + frame.width / 2, 2);
     EXPECT_NEAR(box.y + box.height / 2, top + (frame.height - 22) / 2, 2) << "on the panel below its menu";
@@ -173,17 +188,25 @@ TEST_F(ScreenshotByHand, DropDownMessageBoxAndRenameDialogTakeThePanelsLook)
     EXPECT_TRUE(ScreenShows(DisplayName(), "tvl_cpl_enabled_again.png", kWaitMs, [&](const ScreenShot& shot) {
         return shot.DarkShare(left + 8, frame.y + 5, 40, 12) > 0.02;
     }));
+    const ScreenShot beforeRename(DisplayName(), "tvl_cpl_enabled_again.png");
 
-    // A double click on a card's name opens the rename dialog; it takes typing in place.
+    // A double click on a card's name opens the rename dialog with the name chosen whole;
+    // typing replaces it in place, on the screen.
     user.Click(left + 40, top + 117 + 20 + 9, 2);
     const XUser::Found rename = user.WaitForWindow("Edit Device Name", kWaitMs);
     ASSERT_NE(rename.window, 0u) << panel.Output();
+    ASSERT_TRUE(ScreenShows(DisplayName(), "tvl_cpl_rename_screen.png", kWaitMs, [&](const ScreenShot& shot) {
+        return DrawnInThePanelsLook(shot, beforeRename, rename);
+    }));
+    const int fieldX = rename.x + 92, fieldY = rename.y + 13, fieldWidth = 174, fieldHeight = 18;  // inside its frame
+    const double nameInk = ScreenShot(DisplayName(), "tvl_cpl_rename_screen.png").DarkShare(fieldX, fieldY, fieldWidth, fieldHeight);
     ASSERT_TRUE(user.Focus(rename.window));
     for (KeySym key : {XK_D, XK_e, XK_s, XK_k})
         user.Key(key, key == XK_D);
-    EXPECT_TRUE(ScreenShows(DisplayName(), "tvl_cpl_rename_screen.png", kWaitMs, [&](const ScreenShot& shot) {
-        return shot.Share(rename.x, rename.y, rename.width, rename.height) > 0.85;
-    }));
+    EXPECT_TRUE(ScreenShows(DisplayName(), "tvl_cpl_rename_typed.png", kWaitMs, [&](const ScreenShot& shot) {
+        const double ink = shot.DarkShare(fieldX, fieldY, fieldWidth, fieldHeight);
+        return ink > 0 && ink < nameInk / 2;  // "Desk" where "ORV Card - Studio" stood
+    })) << "ink of the name before typing: " << nameInk;
     user.Key(XK_Escape);
 
     ChildProcess exit(TVL_CPL_PROGRAM, {"-exit"}, environment, m_folder + "/exit.log");

@@ -1,0 +1,30 @@
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include "PendingDrawing.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The toolkit holds a window's drawing back while the X server has not yet said that it
+// took the window's last picture, and then leaves it to the window's next beat, which is a
+// second apart here: typed text showed a second or more late. What the server has said by
+// now is collected first (one round trip, and only when a picture is unanswered), so a
+// picture it has taken no longer holds the next one back.
+void AfxDrawPendingNow()
+{
+    auto* windowing = juce::XWindowSystem::getInstanceWithoutCreating();
+    bool asked = false;
+    for (int i = juce::ComponentPeer::getNumPeers(); --i >= 0;) {
+        juce::ComponentPeer* peer = juce::ComponentPeer::getPeer(i);
+        if (peer == nullptr)
+            continue;
+        const auto window = reinterpret_cast<::Window>(peer->getNativeHandle());
+        if (windowing != nullptr && windowing->getNumPaintsPendingForWindow(window) > 0) {
+            if (!asked) {
+                juce::XWindowSystemUtilities::ScopedXLock lock;
+                juce::X11Symbols::getInstance()->xSync(windowing->getDisplay(), False);
+                asked = true;
+            }
+            windowing->processPendingPaintsForWindow(window);
+        }
+        peer->performAnyPendingRepaintsNow();
+    }
+}
