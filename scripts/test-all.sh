@@ -95,6 +95,14 @@ test_flavour() {
 }
 
 total=$SECONDS
+# The three builds and the compiler cache take about 15 GB; a disk that fills midway fails
+# every compile after it with the compiler's own "No space left on device", which reads like
+# a fault in the code. Say it first, in plain words, and go on: the builds may still fit.
+free_gb="$(df -P -BG "$here" | awk 'NR == 2 { sub(/G$/, "", $4); print $4 }')"
+if [ -n "$free_gb" ] && [ "$free_gb" -lt 15 ]; then
+  echo "warning: only ${free_gb} GB free on the disk of $here; the builds need about 15 GB" >&2
+  summary+="disk: only ${free_gb} GB free at the start (about 15 GB needed)"$'\n'
+fi
 # Before anything is built: our texts reach the toolkit's text type only through the one
 # checked conversion.
 echo "=== texts handed to the toolkit ==="
