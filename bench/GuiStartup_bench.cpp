@@ -8,7 +8,9 @@
 // Each start follows the last program's exit by kPauseMs: a program started right after
 // another one exited starts slower, which would pull every figure towards the others.
 // The panel is set against a bare window of the panel's own size (learnt from one
-// untimed start), so that both put as many pixels on the screen.
+// untimed start), so that both put as many pixels on the screen. The two are started in
+// rounds, one after the other, and each order is reported on its own: the one started
+// first in a round is measured on a machine that has just been quiet.
 //
 // The first-frame runs time the program from its start to the end of its first paint
 // callback, inside the program: before its pixels reach the screen. An idle run measures
@@ -33,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -78,20 +81,42 @@ std::string readLine(int fd)
     return line;
 }
 
-// The program's log, settings and files go to a folder of the benchmark's own.
+// The program's log, settings and files go to a folder of the benchmark's own (under
+// TMPDIR), removed when the benchmark ends.
+class ProgramFolder
+{
+public:
+    ProgramFolder()
+    {
+        char const* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/orv-gui-bench-XXXXXX";
+        if (mkdtemp(pattern.data()) != nullptr)
+            m_Path = pattern;
+    }
+    ~ProgramFolder()
+    {
+        if (!m_Path.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(m_Path, ignored);
+        }
+    }
+    std::string const& Path() const { return m_Path; }
+
+private:
+    std::string m_Path;
+};
+
 std::vector<std::string> childEnvironment()
 {
-    static std::string const folder = [] {
-        char pattern[] = "/tmp/orv-gui-bench-XXXXXX";
-        char* made = mkdtemp(pattern);
-        return std::string(made != nullptr ? made : "/tmp");
-    }();
+    static ProgramFolder const folder;
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e)
         if (std::string(*e).rfind("XDG_DATA_HOME=", 0) != 0 && std::string(*e).rfind("XDG_CONFIG_HOME=", 0) != 0)
             env.emplace_back(*e);
-    env.push_back("XDG_DATA_HOME=" + folder);
-    env.push_back("XDG_CONFIG_HOME=" + folder);
+    if (!folder.Path().empty()) {
+        env.push_back("XDG_DATA_HOME=" + folder.Path());
+        env.push_back("XDG_CONFIG_HOME=" + folder.Path());
+    }
     return env;
 }
 
@@ -381,7 +406,27 @@ void firstFrame(benchmark::State& state, char const* program, std::vector<std::s
     }
 }
 
-void onScreen(benchmark::State& state, char const* program, std::vector<std::string> const& extra)
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    size_t const mid = v.size() / 2;
+    return v.size() % 2 != 0 ? v[mid] : (v[mid - 1] + v[mid]) / 2;
+}
+
+struct Side
+{
+    char const* program;
+    std::vector<std::string> extra;
+};
+
+// Rounds of two starts, ours and the bare window, in the order given: the program started
+// first in a round meets a machine that has just been quiet, the second one a machine that
+// has just started a window, so each order is measured and reported on its own. An
+// iteration is one round; its time is ours. The counters are the medians over the rounds:
+// ours, the bare window's and the ratio of the two taken round by round.
+void onScreenRounds(benchmark::State& state, Side const& ours, Side const& bare, bool oursFirst)
 {
     if (!haveDisplay(state))
         return;
@@ -390,23 +435,30 @@ void onScreen(benchmark::State& state, char const* program, std::vector<std::str
         state.SkipWithError("cannot watch the display (no DAMAGE extension?)");
         return;
     }
-    double paintToScreen = 0;
-    int timed = 0;
+    std::vector<double> oursSeconds, bareSeconds, ratios, paintToScreen;
     for (auto _ : state) {
-        OnScreenRun const run = watcher.Run(program, extra);
-        if (!run.ok) {
-            state.SkipWithError("the program's window did not come on the screen");
+        Side const& first = oursFirst ? ours : bare;
+        Side const& second = oursFirst ? bare : ours;
+        OnScreenRun const a = watcher.Run(first.program, first.extra);
+        OnScreenRun const b = watcher.Run(second.program, second.extra);
+        if (!a.ok || !b.ok || a.seconds <= 0 || b.seconds <= 0) {
+            state.SkipWithError("a program's window did not come on the screen");
             return;
         }
-        state.SetIterationTime(run.seconds);
-        if (run.paintToScreen >= 0) {
-            paintToScreen += run.paintToScreen;
-            ++timed;
-        }
+        OnScreenRun const& o = oursFirst ? a : b;
+        OnScreenRun const& w = oursFirst ? b : a;
+        oursSeconds.push_back(o.seconds);
+        bareSeconds.push_back(w.seconds);
+        ratios.push_back(o.seconds / w.seconds);
+        if (o.paintToScreen >= 0)
+            paintToScreen.push_back(o.paintToScreen);
+        state.SetIterationTime(o.seconds);
     }
-    // From the end of the first paint callback to the last change on the screen.
-    if (timed > 0)
-        state.counters["paint_to_screen_ms"] = paintToScreen / timed * 1e3;
+    state.counters["ours_ms"] = median(oursSeconds) * 1e3;
+    state.counters["bare_ms"] = median(bareSeconds) * 1e3;
+    state.counters["ratio"] = median(ratios);
+    if (!paintToScreen.empty())
+        state.counters["paint_to_screen_ms"] = median(paintToScreen) * 1e3;
 }
 
 void idle(benchmark::State& state, char const* program, std::vector<std::string> const& extra)
@@ -433,12 +485,18 @@ void idle(benchmark::State& state, char const* program, std::vector<std::string>
     }
 }
 
-void BM_OnScreen_Framework(benchmark::State& state) { onScreen(state, ORV_FRAMEWORK_WINDOW_APP, {}); }
-void BM_OnScreen_BareToolkitWithText(benchmark::State& state) { onScreen(state, ORV_BARE_WINDOW_APP, {"text"}); }
 void BM_FirstFrame_Framework(benchmark::State& state) { firstFrame(state, ORV_FRAMEWORK_WINDOW_APP, {}); }
 void BM_FirstFrame_BareToolkit(benchmark::State& state) { firstFrame(state, ORV_BARE_WINDOW_APP, {}); }
 void BM_FirstFrame_BareToolkitWithText(benchmark::State& state) { firstFrame(state, ORV_BARE_WINDOW_APP, {"text"}); }
 void BM_Idle5s_Framework(benchmark::State& state) { idle(state, ORV_FRAMEWORK_WINDOW_APP, {}); }
+void BM_OnScreenRounds_FrameworkFirst(benchmark::State& state)
+{
+    onScreenRounds(state, {ORV_FRAMEWORK_WINDOW_APP, {}}, {ORV_BARE_WINDOW_APP, {"text"}}, true);
+}
+void BM_OnScreenRounds_FrameworkSecond(benchmark::State& state)
+{
+    onScreenRounds(state, {ORV_FRAMEWORK_WINDOW_APP, {}}, {ORV_BARE_WINDOW_APP, {"text"}}, false);
+}
 #ifdef ORV_PANEL_WINDOW_APP
 // The panel's window size, from one untimed start ("" when it did not come up).
 std::string panelSize()
@@ -449,8 +507,7 @@ std::string panelSize()
     }();
     return size;
 }
-void BM_OnScreen_Panel(benchmark::State& state) { onScreen(state, ORV_PANEL_WINDOW_APP, {}); }
-void BM_OnScreen_BareToolkitWithTextPanelSize(benchmark::State& state)
+void panelRounds(benchmark::State& state, bool panelFirst)
 {
     if (!haveDisplay(state))
         return;
@@ -459,8 +516,10 @@ void BM_OnScreen_BareToolkitWithTextPanelSize(benchmark::State& state)
         state.SkipWithError("the panel's window did not come on the screen");
         return;
     }
-    onScreen(state, ORV_BARE_WINDOW_APP, {"text", size});
+    onScreenRounds(state, {ORV_PANEL_WINDOW_APP, {}}, {ORV_BARE_WINDOW_APP, {"text", size}}, panelFirst);
 }
+void BM_OnScreenRounds_PanelFirst(benchmark::State& state) { panelRounds(state, true); }
+void BM_OnScreenRounds_PanelSecond(benchmark::State& state) { panelRounds(state, false); }
 void BM_FirstFrame_Panel(benchmark::State& state) { firstFrame(state, ORV_PANEL_WINDOW_APP, {}); }
 void BM_Idle5s_Panel(benchmark::State& state) { idle(state, ORV_PANEL_WINDOW_APP, {}); }
 #endif
@@ -471,11 +530,11 @@ void BM_Idle5s_BareToolkitWithTooltips(benchmark::State& state) { idle(state, OR
 
 // Run with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true, so that
 // all sides see the same machine load.
-BENCHMARK(BM_OnScreen_BareToolkitWithText)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OnScreen_Framework)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OnScreenRounds_FrameworkFirst)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OnScreenRounds_FrameworkSecond)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 #ifdef ORV_PANEL_WINDOW_APP
-BENCHMARK(BM_OnScreen_BareToolkitWithTextPanelSize)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OnScreen_Panel)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OnScreenRounds_PanelFirst)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OnScreenRounds_PanelSecond)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 #endif
 BENCHMARK(BM_FirstFrame_BareToolkit)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstFrame_BareToolkitWithText)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);

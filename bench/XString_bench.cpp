@@ -47,13 +47,13 @@ void BM_CopyEmpty(benchmark::State& state)
 template <typename S>
 void BM_AssignString(benchmark::State& state)
 {
-    S const a = make<S>(kText);
-    S const b = make<S>("another text of some length");
+    // Two sources taken in turn, so that no assignment is of a text the target already
+    // holds; one assignment an iteration, so the time reported is that of one.
+    S const sources[2] = {make<S>(kText), make<S>("another text of some length")};
     S target;
+    unsigned turn = 0;
     for (auto _ : state) {
-        target = a;
-        benchmark::DoNotOptimize(target);
-        target = b;
+        target = sources[turn++ & 1];
         benchmark::DoNotOptimize(target);
     }
 }
@@ -61,11 +61,11 @@ void BM_AssignString(benchmark::State& state)
 template <typename S>
 void BM_AssignText(benchmark::State& state)
 {
+    char const* const sources[2] = {"global\\SyncModeA", "global\\SyncModeBB"};
     S target;
+    unsigned turn = 0;
     for (auto _ : state) {
-        target = "global\\SyncModeA";
-        benchmark::DoNotOptimize(target);
-        target = "global\\SyncModeBB";
+        target = sources[turn++ & 1];
         benchmark::DoNotOptimize(target);
     }
 }

@@ -53,11 +53,13 @@ class Results:
             out[index] = value * scale
         return out
 
-    def figure(self, name, field="real_time", scale=1.0, digits=3):
+    def figure(self, name, field="real_time", scale=1.0, digits=3, suffix=""):
         v = list(self.values(name, field, scale).values())
-        return spread(v, digits)
+        return spread(v, digits, suffix)
 
     def ratio(self, ours, anchor, field="real_time"):
+        """Ours over the anchor, per repetition: of times (less is faster) or, with
+        field="items_per_second", of rates (more is faster)."""
         a = self.values(ours, field)
         b = self.values(anchor, field)
         pairs = [a[i] / b[i] for i in a if i in b and b[i] > 0]
@@ -92,19 +94,20 @@ def table(title, header, rows):
 
 
 def gui(r):
-    screen = [("bare JUCE window drawing one line of text", "BM_OnScreen_BareToolkitWithText/iterations:3/manual_time"),
-              ("framework application with one window", "BM_OnScreen_Framework/iterations:3/manual_time"),
-              ("bare JUCE window drawing one line of text, the panel's size",
-               "BM_OnScreen_BareToolkitWithTextPanelSize/iterations:3/manual_time"),
-              ("`ORVPanel` on the simulated bus", "BM_OnScreen_Panel/iterations:3/manual_time")]
-    anchors = {screen[0][1]: screen[0][1], screen[1][1]: screen[0][1], screen[2][1]: screen[2][1],
-               screen[3][1]: screen[2][1]}
-    table("Start until the window's pixels on the screen stop changing, each start half a second "
-          "after the last program's exit (`GuiStartup_bench`), ms",
-          ["program", "time", "/ bare window with text of the same size",
-           "from the end of the first paint callback to the screen, ms"],
-          [[label, r.figure(name, scale=1e3), r.ratio(name, anchors[name]),
-            r.figure(name, "paint_to_screen_ms", digits=2)] for label, name in screen])
+    rounds = [("framework application with one window", "started first", "BM_OnScreenRounds_FrameworkFirst"),
+              ("framework application with one window", "started second", "BM_OnScreenRounds_FrameworkSecond"),
+              ("`ORVPanel` on the simulated bus", "started first", "BM_OnScreenRounds_PanelFirst"),
+              ("`ORVPanel` on the simulated bus", "started second", "BM_OnScreenRounds_PanelSecond")]
+    table("Start until the window's pixels on the screen stop changing, in rounds of two starts (ours and a "
+          "bare JUCE window of the same size drawing one line of text), each start half a second after the "
+          "last program's exit; each order on its own (`GuiStartup_bench`), ms, median of the rounds",
+          ["program", "in its round", "time", "bare window", "ours / bare window, round by round",
+           "from the end of the first paint callback to the screen"],
+          [[label, order, r.figure(name + "/iterations:5/manual_time", "ours_ms"),
+            r.figure(name + "/iterations:5/manual_time", "bare_ms"),
+            r.figure(name + "/iterations:5/manual_time", "ratio", suffix="x"),
+            r.figure(name + "/iterations:5/manual_time", "paint_to_screen_ms", digits=2)]
+           for label, order, name in rounds])
     start = [("bare JUCE window", "BM_FirstFrame_BareToolkit/iterations:10/manual_time"),
              ("bare JUCE window drawing one line of text", "BM_FirstFrame_BareToolkitWithText/iterations:10/manual_time"),
              ("framework application with one window", "BM_FirstFrame_Framework/iterations:10/manual_time"),
@@ -228,28 +231,28 @@ def strings(r):
 
 
 def messages(r):
-    table("Messages (`Message_bench`, `Looper_bench`)", ["operation", "ours", "JUCE", "ours / JUCE"],
-          [["flatten a message (stored form) / `MemoryOutputStream` write, ns",
+    table("Messages, time an operation (`Message_bench`), ns", ["operation", "ours", "JUCE", "ours / JUCE, times"],
+          [["flatten a message (stored form) / `MemoryOutputStream` write",
             r.figure("BM_MessageFlattenStored", scale=1e9), r.figure("BM_JuceMemoryStreamWrite", scale=1e9),
             r.ratio("BM_MessageFlattenStored", "BM_JuceMemoryStreamWrite")],
-           ["unflatten / `MemoryInputStream` read, ns", r.figure("BM_MessageUnFlatten", scale=1e9),
+           ["unflatten / `MemoryInputStream` read", r.figure("BM_MessageUnFlatten", scale=1e9),
             r.figure("BM_JuceMemoryStreamRead", scale=1e9), r.ratio("BM_MessageUnFlatten", "BM_JuceMemoryStreamRead")],
-           ["flatten / `ValueTree` write, ns", r.figure("BM_MessageFlattenStored", scale=1e9),
+           ["flatten / `ValueTree` write", r.figure("BM_MessageFlattenStored", scale=1e9),
             r.figure("BM_JuceValueTreeWrite", scale=1e9), r.ratio("BM_MessageFlattenStored", "BM_JuceValueTreeWrite")],
-           ["unflatten / `ValueTree` read, ns", r.figure("BM_MessageUnFlatten", scale=1e9),
-            r.figure("BM_JuceValueTreeRead", scale=1e9), r.ratio("BM_MessageUnFlatten", "BM_JuceValueTreeRead")],
-           ["post and dispatch on one thread, 1 a turn / `callAsync`, M/s",
-            r.figure("BM_LooperPostAndDispatch_SameThread/1", "items_per_second", 1e-6),
-            r.figure("BM_JuceCallAsync_SameThread/1", "items_per_second", 1e-6),
-            r.ratio("BM_LooperPostAndDispatch_SameThread/1", "BM_JuceCallAsync_SameThread/1")],
-           ["post and dispatch on one thread, 100 a turn / `callAsync`, M/s",
-            r.figure("BM_LooperPostAndDispatch_SameThread/100", "items_per_second", 1e-6),
-            r.figure("BM_JuceCallAsync_SameThread/100", "items_per_second", 1e-6),
-            r.ratio("BM_LooperPostAndDispatch_SameThread/100", "BM_JuceCallAsync_SameThread/100")],
-           ["post to another thread's looper / `callAsync` from a thread, M/s",
-            r.figure("BM_LooperPostAndDispatch_BetweenThreads/real_time", "items_per_second", 1e-6),
-            r.figure("BM_JuceCallAsync_BetweenThreads/real_time", "items_per_second", 1e-6),
-            r.ratio("BM_LooperPostAndDispatch_BetweenThreads/real_time", "BM_JuceCallAsync_BetweenThreads/real_time")]])
+           ["unflatten / `ValueTree` read", r.figure("BM_MessageUnFlatten", scale=1e9),
+            r.figure("BM_JuceValueTreeRead", scale=1e9), r.ratio("BM_MessageUnFlatten", "BM_JuceValueTreeRead")]])
+    rate = "items_per_second"
+    rows = []
+    for label, ours, juce in (("post and dispatch on one thread, 1 a turn / `callAsync`",
+                               "BM_LooperPostAndDispatch_SameThread/1", "BM_JuceCallAsync_SameThread/1"),
+                              ("post and dispatch on one thread, 100 a turn / `callAsync`",
+                               "BM_LooperPostAndDispatch_SameThread/100", "BM_JuceCallAsync_SameThread/100"),
+                              ("post to another thread's looper / `callAsync` from a thread",
+                               "BM_LooperPostAndDispatch_BetweenThreads/real_time",
+                               "BM_JuceCallAsync_BetweenThreads/real_time")):
+        rows.append([label, r.figure(ours, rate, 1e-6), r.figure(juce, rate, 1e-6), r.ratio(ours, juce, rate)])
+    table("Messages, posted and dispatched (`Looper_bench`), millions a second", ["operation", "ours", "JUCE",
+          "ours / JUCE, rates (more is faster)"], rows)
 
 
 def many_fields(r):

@@ -15,8 +15,22 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="$here/build-bench"
 out="${1:-$build/results}"
-cpus_total="$(nproc)"
-last_cpus() { local n="$1"; if [ "$cpus_total" -le "$n" ]; then echo "0-$((cpus_total - 1))"; else echo "$((cpus_total - n))-$((cpus_total - 1))"; fi; }
+# The processors this command may use (taskset, cgroups), by number, in order: the programs
+# are pinned to the last of them, never to processors outside the set.
+allowed=()
+while IFS= read -r range; do
+  case "$range" in
+    *-*) for ((c = ${range%-*}; c <= ${range#*-}; ++c)); do allowed+=("$c"); done ;;
+    ?*) allowed+=("$range") ;;
+  esac
+done < <(awk '/^Cpus_allowed_list:/ { print $2 }' /proc/self/status | tr ',' '\n')
+[ ${#allowed[@]} -gt 0 ] || { echo "cannot read the processors this command may use" >&2; exit 1; }
+cpus_total="${#allowed[@]}"
+last_cpus() {
+  local n="$1" first=$(( ${#allowed[@]} > $1 ? ${#allowed[@]} - $1 : 0 ))
+  local IFS=,
+  echo "${allowed[*]:$first}"
+}
 cpus="${ORV_BENCH_CPUS:-$(last_cpus 2)}"
 pool_cpus="${ORV_BENCH_POOL_CPUS:-$(last_cpus 4)}"
 reps="${ORV_BENCH_REPS:-5}"
@@ -36,7 +50,11 @@ targets=()
 for t in "${benches[@]}"; do targets+=(--target "$t"); done
 cmake --build "$build" -j "$jobs" "${targets[@]}"
 # The card panel's idle measurement is a test program of its own.
-cmake --build "$build" -j "$jobs" --target tvl_cpl_tests >/dev/null 2>&1 || true
+cmake --build "$build" -j "$jobs" --target tvl_cpl_tests >"$build/tvl_cpl_tests-build.log" 2>&1 || {
+  tail -n 40 "$build/tvl_cpl_tests-build.log" >&2
+  echo "the card panel's test program did not build: see $build/tvl_cpl_tests-build.log" >&2
+  exit 1
+}
 
 built=$(date +%s)
 
@@ -57,7 +75,10 @@ run_on_display() {
 
 {
   echo "Measured $(date -u '+%Y-%m-%d %H:%M UTC') by scripts/bench.sh, Release, $reps interleaved repetitions, pinned to processors $cpus (pools: $pool_cpus)."
-  echo "Machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $cpus_total processors, $(uname -sr)."
+  echo "Machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc --all) processors, of which this run may use $cpus_total ($(IFS=,; echo "${allowed[*]}")), $(uname -sr)."
+  # Debian's benchmark library is built without NDEBUG, and every program says so on its
+  # first line; the library's own bookkeeping lies outside the timed loops.
+  echo "Benchmark library: $(dpkg-query -W -f='${Package} ${Version}' libbenchmark-dev 2>/dev/null), built by Debian with its debugging checks on."
   echo "Load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)."
 } >"$out/machine.txt"
 
@@ -87,7 +108,11 @@ done
 # The card panel shown and hidden (two runs), as scripts/measure-idle.sh gives it.
 for i in 1 2; do
   echo "== card panel idle, run $i" >&2
-  "$here/scripts/measure-idle.sh" "$build" >>"$out/card-panel-idle.txt" 2>/dev/null || true
+  taskset -c "$cpus" "$here/scripts/measure-idle.sh" "$build" >>"$out/card-panel-idle.txt" 2>"$out/card-panel-idle.err" || {
+    cat "$out/card-panel-idle.err" >&2
+    echo "the card panel's idle measurement failed" >&2
+    exit 1
+  }
 done
 
 ended=$(date +%s)
