@@ -271,42 +271,44 @@ juce::NamedValueSet filledSet(std::vector<juce::Identifier> const& ids)
     return set;
 }
 
+// Changes a fresh copy of filled, one field at a time in a new order each pass; only the
+// changes are timed. change(fields, i) reports whether it changed field i.
+template <class Fields, class Change>
+void changeEveryField(benchmark::State& state, Fields const& filled, size_t count, Change change)
+{
+    int64_t changed = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        Fields fields(filled);
+        std::vector<size_t> const order = shuffledOrder(count);
+        state.ResumeTiming();
+        for (size_t i : order)
+            changed += change(fields, i) ? 1 : 0;
+        benchmark::DoNotOptimize(&fields);
+    }
+    state.SetItemsProcessed(changed);
+}
+
 // The number fields, each given a second value.
 void BM_MessageAddToField(benchmark::State& state)
 {
     std::vector<std::string> const names = variedFieldNames(state.range(0));
-    XMessage const filled = filledMessage(names);
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        XMessage m(filled);
-        std::vector<size_t> const order = shuffledOrder(names.size());
-        state.ResumeTiming();
-        for (size_t i : order)
-            if (i % 2 == 0)
-                m.AddInt32(names[i].c_str(), static_cast<int>(i));
-        benchmark::DoNotOptimize(m.GetFlattenedSize());
-    }
-    state.SetItemsProcessed(state.iterations() * (state.range(0) / 2));
+    changeEveryField(state, filledMessage(names), names.size(), [&](XMessage& m, size_t i) {
+        return i % 2 == 0 && m.AddInt32(names[i].c_str(), static_cast<int>(i)) == kXNoErr;
+    });
 }
 BENCHMARK(BM_MessageAddToField)->Apply(changeFieldCounts);
 
 void BM_JuceNamedValueSetAddToField(benchmark::State& state)
 {
     std::vector<juce::Identifier> const ids = identifiers(variedFieldNames(state.range(0)));
-    juce::NamedValueSet const filled = filledSet(ids);
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        juce::NamedValueSet set(filled);
-        std::vector<size_t> const order = shuffledOrder(ids.size());
-        state.ResumeTiming();
-        for (size_t i : order)
-            if (i % 2 == 0)
-                set.getVarPointer(ids[i])->append(static_cast<int>(i));
-        benchmark::DoNotOptimize(set.size());
-    }
-    state.SetItemsProcessed(state.iterations() * (state.range(0) / 2));
+    changeEveryField(state, filledSet(ids), ids.size(), [&](juce::NamedValueSet& set, size_t i) {
+        if (i % 2 != 0)
+            return false;
+        set.getVarPointer(ids[i])->append(static_cast<int>(i));
+        return true;
+    });
 }
 BENCHMARK(BM_JuceNamedValueSetAddToField)->Apply(changeFieldCounts);
 
@@ -314,39 +316,19 @@ BENCHMARK(BM_JuceNamedValueSetAddToField)->Apply(changeFieldCounts);
 void BM_MessageReplaceString(benchmark::State& state)
 {
     std::vector<std::string> const names = variedFieldNames(state.range(0));
-    XMessage const filled = filledMessage(names);
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        XMessage m(filled);
-        std::vector<size_t> const order = shuffledOrder(names.size());
-        state.ResumeTiming();
-        for (size_t i : order)
-            if (i % 2 == 1)
-                m.ReplaceString(names[i].c_str(), "another text");
-        benchmark::DoNotOptimize(m.GetFlattenedSize());
-    }
-    state.SetItemsProcessed(state.iterations() * (state.range(0) / 2));
+    changeEveryField(state, filledMessage(names), names.size(), [&](XMessage& m, size_t i) {
+        return i % 2 == 1 && m.ReplaceString(names[i].c_str(), "another text") == kXNoErr;
+    });
 }
 BENCHMARK(BM_MessageReplaceString)->Apply(changeFieldCounts);
 
 void BM_JuceNamedValueSetReplaceString(benchmark::State& state)
 {
     std::vector<juce::Identifier> const ids = identifiers(variedFieldNames(state.range(0)));
-    juce::NamedValueSet const filled = filledSet(ids);
     juce::var const text(juce::String("another text"));
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        juce::NamedValueSet set(filled);
-        std::vector<size_t> const order = shuffledOrder(ids.size());
-        state.ResumeTiming();
-        for (size_t i : order)
-            if (i % 2 == 1)
-                set.set(ids[i], text);
-        benchmark::DoNotOptimize(set.size());
-    }
-    state.SetItemsProcessed(state.iterations() * (state.range(0) / 2));
+    changeEveryField(state, filledSet(ids), ids.size(), [&](juce::NamedValueSet& set, size_t i) {
+        return i % 2 == 1 && set.set(ids[i], text);
+    });
 }
 BENCHMARK(BM_JuceNamedValueSetReplaceString)->Apply(changeFieldCounts);
 
@@ -354,36 +336,16 @@ BENCHMARK(BM_JuceNamedValueSetReplaceString)->Apply(changeFieldCounts);
 void BM_MessageRemoveName(benchmark::State& state)
 {
     std::vector<std::string> const names = variedFieldNames(state.range(0));
-    XMessage const filled = filledMessage(names);
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        XMessage m(filled);
-        std::vector<size_t> const order = shuffledOrder(names.size());
-        state.ResumeTiming();
-        for (size_t i : order)
-            m.RemoveName(names[i].c_str());
-        benchmark::DoNotOptimize(m.GetFlattenedSize());
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    changeEveryField(state, filledMessage(names), names.size(),
+                     [&](XMessage& m, size_t i) { return m.RemoveName(names[i].c_str()) == kXNoErr; });
 }
 BENCHMARK(BM_MessageRemoveName)->Apply(changeFieldCounts);
 
 void BM_JuceNamedValueSetRemove(benchmark::State& state)
 {
     std::vector<juce::Identifier> const ids = identifiers(variedFieldNames(state.range(0)));
-    juce::NamedValueSet const filled = filledSet(ids);
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        juce::NamedValueSet set(filled);
-        std::vector<size_t> const order = shuffledOrder(ids.size());
-        state.ResumeTiming();
-        for (size_t i : order)
-            set.remove(ids[i]);
-        benchmark::DoNotOptimize(set.size());
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    changeEveryField(state, filledSet(ids), ids.size(),
+                     [&](juce::NamedValueSet& set, size_t i) { return set.remove(ids[i]); });
 }
 BENCHMARK(BM_JuceNamedValueSetRemove)->Apply(changeFieldCounts);
 

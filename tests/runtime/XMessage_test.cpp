@@ -7,6 +7,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/XString.h"
@@ -699,4 +700,43 @@ TEST(MessageTest, MixedHistoryFlattensToPinnedBytes)
         EXPECT_EQ(NamesInOrder(copyAgain), NamesInOrder(m)) << when;
         ++checkpoint;
     }
+}
+
+// A large message read by index from several threads at once: the first reader of a type's
+// names makes the counts behind them, and every reader sees the same names.
+TEST(MessageTest, ThreadsReadingNamesByIndexAtOnceAgree)
+{
+    XMessage m(kCode);
+    for (int i = 0; i < 200; ++i)
+    {
+        std::string const name = "name" + std::to_string(i);
+        if (i % 3 == 0)
+            m.AddString(name.c_str(), "text");
+        else
+            m.AddInt32(name.c_str(), i);
+    }
+    m.AddInt32("name7", 2); // grown: the list is no longer the order of adding
+    XMessage const& shared = m;
+    // A copy of a copy lists the arrays as m does, with counts of its own.
+    XMessage const copy(m);
+    std::vector<std::string> const expected = NamesInOrder(XMessage(copy));
+    std::vector<std::vector<std::string>> seen(4);
+    std::vector<std::thread> readers;
+    for (size_t t = 0; t < seen.size(); ++t)
+        readers.emplace_back([&shared, &seen, t] {
+            XTypeCode const type = t % 2 ? kXStringType : kXAnyType;
+            for (int i = 0; i < shared.CountNames(type); ++i)
+            {
+                XString name;
+                shared.GetName(type, static_cast<unsigned int>(i), name);
+                seen[t].emplace_back(name.CStr());
+            }
+        });
+    for (std::thread& reader : readers)
+        reader.join();
+    std::vector<std::string> strings;
+    std::copy_if(expected.begin(), expected.end(), std::back_inserter(strings),
+                 [](std::string const& name) { return std::stoi(name.substr(4)) % 3 == 0; });
+    for (size_t t = 0; t < seen.size(); ++t)
+        EXPECT_EQ(seen[t], t % 2 ? strings : expected) << "reader " << t;
 }
