@@ -4,6 +4,10 @@
 // texts with it), find (every key once) and erase (every key once, from a full map), for
 // keys in random and in ascending order.
 // Ascending keys are the hard case for a tree that keeps its balance by rebuilding.
+// Two more: destroying a map right after other code freed many small blocks (the heap's
+// state then decides what a large request costs), and inserting text keys of varied
+// shapes; both take new keys for every pass. Run the two sides in one process with
+// --benchmark_enable_random_interleaving, so that neither meets a heap the other left.
 // Pools are measured on one, two and four threads sharing one pool, in batches of 100 and
 // 1,000 objects; items per second is the throughput of all threads together.
 
