@@ -4,6 +4,10 @@
 // texts with it), find (every key once) and erase (every key once, from a full map), for
 // keys in random and in ascending order.
 // Ascending keys are the hard case for a tree that keeps its balance by rebuilding.
+// Two more: destroying a map right after other code freed many small blocks (the heap's
+// state then decides what a large request costs), and inserting text keys of varied
+// shapes; both take new keys for every pass. Run the two sides in one process with
+// --benchmark_enable_random_interleaving, so that neither meets a heap the other left.
 // Pools are measured on one, two and four threads sharing one pool, in batches of 100 and
 // 1,000 objects; items per second is the throughput of all threads together.
 
@@ -12,6 +16,7 @@
 #include "foundation/XMemPool.h"
 #include "foundation/XTreeMap.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -27,10 +32,10 @@ enum KeyOrder : int64_t
     kAscending = 1,
 };
 
-std::vector<int32_t> LongKeys(int64_t n, int64_t order)
+std::vector<int32_t> LongKeys(int64_t n, int64_t order, uint32_t seed = 12345)
 {
     std::vector<int32_t> keys;
-    uint32_t s = 12345;
+    uint32_t s = seed;
     for (int64_t i = 0; i < n; ++i)
     {
         s = s * 1664525u + 1013904223u;
@@ -41,11 +46,11 @@ std::vector<int32_t> LongKeys(int64_t n, int64_t order)
 
 // Names of the kind the maps index: commands, parameters, styles (mostly under 32
 // characters). Ascending names are zero-padded so that their text order is their number.
-std::vector<std::string> TextKeys(int64_t n, int64_t order)
+std::vector<std::string> TextKeys(int64_t n, int64_t order, uint32_t seed = 12345)
 {
     std::vector<std::string> keys;
     char buffer[40];
-    for (int32_t k : LongKeys(n, order))
+    for (int32_t k : LongKeys(n, order, seed))
     {
         std::snprintf(buffer, sizeof buffer, "global\\param%07d", k % 10000019);
         keys.emplace_back(buffer);
@@ -71,7 +76,7 @@ struct LongTree
     void* Find(Key k) const { return map.Get(k); }
     void Erase(Key k) { map.Remove(k); }
     size_t Size() const { return static_cast<size_t>(map.GetCount()); }
-    static std::vector<Key> Keys(int64_t n, int64_t order) { return LongKeys(n, order); }
+    static std::vector<Key> Keys(int64_t n, int64_t order, uint32_t seed = 12345) { return LongKeys(n, order, seed); }
 };
 
 struct LongStd
@@ -82,7 +87,7 @@ struct LongStd
     void* Find(Key k) const { auto it = map.find(k); return it == map.end() ? nullptr : it->second; }
     void Erase(Key k) { map.erase(k); }
     size_t Size() const { return map.size(); }
-    static std::vector<Key> Keys(int64_t n, int64_t order) { return LongKeys(n, order); }
+    static std::vector<Key> Keys(int64_t n, int64_t order, uint32_t seed = 12345) { return LongKeys(n, order, seed); }
 };
 
 struct TextTree
@@ -93,7 +98,7 @@ struct TextTree
     void* Find(Key const& k) const { return map.Get(k.c_str()); }
     void Erase(Key const& k) { map.Remove(k.c_str()); }
     size_t Size() const { return static_cast<size_t>(map.GetCount()); }
-    static std::vector<Key> Keys(int64_t n, int64_t order) { return TextKeys(n, order); }
+    static std::vector<Key> Keys(int64_t n, int64_t order, uint32_t seed = 12345) { return TextKeys(n, order, seed); }
 };
 
 struct TextStd
@@ -104,7 +109,7 @@ struct TextStd
     void* Find(Key const& k) const { auto it = map.find(k); return it == map.end() ? nullptr : it->second; }
     void Erase(Key const& k) { map.erase(k); }
     size_t Size() const { return map.size(); }
-    static std::vector<Key> Keys(int64_t n, int64_t order) { return TextKeys(n, order); }
+    static std::vector<Key> Keys(int64_t n, int64_t order, uint32_t seed = 12345) { return TextKeys(n, order, seed); }
 };
 
 template <class Map>
@@ -171,6 +176,97 @@ void BM_Erase(benchmark::State& state)
         for (const auto& k : keys)
             map.Erase(k);
         benchmark::DoNotOptimize(map.Size());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// Keys of the shapes a program's names take side by side: numbers, paths, short codes,
+// dotted names, long names, each from its own range, so that neighbours in text order
+// differ early or late. seed picks the set; the order is random or ascending.
+std::vector<std::string> VariedTextKeys(int64_t n, int64_t order, uint32_t seed)
+{
+    static const char* const shapes[] = {"%u", "global\\param%07u", "Col%u", "view.%u.frame",
+                                         "a_rather_longer_name_of_a_style_%u", "cmd/%x", "T%u_%u"};
+    std::vector<std::string> keys;
+    keys.reserve(static_cast<size_t>(n));
+    char buffer[64];
+    uint32_t s = seed;
+    for (int64_t i = 0; i < n; ++i)
+    {
+        s = s * 1664525u + 1013904223u;
+        const uint32_t v = s >> 4;
+        std::snprintf(buffer, sizeof buffer, shapes[(s >> 28) % 7], v % 100000000u, v % 97u);
+        keys.emplace_back(buffer);
+    }
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    if (order == kRandom)
+    {
+        for (size_t i = keys.size(); i > 1; --i)
+        {
+            s = s * 1664525u + 1013904223u;
+            std::swap(keys[i - 1], keys[(s >> 8) % i]);
+        }
+    }
+    return keys;
+}
+
+// A new set of keys for every pass, so that no one set's shape decides the figure.
+uint32_t NextSeed()
+{
+    static uint32_t seed = 777;
+    seed = seed * 1664525u + 1013904223u;
+    return seed;
+}
+
+template <class Map>
+void BM_InsertVaried(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        const auto keys = VariedTextKeys(state.range(0), state.range(1), NextSeed());
+        auto map = std::make_unique<Map>();
+        state.ResumeTiming();
+        for (size_t i = 0; i < keys.size(); ++i)
+            map->Insert(keys[i], Value(i));
+        benchmark::DoNotOptimize(map->Size());
+        state.PauseTiming();
+        map.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// Destroying a full map right after other code freed many small blocks of its own (made
+// while the map was filled, as a program's other objects are), which the heap then holds
+// in its quick lists. Each pass has keys of its own.
+template <class Map>
+void BM_DestroyAfterFrees(benchmark::State& state)
+{
+    std::vector<char*> others;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        const uint32_t seed = NextSeed();
+        const auto keys = Map::Keys(state.range(0), state.range(1), seed);
+        auto map = std::make_unique<Map>();
+        others.clear();
+        for (size_t i = 0; i < keys.size(); ++i)
+        {
+            map->Insert(keys[i], Value(i));
+            for (int j = 0; j < 2; ++j)
+            {
+                others.push_back(new char[16 + (seed + i * 7 + j * 13) % 104]);
+                benchmark::DoNotOptimize(others.back());
+            }
+        }
+        benchmark::DoNotOptimize(map->Size());
+        for (char* p : others)
+            delete[] p;
+        state.ResumeTiming();
+        map.reset();
+        benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -250,5 +346,11 @@ BENCHMARK_TEMPLATE(BM_Find, TextTree)->Apply(MapSizes);
 BENCHMARK_TEMPLATE(BM_Find, TextStd)->Apply(MapSizes);
 BENCHMARK_TEMPLATE(BM_Erase, TextTree)->Apply(MapSizes);
 BENCHMARK_TEMPLATE(BM_Erase, TextStd)->Apply(MapSizes);
+BENCHMARK_TEMPLATE(BM_DestroyAfterFrees, LongTree)->Apply(MapSizes);
+BENCHMARK_TEMPLATE(BM_DestroyAfterFrees, LongStd)->Apply(MapSizes);
+BENCHMARK_TEMPLATE(BM_DestroyAfterFrees, TextTree)->Apply(MapSizes);
+BENCHMARK_TEMPLATE(BM_DestroyAfterFrees, TextStd)->Apply(MapSizes);
+BENCHMARK_TEMPLATE(BM_InsertVaried, TextTree)->Apply(MapSizes);
+BENCHMARK_TEMPLATE(BM_InsertVaried, TextStd)->Apply(MapSizes);
 BENCHMARK(BM_Pool_AllocFree)->Apply(PoolBatches);
 BENCHMARK(BM_NewDelete_AllocFree)->Apply(PoolBatches);

@@ -2,9 +2,12 @@
 // carrying a few numbers, texts, a rectangle, a colour and a nested message), against
 // writing and reading the same values with juce::MemoryOutputStream / MemoryInputStream and,
 // when juce_data_structures is linked, with a juce::ValueTree streamed to memory; and messages
-// with many named fields built and read back, against a juce::ValueTree with as many properties.
+// with many named fields built and read back, against a juce::ValueTree with as many properties,
+// and changed field by field, against a juce::NamedValueSet.
 
 #include "runtime/XMessage.h"
+
+#include "foundation/XString.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_core/juce_core.h>
@@ -12,6 +15,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 #endif
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -187,6 +191,205 @@ void BM_MessageUnFlattenManyFields(benchmark::State& state)
     }
 }
 BENCHMARK(BM_MessageUnFlattenManyFields)->Apply(fieldCounts);
+
+// Changing a message of many fields one field at a time: adding a second value to a field,
+// replacing a text, removing a field, and walking the names by index. Each should cost about
+// the same per field at 30,000 fields as at 1,000. Beside each, the same change to a
+// juce::NamedValueSet (a field of values there is a var holding an array), whose look-ups
+// walk its list. Names come in several shapes, and every pass touches the fields in an
+// order of its own.
+std::vector<std::string> variedFieldNames(int64_t count)
+{
+    static char const* const shapes[] = {"%lld", "global\\param%07lld", "Col%lld", "view.%lld.frame",
+                                         "a_rather_longer_field_name_%lld"};
+    std::vector<std::string> names;
+    names.reserve(static_cast<size_t>(count));
+    char buffer[64];
+    for (int64_t i = 0; i < count; ++i)
+    {
+        std::snprintf(buffer, sizeof buffer, shapes[i % 5], static_cast<long long>(i));
+        names.emplace_back(buffer);
+    }
+    return names;
+}
+
+// A new order of 0 to count - 1 each time.
+std::vector<size_t> shuffledOrder(size_t count)
+{
+    static uint32_t seed = 12345;
+    std::vector<size_t> order(count);
+    for (size_t i = 0; i < count; ++i)
+        order[i] = i;
+    for (size_t i = count; i > 1; --i)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        std::swap(order[i - 1], order[(seed >> 8) % i]);
+    }
+    return order;
+}
+
+void changeFieldCounts(benchmark::internal::Benchmark* b)
+{
+    b->ArgName("fields")->Unit(benchmark::kMicrosecond);
+    for (int64_t n : {1000, 3000, 10000, 30000})
+        b->Arg(n);
+}
+
+// The message and the set, filled alike: every other field a number, the rest texts.
+XMessage filledMessage(std::vector<std::string> const& names)
+{
+    XMessage m;
+    for (size_t i = 0; i < names.size(); ++i)
+    {
+        if (i % 2 == 0)
+            m.AddInt32(names[i].c_str(), static_cast<int>(i));
+        else
+            m.AddString(names[i].c_str(), "value text");
+    }
+    return m;
+}
+
+std::vector<juce::Identifier> identifiers(std::vector<std::string> const& names)
+{
+    std::vector<juce::Identifier> ids;
+    ids.reserve(names.size());
+    for (std::string const& name : names)
+        ids.emplace_back(name.c_str());
+    return ids;
+}
+
+juce::NamedValueSet filledSet(std::vector<juce::Identifier> const& ids)
+{
+    juce::NamedValueSet set;
+    for (size_t i = 0; i < ids.size(); ++i)
+    {
+        if (i % 2 == 0)
+            set.set(ids[i], juce::Array<juce::var>{juce::var(static_cast<int>(i))});
+        else
+            set.set(ids[i], juce::String("value text"));
+    }
+    return set;
+}
+
+// Changes a fresh copy of filled, one field at a time in a new order each pass; only the
+// changes are timed. change(fields, i) reports whether it changed field i.
+template <class Fields, class Change>
+void changeEveryField(benchmark::State& state, Fields const& filled, size_t count, Change change)
+{
+    int64_t changed = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        Fields fields(filled);
+        std::vector<size_t> const order = shuffledOrder(count);
+        state.ResumeTiming();
+        for (size_t i : order)
+            changed += change(fields, i) ? 1 : 0;
+        benchmark::DoNotOptimize(&fields);
+    }
+    state.SetItemsProcessed(changed);
+}
+
+// The number fields, each given a second value.
+void BM_MessageAddToField(benchmark::State& state)
+{
+    std::vector<std::string> const names = variedFieldNames(state.range(0));
+    changeEveryField(state, filledMessage(names), names.size(), [&](XMessage& m, size_t i) {
+        return i % 2 == 0 && m.AddInt32(names[i].c_str(), static_cast<int>(i)) == kXNoErr;
+    });
+}
+BENCHMARK(BM_MessageAddToField)->Apply(changeFieldCounts);
+
+void BM_JuceNamedValueSetAddToField(benchmark::State& state)
+{
+    std::vector<juce::Identifier> const ids = identifiers(variedFieldNames(state.range(0)));
+    changeEveryField(state, filledSet(ids), ids.size(), [&](juce::NamedValueSet& set, size_t i) {
+        if (i % 2 != 0)
+            return false;
+        set.getVarPointer(ids[i])->append(static_cast<int>(i));
+        return true;
+    });
+}
+BENCHMARK(BM_JuceNamedValueSetAddToField)->Apply(changeFieldCounts);
+
+// The text fields, each text replaced by another.
+void BM_MessageReplaceString(benchmark::State& state)
+{
+    std::vector<std::string> const names = variedFieldNames(state.range(0));
+    changeEveryField(state, filledMessage(names), names.size(), [&](XMessage& m, size_t i) {
+        return i % 2 == 1 && m.ReplaceString(names[i].c_str(), "another text") == kXNoErr;
+    });
+}
+BENCHMARK(BM_MessageReplaceString)->Apply(changeFieldCounts);
+
+void BM_JuceNamedValueSetReplaceString(benchmark::State& state)
+{
+    std::vector<juce::Identifier> const ids = identifiers(variedFieldNames(state.range(0)));
+    juce::var const text(juce::String("another text"));
+    changeEveryField(state, filledSet(ids), ids.size(), [&](juce::NamedValueSet& set, size_t i) {
+        return i % 2 == 1 && set.set(ids[i], text);
+    });
+}
+BENCHMARK(BM_JuceNamedValueSetReplaceString)->Apply(changeFieldCounts);
+
+// Every field removed, one by one.
+void BM_MessageRemoveName(benchmark::State& state)
+{
+    std::vector<std::string> const names = variedFieldNames(state.range(0));
+    changeEveryField(state, filledMessage(names), names.size(),
+                     [&](XMessage& m, size_t i) { return m.RemoveName(names[i].c_str()) == kXNoErr; });
+}
+BENCHMARK(BM_MessageRemoveName)->Apply(changeFieldCounts);
+
+void BM_JuceNamedValueSetRemove(benchmark::State& state)
+{
+    std::vector<juce::Identifier> const ids = identifiers(variedFieldNames(state.range(0)));
+    changeEveryField(state, filledSet(ids), ids.size(),
+                     [&](juce::NamedValueSet& set, size_t i) { return set.remove(ids[i]); });
+}
+BENCHMARK(BM_JuceNamedValueSetRemove)->Apply(changeFieldCounts);
+
+// Every name read by its index: all of them, then those of the texts alone. The message has
+// been changed first (every tenth number field grown), as a message in use has.
+void BM_MessageWalkNames(benchmark::State& state)
+{
+    std::vector<std::string> const names = variedFieldNames(state.range(0));
+    XMessage m = filledMessage(names);
+    for (size_t i = 0; i < names.size(); i += 20)
+        m.AddInt32(names[i].c_str(), 0);
+    XString name;
+    for (auto _ : state)
+    {
+        for (int i = 0, n = m.CountNames(kXAnyType); i < n; ++i)
+        {
+            m.GetName(kXAnyType, static_cast<unsigned int>(i), name);
+            benchmark::DoNotOptimize(name.CStr());
+        }
+        for (int i = 0, n = m.CountNames(kXStringType); i < n; ++i)
+        {
+            m.GetName(kXStringType, static_cast<unsigned int>(i), name);
+            benchmark::DoNotOptimize(name.CStr());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * (state.range(0) + state.range(0) / 2));
+}
+BENCHMARK(BM_MessageWalkNames)->Apply(changeFieldCounts);
+
+void BM_JuceNamedValueSetWalkNames(benchmark::State& state)
+{
+    std::vector<juce::Identifier> const ids = identifiers(variedFieldNames(state.range(0)));
+    juce::NamedValueSet const set = filledSet(ids);
+    for (auto _ : state)
+    {
+        for (int i = 0, n = set.size(); i < n; ++i)
+            benchmark::DoNotOptimize(set.getName(i).getCharPointer().getAddress());
+        for (int i = 0, n = set.size(); i < n; ++i)
+            if (set.getValueAt(i).isString())
+                benchmark::DoNotOptimize(set.getName(i).getCharPointer().getAddress());
+    }
+    state.SetItemsProcessed(state.iterations() * (state.range(0) + state.range(0) / 2));
+}
+BENCHMARK(BM_JuceNamedValueSetWalkNames)->Apply(changeFieldCounts);
 
 #if JUCE_MODULE_AVAILABLE_juce_data_structures
 void BM_JuceValueTreeBuildManyFields(benchmark::State& state)

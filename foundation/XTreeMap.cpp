@@ -11,6 +11,8 @@
 #include <new>
 #include <vector>
 
+#include <sys/mman.h>
+
 XMemPool* BTNode::s_AllocPool = nullptr;
 XMemPool* gStr16AllocPool = nullptr;
 XMemPool* gStr32AllocPool = nullptr;
@@ -26,6 +28,73 @@ XMutex& s_MemPoolLock()
 {
     static XMutex* const lock = new XMutex(true);
     return *lock;
+}
+
+// Room for sorting a large tree's nodes as it is released. It is mapped from the system
+// rather than taken from the heap: a large heap request first makes the heap merge every
+// small block freed since its last one, so a map torn down just after other code freed much
+// memory paid for all of that. Fresh pages cost more than the sort itself, so a thread keeps
+// the room of its largest release (16 bytes a node, beside the 48 of the nodes, which their
+// pool keeps too) until it ends.
+
+// Plain thread-local data, so that it is still there during static destruction.
+thread_local void* t_Scratch = nullptr;
+thread_local size_t t_ScratchSize = 0;
+thread_local bool t_ScratchGone = false; // the thread's kept room went back at its end
+thread_local bool t_ScratchBusy = false; // a release's hooks may release another tree
+
+struct ScratchOwner
+{
+    void Arm() {}
+    ~ScratchOwner()
+    {
+        if (t_Scratch)
+            munmap(t_Scratch, t_ScratchSize);
+        t_Scratch = nullptr;
+        t_ScratchSize = 0;
+        t_ScratchGone = true;
+    }
+};
+thread_local ScratchOwner t_ScratchOwner;
+
+void* MapScratch(size_t bytes, bool populate)
+{
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | (populate ? MAP_POPULATE : 0),
+                   -1, 0);
+    return p == MAP_FAILED ? nullptr : p;
+}
+
+// At least bytes of room; null when none can be mapped. Handed back with GiveScratch.
+void* TakeScratch(size_t bytes)
+{
+    if (t_ScratchBusy || t_ScratchGone)
+        return MapScratch(bytes, true);
+    t_ScratchBusy = true;
+    if (bytes <= t_ScratchSize)
+        return t_Scratch;
+    size_t size = size_t(64) << 10;
+    while (size < bytes)
+        size *= 2;
+    void* p = MapScratch(size, false);
+    if (!p)
+    {
+        t_ScratchBusy = false;
+        return nullptr;
+    }
+    if (t_Scratch)
+        munmap(t_Scratch, t_ScratchSize);
+    t_ScratchOwner.Arm(); // so that the room goes back when this thread ends
+    t_Scratch = p;
+    t_ScratchSize = size;
+    return p;
+}
+
+void GiveScratch(void* p, size_t bytes)
+{
+    if (p == t_Scratch)
+        t_ScratchBusy = false;
+    else
+        munmap(p, bytes);
 }
 
 int32_t SizeOf(const BTNode* n)
@@ -696,18 +765,13 @@ void BinaryTree::releaseInAddressOrder()
     // Digits small enough that clearing the counts stays a small part of a pass.
     const unsigned kDigitBits = count < 16384 ? 8 : 11;
     const size_t kBuckets = size_t(1) << kDigitBits;
-    std::vector<uintptr_t> nodes, spare;
-    std::vector<size_t> starts; // on the heap: a thread's stack may be small
-    try
-    {
-        nodes.resize(count);
-        spare.resize(count);
-        starts.resize(kBuckets + 1);
-    }
-    catch (const std::bad_alloc&)
-    {
+    const size_t bytes = (2 * count + kBuckets + 1) * sizeof(uintptr_t);
+    void* const scratch = TakeScratch(bytes);
+    if (!scratch)
         return; // RemoveAll's walk hands the tree back as it meets it
-    }
+    uintptr_t* nodes = static_cast<uintptr_t*>(scratch);
+    uintptr_t* spare = nodes + count;
+    size_t* const starts = reinterpret_cast<size_t*>(spare + count);
     // Breadth first, the list itself holding the nodes still to visit: the nodes of a level
     // are read together instead of one behind another.
     size_t filled = 0;
@@ -723,26 +787,26 @@ void BinaryTree::releaseInAddressOrder()
     root = nullptr;
 
     // Least significant digit first, over the bits in which the addresses differ.
-    const uintptr_t base = *std::min_element(nodes.begin(), nodes.end());
+    const uintptr_t base = *std::min_element(nodes, nodes + count);
     uintptr_t differ = 0;
-    for (uintptr_t a : nodes)
-        differ |= a - base;
+    for (size_t i = 0; i < count; ++i)
+        differ |= nodes[i] - base;
     const unsigned lowest = differ ? static_cast<unsigned>(__builtin_ctzll(differ)) : 0;
     for (unsigned shift = lowest; shift < 64 && (differ >> shift) != 0; shift += kDigitBits)
     {
-        std::fill(starts.begin(), starts.end(), 0);
-        for (uintptr_t a : nodes)
-            ++starts[(((a - base) >> shift) & (kBuckets - 1)) + 1];
+        std::fill(starts, starts + kBuckets + 1, 0);
+        for (size_t i = 0; i < count; ++i)
+            ++starts[(((nodes[i] - base) >> shift) & (kBuckets - 1)) + 1];
         for (size_t b = 1; b <= kBuckets; ++b)
             starts[b] += starts[b - 1];
-        for (uintptr_t a : nodes)
-            spare[starts[((a - base) >> shift) & (kBuckets - 1)]++] = a;
-        nodes.swap(spare);
+        for (size_t i = 0; i < count; ++i)
+            spare[starts[((nodes[i] - base) >> shift) & (kBuckets - 1)]++] = nodes[i];
+        std::swap(nodes, spare);
     }
 
-    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
+    for (size_t i = count; i-- > 0;)
     {
-        BTNode* n = reinterpret_cast<BTNode*>(*it);
+        BTNode* n = reinterpret_cast<BTNode*>(nodes[i]);
         if (n->key)
             onDeleteKey(n->key);
         if (n->data)
@@ -750,6 +814,7 @@ void BinaryTree::releaseInAddressOrder()
         if (BTNode::s_AllocPool)
             BTNode::s_AllocPool->Free(n, static_cast<uint32_t>(sizeof(BTNode)));
     }
+    GiveScratch(scratch, bytes);
     gBTNodeCount.fetch_sub(static_cast<int32_t>(count), std::memory_order_relaxed);
 }
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
+#include <unordered_map>
 
 #include "foundation/XString.h"
 
@@ -60,7 +62,101 @@ void packPoint(XPoint const& p, unsigned char* out)
     std::memcpy(out, v, sizeof v);
 }
 
+// Which slots of a list hold an array, counted so that the k-th such slot is found in
+// O(log n): a binary indexed tree over the slots, which grows at the end as the list does.
+class LiveCounts
+{
+public:
+    void Reserve(size_t slots) { m_Tree.reserve(slots); }
+    // Adds the slot after the last. Throws bad_alloc.
+    void Append(bool live)
+    {
+        size_t const i = m_Tree.size() + 1; // the tree counts from 1
+        uint32_t sum = live ? 1 : 0;
+        size_t const lowest = i & (~i + 1);
+        for (size_t step = 1; step < lowest; step <<= 1)
+            sum += m_Tree[i - step - 1];
+        m_Tree.push_back(sum);
+        m_Live += live ? 1 : 0;
+    }
+    // The slot at position, which held an array, holds none now.
+    void Drop(size_t position)
+    {
+        for (size_t i = position + 1; i <= m_Tree.size(); i += i & (~i + 1))
+            --m_Tree[i - 1];
+        --m_Live;
+    }
+    size_t Live() const { return m_Live; }
+    // Position of the k-th slot holding an array, counting from 1 at the start; k is 1 to
+    // Live().
+    size_t Select(size_t k) const
+    {
+        size_t const n = m_Tree.size();
+        size_t bit = 1;
+        while (bit * 2 <= n)
+            bit *= 2;
+        size_t position = 0;
+        for (; bit != 0; bit >>= 1)
+        {
+            if (position + bit <= n && m_Tree[position + bit - 1] < k)
+            {
+                position += bit;
+                k -= m_Tree[position - 1];
+            }
+        }
+        return position;
+    }
+
+private:
+    std::vector<uint32_t> m_Tree; // entry i - 1 counts the slots (i - lowest bit of i, i]
+    size_t m_Live = 0;
+};
+
 } // namespace
+
+// The slots of every array and of each type's arrays, counted (see LiveCounts).
+struct XMessage::Ranks
+{
+    struct OfType
+    {
+        std::vector<uint32_t> slots; // ascending; a slot stays listed when it turns empty
+        LiveCounts counts;           // over the entries of slots
+    };
+    LiveCounts all; // over every slot of m_Arrays
+    std::unordered_map<uint32_t, OfType> types;
+
+    OfType& Of(uint32_t type) // throws bad_alloc
+    {
+        if (last && lastType == type)
+            return *last;
+        last = &types[type];
+        lastType = type;
+        return *last;
+    }
+    OfType const* Find(uint32_t type) const
+    {
+        auto const found = types.find(type);
+        return found == types.end() ? nullptr : &found->second;
+    }
+    void Append(uint32_t slot, uint32_t type) // throws bad_alloc
+    {
+        all.Append(true);
+        OfType& of = Of(type);
+        of.slots.push_back(slot);
+        of.counts.Append(true);
+    }
+    void Drop(uint32_t slot, uint32_t type)
+    {
+        all.Drop(slot);
+        OfType& of = types.find(type)->second;
+        auto const at = std::lower_bound(of.slots.begin(), of.slots.end(), slot);
+        of.counts.Drop(static_cast<size_t>(at - of.slots.begin()));
+    }
+
+private:
+    OfType* last = nullptr;
+    uint32_t lastType = 0;
+};
 
 // ---- Construction and copying --------------------------------------------------------------
 
@@ -81,9 +177,11 @@ XMessage::XMessage(XMessage const& other)
       m_Pointers(other.m_Pointers)
 {
     // The copy lists the arrays in the reverse of the source's order.
-    m_Arrays.reserve(other.m_Arrays.size());
+    m_Arrays.reserve(other.liveCount());
     for (auto it = other.m_Arrays.rbegin(); it != other.m_Arrays.rend(); ++it)
     {
+        if (!it->IsValid())
+            continue;
         m_Arrays.push_back(it->Copy());
         if (!m_Arrays.back().IsValid())
             throw std::bad_alloc();
@@ -105,7 +203,9 @@ XMessage& XMessage::operator=(XMessage const& other)
         m_FlattenedSize = copy.m_FlattenedSize;
         m_IsFlat = copy.m_IsFlat;
         m_Arrays.swap(copy.m_Arrays);
+        std::swap(m_Holes, copy.m_Holes);
         m_Index.swap(copy.m_Index);
+        dropRanks(); // the copy has none yet
         m_QueueLink = nullptr;
         m_ReplySlot = copy.m_ReplySlot;
         m_Pointers.swap(copy.m_Pointers);
@@ -117,6 +217,7 @@ XMessage& XMessage::operator=(XMessage const& other)
 XMessage::~XMessage()
 {
     releaseSender();
+    dropRanks();
 }
 
 // ---- Array list ----------------------------------------------------------------------------
@@ -134,7 +235,7 @@ int XMessage::findArray(char const* name, XTypeCode type) const
     if (m_Index.empty())
     {
         for (int slot = lastSlot(); slot >= 0; --slot)
-            if (matches(m_Arrays[slot]))
+            if (m_Arrays[slot].IsValid() && matches(m_Arrays[slot]))
                 return slot;
         return -1;
     }
@@ -153,9 +254,23 @@ int XMessage::findArray(char const* name, XTypeCode type) const
 
 int XMessage::findArrayAt(XTypeCode type, unsigned int index) const
 {
+    if (Ranks const* const counted = ranks())
+    {
+        // Counted from the back of the slots, which is the front of the list.
+        if (type == kXAnyType)
+        {
+            size_t const live = counted->all.Live();
+            return index < live ? static_cast<int>(counted->all.Select(live - index)) : -1;
+        }
+        Ranks::OfType const* of = counted->Find(type);
+        if (!of || index >= of->counts.Live())
+            return -1;
+        return static_cast<int>(of->slots[of->counts.Select(of->counts.Live() - index)]);
+    }
     for (int slot = lastSlot(); slot >= 0; --slot)
     {
-        if (type != kXAnyType && m_Arrays[slot].Type() != type)
+        XDataArray const& array = m_Arrays[slot];
+        if (!array.IsValid() || (type != kXAnyType && array.Type() != type))
             continue;
         if (index == 0)
             return slot;
@@ -166,8 +281,7 @@ int XMessage::findArrayAt(XTypeCode type, unsigned int index) const
 
 void XMessage::indexNewest()
 {
-    size_t const count = m_Arrays.size();
-    if (m_Index.empty() || count * 2 > m_Index.size())
+    if (m_Index.empty() || liveCount() * 2 > m_Index.size())
     {
         reindex();
         return;
@@ -177,17 +291,19 @@ void XMessage::indexNewest()
     size_t at = nameHash(array.Name(), array.NameLength()) & mask;
     while (m_Index[at] != 0)
         at = (at + 1) & mask;
-    m_Index[at] = static_cast<uint32_t>(count);
+    m_Index[at] = static_cast<uint32_t>(m_Arrays.size());
+    rankAppended();
 }
 
 void XMessage::reindex()
 {
     m_Index.clear();
-    size_t const count = m_Arrays.size();
-    if (count < kIndexFrom)
+    dropRanks();
+    size_t const live = liveCount();
+    if (live < kIndexFrom)
         return;
     size_t size = 64;
-    while (size < count * 4)
+    while (size < live * 4)
         size *= 2;
     try
     {
@@ -199,9 +315,11 @@ void XMessage::reindex()
         return;
     }
     size_t const mask = size - 1;
-    for (size_t slot = 0; slot < count; ++slot)
+    for (size_t slot = 0; slot < m_Arrays.size(); ++slot)
     {
         XDataArray const& array = m_Arrays[slot];
+        if (!array.IsValid())
+            continue;
         size_t at = nameHash(array.Name(), array.NameLength()) & mask;
         while (m_Index[at] != 0)
             at = (at + 1) & mask;
@@ -234,19 +352,103 @@ void XMessage::unindex(int slot)
     m_Index[gap] = 0;
 }
 
+XMessage::Ranks const* XMessage::ranks() const
+{
+    Ranks* counted = m_Ranks.load(std::memory_order_acquire);
+    if (counted || m_Index.empty())
+        return counted;
+    try
+    {
+        auto made = std::make_unique<Ranks>();
+        made->all.Reserve(m_Arrays.size());
+        for (size_t slot = 0; slot < m_Arrays.size(); ++slot)
+        {
+            XDataArray const& array = m_Arrays[slot];
+            made->all.Append(array.IsValid());
+            if (!array.IsValid())
+                continue;
+            Ranks::OfType& of = made->Of(array.Type());
+            of.slots.push_back(static_cast<uint32_t>(slot));
+            of.counts.Append(true);
+        }
+        // Another reader may have made them meanwhile; then its counts serve.
+        if (m_Ranks.compare_exchange_strong(counted, made.get(), std::memory_order_acq_rel,
+                                            std::memory_order_acquire))
+            return made.release();
+        return counted;
+    }
+    catch (std::bad_alloc const&)
+    {
+        return nullptr; // arrays by index are found by walking the list instead
+    }
+}
+
+void XMessage::dropRanks()
+{
+    delete m_Ranks.exchange(nullptr, std::memory_order_relaxed);
+}
+
+// The counts, when made, learn of the array just put in the last slot.
+void XMessage::rankAppended()
+{
+    Ranks* const counted = m_Ranks.load(std::memory_order_relaxed);
+    if (!counted)
+        return;
+    try
+    {
+        counted->Append(static_cast<uint32_t>(lastSlot()), m_Arrays.back().Type());
+    }
+    catch (std::bad_alloc const&)
+    {
+        dropRanks(); // made again when next asked for
+    }
+}
+
+// The counts, when made, learn that the array in slot is about to leave it.
+void XMessage::rankHole(int slot)
+{
+    if (Ranks* const counted = m_Ranks.load(std::memory_order_relaxed))
+        counted->Drop(static_cast<uint32_t>(slot), m_Arrays[slot].Type());
+}
+
+// The slot a growing array moves to must be there before the array grows, so that a grown
+// array always reaches the front.
+bool XMessage::roomToMove()
+{
+    if (m_Arrays.size() < m_Arrays.capacity())
+        return true;
+    try
+    {
+        m_Arrays.reserve(m_Arrays.size() * 2);
+    }
+    catch (std::bad_alloc const&)
+    {
+        return false;
+    }
+    return true;
+}
+
 void XMessage::moveToFront(int position)
 {
-    int const last = lastSlot();
-    if (position == last)
+    if (position == lastSlot())
         return;
-    std::rotate(m_Arrays.begin() + position, m_Arrays.begin() + position + 1, m_Arrays.end());
-    // Names stay where they hash to; only the slots they name move.
-    auto const moved = static_cast<uint32_t>(position) + 1;
-    for (uint32_t& entry : m_Index)
-        if (entry == moved)
-            entry = static_cast<uint32_t>(last) + 1;
-        else if (entry > moved)
-            --entry;
+    XDataArray& array = m_Arrays[position];
+    uint32_t const hash = nameHash(array.Name(), array.NameLength());
+    rankHole(position);
+    XDataArray moving = std::move(array);
+    m_Arrays.push_back(std::move(moving)); // roomToMove made the room: no allocation
+    ++m_Holes;
+    if (!m_Index.empty())
+    {
+        // The name still hashes to the same run; only the slot its entry names changes.
+        size_t const mask = m_Index.size() - 1;
+        size_t at = hash & mask;
+        while (m_Index[at] != static_cast<uint32_t>(position) + 1)
+            at = (at + 1) & mask;
+        m_Index[at] = static_cast<uint32_t>(m_Arrays.size());
+    }
+    rankAppended();
+    compactIfSparse();
 }
 
 void XMessage::removeArray(int position)
@@ -254,19 +456,37 @@ void XMessage::removeArray(int position)
     m_FlattenedSize -= m_Arrays[position].Used();
     if (!m_Index.empty())
         unindex(position);
-    m_Arrays.erase(m_Arrays.begin() + position);
-    auto const removed = static_cast<uint32_t>(position) + 1;
-    for (uint32_t& entry : m_Index)
-        if (entry > removed)
-            --entry;
-    if (m_Arrays.size() < kIndexFrom)
+    rankHole(position);
+    m_Arrays[position] = XDataArray();
+    ++m_Holes;
+    if (!m_Index.empty() && liveCount() < kIndexFrom)
+    {
         m_Index.clear();
+        dropRanks();
+    }
+    compactIfSparse();
+}
+
+// Squeezes the holes out once they outnumber the arrays, keeping the arrays' order: each
+// hole is passed over a bounded number of times before it goes.
+void XMessage::compactIfSparse()
+{
+    if (m_Holes <= liveCount())
+        return;
+    auto const end = std::remove_if(m_Arrays.begin(), m_Arrays.end(),
+                                    [](XDataArray const& array) { return !array.IsValid(); });
+    m_Arrays.erase(end, m_Arrays.end());
+    m_Holes = 0;
+    if (!m_Index.empty())
+        reindex();
 }
 
 void XMessage::deleteArrays()
 {
     m_Arrays.clear();
+    m_Holes = 0;
     m_Index.clear();
+    dropRanks();
 }
 
 bool XMessage::findElement(char const* name, XTypeCode type, uint32_t size, int index, unsigned char const** data,
@@ -314,7 +534,7 @@ XStatus XMessage::addElement(char const* name, XTypeCode type, void const* data,
         if (need > array.Allocated())
         {
             // Grown arrays get exactly the room they need and move to the front.
-            if (!array.Resize(static_cast<uint32_t>(need)))
+            if (!roomToMove() || !m_Arrays[position].Resize(static_cast<uint32_t>(need)))
                 return kXErrRefused;
             moveToFront(position);
             position = lastSlot();
@@ -869,9 +1089,15 @@ XStatus XMessage::MakeEmpty()
 int XMessage::CountNames(XTypeCode type) const
 {
     if (type == kXAnyType)
-        return static_cast<int>(m_Arrays.size());
-    return static_cast<int>(std::count_if(m_Arrays.begin(), m_Arrays.end(),
-                                          [type](XDataArray const& a) { return a.Type() == type; }));
+        return static_cast<int>(liveCount());
+    if (Ranks const* const counted = ranks())
+    {
+        Ranks::OfType const* of = counted->Find(type);
+        return of ? static_cast<int>(of->counts.Live()) : 0;
+    }
+    return static_cast<int>(std::count_if(m_Arrays.begin(), m_Arrays.end(), [type](XDataArray const& a) {
+        return a.IsValid() && a.Type() == type;
+    }));
 }
 
 void XMessage::GetName(XTypeCode type, unsigned int index, XString& name) const

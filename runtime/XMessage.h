@@ -19,6 +19,7 @@
 // Both forms are byte-for-byte the format below; only the meaning of pointer fields
 // differs.
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -181,7 +182,7 @@ public:
     XStatus RemoveData(char const* name, int index); // 0 without such array; -1 past the end
     void Clear();
     XStatus MakeEmpty();
-    bool IsEmpty() const { return m_Arrays.empty(); }
+    bool IsEmpty() const { return m_Arrays.size() == m_Holes; }
     int CountNames(XTypeCode type) const;
     void GetName(XTypeCode type, unsigned int index, XString& name) const;
     // Count of the index-th array of that type; past the last, the number of such arrays.
@@ -241,20 +242,29 @@ public:
     XStatus SendReply(unsigned int code, XMessage* answer);
 
 private:
+    struct Ranks;
+
     int findArray(char const* name, XTypeCode type) const;   // slot in m_Arrays, -1 when none
     int findArrayAt(XTypeCode type, unsigned int index) const;
     int lastSlot() const { return static_cast<int>(m_Arrays.size()) - 1; }
-    void indexNewest();  // after a push_back
+    size_t liveCount() const { return m_Arrays.size() - m_Holes; }
+    void indexNewest();  // after a push_back of a new array
     void reindex();      // builds the index anew; none below kIndexFrom arrays
     void unindex(int slot);
+    Ranks const* ranks() const; // null for a message without an index, or without memory
+    void dropRanks();
+    void rankAppended();
+    void rankHole(int slot);
     XStatus addElement(char const* name, XTypeCode type, void const* data, uint32_t size, bool fixedSize,
                        int reserveCount);
     XStatus replaceElement(char const* name, XTypeCode type, void const* data, uint32_t size, bool fixedSize,
                            int index);
     bool findElement(char const* name, XTypeCode type, uint32_t size, int index, unsigned char const** data,
                      uint32_t* elementSize = nullptr) const;
+    bool roomToMove();
     void moveToFront(int position);
     void removeArray(int position);
+    void compactIfSparse();
     void deleteArrays();
     uint32_t pointerRef(void const* pointer);
     void* pointerAt(uint32_t ref) const;
@@ -274,13 +284,21 @@ private:
     uint32_t m_Flags = 0;
     uint32_t m_FlattenedSize = kXMsgHeaderSize;
     bool m_IsFlat = false;
-    // The list held back to front: the last slot is the front of the list (the array most
-    // recently created or grown), so that creating, growing and reading chunks append.
+    // The list held back to front: the last live slot is the front of the list (the array
+    // most recently created or grown), so that creating, growing and reading chunks append.
+    // An array that grows or goes leaves an empty slot (a hole) behind instead of shifting
+    // the slots above it; the holes are squeezed out once they outnumber the arrays.
     std::vector<XDataArray> m_Arrays;
+    size_t m_Holes = 0;
     // Finds arrays by name once a message has many: open addressing on a hash of the name
     // ignoring ASCII case, each entry a slot + 1 (0 = free). Empty below kIndexFrom arrays,
     // or when memory for it ran out; then names are found by walking the list.
     std::vector<uint32_t> m_Index;
+    // Beside the index: the arrays counted by slot, in all and per type, so that the i-th
+    // array of a type in list order is found without walking the list. Made when first
+    // asked for (several threads may read one message) and kept up to date from then on;
+    // dropped with the index, and when the index is made anew.
+    mutable std::atomic<Ranks*> m_Ranks{nullptr};
     XMessage* m_QueueLink = nullptr;
     XMessage* m_ReplySlot = nullptr;
     XMessagePointers m_Pointers;      // what the pointer fields of the arrays refer to

@@ -214,6 +214,8 @@ XStatus XMessage::flattenTo(unsigned char* buffer, unsigned int capacity, XMessa
         for (auto it = m_Arrays.rbegin(); it != m_Arrays.rend(); ++it)
         {
             XDataArray const& array = *it;
+            if (!array.IsValid())
+                continue; // a slot the list left behind
             Word const used = array.Used();
             if (used > capacity - position)
                 return kXErrRefused;
@@ -234,7 +236,8 @@ XStatus XMessage::flattenNested(XMessage const& message, std::vector<unsigned ch
 {
     uint64_t size = kXMsgHeaderSize;
     for (XDataArray const& array : message.m_Arrays)
-        size += array.Used();
+        if (array.IsValid())
+            size += array.Used();
     if (size > 0xFFFFFFFFu)
         return kXErrRefused;
     try

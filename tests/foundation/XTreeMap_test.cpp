@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -526,6 +528,89 @@ TEST(BinaryTree, RemoveAllReleasesEveryNodeAndText)
         map.Set("again", "v");
         EXPECT_EQ(map.GetCount(), 1);
     }
+}
+
+namespace
+{
+// A map that owns other maps: releasing an entry destroys the map it holds, so that one
+// large release runs inside another.
+class MapOfMaps : public LongToPtrMapBase
+{
+public:
+    ~MapOfMaps() override { RemoveAll(); }
+
+protected:
+    void onDeleteData(void*& data) override
+    {
+        delete static_cast<LongToPtrMapBase*>(data);
+        data = nullptr;
+    }
+};
+
+LongToPtrMapBase* FilledLongMap(int32_t from, int count)
+{
+    auto* map = new LongToPtrMapBase;
+    for (int i = 0; i < count; ++i)
+        map->Set(from + i, Ptr(i + 1));
+    return map;
+}
+} // namespace
+
+TEST(BinaryTree, LargeReleasesInsideOneAnotherAndOnSeveralThreads)
+{
+    const int32_t nodesBefore = gBTNodeCount.load();
+    {
+        MapOfMaps outer;
+        for (int i = 0; i < 300; ++i)
+            outer.Set(i, FilledLongMap(i * 1000, i % 50 == 0 ? 600 : 3));
+        outer.RemoveAll();
+        EXPECT_EQ(outer.GetCount(), 0);
+        EXPECT_EQ(gBTNodeCount.load(), nodesBefore);
+        // The room a release sorts in serves the next one of any size.
+        outer.Set(1, FilledLongMap(0, 5000));
+        outer.Set(2, FilledLongMap(0, 300));
+    }
+    EXPECT_EQ(gBTNodeCount.load(), nodesBefore);
+
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 3; ++t)
+        threads.emplace_back([&wrong, t] {
+            for (int size : {300, 4000, 1000})
+            {
+                std::unique_ptr<LongToPtrMapBase> map(FilledLongMap(t * 10000, size));
+                if (map->Get(t * 10000 + size - 1) != Ptr(size))
+                    ++wrong;
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(gBTNodeCount.load(), nodesBefore);
+}
+
+// A large tree goes back to the node pool so that the next tree, built in key order, lies
+// in memory in that order.
+TEST(BinaryTree, NodesOfAReleasedTreeComeBackInAddressOrder)
+{
+    LongToPtrMapBase keeper; // keeps the pools between the two trees
+    constexpr int kCount = 3000;
+    {
+        LongToPtrMapBase first;
+        uint32_t s = 99;
+        for (int i = 0; i < kCount; ++i)
+        {
+            s = s * 1664525u + 1013904223u;
+            first.Set(static_cast<int32_t>(s >> 1), Ptr(i + 1));
+        }
+    }
+    LongToPtrMapBase second;
+    for (int i = 0; i < kCount; ++i)
+        second.Set(i, Ptr(i + 1));
+    int ascending = 0;
+    for (int i = 1; i < kCount; ++i)
+        ascending += second.Find(i - 1) < second.Find(i) ? 1 : 0;
+    EXPECT_EQ(ascending, kCount - 1);
 }
 
 TEST(BinaryTree, SharedPoolsLiveExactlyAsLongAsSomeTree)

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/XString.h"
@@ -560,4 +562,181 @@ TEST(MessageTest, ManyArraysKeepListOrderAndLookUps)
     ASSERT_EQ(copy.Flatten(fromCopy.data(), static_cast<unsigned int>(fromCopy.size())), kXNoErr);
     ASSERT_EQ(read.Flatten(fromRead.data(), static_cast<unsigned int>(fromRead.size())), kXNoErr);
     EXPECT_EQ(fromCopy, fromRead);
+}
+
+namespace {
+
+uint64_t BytesHash(std::vector<unsigned char> const& bytes)
+{
+    uint64_t hash = 14695981039346656037ull;
+    for (unsigned char b : bytes)
+        hash = (hash ^ b) * 1099511628211ull;
+    return hash;
+}
+
+std::vector<unsigned char> FlattenedBytes(XMessage const& m)
+{
+    std::vector<unsigned char> bytes(m.GetFlattenedSize());
+    EXPECT_EQ(m.Flatten(bytes.data(), static_cast<unsigned int>(bytes.size())), kXNoErr);
+    return bytes;
+}
+
+// Every type's names, walked by index, are the names of that type in the list's order: a
+// subsequence of the walk over all types, the counts adding up to the whole.
+void ExpectTypeWalksFollowTheList(XMessage const& m, char const* when)
+{
+    std::vector<std::string> const all = NamesInOrder(m);
+    int counted = 0;
+    for (XTypeCode type : {kXBoolType, kXInt32Type, kXFloatType, kXStringType, kXMessageType, kXRawType})
+    {
+        int const count = m.CountNames(type);
+        counted += count;
+        size_t at = 0;
+        for (int i = 0; i < count; ++i)
+        {
+            XString name;
+            m.GetName(type, static_cast<unsigned int>(i), name);
+            while (at < all.size() && all[at] != name.CStr())
+                ++at;
+            ASSERT_LT(at, all.size()) << when << ": type " << type << " name " << i << " " << name.CStr();
+            EXPECT_EQ(m.GetArraySize(type, static_cast<unsigned int>(i)), m.GetArraySize(type, name.CStr()))
+                << when << ": type " << type << " name " << i;
+            ++at;
+        }
+        XString past;
+        m.GetName(type, static_cast<unsigned int>(count), past);
+        EXPECT_STREQ(past.CStr(), "") << when << ": type " << type;
+        EXPECT_EQ(m.GetArraySize(type, static_cast<unsigned int>(count)), count) << when << ": type " << type;
+    }
+    EXPECT_EQ(counted, static_cast<int>(all.size())) << when;
+    EXPECT_EQ(m.IsEmpty(), all.empty()) << when;
+}
+
+} // namespace
+
+// A long history of adds, grows, replaces and removes over enough names that the message
+// finds them through its hash, then removes until it walks its list again. The order of the
+// arrays is part of the stored form (the newest or latest grown first), so the bytes are
+// pinned: these are the bytes this sequence has always flattened to.
+TEST(MessageTest, MixedHistoryFlattensToPinnedBytes)
+{
+    struct Checkpoint
+    {
+        int step;
+        size_t size;
+        uint64_t hash;
+        int arrays;
+    };
+    Checkpoint const checkpoints[] = {
+        {40, 1407, 0x2c70536c4ef00580ull, 32},
+        {400, 12298, 0x9665c7444a8ed9f5ull, 274},
+        {1500, 32814, 0xcb8765ea18a2e799ull, 677},
+        {4000, 55812, 0xea4ba1438419d518ull, 1010},
+        {4300, 46166, 0x7d4356314e70c59full, 843},
+        {4800, 30592, 0x7953b218745fb6eaull, 586},
+        {5600, 14905, 0x79d8174c3b2a5e6dull, 286},
+        {7000, 2781, 0xa26e341f050d380ull, 49},
+        {8200, 338, 0x9e239278cb3cc7abull, 4},
+        {8800, 18220, 0x1a6d0365a39387bull, 374},
+    };
+    constexpr int kNames = 140;
+    constexpr int kRemovingFrom = 4000; // from here every step removes,
+    constexpr int kAddingAgainFrom = 8200; // and from here the mix goes on
+
+    XMessage inner(0x6E657374);
+    inner.AddString("label", "inner");
+    XMessage m(kCode);
+    uint32_t seed = 2024;
+    auto next = [&seed]() {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    size_t checkpoint = 0;
+    for (int step = 1; step <= checkpoints[std::size(checkpoints) - 1].step; ++step)
+    {
+        uint32_t const r = next();
+        std::string name = "Field" + std::to_string(r % kNames);
+        if (r & 0x100000) // the same name in other cases finds the same arrays
+            std::transform(name.begin(), name.end(), name.begin(), [](char c) { return c ^ 0x20; });
+        char const* const n = name.c_str();
+        std::string const text(1 + (r >> 12) % 23, static_cast<char>('a' + r % 26));
+        int const index = static_cast<int>((r >> 16) % 3);
+        bool const removing = step > kRemovingFrom && step <= kAddingAgainFrom;
+        uint32_t const op = removing ? 10 + (r >> 7) % 2 : (r >> 4) % 16;
+        switch (op)
+        {
+        case 0: case 1: case 2: case 3: m.AddInt32(n, static_cast<int>(r)); break;
+        case 4: m.AddString(n, text.c_str()); break;
+        case 5: m.AddFloat(n, static_cast<float>(r % 1000) / 8); break;
+        case 6: m.AddRawData(n, kXRawType, &r, 2, true, 3); break; // room for more: no growth
+        case 7: m.ReplaceString(n, text.c_str(), index); break;
+        case 8: m.ReplaceInt32(n, -static_cast<int>(r), index); break;
+        case 9: m.AddMessage(n, inner); break;
+        case 10: m.RemoveName(n); break;
+        case 11: m.RemoveData(n, index); break;
+        case 12: m.AddBool(n, (r & 1) != 0); break;
+        case 13: m.ReplaceString(n, "x", 0); break; // shorter: the array keeps its room
+        case 14: m.AddString(n, "y"); break;
+        default: m.RemoveName(n); break;
+        }
+        if (step != checkpoints[checkpoint].step)
+            continue;
+        std::string const when = "step " + std::to_string(step);
+        std::vector<unsigned char> const bytes = FlattenedBytes(m);
+        EXPECT_EQ(bytes.size(), checkpoints[checkpoint].size) << when;
+        EXPECT_EQ(BytesHash(bytes), checkpoints[checkpoint].hash) << when << std::hex << " 0x" << BytesHash(bytes);
+        EXPECT_EQ(m.CountNames(kXAnyType), checkpoints[checkpoint].arrays) << when;
+        ExpectTypeWalksFollowTheList(m, when.c_str());
+        // Reading the bytes twice and copying twice each reverse the list twice: both give
+        // the same message again, every array at exactly its size.
+        XMessage read, readAgain;
+        ASSERT_EQ(read.UnFlatten(bytes.data(), static_cast<unsigned int>(bytes.size())), kXNoErr) << when;
+        std::vector<unsigned char> const readBytes = FlattenedBytes(read);
+        ASSERT_EQ(readAgain.UnFlatten(readBytes.data(), static_cast<unsigned int>(readBytes.size())), kXNoErr)
+            << when;
+        XMessage const copy(m);
+        XMessage const copyAgain(copy);
+        EXPECT_EQ(FlattenedBytes(readAgain), FlattenedBytes(copyAgain)) << when;
+        EXPECT_EQ(NamesInOrder(copyAgain), NamesInOrder(m)) << when;
+        ++checkpoint;
+    }
+}
+
+// A large message read by index from several threads at once: the first reader of a type's
+// names makes the counts behind them, and every reader sees the same names.
+TEST(MessageTest, ThreadsReadingNamesByIndexAtOnceAgree)
+{
+    XMessage m(kCode);
+    for (int i = 0; i < 200; ++i)
+    {
+        std::string const name = "name" + std::to_string(i);
+        if (i % 3 == 0)
+            m.AddString(name.c_str(), "text");
+        else
+            m.AddInt32(name.c_str(), i);
+    }
+    m.AddInt32("name7", 2); // grown: the list is no longer the order of adding
+    XMessage const& shared = m;
+    // A copy of a copy lists the arrays as m does, with counts of its own.
+    XMessage const copy(m);
+    std::vector<std::string> const expected = NamesInOrder(XMessage(copy));
+    std::vector<std::vector<std::string>> seen(4);
+    std::vector<std::thread> readers;
+    for (size_t t = 0; t < seen.size(); ++t)
+        readers.emplace_back([&shared, &seen, t] {
+            XTypeCode const type = t % 2 ? kXStringType : kXAnyType;
+            for (int i = 0; i < shared.CountNames(type); ++i)
+            {
+                XString name;
+                shared.GetName(type, static_cast<unsigned int>(i), name);
+                seen[t].emplace_back(name.CStr());
+            }
+        });
+    for (std::thread& reader : readers)
+        reader.join();
+    std::vector<std::string> strings;
+    std::copy_if(expected.begin(), expected.end(), std::back_inserter(strings),
+                 [](std::string const& name) { return std::stoi(name.substr(4)) % 3 == 0; });
+    for (size_t t = 0; t < seen.size(); ++t)
+        EXPECT_EQ(seen[t], t % 2 ? strings : expected) << "reader " << t;
 }
