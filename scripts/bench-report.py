@@ -184,9 +184,13 @@ def lists(r):
 def maps(r):
     for kind, label in (("Long", "number keys"), ("Text", "text keys")):
         rows = []
-        for op in ("Insert", "Destroy", "Find", "Erase"):
+        ops = [("Insert", "insert"), ("Destroy", "destroy"), ("Find", "find"), ("Erase", "erase"),
+               ("DestroyAfterFrees", "destroy right after other code freed many small blocks")]
+        if kind == "Text":
+            ops.append(("InsertVaried", "insert, keys of several shapes"))
+        for op, what in ops:
             for asc, order in ((0, "random"), (1, "ascending")):
-                row = ["%s, %s" % (op.lower(), order)]
+                row = ["%s, %s" % (what, order)]
                 for n in (1000, 10000, 100000):
                     ours = "BM_%s<%sTree>/keys:%d/ascending:%d" % (op, kind, n, asc)
                     std = "BM_%s<%sStd>/keys:%d/ascending:%d" % (op, kind, n, asc)
@@ -194,6 +198,26 @@ def maps(r):
                 rows.append(row)
         table("Tree maps with %s (`Containers_bench`), our time / `std::map`'s" % label,
               ["operation", "1,000 keys", "10,000 keys", "100,000 keys"], rows)
+
+
+def message_changes(r):
+    rows = []
+    for label, ours, juce in (("add a second value to a field", "BM_MessageAddToField", "BM_JuceNamedValueSetAddToField"),
+                              ("replace a text", "BM_MessageReplaceString", "BM_JuceNamedValueSetReplaceString"),
+                              ("remove a field", "BM_MessageRemoveName", "BM_JuceNamedValueSetRemove"),
+                              ("walk the names by index", "BM_MessageWalkNames", "BM_JuceNamedValueSetWalkNames")):
+        for n in (1000, 3000, 10000, 30000):
+            o = "%s/fields:%d" % (ours, n)
+            j = "%s/fields:%d" % (juce, n)
+            # ns a field from the rate; the ratio of times is the inverse ratio of the rates
+            ns_o = {i: 1e9 / v for i, v in r.values(o, "items_per_second").items() if v > 0}
+            ns_j = {i: 1e9 / v for i, v in r.values(j, "items_per_second").items() if v > 0}
+            rows.append([label if n == 1000 else "", "{:,}".format(n), spread(list(ns_o.values()), 3),
+                         spread(list(ns_j.values()), 3),
+                         spread([ns_o[i] / ns_j[i] for i in ns_o if i in ns_j], 3, "x")])
+    table("Changing a message of many fields, one field at a time in random order, beside a "
+          "`juce::NamedValueSet` with as many values (`Message_bench`), ns a field",
+          ["change", "fields", "message", "`NamedValueSet`", "message / `NamedValueSet`"], rows)
 
 
 def pools(r):
@@ -320,6 +344,7 @@ def main():
     pools(r)
     strings(r)
     messages(r)
+    message_changes(r)
     many_fields(r)
     settings(r)
     wildcard(r)

@@ -97,8 +97,10 @@ run pools "$pool_cpus" "$bin/Containers_bench" --benchmark_filter='Pool|NewDelet
 # Each map operation, key kind and size in a process of its own, ours beside std::map's: the
 # order in which a long run's earlier maps freed their nodes would otherwise decide where
 # the next map's nodes lie, and with it the figure.
-for op in Insert Destroy Find Erase; do
+for op in Insert Destroy Find Erase DestroyAfterFrees InsertVaried; do
   for kind in Long Text; do
+    # Keys of varied shapes are text keys.
+    [ "$op/$kind" = InsertVaried/Long ] && continue
     for keys in 1000 10000 100000; do
       run "map-$op-$kind-$keys" "$cpus" "$bin/Containers_bench" \
         --benchmark_filter="BM_$op<$kind(Tree|Std)>/keys:$keys/"
