@@ -27,4 +27,11 @@ void AfxDrawPendingNow()
         }
         peer->performAnyPendingRepaintsNow();
     }
+    // The toolkit leaves the pictures it puts in the library's output buffer, which goes to
+    // the server only when something else is sent or read: after a key nothing is, and the
+    // typed text waited there for the next beat.
+    if (windowing != nullptr) {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        juce::X11Symbols::getInstance()->xFlush(windowing->getDisplay());
+    }
 }
