@@ -304,6 +304,10 @@ private:
     PointerWatch watch_;
     std::unique_ptr<MenuModel> model_;
     std::unique_ptr<juce::MenuBarComponent> menuBar_;
+    // The toolkit's own questions to the X server (its drawing beat looks for the server's
+    // answers to pictures) take in events too, which its reading then misses: handled by
+    // the next beat at the latest.
+    juce::VBlankAttachment beat_{this, [] { AfxDispatchQueuedEventsSoon(); }};
 };
 
 class TrayComponent : public juce::SystemTrayIconComponent {
