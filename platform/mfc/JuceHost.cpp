@@ -304,6 +304,10 @@ private:
     PointerWatch watch_;
     std::unique_ptr<MenuModel> model_;
     std::unique_ptr<juce::MenuBarComponent> menuBar_;
+    // The toolkit's own questions to the X server (its drawing beat looks for the server's
+    // answers to pictures) take in events too, which its reading then misses: handled by
+    // the next beat at the latest.
+    juce::VBlankAttachment beat_{this, [] { AfxDispatchQueuedEventsSoon(); }};
 };
 
 class TrayComponent : public juce::SystemTrayIconComponent {
@@ -431,6 +435,7 @@ public:
             juce::JUCEApplicationBase::quit();
             return;
         }
+        AfxDispatchQueuedEventsSoon();  // the program's windows came and went through the toolkit
         int64_t next = winuser::MillisecondsToNextTimer();
         if (next < 0)
             stopTimer();
@@ -473,6 +478,7 @@ private:
     static void TakeFocus(juce::Component* component, int triesLeft)
     {
         component->toFront(true);
+        AfxDispatchQueuedEventsSoon();
         if (component->hasKeyboardFocus(true) || triesLeft <= 0)
             return;
         juce::Component::SafePointer<juce::Component> safe(component);
@@ -515,6 +521,7 @@ private:
     {
         if (!tray_->TrayPresent()) {
             trays_.clear();  // no notification area on this desktop now: the icon is absent
+            AfxDispatchQueuedEventsSoon();
             return;
         }
         auto icons = shell::TrayIcons();
@@ -544,6 +551,8 @@ private:
             next[key] = std::move(component);
         }
         trays_ = std::move(next);
+        // Docking asks the X server and takes in what came meanwhile (a close request, say).
+        AfxDispatchQueuedEventsSoon();
     }
 
     static std::atomic<Host*> current_;

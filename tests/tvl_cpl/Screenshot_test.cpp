@@ -2,7 +2,7 @@
 // the title "ORV Card Control Panel", and a screenshot of the screen is not blank; used
 // with the pointer and the keys, its drop-down list opens under its box and its message
 // box and rename dialog show in the same light look, the box centred on the panel, and
-// what is typed into the rename dialog shows in its field. The
+// what is typed into the rename dialog shows in its field, each key at once. The
 // screenshots are saved in the build folder. The test brings its own Xvfb and is skipped
 // only where Xvfb (or, for the second part, libXtst) is not installed.
 
@@ -128,6 +128,24 @@ bool DrawnInThePanelsLook(const ScreenShot& shot, const ScreenShot& under, const
            shot.Share(x, y, width, height, kAccent) >= under.Share(x, y, width, height, kAccent) + frame;
 }
 
+// The inside of the rename dialog's name field, from the dialog's top left corner.
+constexpr int kFieldX = 92, kFieldY = 13, kFieldWidth = 174, kFieldHeight = 18;
+
+// Opens the rename dialog of the first card of the panel (`frame`) on `display` with a double click on its
+// name, as a person does, and waits until the dialog is drawn over `under`, the screen as
+// it was before. The dialog's window, 0 when it did not come or was not drawn.
+XUser::Found OpenRenameDialog(const std::string& display, XUser& user, const XUser::Found& frame,
+                              const ScreenShot& under)
+{
+    user.Click(frame.x + 40, frame.y + 22 + 117 + 20 + 9, 2);
+    const XUser::Found rename = user.WaitForWindow("Edit Device Name", kWaitMs);
+    if (rename.window == 0 ||
+        !ScreenShows(display, "tvl_cpl_rename_screen.png", kWaitMs,
+                     [&](const ScreenShot& shot) { return DrawnInThePanelsLook(shot, under, rename); }))
+        return {};
+    return rename;
+}
+
 TEST_F(ScreenshotByHand, DropDownMessageBoxAndRenameDialogTakeThePanelsLook)
 {
     XUser& user = User();
@@ -192,13 +210,9 @@ TEST_F(ScreenshotByHand, DropDownMessageBoxAndRenameDialogTakeThePanelsLook)
 
     // A double click on a card's name opens the rename dialog with the name chosen whole;
     // typing replaces it in place, on the screen.
-    user.Click(left + 40, top + 117 + 20 + 9, 2);
-    const XUser::Found rename = user.WaitForWindow("Edit Device Name", kWaitMs);
+    const XUser::Found rename = OpenRenameDialog(DisplayName(), user, frame, beforeRename);
     ASSERT_NE(rename.window, 0u) << panel.Output();
-    ASSERT_TRUE(ScreenShows(DisplayName(), "tvl_cpl_rename_screen.png", kWaitMs, [&](const ScreenShot& shot) {
-        return DrawnInThePanelsLook(shot, beforeRename, rename);
-    }));
-    const int fieldX = rename.x + 92, fieldY = rename.y + 13, fieldWidth = 174, fieldHeight = 18;  // inside its frame
+    const int fieldX = rename.x + kFieldX, fieldY = rename.y + kFieldY, fieldWidth = kFieldWidth, fieldHeight = kFieldHeight;
     const double nameInk = ScreenShot(DisplayName(), "tvl_cpl_rename_screen.png").DarkShare(fieldX, fieldY, fieldWidth, fieldHeight);
     ASSERT_TRUE(user.Focus(rename.window));
     for (KeySym key : {XK_D, XK_e, XK_s, XK_k})
@@ -207,6 +221,61 @@ TEST_F(ScreenshotByHand, DropDownMessageBoxAndRenameDialogTakeThePanelsLook)
         const double ink = shot.DarkShare(fieldX, fieldY, fieldWidth, fieldHeight);
         return ink > 0 && ink < nameInk / 2;  // "Desk" where "ORV Card - Studio" stood
     })) << "ink of the name before typing: " << nameInk;
+    user.Key(XK_Escape);
+
+    ChildProcess exit(TVL_CPL_PROGRAM, {"-exit"}, environment, m_folder + "/exit.log");
+    EXPECT_TRUE(exit.Wait(kWaitMs)) << exit.Output();
+    EXPECT_TRUE(panel.Wait(kWaitMs)) << panel.Output();
+}
+
+// Each key typed into the rename dialog shows in its field at the next frame, whenever it
+// comes: timed from the key's event at the X server to the field's pixels changing, for
+// keys at an uneven pace (a drawing left to a beat of its own would show them late by
+// up to that beat, each by another amount).
+TEST_F(ScreenshotByHand, EachKeyTypedIntoTheRenameDialogShowsAtOnce)
+{
+    // A frame is some milliseconds; the bound leaves room for a loaded sanitizer build.
+    constexpr auto kBound = std::chrono::milliseconds(250);
+    constexpr auto kLooked = std::chrono::milliseconds(1500);  // longer than any beat
+    // Pauses before each key, milliseconds: a typist's uneven pace.
+    constexpr int kPauses[] = {140, 20, 410, 75, 260, 5, 690, 45, 330, 160,
+                               15, 520, 90, 240, 35, 610, 110, 300, 60, 450};
+    XUser& user = User();
+    const std::vector<std::string> environment = PanelEnvironment();
+    ChildProcess panel(TVL_CPL_PROGRAM, {}, environment, m_folder + "/panel.log");
+    const XUser::Found frame = user.WaitForWindow(kTitle, kWaitMs);
+    ASSERT_NE(frame.window, 0u) << panel.Output();
+    ASSERT_TRUE(ScreenShows(DisplayName(), "tvl_cpl_typing_start.png", kWaitMs,
+                            [&](const ScreenShot& shot) { return PageShowsItsRate(shot, frame.x, frame.y); }))
+        << panel.Output();
+    const XUser::Found rename = OpenRenameDialog(DisplayName(), user, frame, ScreenShot(DisplayName(), "tvl_cpl_typing_start.png"));
+    ASSERT_NE(rename.window, 0u) << panel.Output();
+    ASSERT_TRUE(user.Focus(rename.window));
+
+    const int x = rename.x + kFieldX, y = rename.y + kFieldY;
+    std::string times;
+    int late = 0;
+    KeySym key = XK_a;
+    for (int pause : kPauses) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+        const std::vector<unsigned long> before = user.Pixels(x, y, kFieldWidth, kFieldHeight);
+        ASSERT_FALSE(before.empty());
+        const auto typed = std::chrono::steady_clock::now();
+        user.Key(key++);
+        auto shown = typed;
+        for (;;) {
+            const bool changed = user.Pixels(x, y, kFieldWidth, kFieldHeight) != before;
+            shown = std::chrono::steady_clock::now();
+            if (changed || shown - typed >= kLooked)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(shown - typed);
+        times += " " + std::to_string(ms.count());
+        late += ms >= kBound;
+    }
+    EXPECT_EQ(late, 0) << "keys that showed " << kBound.count() << " ms or more after they were typed; each key (ms):"
+                       << times;
     user.Key(XK_Escape);
 
     ChildProcess exit(TVL_CPL_PROGRAM, {"-exit"}, environment, m_folder + "/exit.log");

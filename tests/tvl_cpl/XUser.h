@@ -252,6 +252,23 @@ public:
         sync_(display_, False);
     }
 
+    // The pixels of a part of the screen as the server holds them now, row by row; empty
+    // when they cannot be read. Quick enough to watch a region change key by key.
+    std::vector<unsigned long> Pixels(int x, int y, int width, int height)
+    {
+        std::vector<unsigned long> pixels;
+        XImage* image = getImage_(display_, defaultRoot_(display_), x, y, static_cast<unsigned>(width),
+                                  static_cast<unsigned>(height), AllPlanes, ZPixmap);
+        if (!image)
+            return pixels;
+        pixels.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
+        for (int py = 0; py < height; ++py)
+            for (int px = 0; px < width; ++px)
+                pixels.push_back(XGetPixel(image, px, py));
+        XDestroyImage(image);
+        return pixels;
+    }
+
     // Moves a top-level window, as a window manager does when the user drags it.
     void Move(Window window, int x, int y)
     {
@@ -301,7 +318,7 @@ private:
                Get(x11_, "XCreateSimpleWindow", createSimpleWindow_) && Get(x11_, "XInternAtom", internAtom_) &&
                Get(x11_, "XMapRaised", mapRaised_) && Get(x11_, "XMoveWindow", moveWindow_) &&
                Get(x11_, "XSetSelectionOwner", setSelectionOwner_) && Get(x11_, "XSendEvent", sendEvent_) &&
-               Get(x11_, "XSetErrorHandler", setErrorHandler_) &&
+               Get(x11_, "XSetErrorHandler", setErrorHandler_) && Get(x11_, "XGetImage", getImage_) &&
                Get(xtst_, "XTestFakeKeyEvent", fakeKey_) && Get(xtst_, "XTestFakeButtonEvent", fakeButton_) &&
                Get(xtst_, "XTestFakeMotionEvent", fakeMotion_);
     }
@@ -380,6 +397,7 @@ private:
     int (*setSelectionOwner_)(Display*, Atom, Window, Time) = nullptr;
     Status (*sendEvent_)(Display*, Window, Bool, long, XEvent*) = nullptr;
     XErrorHandler (*setErrorHandler_)(XErrorHandler) = nullptr;
+    XImage* (*getImage_)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int) = nullptr;
     KeyCode (*keysymToKeycode_)(Display*, KeySym) = nullptr;
     int (*fakeKey_)(Display*, unsigned, Bool, unsigned long) = nullptr;
     int (*fakeButton_)(Display*, unsigned, Bool, unsigned long) = nullptr;
