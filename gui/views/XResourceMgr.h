@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class XImage;
 class XMessage;
@@ -98,8 +99,12 @@ private:
     // Opens the archive; what is missing or damaged, or empty.
     XString findArchive(bool fromDisk);
     XImage* FindImageInSkins(XString const& normalised);
-    // The bytes of the path's archive entry; false without one.
-    bool ReadArchiveEntry(char const* path, juce::MemoryBlock& data);
+    enum class ArchiveRead { Absent, Read, Refused };
+    // The bytes of the path's archive entry, up to maxBytes once inflated. An entry past
+    // that is Refused, said with what it is ("picture") and its name, and never looked for
+    // on the disk instead.
+    ArchiveRead ReadArchiveEntry(char const* path, size_t maxBytes, char const* what, juce::MemoryBlock& data);
+    ArchiveRead refuseEntry(char const* path, char const* what, std::string const& why);
     void ReleaseArchive();
 
     StringToPtrMap<XString> m_Templates;
@@ -108,5 +113,6 @@ private:
     XString m_Root;
     XStringArray m_Skins;
     std::unique_ptr<juce::ZipFile> m_Archive;
+    XString m_ArchivePath;
     XString m_Problem;
 };
