@@ -47,6 +47,7 @@ public:
     // What the last LoadResources found missing or damaged; empty when nothing was.
     XString const& GetLoadProblem() const { return m_Problem; }
     void AddSkin(char const* name);
+    int32_t CountSkins() const { return m_Skins.size(); }
     // root + "/" [+ "Skins/<skin>/" [+ "Images/"]] for skin index 0 .. count; an index of
     // exactly the skin count, or any other, gives the root folder alone.
     void GetSkinBasePath(int32_t index, XString& path, bool images);
