@@ -311,8 +311,8 @@ OpaqueMPTaskID* XGuiApp::Run()
     // which otherwise shows only as empty places and logged misses, one by one.
     if (XResourceMgr::Instance()->CountSkins() == 0) {
         XString const text = ::GetProductName() +
-                             XString(": no skin was added (XResourceMgr::AddSkin): the skin's pictures and its "
-                                     "dialog and window templates are not used; colours and fonts are");
+                             XString(": no skin was added (XResourceMgr::AddSkin): no picture, dialog template or "
+                                     "window file of a skin is found; the colours and fonts are read all the same");
         std::fprintf(stderr, "%s\n", text.CStr());
         WriteLog("%s", text.CStr());
     }

@@ -81,8 +81,8 @@ TEST(SmokeApp, StartsThroughOurMainFiresALooperTimerAndQuitsInOrder)
 
         std::vector<std::string> const lines = logLines(TempFolder::Read(folder / "data/views_smoke_app/log.txt"));
         ASSERT_FALSE(lines.empty()) << app.Output();
-        std::string const noSkin = "no skin was added (XResourceMgr::AddSkin): the skin's pictures and its dialog "
-                                   "and window templates are not used; colours and fonts are";
+        std::string const noSkin = "no skin was added (XResourceMgr::AddSkin): no picture, dialog template or window "
+                                   "file of a skin is found; the colours and fonts are read all the same";
         int const skinLine = findLine(lines, noSkin);
         int const rootLine = findLine(lines, "Root Folder: " + root);
         int const stacked = findLine(lines, "Child window kept above the main window");
