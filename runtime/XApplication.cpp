@@ -402,6 +402,9 @@ void XApplication::Quit()
     // start reads, so a failed save must not look like a good one in the log.
     if (saved == kXNoErr)
         WriteLog("XApplication::SaveSystemPrefs Success");
+    else if (saved == kXErrFileMissing)
+        WriteLog("XApplication::SaveSystemPrefs not done at quit: the folder of \"%s\" is missing, nothing was written",
+                 GetPrefsFilePath().CStr());
     else
         WriteLog("XApplication::SaveSystemPrefs Failed at quit: 0x%08X", static_cast<unsigned int>(saved));
     SetExiting();

@@ -228,7 +228,8 @@ public:
     virtual XString Translate(char const* context, char const* text, char const* comment = nullptr);
     // Reads the preferences file; a missing, oversized or damaged file leaves the defaults.
     virtual XStatus LoadSystemPrefs();
-    // When changed: writes the preferences file (see XSystemPrefs::Save).
+    // When changed: writes the preferences file (see XSystemPrefs::Save). kXErrFileMissing
+    // when nothing was written because the folder it belongs in is missing.
     virtual XStatus SaveSystemPrefs();
     virtual XString GetProductName();
     virtual XString GetAppIconName();      // empty

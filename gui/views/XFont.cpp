@@ -8,6 +8,7 @@
 #include "gui/views/XResourceMgr.h"
 
 #include <atomic>
+#include <cstring>
 #include <cstdint>
 #include <vector>
 
@@ -264,41 +265,138 @@ bool isPunct(XToken const& t, char c)
     return t.type == static_cast<XToken::TokenType>(c);
 }
 
-enum class EntryResult { Next, WrongKind };
+bool isBlank(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
-// Applies one "key = value" entry to the definition of that name being read.
-EntryResult applyEntry(XString const& name, XString const& key, XToken const& value, XFontDescriptor& d)
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Where the token that follows at lies begins: past blanks and comments, as the scanner
+// passes over them.
+size_t tokenStart(char const* text, size_t size, size_t at)
+{
+    while (at < size) {
+        if (isBlank(text[at])) {
+            ++at;
+        } else if (text[at] == '/' && at + 1 < size && text[at + 1] == '*') {
+            at += 2;
+            while (at < size && !(text[at] == '*' && at + 1 < size && text[at + 1] == '/'))
+                ++at;
+            at = at < size ? at + 2 : size;
+        } else if (text[at] == '/' && at + 1 < size && text[at + 1] == '/') {
+            while (at < size && text[at] != '\n')
+                ++at;
+        } else {
+            break;
+        }
+    }
+    return at;
+}
+
+// A value as it is written: the characters from its first token up to the next blank,
+// "{", "}" or comment. A size like 12.7, 1e9, +2000 or 0x7fffffff is several tokens to
+// the scanner; read as one, a refused value never leaves a piece behind to be taken for
+// the next key.
+struct WrittenValue
+{
+    XToken first;
+    XString word;
+    bool oneToken = true; // the word is the first token alone
+};
+
+WrittenValue readValue(XScanner& scanner, IDataIO& stream, char const* text, size_t size)
+{
+    WrittenValue value;
+    size_t const start = tokenStart(text, size, static_cast<size_t>(stream.GetPos()));
+    value.first = scanner.Get();
+    if (value.first.type == XToken::kEndOfInput || isPunct(value.first, '}'))
+        return value;
+    size_t const firstEnd = static_cast<size_t>(stream.GetPos());
+    size_t end = firstEnd;
+    while (end < size && !isBlank(text[end]) && text[end] != '{' && text[end] != '}' &&
+           !(text[end] == '/' && end + 1 < size && (text[end + 1] == '*' || text[end + 1] == '/')))
+        ++end;
+    while (static_cast<size_t>(stream.GetPos()) < end && scanner.Get().type != XToken::kEndOfInput) {
+    }
+    value.oneToken = end == firstEnd;
+    if (start < end && end <= size)
+        value.word = XString(text + start, static_cast<int>(end - start));
+    return value;
+}
+
+// A whole number written in decimal, with an optional sign; false for anything else.
+bool sizeOfWord(XString const& word, int64_t& size)
+{
+    char const* p = word.CStr();
+    bool const negative = *p == '-';
+    if (*p == '+' || *p == '-')
+        ++p;
+    if (!isDigit(*p))
+        return false;
+    for (char const* q = p; *q; ++q)
+        if (!isDigit(*q))
+            return false;
+    // More digits than any size has: a number far outside, whatever it would wrap to.
+    int64_t const magnitude = std::strlen(p) > 12 ? INT64_MAX : XString(p).GetLargeIntValue();
+    size = negative ? -magnitude : magnitude;
+    return true;
+}
+
+// Says which entry of which font was refused and why; what the font keeps instead.
+void refuse(XString const& name, char const* what, XString const& word, char const* why, XString const& kept)
+{
+    WriteLog("XFont: font \"%s\" of the font file: %s %s refused, %s; %s kept", name.CStr(), what, word.CStr(), why,
+             kept.CStr());
+}
+
+XString sizeText(int32_t size)
+{
+    return XString::Formatted("%d", static_cast<int>(size));
+}
+
+// Applies one "key = value" entry to the definition of that name being read; a value of
+// the wrong kind is refused, said, and leaves the definition as it was.
+void applyEntry(XString const& name, XString const& key, WrittenValue const& v, XFontDescriptor& d)
 {
     XString const k = key.ToLowerCase();
+    XToken const& value = v.first;
     if (k.StartsWith("fa")) {
-        if (!isWordOrString(value))
-            return EntryResult::WrongKind;
-        d.face = value.text;
-    } else if (k.StartsWith("si") || k.StartsWith("po") || k.StartsWith("pt")) {
-        if (value.type != XToken::kIntConst)
-            return EntryResult::WrongKind;
-        if (isSaneSize(value.intValue))
-            d.size = value.intValue;
+        if (v.oneToken && isWordOrString(value))
+            d.face = value.text;
         else
-            // The number as written: one past an int's room reads as the nearest int. The
-            // token's text holds the digits; a minus before them made the value negative.
-            WriteLog("XFont: font \"%s\" of the font file: size %s%s refused, sizes run from %d to %d; %d kept",
-                     name.CStr(), value.intValue < 0 && !value.text.StartsWith("-") ? "-" : "",
-                     value.text.CStr(), static_cast<int>(XFont::kMinSize),
-                     static_cast<int>(XFont::kMaxSize), static_cast<int>(d.size));
+            refuse(name, "face", v.word, "not a face name", XString::Formatted("\"%s\"", d.face.CStr()));
+    } else if (k.StartsWith("si") || k.StartsWith("po") || k.StartsWith("pt")) {
+        int64_t size = 0;
+        if (!sizeOfWord(v.word, size))
+            refuse(name, "size", v.word, "not a whole number", sizeText(d.size));
+        else if (!isSaneSize(size))
+            refuse(name, "size", v.word,
+                   XString::Formatted("sizes run from %d to %d", static_cast<int>(XFont::kMinSize),
+                                      static_cast<int>(XFont::kMaxSize))
+                       .CStr(),
+                   sizeText(d.size));
+        else
+            d.size = static_cast<int32_t>(size);
     } else if (k.StartsWith("bo") || k.StartsWith("it") || k.StartsWith("un")) {
-        if (value.type != XToken::kBool)
-            return EntryResult::WrongKind;
+        char const* what = k.StartsWith("bo") ? "bold" : k.StartsWith("it") ? "italic" : "underline";
         bool& flag = k.StartsWith("bo") ? d.bold : k.StartsWith("it") ? d.italic : d.underline;
-        flag = value.boolValue;
+        if (v.oneToken && value.type == XToken::kBool)
+            flag = value.boolValue;
+        else
+            refuse(name, what, v.word, "neither true nor false", flag ? "true" : "false");
     } else if (k == "copy" || k.StartsWith("dup")) {
-        if (!isWordOrString(value))
-            return EntryResult::WrongKind;
+        if (!v.oneToken || !isWordOrString(value)) {
+            refuse(name, k.CStr(), v.word, "not a font name", "the font as it was");
+            return;
+        }
         XString const earlier = value.text.ToUpperCase();
         if (XFontDescriptor const* source = caches().descriptors.Get(earlier.CStr()))
             d = *source;
     }
-    return EntryResult::Next;
 }
 
 } // namespace
@@ -326,8 +424,13 @@ XStatus XFont::LoadDefaultsFromText(char const* text, size_t size)
                 break;
             if (!isPunct(scanner.Get(), '='))
                 return kXErrNoMagic; // 0x8000000B: a key without "="; this definition is dropped
-            if (applyEntry(name, key.text, scanner.Get(), d) == EntryResult::WrongKind)
+            WrittenValue const value = readValue(scanner, stream, text, size);
+            if (value.first.type == XToken::kEndOfInput || isPunct(value.first, '}')) {
+                WriteLog("XFont: font \"%s\" of the font file: %s without a value refused", name.CStr(),
+                         key.text.CStr());
                 break;
+            }
+            applyEntry(name, key.text, value, d);
         }
         SetDefaultFont(name.CStr(), new XFontDescriptor(d));
     }

@@ -1,6 +1,7 @@
 #include "gui/views/XGuiApp.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "foundation/XClock.h"
 #include "foundation/XLog.h"
@@ -305,6 +306,16 @@ void XGuiApp::Quit()
 
 OpaqueMPTaskID* XGuiApp::Run()
 {
+    // The program's own start-up (InitInstance) is over: a program that added no skin
+    // draws without the skin's pictures and finds none of its dialog and window templates,
+    // which otherwise shows only as empty places and logged misses, one by one.
+    if (XResourceMgr::Instance()->CountSkins() == 0) {
+        XString const text = ::GetProductName() +
+                             XString(": no skin was added (XResourceMgr::AddSkin): no picture, dialog template or "
+                                     "window file of a skin is found; the colours and fonts are read all the same");
+        std::fprintf(stderr, "%s\n", text.CStr());
+        WriteLog("%s", text.CStr());
+    }
     Lock();
     XLooper::StartupInit();
     UnLock();
@@ -400,10 +411,11 @@ XStatus XGuiApp::SaveSystemPrefs()
         return kXNoErr;
     SaveAllWindowPos();
     // Nothing is written into a system folder that is missing: the folder made for the
-    // preferences changed what the next start found, and said.
+    // preferences changed what the next start found, and said. That is no save, and is
+    // not answered as one.
     if (GetPrefsFilePath() == GetSystemPrefsPath() && !systemFolderExists()) {
         SetPrefsChanged(false);
-        return kXNoErr;
+        return kXErrFileMissing;
     }
     return XApplication::SaveSystemPrefs();
 }

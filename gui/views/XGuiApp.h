@@ -101,7 +101,8 @@ public:
     bool InitInstance() override;
     void DestroyAllModules() override;
     void InitAppColors() override;
-    // With the preferences marked changed: window positions first, then the preferences.
+    // With the preferences marked changed: window positions first, then the preferences;
+    // kXErrFileMissing, writing nothing, when the system folder they belong in is missing.
     XStatus SaveSystemPrefs() override;
     // The running program's folder, logged as "Root Folder: %s".
     void GetRootFolder(XString& folder) override;

@@ -4,20 +4,67 @@
 #include "foundation/XReadFile.h"
 #include "gui/views/ToolkitAdapters.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <map>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace {
 
 std::atomic<uint64_t> gHeldPixelBytes{0};
 
-// Said on standard error, for whoever started the program, and in its log.
-void refuse(char const* name, int64_t width, int64_t height, char const* why)
+// Which pictures hold the bytes counted, so that a refusal names what takes the room: one
+// large background can leave no room for the smallest button.
+struct HeldPicture
 {
-    char line[1200];
-    std::snprintf(line, sizeof line, "Picture %.1000s refused: %lld x %lld pixels, %s", name ? name : "(unnamed)",
-                  static_cast<long long>(width), static_cast<long long>(height), why);
+    std::string name;
+    int64_t width;
+    int64_t height;
+    uint64_t bytes;
+};
+
+std::mutex gHeldLock;
+
+std::map<XImage const*, HeldPicture>& heldPictures()
+{
+    static auto* held = new std::map<XImage const*, HeldPicture>();
+    return *held;
+}
+
+// "a.png (4096 x 4096), b.png (18 x 18) and 3 others": the largest first.
+std::string largestHolders()
+{
+    std::vector<HeldPicture> largest;
+    {
+        std::lock_guard<std::mutex> lock(gHeldLock);
+        for (auto const& entry : heldPictures())
+            largest.push_back(entry.second);
+    }
+    size_t constexpr kNamed = 3;
+    size_t const named = std::min(largest.size(), kNamed);
+    std::partial_sort(largest.begin(), largest.begin() + static_cast<std::ptrdiff_t>(named), largest.end(),
+                      [](HeldPicture const& a, HeldPicture const& b) { return a.bytes > b.bytes; });
+    std::string text;
+    for (size_t i = 0; i < named; ++i) {
+        if (i > 0)
+            text += i + 1 == named && largest.size() == named ? " and " : ", ";
+        text += largest[i].name + " (" + std::to_string(largest[i].width) + " x " + std::to_string(largest[i].height) +
+                ")";
+    }
+    if (largest.size() > named)
+        text += " and " + std::to_string(largest.size() - named) + (largest.size() - named == 1 ? " other" : " others");
+    return text;
+}
+
+// Said on standard error, for whoever started the program, and in its log.
+void refuse(char const* name, int64_t width, int64_t height, std::string const& why)
+{
+    char line[4000];
+    std::snprintf(line, sizeof line, "Picture %.1000s refused: %lld x %lld pixels, %.2900s", name ? name : "(unnamed)",
+                  static_cast<long long>(width), static_cast<long long>(height), why.c_str());
     std::fprintf(stderr, "%s\n", line);
     WriteLog("%s", line);
 }
@@ -65,7 +112,10 @@ bool XImage::admit(char const* name, bool sized, int64_t width, int64_t height)
     }
     uint64_t const bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4;
     if (gHeldPixelBytes.load() + bytes > kMaxHeldPixelBytes) {
-        refuse(name, width, height, "past the 64 MiB of pixels that all loaded pictures may take");
+        std::string const holders = largestHolders();
+        refuse(name, width, height,
+               "past the 64 MiB of pixels that all loaded pictures may take" +
+                   (holders.empty() ? std::string() : "; held by " + holders));
         return false;
     }
     return true;
@@ -73,8 +123,12 @@ bool XImage::admit(char const* name, bool sized, int64_t width, int64_t height)
 
 void XImage::release()
 {
+    if (m_Held == 0)
+        return;
     gHeldPixelBytes -= m_Held;
     m_Held = 0;
+    std::lock_guard<std::mutex> lock(gHeldLock);
+    heldPictures().erase(this);
 }
 
 XStatus XImage::Load(char const* path)
@@ -103,16 +157,18 @@ XStatus XImage::Load(void const* data, size_t size, char const* name)
     if (!admit(name, sized, width, height))
         return kXErrFailed;
     m_Image = DecodeImage(data, size);
-    count();
+    count(name);
     return m_Image.isValid() ? kXNoErr : kXErrFailed;
 }
 
-void XImage::count()
+void XImage::count(char const* name)
 {
     if (!m_Image.isValid())
         return;
     m_Held = static_cast<uint64_t>(m_Image.getWidth()) * static_cast<uint64_t>(m_Image.getHeight()) * 4;
     gHeldPixelBytes += m_Held;
+    std::lock_guard<std::mutex> lock(gHeldLock);
+    heldPictures()[this] = HeldPicture{name ? name : "(unnamed)", m_Image.getWidth(), m_Image.getHeight(), m_Held};
 }
 
 bool XImage::hasAlphaChannel() const

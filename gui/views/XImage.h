@@ -60,7 +60,8 @@ private:
     // False, with the reason in the log, when a picture of that size may not be loaded now.
     bool admit(char const* name, bool sized, int64_t width, int64_t height);
     void release();
-    void count();
+    // Counts the picture held, under its name.
+    void count(char const* name);
 
     juce::Image m_Image;
     uint64_t m_Held = 0; // counted in HeldPixelBytes

@@ -3,6 +3,7 @@
 #include "foundation/XLog.h"
 #include "foundation/XReadFile.h"
 #include "gui/views/ToolkitAdapters.h"
+#include "platform/common/RegularFile.h"
 #include "gui/views/XImage.h"
 #include "runtime/XApplication.h"
 #include "runtime/XFileUtils.h"
@@ -12,9 +13,11 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -78,6 +81,22 @@ XString withSingleSlashes(char const* path)
         previous = c;
     }
     return out;
+}
+
+// Pieces of an archive entry read past its stated size.
+constexpr size_t kPiece = 1 << 20;
+
+// Reads until count bytes are in or the stream ends; how many came.
+size_t readUpTo(juce::InputStream& stream, void* into, size_t count)
+{
+    size_t held = 0;
+    while (held < count) {
+        int const got = stream.read(static_cast<char*>(into) + held, static_cast<int>(std::min(count - held, kPiece)));
+        if (got <= 0)
+            break;
+        held += static_cast<size_t>(got);
+    }
+    return held;
 }
 
 } // namespace
@@ -212,6 +231,7 @@ XString XResourceMgr::findArchive(bool fromDisk)
         return XString::Formatted("the resource archive \"%s\" is damaged or cut short: nothing can be read from it",
                                   path.CStr());
     m_Archive = std::move(archive);
+    m_ArchivePath = path;
     ReleaseAtToolkitShutdown(releaseResources);
     return XString();
 }
@@ -219,6 +239,7 @@ XString XResourceMgr::findArchive(bool fromDisk)
 void XResourceMgr::ReleaseArchive()
 {
     m_Archive.reset();
+    m_ArchivePath = XString();
 }
 
 void XResourceMgr::AddSkin(char const* name)
@@ -258,24 +279,73 @@ juce::InputStream* XResourceMgr::CreateResourceFileStream(char const* path)
     return nullptr;
 }
 
-bool XResourceMgr::ReadArchiveEntry(char const* path, juce::MemoryBlock& data)
+XResourceMgr::ArchiveRead XResourceMgr::ReadArchiveEntry(char const* path, size_t maxBytes, char const* what,
+                                                        juce::MemoryBlock& data)
 {
+    data.reset();
     std::unique_ptr<juce::InputStream> stream(CreateResourceFileStream(path));
     if (!stream)
-        return false;
-    data.reset();
-    stream->readIntoMemoryBlock(data);
-    return true;
+        return ArchiveRead::Absent;
+    // An entry is held to the bound of its kind as a loose file is: a small archive may
+    // inflate to gigabytes. The size the archive states is judged before inflating, and
+    // the inflating stops one byte past the bound, as a stated size can lie.
+    int64_t const stated = stream->getTotalLength();
+    if (stated > static_cast<int64_t>(maxBytes))
+        return refuseEntry(path, what,
+                           "is " + std::to_string(stated) + " bytes once inflated, larger than " + SizeBoundText(maxBytes));
+    // The stated size is read into one block; what comes past it is kept in pieces and
+    // joined once, as growing one block piece by piece copies it over and over.
+    size_t const expected = static_cast<size_t>(stated > 0 ? stated : 0);
+    data.setSize(expected);
+    size_t held = readUpTo(*stream, data.getData(), expected);
+    std::vector<juce::MemoryBlock> beyond;
+    bool more = held == expected; // the stream has not ended yet
+    while (more && held <= maxBytes) {
+        juce::MemoryBlock piece(std::min<size_t>(maxBytes + 1 - held, kPiece));
+        size_t const got = readUpTo(*stream, piece.getData(), piece.getSize());
+        more = got == piece.getSize();
+        piece.setSize(got);
+        held += got;
+        if (got > 0)
+            beyond.push_back(std::move(piece));
+    }
+    if (held > maxBytes) {
+        data.reset();
+        return refuseEntry(path, what,
+                           "inflates to more than " + SizeBoundText(maxBytes) + " (the archive states " +
+                               std::to_string(stated) + " bytes)");
+    }
+    size_t at = std::min(held, expected);
+    data.setSize(held);
+    for (juce::MemoryBlock const& piece : beyond) {
+        data.copyFrom(piece.getData(), static_cast<int>(at), piece.getSize());
+        at += piece.getSize();
+    }
+    return ArchiveRead::Read;
+}
+
+XResourceMgr::ArchiveRead XResourceMgr::refuseEntry(char const* path, char const* what, std::string const& why)
+{
+    // Said like a loose file of the same kind refused at its bound.
+    std::string const text = std::string("The ") + what + " \"" + ArchiveEntryName(path).CStr() +
+                             "\" of the resource archive \"" + m_ArchivePath.CStr() + "\" " + why +
+                             "; it is not read and the program goes on without it.";
+    std::fprintf(stderr, "%s\n", text.c_str());
+    WriteLog("%s", text.c_str());
+    return ArchiveRead::Refused;
 }
 
 void XResourceMgr::GetTextFile(XString& text, char const* path)
 {
     juce::MemoryBlock data;
-    if (ReadArchiveEntry(path, data)) {
+    ArchiveRead const read = ReadArchiveEntry(path, XFileBound::kList, "resource file", data);
+    text = XString();
+    if (read == ArchiveRead::Read) {
         text = XString(static_cast<char const*>(data.getData()), static_cast<int>(data.getSize()));
         return;
     }
-    text = XString();
+    if (read == ArchiveRead::Refused)
+        return;
     std::string bytes;
     if (XReadBoundedFile(ResolveDiskPath(path).CStr(), XFileBound::kList, "resource file", bytes) == kXNoErr)
         text = XString(bytes.data(), static_cast<int>(bytes.size()));
@@ -284,7 +354,10 @@ void XResourceMgr::GetTextFile(XString& text, char const* path)
 XImage* XResourceMgr::LoadImageResource(char const* path)
 {
     juce::MemoryBlock data;
-    if (ReadArchiveEntry(path, data)) {
+    ArchiveRead const read = ReadArchiveEntry(path, XFileBound::kPicture, "picture", data);
+    if (read == ArchiveRead::Refused)
+        return nullptr;
+    if (read == ArchiveRead::Read) {
         auto* image = new XImage();
         image->Load(data.getData(), data.getSize(), path);
         ReleaseAtToolkitShutdown(releaseResources);
@@ -400,7 +473,10 @@ void XResourceMgr::GetTemplate(XString& text, char const* name)
 XStatus XResourceMgr::LoadTemplateResource(char const* path, XString& text)
 {
     juce::MemoryBlock data;
-    if (ReadArchiveEntry(path, data)) {
+    ArchiveRead const read = ReadArchiveEntry(path, XFileBound::kDescription, "template", data);
+    if (read == ArchiveRead::Refused)
+        return kXErrFailed;
+    if (read == ArchiveRead::Read) {
         text = XString(static_cast<char const*>(data.getData()), static_cast<int>(data.getSize()));
         return kXNoErr;
     }
@@ -503,9 +579,10 @@ juce::MouseCursor XResourceMgr::LoadCursorFromImage(char const* name, int hotX, 
         return *cached;
     juce::Image picture;
     juce::MemoryBlock data;
-    if (ReadArchiveEntry(path.CStr(), data))
+    ArchiveRead const read = ReadArchiveEntry(path.CStr(), XFileBound::kPicture, "cursor picture", data);
+    if (read == ArchiveRead::Read)
         picture = DecodeImage(data.getData(), data.getSize());
-    else
+    else if (read == ArchiveRead::Absent)
         picture = DecodeImageFile(juce::File(ToJuceString(ResolveDiskPath(path.CStr()).CStr())));
     if (!picture.isValid())
         return juce::MouseCursor(juce::MouseCursor::NormalCursor);

@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class XImage;
 class XMessage;
@@ -46,6 +47,7 @@ public:
     // What the last LoadResources found missing or damaged; empty when nothing was.
     XString const& GetLoadProblem() const { return m_Problem; }
     void AddSkin(char const* name);
+    int32_t CountSkins() const { return m_Skins.size(); }
     // root + "/" [+ "Skins/<skin>/" [+ "Images/"]] for skin index 0 .. count; an index of
     // exactly the skin count, or any other, gives the root folder alone.
     void GetSkinBasePath(int32_t index, XString& path, bool images);
@@ -98,8 +100,12 @@ private:
     // Opens the archive; what is missing or damaged, or empty.
     XString findArchive(bool fromDisk);
     XImage* FindImageInSkins(XString const& normalised);
-    // The bytes of the path's archive entry; false without one.
-    bool ReadArchiveEntry(char const* path, juce::MemoryBlock& data);
+    enum class ArchiveRead { Absent, Read, Refused };
+    // The bytes of the path's archive entry, up to maxBytes once inflated. An entry past
+    // that is Refused, said with what it is ("picture") and its name, and never looked for
+    // on the disk instead.
+    ArchiveRead ReadArchiveEntry(char const* path, size_t maxBytes, char const* what, juce::MemoryBlock& data);
+    ArchiveRead refuseEntry(char const* path, char const* what, std::string const& why);
     void ReleaseArchive();
 
     StringToPtrMap<XString> m_Templates;
@@ -108,5 +114,6 @@ private:
     XString m_Root;
     XStringArray m_Skins;
     std::unique_ptr<juce::ZipFile> m_Archive;
+    XString m_ArchivePath;
     XString m_Problem;
 };

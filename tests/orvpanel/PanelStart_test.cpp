@@ -5,11 +5,13 @@
 // leaves a broken window. The programs run on a virtual X display of the test's own.
 
 #include "PanelProgram.h"
+#include "tests/views/RawArchive.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -83,6 +85,60 @@ TEST_F(PanelStart, MissingOrDamagedSkinIsNamedWithWhereItWasLookedForAndEndsTheP
         }
         EXPECT_TRUE(user->WaitUntilGone(kPanelWindowName, 0)) << "a broken window showed";
     }
+}
+
+namespace {
+
+// The highest memory the process has held, in bytes; 0 once it is gone.
+uint64_t peakMemoryOf(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stoull(line.substr(6)) * 1024;
+    return 0;
+}
+
+} // namespace
+
+// A resource archive of a megabyte whose font list inflates to a gigabyte held the window
+// back for seconds and took gigabytes. The entry is refused by name at its kind's bound,
+// whatever size the archive states for it, and the panel starts on its own fonts.
+TEST_F(PanelStart, ArchiveEntryInflatingPastItsBoundIsNamedAndThePanelStarts)
+{
+    std::string const program = install();
+    std::string const archive = folder / "install/System/System.rsc";
+    std::vector<RawArchiveEntry> entries;
+    {
+        juce::ZipFile real{juce::File(archive)};
+        for (int i = 0; i < real.getNumEntries(); ++i) {
+            juce::String const name = real.getEntry(i)->filename;
+            if (name.equalsIgnoreCase("GlobalFonts.dat"))
+                continue;
+            std::unique_ptr<juce::InputStream> in(real.createStreamForEntry(i));
+            ASSERT_NE(nullptr, in) << name;
+            juce::MemoryBlock bytes;
+            in->readIntoMemoryBlock(bytes);
+            entries.push_back({name.toStdString(), DeflateRaw(static_cast<char const*>(bytes.getData()), bytes.getSize()),
+                               static_cast<uint32_t>(bytes.getSize())});
+        }
+    }
+    ASSERT_FALSE(entries.empty());
+    entries.push_back({"GlobalFonts.dat", DeflateZeros(uint64_t(1) << 30), 120});
+    TempFolder::Write(archive, BuildRawArchive(entries));
+    ASSERT_LT(juce::File(archive).getSize(), 4 << 20);
+
+    ASSERT_TRUE(start({}, "archive.txt", program)->Started());
+    ASSERT_TRUE(waitForWindow().found) << panel().Output();
+    uint64_t const peak = peakMemoryOf(panel().Pid());
+    std::string const said = "The resource file \"globalfonts.dat\" of the resource archive \"" + archive +
+                             "\" inflates to more than 1 MiB (the archive states 120 bytes); it is not read";
+    EXPECT_NE(std::string::npos, panel().Output().find(said)) << panel().Output();
+    EXPECT_NE(std::string::npos, TempFolder::Read(folder / "data/ORVPanel/log.txt").find(said));
+    // The whole panel, sanitizer and all, in less than the inflated entry alone.
+    EXPECT_LT(peak, uint64_t(1) << 30) << "bytes held at once";
+    EXPECT_EQ(0, stop());
 }
 
 // A second start hands over to the running panel and ends: one window, brought in front of

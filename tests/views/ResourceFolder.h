@@ -4,6 +4,7 @@
 // checks that both ways find the same resources. Pictures are small solid PNGs whose
 // colour tells which file was read.
 
+#include "RawArchive.h"
 #include "ViewCaches.h"
 #include "tests/runtime/FileTestFolder.h"
 

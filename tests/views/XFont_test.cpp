@@ -173,6 +173,59 @@ TEST_F(FontCache, SizesOutsideTheRangeAreRefusedWhereverTheyEnter)
     EXPECT_EQ(7, XFont::SizeFromWord("big", 7));
 }
 
+// A size written in a form the file does not allow, or past the range, is refused by name
+// with its reason; the definition keeps its size and its other entries, and the
+// definitions after it are read. Such a size used to end the reading without a word.
+TEST_F(FontCache, OddSizesInTheFontFileAreRefusedAndReadingGoesOn)
+{
+    struct Case
+    {
+        char const* size;    // as written
+        char const* reason;
+    } const cases[] = {
+        {"12.7", "not a whole number"},
+        {"1e9", "not a whole number"},
+        {"0x7fffffff", "not a whole number"},
+        {"\"14\"", "not a whole number"},
+        {"twelve", "not a whole number"},
+        {"+2000", "sizes run from 1 to 1000"},
+        {"-3", "sizes run from 1 to 1000"},
+        {"0", "sizes run from 1 to 1000"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.size);
+        ResetViewCaches();
+        CapturedLog log;
+        std::string const text = std::string("font : odd { size = 9 size = ") + c.size +
+                                 " bold = true }\nfont : later { size = 5000 italic = true } font : last { pt = +15 }";
+        EXPECT_EQ(kXNoErr, XFont::LoadDefaultsFromText(text.data(), text.size()));
+        EXPECT_EQ(XFont::GetDefaultFont("odd", false), XFont::GetFont("arial", 9, true, false, false));
+        EXPECT_EQ(XFont::GetDefaultFont("later", false), XFont::GetFont("arial", 12, false, true, false));
+        EXPECT_EQ(XFont::GetDefaultFont("last", false), XFont::GetFont("arial", 15, false, false, false));
+        std::string const said = log.Text();
+        EXPECT_NE(said.find(std::string("font \"odd\" of the font file: size ") + c.size + " refused, " + c.reason +
+                            "; 9 kept"),
+                  std::string::npos)
+            << said;
+        EXPECT_NE(said.find("font \"later\" of the font file: size 5000 refused, sizes run from 1 to 1000; 12 kept"),
+                  std::string::npos)
+            << said;
+    }
+    // Other entries of the wrong kind are said the same way.
+    ResetViewCaches();
+    CapturedLog log;
+    char const text[] = "font : a { bold = yes face = 12 italic = true } font : b { }";
+    EXPECT_EQ(kXNoErr, XFont::LoadDefaultsFromText(text, sizeof text - 1));
+    EXPECT_EQ(XFont::GetDefaultFont("a", false), XFont::GetFont("arial", 12, false, true, false));
+    EXPECT_NE(XFont::GetDefaultFont("b", false), nullptr);
+    EXPECT_NE(log.Text().find("font \"a\" of the font file: bold yes refused, neither true nor false; false kept"),
+              std::string::npos)
+        << log.Text();
+    EXPECT_NE(log.Text().find("font \"a\" of the font file: face 12 refused, not a face name; \"arial\" kept"),
+              std::string::npos)
+        << log.Text();
+}
+
 // ---- The font file ----------------------------------------------------------------------
 
 struct Expected
@@ -207,8 +260,8 @@ TEST_F(FontCache, FontFiles)
          {{"x", "arial", 7, false, false}}, {}},
         {"a redefinition replaces", "font : a { size = 8 } FONT : \"A\" { size = 9 }", kXNoErr,
          {{"a", "arial", 9, false, false}}, {}},
-        {"a value of the wrong kind ends the definition", "font : a { size = \"x\" face = courier } font : b { }",
-         kXNoErr, {{"a", "arial", 12, false, false}}, {"b"}},
+        {"a value of the wrong kind is passed over", "font : a { size = \"x\" face = courier } font : b { }", kXNoErr,
+         {{"a", "courier", 12, false, false}, {"b", "arial", 12, false, false}}, {}},
         {"a key without '=' drops the definition", "font : a { } font : b { size 9 }",
          static_cast<XStatus>(0x8000000B), {{"a", "arial", 12, false, false}}, {"b"}},
         {"a missing ':' ends reading", "font : a { } font b { size = 9 }", kXNoErr,

@@ -1,5 +1,6 @@
 #include "GuiTestEnvironment.h"
 #include "ResourceFolder.h"
+#include "ViewCaches.h"
 #include "tests/runtime/FileTestFolder.h"
 
 #include "gui/views/ToolkitAdapters.h"
@@ -339,6 +340,47 @@ TEST(XImageBudget, PicturesHeldAtOnceStayWithinTheirBytesOfPixels)
     EXPECT_EQ(kXErrFailed, refused.Load((folder / "missing.png").c_str()));
     held.clear();
     EXPECT_EQ(before, XImage::HeldPixelBytes());
+}
+
+// One background as large as a picture may be takes all the room, and then even the
+// smallest button is refused: the refusal names the pictures that hold the room, the
+// largest first, not only the small picture that did not fit.
+TEST(XImageBudget, ARefusalNamesThePicturesThatHoldTheRoom)
+{
+    ResetViewCaches();
+    TempFolder folder;
+    uint64_t const room = (XImage::kMaxHeldPixelBytes - XImage::HeldPixelBytes()) / 4; // pixels
+    int const rows = static_cast<int>(std::min<uint64_t>(room / 4096, 4096));
+    int const rest = static_cast<int>(room - uint64_t(rows) * 4096);
+    ASSERT_LT(rest, 4096) << "the pictures of earlier cases leave room for more than two";
+    std::string const background = flatPng(folder, "bg.png", 4096, rows);
+    XImage const bg(background.c_str());
+    ASSERT_TRUE(bg.IsValid());
+    std::unique_ptr<XImage> filler;
+    std::string const fillerName = rest > 0 ? flatPng(folder, "fill.png", rest, 1) : std::string();
+    if (rest > 0) {
+        filler = std::make_unique<XImage>(fillerName.c_str());
+        ASSERT_TRUE(filler->IsValid());
+    }
+    ASSERT_EQ(XImage::kMaxHeldPixelBytes, XImage::HeldPixelBytes());
+
+    std::string const button = flatPng(folder, "btn_ok.png", 18, 18);
+    CapturedLog log;
+    XImage refused;
+    EXPECT_EQ(kXErrFailed, refused.Load(button.c_str()));
+    std::string const said = "Picture " + button +
+                             " refused: 18 x 18 pixels, past the 64 MiB of pixels that all loaded pictures may take; "
+                             "held by " +
+                             background + " (4096 x " + std::to_string(rows) + ")";
+    EXPECT_NE(std::string::npos, log.Text().find(said)) << log.Text();
+    if (rest > 0)
+        EXPECT_NE(std::string::npos, log.Text().find(fillerName + " (" + std::to_string(rest) + " x 1)")) << log.Text();
+    // A picture let go no longer counts as a holder.
+    filler.reset();
+    XImage const second(background.c_str());
+    EXPECT_FALSE(second.IsValid());
+    EXPECT_EQ(std::string::npos, log.Text().find("fill.png (", log.Text().rfind("Picture " + background)))
+        << log.Text();
 }
 
 // A JPEG of the 7 x 5 test pattern, as the toolkit writes one.

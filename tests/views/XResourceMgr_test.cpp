@@ -6,6 +6,8 @@
 #include "gui/views/XImage.h"
 #include "gui/views/XResourceMgr.h"
 #include "gui/views/XSafeXmlReader.h"
+#include "foundation/XReadFile.h"
+#include "platform/common/RegularFile.h"
 #include "runtime/XApplication.h"
 #include "runtime/XMessage.h"
 #include "runtime/XSettings.h"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -348,6 +351,94 @@ TEST_F(ResourcePaths, MissingOrDamagedResourcesAreSaidOnceWithWhereTheyWereLooke
         EXPECT_EQ(out.find("Image not found"), std::string::npos) << out;
     }
     SetSystemFolder(sys.c_str());
+}
+
+// The most memory the process has held at once since the last reset, in bytes.
+uint64_t peakMemory()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stoull(line.substr(6)) * 1024;
+    return 0;
+}
+
+bool resetPeakMemory()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return static_cast<bool>(clear);
+}
+
+// A small archive whose entries inflate far past what their kind may hold (the same files
+// loose are refused at that bound) is refused entry by entry, by name, whether its
+// headers state the true size or a small one, without the memory the inflated entries
+// would take: such an archive used to hold a program's start for seconds and gigabytes.
+TEST_F(ResourcePaths, ArchiveEntriesPastTheirKindsBoundAreRefusedByName)
+{
+    constexpr uint64_t kInflated = uint64_t(512) << 20;
+    std::string const zeros = DeflateZeros(kInflated);
+    std::string const sys = m_Folder.System();
+    std::string const archive = sys + "/System.rsc";
+    XResourceMgr* mgr = XResourceMgr::Instance();
+    struct Case
+    {
+        char const* entry;
+        char const* said; // what it is, as the refusal names it
+        size_t bound;
+        std::function<bool()> goesOnWithout;
+    } const cases[] = {
+        {"GlobalFonts.dat", "resource file", XFileBound::kList,
+         [&] { return XFont::LoadDefaults((sys + "//GlobalFonts.dat").c_str()) != kXNoErr; }},
+        {"GlobalColors.dat", "resource file", XFileBound::kList,
+         [&] {
+             XColorDictionary colours;
+             return colours.Load((sys + "\\GlobalColors.dat").c_str()) != kXNoErr;
+         }},
+        {"Skins/Skin1/Images/bg.png", "picture", XFileBound::kPicture,
+         [&] { return mgr->GetImage(XString("bg.png")) == nullptr; }},
+        {"Skins/Skin1/Dialogs/Main.txt", "template", XFileBound::kDescription,
+         [&] {
+             XString text;
+             mgr->GetTemplate(text, "Dialogs\\Main.txt");
+             return text.Length() == 0;
+         }},
+        {"Cursors/hand.png", "cursor picture", XFileBound::kPicture,
+         [&] { return mgr->LoadCursorFromImage("hand.png", 0, 0) == juce::MouseCursor::NormalCursor; }},
+    };
+    for (bool const honest : {true, false}) {
+        std::vector<RawArchiveEntry> entries;
+        for (Case const& c : cases)
+            entries.push_back({c.entry, zeros, honest ? static_cast<uint32_t>(kInflated) : 100u});
+        TempFolder::Write(archive, BuildRawArchive(entries));
+        ASSERT_LT(juce::File(archive).getSize(), 8 << 20);
+        for (Case const& c : cases) {
+            SCOPED_TRACE(std::string(c.entry) + (honest ? ", its size stated" : ", a small size stated"));
+            ResetViewCaches();
+            mgr->LoadResources();
+            mgr->AddSkin("Skin1");
+            CapturedLog log;
+            ::testing::internal::CaptureStderr();
+            ASSERT_TRUE(resetPeakMemory());
+            uint64_t const before = peakMemory();
+            EXPECT_TRUE(c.goesOnWithout());
+            uint64_t const rise = peakMemory() - before;
+            std::string const err = ::testing::internal::GetCapturedStderr();
+            std::string const name = juce::String(c.entry).toLowerCase().toStdString();
+            std::string const line = std::string("The ") + c.said + " \"" + name + "\" of the resource archive \"" +
+                                     archive + "\" " +
+                                     (honest ? "is " + std::to_string(kInflated) + " bytes once inflated, larger than "
+                                             : std::string("inflates to more than ")) +
+                                     SizeBoundText(c.bound);
+            EXPECT_NE(err.find(line), std::string::npos) << err;
+            EXPECT_NE(log.Text().find(line), std::string::npos) << log.Text();
+            // At most the bound's worth is ever inflated, held while it grows.
+            EXPECT_LT(rise, 2 * c.bound + (16 << 20)) << "bytes held at once";
+        }
+    }
+    ResetViewCaches();
 }
 
 // ---- Resource packs ---------------------------------------------------------------------
