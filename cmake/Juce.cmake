@@ -4,6 +4,52 @@ set(ORV_JUCE_MODULES_DIR "/usr/share/juce/modules" CACHE PATH "JUCE module sourc
 if(NOT EXISTS "${ORV_JUCE_MODULES_DIR}/juce_core/juce_core.h")
   message(FATAL_ERROR "JUCE modules not found in ${ORV_JUCE_MODULES_DIR}: run scripts/install-deps.sh")
 endif()
+
+# The toolkit's core module is compiled from a copy in the build folder with the patches of
+# juce/patches applied (the Debian tree stays as it is): its UTF-8 reader counted a malformed
+# sequence one way and copied it another, and overran the heap on bytes that any file name,
+# environment variable or argument may hold. Only the patched files are written anew, and only
+# when their patched text changes, so a new configure recompiles nothing.
+set(ORV_JUCE_PATCHED_DIR "${CMAKE_BINARY_DIR}/juce-patched")
+file(GLOB ORV_JUCE_PATCHES "${ORV_SOURCE_DIR}/juce/patches/*.patch")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ORV_JUCE_PATCHES})
+set(_patched)
+foreach(_patch ${ORV_JUCE_PATCHES})
+  file(STRINGS "${_patch}" _targets REGEX "^\\+\\+\\+ b/")
+  foreach(_target ${_targets})
+    string(REGEX REPLACE "^\\+\\+\\+ b/([^\t]*).*$" "\\1" _target "${_target}")
+    list(APPEND _patched "${_target}")
+  endforeach()
+endforeach()
+list(REMOVE_DUPLICATES _patched)
+set(_excluded)
+foreach(_file ${_patched})
+  get_filename_component(_name "${_file}" NAME)
+  list(APPEND _excluded PATTERN "${_name}" EXCLUDE)
+endforeach()
+file(COPY "${ORV_JUCE_MODULES_DIR}/juce_core" DESTINATION "${ORV_JUCE_PATCHED_DIR}" ${_excluded})
+set(_stage "${CMAKE_BINARY_DIR}/juce-patched.stage")
+file(REMOVE_RECURSE "${_stage}")
+foreach(_file ${_patched})
+  get_filename_component(_dir "${_file}" DIRECTORY)
+  file(COPY "${ORV_JUCE_MODULES_DIR}/${_file}" DESTINATION "${_stage}/${_dir}")
+endforeach()
+foreach(_patch ${ORV_JUCE_PATCHES})
+  execute_process(COMMAND patch -p1 --forward --batch -i "${_patch}"
+    WORKING_DIRECTORY "${_stage}" RESULT_VARIABLE _result OUTPUT_VARIABLE _said ERROR_VARIABLE _said)
+  if(NOT _result EQUAL 0)
+    message(FATAL_ERROR "${_patch} does not apply to the toolkit in ${ORV_JUCE_MODULES_DIR}:\n${_said}")
+  endif()
+endforeach()
+foreach(_file ${_patched})
+  execute_process(COMMAND ${CMAKE_COMMAND} -E copy_if_different "${_stage}/${_file}" "${ORV_JUCE_PATCHED_DIR}/${_file}"
+    RESULT_VARIABLE _result)
+  if(NOT _result EQUAL 0)
+    message(FATAL_ERROR "cannot write ${ORV_JUCE_PATCHED_DIR}/${_file}")
+  endif()
+endforeach()
+file(REMOVE_RECURSE "${_stage}")
+
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(ORV_JUCE_DEPS REQUIRED IMPORTED_TARGET freetype2 libpng libjpeg zlib)
 find_package(Threads REQUIRED)
@@ -16,7 +62,8 @@ function(orv_juce_library name)
     list(APPEND _defs JUCE_MODULE_AVAILABLE_${m}=1)
   endforeach()
   add_library(${name} STATIC EXCLUDE_FROM_ALL ${_srcs})
-  target_include_directories(${name} SYSTEM PUBLIC ${ORV_JUCE_MODULES_DIR})
+  # The patched core first: every module includes <juce_core/juce_core.h>.
+  target_include_directories(${name} SYSTEM PUBLIC ${ORV_JUCE_PATCHED_DIR} ${ORV_JUCE_MODULES_DIR})
   target_compile_definitions(${name} PUBLIC
     JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
     JUCE_STANDALONE_APPLICATION=1

@@ -1,7 +1,9 @@
 // Text as bytes of any kind: the text type's UTF-8 and raw-data readers and its version
-// comparison, and the one checked way from our texts to the toolkit's. The toolkit's text
-// holds exactly the checked UTF-8, which brings every byte of a text that is not UTF-8
-// back; versions compare as an order does.
+// comparison, the one checked way from our texts to the toolkit's, and the toolkit's own
+// UTF-8 readers, which meet such bytes in arguments, the environment and file names. The
+// toolkit's text holds exactly the checked UTF-8, which brings every byte of a text that is
+// not UTF-8 back; whatever bytes the toolkit reads itself, its text holds well-formed UTF-8
+// of the size it says; versions compare as an order does.
 
 #include "FuzzSupport.h"
 
@@ -11,6 +13,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -51,6 +54,16 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     FUZZ_CHECK(std::string(toolkit.toRawUTF8(), toolkit.getNumBytesAsUTF8()) == XToTrustedUtf8(first.c_str()));
     juce::String const eightBit = EightBitToJuceString(first.c_str());
     FUZZ_CHECK(XUtf8ToEightBit(eightBit.toRawUTF8(), eightBit.getNumBytesAsUTF8()) == first);
+
+    // The toolkit's own readers, on the bytes as they come.
+    juce::String const joined = juce::String("x") + first.c_str();
+    for (juce::String const& read : {juce::String(juce::CharPointer_UTF8(first.c_str())),
+                                     juce::String::fromUTF8(input.data(), static_cast<int>(size)), joined}) {
+        size_t const bytes = read.getNumBytesAsUTF8();
+        FUZZ_CHECK(std::strlen(read.toRawUTF8()) == bytes);
+        FUZZ_CHECK(juce::CharPointer_UTF8::isValidString(read.toRawUTF8(), static_cast<int>(bytes)));
+    }
+    FUZZ_CHECK(juce::CharPointer_UTF8(first.c_str()).length() + 1 == static_cast<size_t>(joined.length()));
 
     // The text type's readers, with every limit.
     int const limits[] = {-1, 0, 1, static_cast<int>(size / 2), static_cast<int>(size)};

@@ -10,19 +10,25 @@
 #  3. a juce::String, StringRef, Identifier, File, XmlElement or var made explicitly from
 #     one of our texts;
 #  4. one of our texts handed straight to a juce:: function or to one of the toolkit's
-#     text-taking members.
+#     text-taking members;
+#  5. one of our texts made into the toolkit's text without being named: a toolkit text
+#     initialised or assigned from it (`juce::String s = name;`, `s = name;`, `s += name;`),
+#     or joined to a toolkit text with + (`juce::String("x") + name`, `name + s`), which
+#     reads it as UTF-8 on trust or as ASCII.
 # "Our text" is x.CStr(), s.c_str(), s.data(), ToUTF8(), a name whose nearest declaration
 # before it in the file is a char pointer or array or a std::string, or a string constant
 # that is not plain ASCII. Plain ASCII is read from the constant's own characters and
 # escapes ("Audio\xe2\x80\xa6" is not), and a constant array or pointer set to a plain
-# ASCII constant counts as one.
-# Usage: scripts/check-toolkit-text.sh [FOLDER...]  (default: the framework's and the card
-# panel's folders)
+# ASCII constant counts as one. "A toolkit text" is a juce:: expression, a ToJuceString
+# call, or a name declared (in the file, or for a .cpp in its .h) as a juce:: text type.
+# Usage: scripts/check-toolkit-text.sh [FOLDER...]  (default: every folder of the programs'
+# code; the tests, fuzz programs and benchmarks hand malformed bytes to the toolkit on
+# purpose, to check its reading of them)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$here"
 folders=("$@")
-[ ${#folders[@]} -eq 0 ] && folders=(foundation runtime model gui apps/orvpanel)
+[ ${#folders[@]} -eq 0 ] && folders=(foundation runtime model gui apps platform)
 
 mapfile -t files < <(find "${folders[@]}" -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
 [ ${#files[@]} -eq 0 ] && exit 0
@@ -46,6 +52,7 @@ my $members = join '|', qw(
     getEntry getIndexOfFileName setTypefaceName addTextElement createNewChildElement
     setTagName hasTagName setProperty getProperty);
 my $types = 'String|StringRef|Identifier|File|XmlElement|var|URL';
+my $converters = '(?:ToJuceString|EightBitToJuceString|AfxToolkitText)';
 
 my $failed = 0;
 
@@ -143,6 +150,49 @@ sub arguments {
     return @args;
 }
 
+# The operand before and after an operator at [$at, $end): back or forward to the nearest
+# delimiter outside brackets. A chain of + stays whole on the left ("a + b" before "+ c").
+sub leftOperand {
+    my ($code, $at) = @_;
+    my $depth = 0;
+    my $i = $at - 1;
+    for (; $i >= 0; $i--) {
+        my $c = substr($code, $i, 1);
+        if ($c =~ /[)\]}]/) { $depth++; next; }
+        if ($c =~ /[(\[{]/) { last if $depth == 0; $depth--; next; }
+        next if $depth > 0;
+        if ($c eq ':') {
+            if ($i > 0 && substr($code, $i - 1, 1) eq ':') { $i--; next; }
+            last;
+        }
+        next if $c eq '>' && $i > 0 && substr($code, $i - 1, 1) eq '-';
+        last if $c =~ /[;,=?!&|<>]/;
+    }
+    (my $operand = substr($code, $i + 1, $at - $i - 1)) =~ s/^\s+|\s+$//g;
+    $operand =~ s/^(?:return|throw)\s+//;
+    return $operand;
+}
+
+sub rightOperand {
+    my ($code, $end, $stopAtPlus) = @_;
+    my $depth = 0;
+    my $i = $end;
+    for (; $i < length $code; $i++) {
+        my $c = substr($code, $i, 1);
+        if ($c =~ /[(\[{]/) { $depth++; next; }
+        if ($c =~ /[)\]}]/) { last if $depth == 0; $depth--; next; }
+        next if $depth > 0;
+        if ($c eq ':') {
+            if (substr($code, $i + 1, 1) eq ':') { $i++; next; }
+            last;
+        }
+        if ($c eq '-' && substr($code, $i + 1, 1) eq '>') { $i++; next; }
+        last if $c =~ /[;,=?&|<>]/ || ($stopAtPlus && $c eq '+');
+    }
+    (my $operand = substr($code, $end, $i - $end)) =~ s/^\s+|\s+$//g;
+    return $operand;
+}
+
 for my $file (@ARGV) {
     next if $file eq $allowed;
     open my $in, '<', $file or die "$file: $!";
@@ -150,29 +200,44 @@ for my $file (@ARGV) {
     my $code = strip(scalar <$in>);
     close $in;
 
-    # What each name was declared as, where: our byte texts are char pointers and arrays and
-    # std::string, except constant arrays and pointers set to a plain ASCII constant. A use
-    # takes the nearest declaration before it.
+    # What each name was declared as, where: our byte texts ('b') are char pointers and
+    # arrays and std::string, except constant arrays and pointers set to a plain ASCII
+    # constant; toolkit texts ('t') are of a juce:: text type. A use takes the nearest
+    # declaration before it; a .cpp's header declares before the whole file.
     my %declared;
-    while ($code =~ /\b(?:char\s+const|const\s+char|char)\s*(?:\*\s*(?:const\s+)?|\s)(\w+)\s*(?:\[\s*\]\s*)?(?:(=\s*"A"\s*;)|(?=[\[,)=;]))/g) {
-        my ($name, $at, $initialised) = ($1, $-[0], defined $2);
-        my $from = $at > 16 ? $at - 16 : 0;
-        my $constant = $initialised && substr($code, $from, $+[1] - $from) =~ /\bconst(?:expr)?\b/;
-        push @{$declared{$name}}, [$at, $constant ? 0 : 1];
+    (my $header = $file) =~ s/\.cpp$/.h/;
+    my @sources = ([$code, 0]);
+    if ($header ne $file && -f $header) {
+        open my $h, '<', $header or die "$header: $!";
+        push @sources, [strip(scalar <$h>), 1];
+        close $h;
     }
-    while ($code =~ /\b([A-Za-z_][\w:]*(?:<[^<>;()]*>)?)\s+(?:const\s*)?[&*]?\s*(\w+)\s*(?=[,)=;({\[])/g) {
-        my ($type, $name) = ($1, $2);
-        next if $type =~ /^(?:char|const|unsigned|signed|return|else|case|delete|new|throw|goto|typename|class|struct|namespace|using|operator|constexpr|static|inline|virtual|explicit|friend)$/;
-        push @{$declared{$name}}, [$-[0], $type eq 'std::string' ? 1 : 0];
-    }
-    my $declaredBytes = sub {
-        my ($name, $at) = @_;
-        my ($nearest, $bytes) = (-1, 0);
-        for my $d (@{$declared{$name} // []}) {
-            ($nearest, $bytes) = @$d if $d->[0] < $at && $d->[0] > $nearest;
+    for my $source (@sources) {
+        my ($text, $before) = @$source;
+        while ($text =~ /\b(?:char\s+const|const\s+char|char)\s*(?:\*\s*(?:const\s+)?|\s)(\w+)\s*(?:\[\s*\]\s*)?(?:(=\s*"A"\s*;)|(?=[\[,)=;]))/g) {
+            my ($name, $at, $initialised) = ($1, $-[0], defined $2);
+            my $from = $at > 16 ? $at - 16 : 0;
+            my $constant = $initialised && substr($text, $from, $+[1] - $from) =~ /\bconst(?:expr)?\b/;
+            push @{$declared{$name}}, [$before ? -1 : $at, $constant ? 'o' : 'b'];
         }
-        return $bytes;
+        while ($text =~ /\b([A-Za-z_][\w:]*(?:<[^<>;()]*>)?)\s+(?:const\s*)?[&*]?\s*(\w+)\s*(?=[,)=;({\[])/g) {
+            my ($type, $name, $at, $end) = ($1, $2, $-[0], $+[0]);
+            next if $type =~ /^(?:char|const|unsigned|signed|return|else|case|delete|new|throw|goto|typename|class|struct|namespace|using|operator|constexpr|static|inline|virtual|explicit|friend)$/;
+            my $kind = $type eq 'std::string' ? 'b' : 'o';
+            $kind = 't' if $type =~ /^juce::(?:$types)$/
+                || ($type eq 'auto' && substr($text, $end, 80) =~ /^\s*=\s*(?:juce::(?:$types)\b|$converters\s*\()/);
+            push @{$declared{$name}}, [$before ? -1 : $at, $kind];
+        }
+    }
+    my $declaredAs = sub {
+        my ($name, $at) = @_;
+        my ($nearest, $kind) = (-2, 'o');
+        for my $d (@{$declared{$name} // []}) {
+            ($nearest, $kind) = @$d if $d->[0] < $at && $d->[0] > $nearest;
+        }
+        return $kind;
     };
+    my $declaredBytes = sub { return $declaredAs->(@_) eq 'b' };
     my $isBytes = sub {
         my ($arg, $at) = @_;
         return 1 if $arg =~ /"N"/;
@@ -206,6 +271,36 @@ for my $file (@ARGV) {
         my $first = $args[0];
         next unless $isBytes->($first, $at);
         $report->($at, "toolkit text made from our text ($first): use ToJuceString");
+    }
+    # A toolkit text: a juce:: expression, a conversion's result, or a name declared as one,
+    # followed by nothing but the toolkit's (small-letter) members.
+    my $isToolkit = sub {
+        my ($operand, $at) = @_;
+        return 0 if $operand =~ /(?:\.|->)[A-Z]\w*\s*\(/;
+        return 1 if $operand =~ /^(?:::)?juce::/ || $operand =~ /^$converters\s*\(/;
+        return 1 if $operand =~ /^(?:this->)?(\w+)\b/ && $declaredAs->($1, $at) eq 't';
+        return 0;
+    };
+    # Implicit conversions: a toolkit text initialised or assigned from our text ...
+    while ($code =~ /(?<![=!<>+\-*\/%&|^])(\+?=)(?!=)/g) {
+        my ($at, $end, $op) = ($-[1], $+[1], $1);
+        my $left = leftOperand($code, $at);
+        my $right = rightOperand($code, $end, 0);
+        next unless $isBytes->($right, $at);
+        my $declaration = $op eq '=' && $left =~ /^(?:static\s+)?(?:const\s+)?juce::(?:$types)\b/;
+        next unless $declaration || $isToolkit->($left, $at);
+        $report->($at, "our text ($right) made into a toolkit text by $op: use ToJuceString");
+    }
+    # ... or joined to one with +.
+    while ($code =~ /(?<![+=])\+(?![+=])/g) {
+        my ($at, $end) = ($-[0], $+[0]);
+        my $left = leftOperand($code, $at);
+        my $right = rightOperand($code, $end, 1);
+        (my $last = $left) =~ s/^.*\+\s*//s;
+        if (($isBytes->($right, $at) && $isToolkit->($left, $at))
+            || ($isBytes->($last, $at) && $isToolkit->($right, $at))) {
+            $report->($at, "our text joined to a toolkit text with +: use ToJuceString");
+        }
     }
     # Our texts handed straight to the toolkit's functions and text-taking members.
     while ($code =~ /(?:\bjuce::[\w:]+|(?:\.|->)(?:$members))\s*\(/g) {

@@ -7,7 +7,7 @@ packages=(
   g++ make cmake ninja-build pkgconf
   clang libclang-rt-14-dev lld
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  juce-modules-source
+  juce-modules-source patch
   libfreetype-dev libpng-dev libjpeg-dev zlib1g-dev
   libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev
   libfontconfig-dev fontconfig-config fonts-dejavu-core fonts-liberation

@@ -1,7 +1,7 @@
 #include "ControlPaint.h"
 
 #include "CommonControls.h"
-#include "foundation/XUtf8.h"
+#include "runtime/XToolkitText.h"
 #include "StatusBar.h"
 #include "Theme.h"
 
@@ -12,8 +12,7 @@ using namespace afx_theme;
 
 juce::String AfxToolkitText(const std::string& text)
 {
-    const std::string utf8 = XToTrustedUtf8(text.data(), text.size());
-    return juce::String::fromUTF8(utf8.data(), static_cast<int>(utf8.size()));
+    return ToJuceString(text.data(), text.size());
 }
 
 namespace {

@@ -20,7 +20,7 @@ AfxFileDialogHandler& Handler()
 // "Description|*.a;*.b|Other|*.c||" gives "*.a;*.b;*.c".
 juce::String Patterns(const std::string& filter)
 {
-    juce::StringArray parts = juce::StringArray::fromTokens(juce::String(filter), "|", "");
+    juce::StringArray parts = juce::StringArray::fromTokens(AfxToolkitText(filter), "|", "");
     juce::StringArray patterns;
     for (int i = 1; i < parts.size(); i += 2)
         if (parts[i].isNotEmpty())

@@ -129,12 +129,12 @@ protected:
         return own;
     }
 
-    // Starts the program (the built one unless another is named); the output goes to
-    // <folder>/<output>.
+    // Starts the program (the built one unless another is named) with the arguments; the
+    // output goes to <folder>/<output>.
     ChildProcess* start(std::vector<std::string> environment = {}, std::string const& output = "panel.txt",
-                        std::string const& program = ORV_PANEL_PROGRAM)
+                        std::string const& program = ORV_PANEL_PROGRAM, std::vector<std::string> arguments = {})
     {
-        m_Panel = std::make_unique<ChildProcess>(program, std::vector<std::string>{},
+        m_Panel = std::make_unique<ChildProcess>(program, std::move(arguments),
                                                  panelEnvironment(std::move(environment)), folder / output);
         return m_Panel.get();
     }

@@ -5,6 +5,7 @@
 // leaves a broken window. The programs run on a virtual X display of the test's own.
 
 #include "PanelProgram.h"
+#include "tests/tvl_cpl/OutsideBytes.h"
 #include "tests/views/RawArchive.h"
 
 #include <gtest/gtest.h>
@@ -290,4 +291,16 @@ TEST_F(PanelStart, ProgramFolderIsOnlyRead)
     EXPECT_EQ(before, filesBelow(installed));
     chmod(installed.c_str(), 0755);
     chmod((installed + "/System").c_str(), 0755);
+}
+
+// Bytes that are not UTF-8 where the toolkit reads them itself: the panel starts, shows its
+// window and ends as it should, without a fault in the toolkit's reading of them.
+TEST_F(PanelStart, StartsAndEndsWhateverBytesItsArgumentsEnvironmentAndFontNamesHold)
+{
+    for (OutsideBytesStart const& c : OutsideBytesStarts(folder.Path())) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(start(c.environment, c.what + ".txt", ORV_PANEL_PROGRAM, c.arguments)->Started());
+        EXPECT_TRUE(waitForWindow().found) << panel().Output();
+        EXPECT_EQ(0, stop()) << panel().Output();
+    }
 }

@@ -1,6 +1,7 @@
 #include "SkinPaintFileIcons.h"
 
 #include "SkinPaint.h"
+#include "runtime/XToolkitText.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ void paintVolume(juce::Graphics& g, Area r, Volume kind)
 
 SkinPicture icon(char const* name, std::function<void(juce::Graphics&, Area)> paint)
 {
-    return {juce::String("Skins/Skin1/Images/FileDialog/") + name, 16, 16, std::move(paint)};
+    return {"Skins/Skin1/Images/FileDialog/" + ToJuceString(name), 16, 16, std::move(paint)};
 }
 
 } // namespace

@@ -1,0 +1,38 @@
+// Bytes that are not UTF-8 where the toolkit reads them itself (an argument, the home and
+// data folders, the font path, a font file's name): the real panel starts, shows its window
+// and ends on "-exit" as it should, without a fault in the toolkit's reading of them.
+
+#include "OutsideBytes.h"
+
+#include "VirtualDesktop.h"  // last: its X headers define short macro names
+
+namespace {
+
+class OutsideBytesTest : public VirtualDisplayTest {
+protected:
+    std::unique_ptr<ChildProcess> Run(std::vector<std::string> args, const std::string& log,
+                                      std::vector<std::string> environment = {})
+    {
+        return std::make_unique<ChildProcess>(TVL_CPL_PROGRAM, args, PanelEnvironment(std::move(environment)),
+                                              m_folder + "/" + log);
+    }
+};
+
+TEST_F(OutsideBytesTest, PanelStartsAndEndsWhateverBytesItsArgumentsEnvironmentAndFontNamesHold)
+{
+    ASSERT_EQ(mkdir((m_folder + "/state").c_str(), 0700), 0);
+    for (const OutsideBytesStart& c : OutsideBytesStarts(m_folder)) {
+        SCOPED_TRACE(c.what);
+        auto panel = Run(c.arguments, c.what + ".log", c.environment);
+        ASSERT_TRUE(panel->Started());
+        EXPECT_TRUE(PanelAnswers(true)) << panel->Output();
+        auto exit = Run({"-exit"}, c.what + "-exit.log");
+        ASSERT_TRUE(exit->Wait(kWaitMs));
+        EXPECT_EQ(exit->ExitCode(), 0) << exit->Output();
+        ASSERT_TRUE(panel->Wait(kWaitMs)) << panel->Output();
+        EXPECT_EQ(panel->ExitCode(), 0) << panel->Output();
+        EXPECT_TRUE(PanelAnswers(false));
+    }
+}
+
+}  // namespace
