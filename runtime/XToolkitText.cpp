@@ -32,8 +32,8 @@ juce::String ToJuceString(char const* text, size_t length)
 {
     if (text == nullptr || length == 0)
         return {};
-    // The toolkit's own validity test lets overlong forms through, and those overrun its
-    // buffer: only strict UTF-8 goes to it as UTF-8. Most texts are, and go without a copy.
+    // Only strict UTF-8 goes to the toolkit as UTF-8; the rest is our 8-bit text, whose
+    // bytes each stand for one character. Most texts are, and go without a copy.
     if (XIsStrictUtf8(text, length))
         return fromCheckedUtf8(text, length);
     return fromCheckedUtf8(XEightBitToUtf8(text, length));

@@ -1,9 +1,9 @@
 #pragma once
 // The one door from our texts to the toolkit's text type. Our texts are 8-bit with no
-// encoding, and the toolkit's UTF-8 reading trusts its input: it sizes its buffer from the
-// characters it decodes and then copies the raw bytes, so an overlong sequence writes past
-// the buffer. Its plain char constructor reads every byte as ASCII (and asserts on the
-// rest). So no text of ours reaches juce::String any other way than through here;
+// encoding: what is not strict UTF-8 is read as 8-bit text here, not left to the toolkit,
+// whose plain char constructor reads every byte as ASCII (and asserts on the rest), and
+// whose UTF-8 reading, as shipped, sized its buffer from the decoded characters and copied
+// the raw bytes (the build patches that; see juce/patches). So no text of ours reaches juce::String any other way than through here;
 // scripts/check-toolkit-text.sh fails the build's checks when code does.
 
 #include <cstddef>
