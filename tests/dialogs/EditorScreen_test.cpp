@@ -285,3 +285,89 @@ TEST_F(EditorScreen, WithoutItsSystemFolderAProgramSaysSoOnceDrawsReadableFields
     EXPECT_EQ(std::string::npos, text.find("is missing", first + 1)) << text;
     EXPECT_NE(0, access((folder / "bare/System").c_str(), F_OK)) << "the run made the system folder";
 }
+
+namespace {
+
+// Which of the editor's parts show the mark of where the keys go in a picture of the screen
+// (the editor's window at x, y): the dotted frame of the menu or the button, the ring of a
+// field, both drawn in the style's blue. The names of the marked parts, blank-separated.
+std::string MarkedParts(juce::Image const& shot, int x, int y)
+{
+    struct Part
+    {
+        char const* name;
+        juce::Rectangle<int> area; // in the editor's window, the mark included
+    };
+    std::vector<Part> parts = {{"Options", {1, 1, 124, 28}}, {"Apply", {138, 1, 61, 26}}};
+    // The fields lie at 60, 35 + 30 n, 130 by 15.
+    for (char const* field : {"X-Pos", "Y-Pos", "Width", "Height"})
+        parts.push_back({field, {58, 33 + kFieldStep * static_cast<int>(parts.size() - 2), 134, 19}});
+    std::string marked;
+    for (Part const& part : parts) {
+        int blue = 0;
+        for (int py = part.area.getY(); py < part.area.getBottom(); ++py)
+            for (int px = part.area.getX(); px < part.area.getRight(); ++px) {
+                juce::Colour const c = shot.getPixelAt(x + px, y + py);
+                blue += c.getBlue() >= 150 && c.getBlue() - c.getRed() >= 100 ? 1 : 0;
+            }
+        if (blue > 40)
+            marked += (marked.empty() ? "" : " ") + std::string(part.name);
+    }
+    return marked;
+}
+
+} // namespace
+
+TEST_F(EditorScreen, TabMovesTheKeysAndTheirMarkTogetherThroughTheFieldsInOrder)
+{
+    if (access("/usr/bin/xwd", X_OK) != 0)
+        GTEST_SKIP() << "xwd is not installed";
+    ASSERT_TRUE(start()) << said();
+    user->Focus(main.window);
+    ASSERT_TRUE(altF3(true)) << said();
+    int x = 0, y = 0;
+    editorPlace(x, y);
+    user->Click(other.x + 60, other.y + 50);
+    ASSERT_TRUE(waitFor("fields 40|30|100|60\n")) << said();
+    user->Click(x + kFieldX, y + kFieldY);
+    user->Key(XK_1);
+    ASSERT_TRUE(waitFor("fields 401|30|100|60\n")) << said();
+
+    // Each step: Tab (Shift+Tab when backwards), then End and a digit typed where the keys
+    // went, unless they went to the menu or the button.
+    struct Step
+    {
+        bool backwards;
+        KeySym digit; // 0: none
+        char const* fields;
+        char const* marked;
+    };
+    Step const steps[] = {
+        {false, XK_2, "401|302|100|60", "Y-Pos"},
+        {false, XK_3, "401|302|1003|60", "Width"},
+        {false, XK_4, "401|302|1003|604", "Height"},
+        {false, 0, nullptr, "Options"},
+        {false, 0, nullptr, "Apply"},
+        {false, XK_5, "4015|302|1003|604", "X-Pos"},
+        {true, 0, nullptr, "Apply"},
+        {true, 0, nullptr, "Options"},
+        {true, XK_6, "4015|302|1003|6046", "Height"},
+    };
+    for (Step const& step : steps) {
+        SCOPED_TRACE(std::string(step.backwards ? "Shift+Tab to " : "Tab to ") + step.marked);
+        user->Key(XK_Tab, step.backwards);
+        if (step.digit != 0) {
+            user->Key(XK_End);
+            user->Key(step.digit);
+            EXPECT_TRUE(waitFor(std::string("fields ") + step.fields + "\n")) << said();
+        }
+        // Drawn on the toolkit's schedule.
+        std::string marked;
+        for (auto const until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+             marked != step.marked && std::chrono::steady_clock::now() < until;)
+            marked = MarkedParts(screen("dialogs_editor_tab"), x, y);
+        EXPECT_EQ(step.marked, marked);
+    }
+
+    EXPECT_EQ(0, end());
+}

@@ -7,6 +7,7 @@
 //   editor <visible> <left> <top>               the properties editor, where it stands
 //   active <label> <name> <x> <y> <w> <h>       the view being edited and its frame
 //   field <text>                                the editor's first field (X-Pos)
+//   fields <text>|<text>|...                    every field of the editor, top to bottom
 // and ends when it is ended (SIGTERM). Arguments: the root folder; "popup" to make the main
 // window a plain popup window rather than a main window.
 
@@ -100,9 +101,14 @@ public:
         if (editor != nullptr) {
             juce::Point<int> const at = editor->getScreenPosition();
             report(line("editor %d %d %d", editor->isVisible() ? 1 : 0, at.x, at.y), m_Shown[1]);
-            if (!editor->GetAttributeEditors().IsEmpty())
+            if (!editor->GetAttributeEditors().IsEmpty()) {
                 report("field " + editor->GetAttributeEditors().GetItem(0)->editor->getText().toStdString(),
                        m_Shown[2]);
+                std::string texts;
+                for (XViewPropertiesDialog::AttributeEditorPair const* pair : editor->GetAttributeEditors())
+                    texts += (texts.empty() ? "" : "|") + pair->editor->getText().toStdString();
+                report("fields " + texts, m_Shown[4]);
+            }
         }
         if (XQView* view = XViewPropertiesDialog::getActiveView()) {
             juce::Rectangle<int> const b = view->getBounds();
@@ -163,7 +169,7 @@ private:
     std::unique_ptr<XQPopupWindow> m_Other;
     std::unique_ptr<XQView> m_Knob;
     bool m_Ready = false;
-    std::string m_Shown[4];
+    std::string m_Shown[5];
 };
 
 } // namespace
