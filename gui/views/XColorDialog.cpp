@@ -1,6 +1,7 @@
 #include "gui/views/XColorDialog.h"
 
 #include "gui/views/XCanvas.h"
+#include "gui/views/XGuiHooks.h"
 #include "gui/views/XGuiLoop.h"
 
 namespace {
@@ -45,8 +46,14 @@ XColorDialogPanel::XColorDialogPanel(XRGB const& initial)
     addAndMakeVisible(m_Selector);
     addAndMakeVisible(m_Ok);
     addAndMakeVisible(m_Cancel);
-    m_Ok.onClick = [this] { exitModalState(1); };
-    m_Cancel.onClick = [this] { exitModalState(0); };
+    auto const answer = [this](bool chosen) {
+        if (onAnswer)
+            onAnswer(chosen);
+        else
+            exitModalState(chosen ? 1 : 0);
+    };
+    m_Ok.onClick = [answer] { answer(true); };
+    m_Cancel.onClick = [answer] { answer(false); };
     setSize(kDialogWidth, kDialogHeight);
 }
 
@@ -76,14 +83,12 @@ void XColorDialogPanel::paint(juce::Graphics& g)
 
 bool RunColorDialog(XRGB& colour, bool onDesktop)
 {
+    // A bare component on the desktop had none of what the framework's windows carry: no
+    // title for the desktop, no owner to stay above, no title bar or close box without a
+    // window manager, and Escape did not reach it.
+    if (onDesktop)
+        return GetGuiHooks().runColorDialog(colour);
     XColorDialogPanel panel(colour);
-    if (onDesktop) {
-        if (juce::Displays::Display const* screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
-            panel.setCentrePosition(screen->userArea.getCentre());
-        panel.addToDesktop(juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowHasDropShadow |
-                           juce::ComponentPeer::windowHasCloseButton);
-        panel.setVisible(true);
-    }
     if (XRunModalLoop(panel) != 1)
         return false;
     colour = panel.GetColour();

@@ -1,6 +1,6 @@
 // A framework program for the properties editor's screen tests: a main window built from
-// the tracks description (a text field and a list) and a second window with one view, on a
-// real X display, driven by the test as a user does (Alt+F3, clicks, typing). It says on
+// the tracks description (a text field and a list) and a second window with one view and a
+// colour swatch (whose click opens the colour dialog), on a real X display, driven by the test as a user does (Alt+F3, clicks, typing). It says on
 // standard output what a user would see change:
 //   ready                                       once both windows are up
 //   main <visible>                              the main window shown (1) or hidden (0)
@@ -8,6 +8,7 @@
 //   active <label> <name> <x> <y> <w> <h>       the view being edited and its frame
 //   field <text>                                the editor's first field (X-Pos)
 //   fields <text>|<text>|...                    every field of the editor, top to bottom
+//   swatch <rrggbb>                             the colour swatch's colour
 // and ends when it is ended (SIGTERM). Arguments: the root folder; "popup" to make the main
 // window a plain popup window rather than a main window.
 
@@ -18,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "gui/controls/XColorPicker.h"
 #include "gui/controls/XControlsModule.h"
 #include "gui/dialogs/XDialogsModule.h"
 #include "gui/dialogs/XViewPropertiesDialog.h"
@@ -82,6 +84,10 @@ public:
         m_Knob->SetName("knob");
         m_Knob->SetTemplateBackColor(XRGB(60, 110, 170, 255));
         m_Other->AddChild(m_Knob.get());
+        m_Swatch = std::make_unique<XColorPicker>();
+        m_Swatch->SetFrame(XRect(180, 30, 240, 70));
+        m_Swatch->SetValue(0x996633u); // shown as 336699
+        m_Other->AddChild(m_Swatch.get());
         m_Other->Show();
 
         AddTimer(this, kWatchTimer, kWatchEveryMs, false);
@@ -110,6 +116,8 @@ public:
                 report("fields " + texts, m_Shown[4]);
             }
         }
+        XRGB const swatch = m_Swatch->GetTemplateForeColor();
+        report(line("swatch %02x%02x%02x", swatch.r, swatch.g, swatch.b), m_Shown[5]);
         if (XQView* view = XViewPropertiesDialog::getActiveView()) {
             juce::Rectangle<int> const b = view->getBounds();
             report(line("active %s %s %d %d %d %d", label(view->GetLabel().CStr()).c_str(),
@@ -130,6 +138,8 @@ public:
         }
         m_Other->RemoveChild(m_Knob.get());
         m_Knob.reset();
+        m_Other->RemoveChild(m_Swatch.get());
+        m_Swatch.reset();
         m_Other.reset();
         m_Main.reset();
         XGuiApp::shutdown();
@@ -168,8 +178,9 @@ private:
     std::unique_ptr<XQPopupWindow> m_Main;
     std::unique_ptr<XQPopupWindow> m_Other;
     std::unique_ptr<XQView> m_Knob;
+    std::unique_ptr<XColorPicker> m_Swatch;
     bool m_Ready = false;
-    std::string m_Shown[5];
+    std::string m_Shown[6];
 };
 
 } // namespace
