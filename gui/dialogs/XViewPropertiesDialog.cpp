@@ -401,9 +401,11 @@ void XViewPropertiesDialog::moveKeys(juce::Component* from, bool backwards)
         return;
     auto const count = static_cast<int>(stops.size());
     int at = -1;
-    for (int i = 0; i < count; ++i)
-        if (from != nullptr && (stops[static_cast<size_t>(i)] == from || stops[static_cast<size_t>(i)]->isParentOf(from)))
+    for (int i = 0; i < count; ++i) {
+        juce::Component* const stop = stops[static_cast<size_t>(i)];
+        if (from != nullptr && (stop == from || stop->isParentOf(from)))
             at = i;
+    }
     int const next = at < 0 ? (backwards ? count - 1 : 0) : (at + (backwards ? count - 1 : 1)) % count;
     juce::Component* const target = stops[static_cast<size_t>(next)];
     if (auto* view = dynamic_cast<XQView*>(target)) {

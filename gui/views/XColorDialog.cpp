@@ -11,7 +11,7 @@ constexpr int kDialogHeight = 330;
 constexpr int kButtonHeight = 26;
 constexpr int kMargin = 10;
 
-bool toolkitDialog(XRGB& colour)
+bool frameworkDialog(XRGB& colour)
 {
     // Without a screen there is no window to put the dialog in.
     if (juce::MessageManager::getInstanceWithoutCreating() == nullptr ||
@@ -20,7 +20,7 @@ bool toolkitDialog(XRGB& colour)
     return RunColorDialog(colour, true);
 }
 
-XColorDialogRunner gRunner = toolkitDialog;
+XColorDialogRunner gRunner = frameworkDialog;
 
 } // namespace
 
@@ -31,7 +31,7 @@ int32_t NativeColorPickerDialog(XRGB& colour)
 
 void SetColorDialogRunner(XColorDialogRunner runner)
 {
-    gRunner = runner != nullptr ? runner : toolkitDialog;
+    gRunner = runner != nullptr ? runner : frameworkDialog;
 }
 
 XColorDialogPanel::XColorDialogPanel(XRGB const& initial)

@@ -18,7 +18,7 @@ int32_t NativeColorPickerDialog(XRGB& colour);
 
 // Runs one dialog: true with the choice in colour, false (colour untouched) otherwise.
 using XColorDialogRunner = bool (*)(XRGB& colour);
-// Replaces the dialog NativeColorPickerDialog runs (tests); null puts the toolkit's back.
+// Replaces the dialog NativeColorPickerDialog runs (tests); null puts the framework's back.
 void SetColorDialogRunner(XColorDialogRunner runner);
 
 // The dialog's content: the selector, preset to a colour, and the two buttons. OK answers

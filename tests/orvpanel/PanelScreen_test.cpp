@@ -142,7 +142,8 @@ TEST_F(PanelScreen, KeysWorkInThePanelAgainOnceThePropertiesEditorGoes)
         char const* logged;
     } const cases[] = {
         // Tab goes round the close and minimise buttons to the chosen clock source.
-        {"Escape, then Tab to the radio and down", false, {tab, tab, tab, down}, "Clock source External sent to 2 cards"},
+        {"Escape, then Tab to the radio and down", false, {tab, tab, tab, down},
+         "Clock source External sent to 2 cards"},
         {"Alt+F3, then up", true, {up}, "Clock source Internal sent to 2 cards"},
     };
     for (Case const& c : cases) {

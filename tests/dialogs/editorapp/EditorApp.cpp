@@ -1,7 +1,8 @@
 // A framework program for the properties editor's screen tests: a main window built from
 // the tracks description (a text field and a list) and a second window with one view and a
-// colour swatch (whose click opens the colour dialog), on a real X display, driven by the test as a user does (Alt+F3, clicks, typing). It says on
-// standard output what a user would see change:
+// colour swatch (whose click opens the colour dialog), on a real X display, driven by the
+// test as a user does (Alt+F3, clicks, typing). It says on standard output what a user would
+// see change:
 //   ready                                       once both windows are up
 //   main <visible>                              the main window shown (1) or hidden (0)
 //   editor <visible> <left> <top>               the properties editor, where it stands
