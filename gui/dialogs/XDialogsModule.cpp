@@ -1,6 +1,7 @@
 #include "gui/dialogs/XDialogsModule.h"
 
 #include "gui/dialogs/XProgressBar.h"
+#include "gui/dialogs/XQColorDialog.h"
 #include "gui/dialogs/XQFileManager.h"
 #include "gui/dialogs/XTextEntryDialog.h"
 #include "gui/dialogs/XTouchKey.h"
@@ -75,4 +76,5 @@ void VelDialogs_Register()
     hooks.propertiesReloadUI = reloadActiveWindow;
     hooks.propertiesSaveUI = saveActiveWindow;
     hooks.propertiesDestroyEditor = XViewPropertiesDialog::DestroyInstance;
+    hooks.runColorDialog = XQColorDialog::Run;
 }

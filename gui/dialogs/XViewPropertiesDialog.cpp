@@ -1,8 +1,10 @@
 #include "gui/dialogs/XViewPropertiesDialog.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <vector>
 
 #include "gui/controls/XButton.h"
 #include "gui/dialogs/XDialogResult.h"
@@ -14,7 +16,10 @@
 #include "gui/views/ToolkitAdapters.h"
 #include "gui/views/XCanvas.h"
 #include "gui/views/XDesktop.h"
+#include "gui/views/XGuiApp.h"
 #include "gui/views/XGuiModule.h"
+#include "gui/views/XKeys.h"
+#include "gui/views/XNativeWindow.h"
 #include "gui/views/XResourceMgr.h"
 #include "gui/views/XUIParser.h"
 
@@ -294,6 +299,9 @@ void XViewPropertiesDialog::BuildGUI()
     menu->AddSignalItem("Save", this, &XViewPropertiesDialog::SaveUI);
     menu->AddSignalItem("Save As...", this, &XViewPropertiesDialog::SaveUIAs);
     m_Options->SetContextMenu(menu);
+    // A tab stop: it takes the keys when Tab comes to it, or they would stay in the field
+    // Tab left while the mark showed on the menu.
+    m_Options->setWantsKeyboardFocus(true);
     content->AddChild(m_Options);
 
     m_Apply = new XButton(XRect(bounds.right - 60, bounds.top + 3, bounds.right - 3, bounds.top + 25), "Apply");
@@ -320,13 +328,17 @@ void XViewPropertiesDialog::KeysWatcher::mouseDown(juce::MouseEvent const&)
     m_Owner = chosen ? focused : nullptr;
 }
 
-bool XViewPropertiesDialog::KeysWatcher::keyPressed(juce::KeyPress const&, juce::Component*)
+bool XViewPropertiesDialog::KeysWatcher::keyPressed(juce::KeyPress const& key, juce::Component* field)
 {
     // The field has the keys and the user is typing: from here on the keys go where the user
     // sends them (Tab included). The toolkit tells a field it lost them only later, after it
     // has said where they went.
     m_Owner = nullptr;
-    return false;
+    juce::ModifierKeys const modifiers = key.getModifiers();
+    if (!key.isKeyCode(juce::KeyPress::tabKey) || modifiers.isCtrlDown() || modifiers.isAltDown())
+        return false;
+    m_Editor.moveKeys(field, modifiers.isShiftDown());
+    return true;
 }
 
 void XViewPropertiesDialog::KeysWatcher::textEditorFocusLost(juce::TextEditor& field)
@@ -337,6 +349,11 @@ void XViewPropertiesDialog::KeysWatcher::textEditorFocusLost(juce::TextEditor& f
 
 void XViewPropertiesDialog::KeysWatcher::globalFocusChanged(juce::Component* focused)
 {
+    m_Editor.noteKeysOutside(focused);
+    // A field with the keys draws its own ring; the menu or the button that had the keys
+    // before must not keep its mark.
+    if (m_Editor.isField(focused))
+        m_Editor.SetFocusChild(nullptr);
     juce::Component* const owner = m_Owner.getComponent();
     if (owner == nullptr || focused == nullptr || focused == owner || !m_Editor.isParentOf(focused) ||
         !owner->isShowing())
@@ -345,17 +362,95 @@ void XViewPropertiesDialog::KeysWatcher::globalFocusChanged(juce::Component* foc
     owner->grabKeyboardFocus();
 }
 
+bool XViewPropertiesDialog::isField(juce::Component const* component) const
+{
+    if (component == nullptr)
+        return false;
+    for (AttributeEditorPair const* pair : m_AttributeEditors)
+        if (pair->editor == component)
+            return true;
+    return false;
+}
+
+bool XViewPropertiesDialog::KeyDown(unsigned char key, KeyModifier const& modifiers)
+{
+    // The window's own Tab goes round its views alone, which the fields are not: from the
+    // button it skipped them, and from a field it marked the menu while the keys stayed.
+    if (key == kXKeyTab && !modifiers.HasControl() && !modifiers.HasAlt()) {
+        juce::Component* from = GetFocusChild();
+        if (from == nullptr)
+            from = juce::Component::getCurrentlyFocusedComponent();
+        moveKeys(from, modifiers.HasShift());
+        return true;
+    }
+    return XQPopupWindow::KeyDown(key, modifiers);
+}
+
+void XViewPropertiesDialog::moveKeys(juce::Component* from, bool backwards)
+{
+    // Top to bottom as the window shows them: the menu and the button, then the fields.
+    std::vector<juce::Component*> stops{m_Options, m_Apply};
+    for (AttributeEditorPair const* pair : m_AttributeEditors)
+        stops.push_back(pair->editor);
+    stops.erase(std::remove_if(stops.begin(), stops.end(),
+                               [](juce::Component* part) {
+                                   return part == nullptr || !part->isShowing() || !part->isEnabled();
+                               }),
+                stops.end());
+    if (stops.empty())
+        return;
+    auto const count = static_cast<int>(stops.size());
+    int at = -1;
+    for (int i = 0; i < count; ++i) {
+        juce::Component* const stop = stops[static_cast<size_t>(i)];
+        if (from != nullptr && (stop == from || stop->isParentOf(from)))
+            at = i;
+    }
+    int const next = at < 0 ? (backwards ? count - 1 : 0) : (at + (backwards ? count - 1 : 1)) % count;
+    juce::Component* const target = stops[static_cast<size_t>(next)];
+    if (auto* view = dynamic_cast<XQView*>(target)) {
+        view->MakeFocus(true);
+        return;
+    }
+    SetFocusChild(nullptr);
+    target->grabKeyboardFocus();
+}
+
 // ---- Showing --------------------------------------------------------------------------------
+
+void XViewPropertiesDialog::noteKeysOutside(juce::Component* focused)
+{
+    juce::Component* const window = focused != nullptr ? focused->getTopLevelComponent() : nullptr;
+    if (window != nullptr && window != this)
+        m_KeysBefore = window;
+}
 
 void XViewPropertiesDialog::Show()
 {
+    noteKeysOutside(juce::Component::getCurrentlyFocusedComponent());
     XQPopupWindow::Show();
     repaintNow(windowOf(m_ActiveView.getComponent()));
 }
 
 void XViewPropertiesDialog::Hide()
 {
+    juce::ComponentPeer* const peer = getPeer();
+    bool const hadKeys = hasKeyboardFocus(true) || (peer != nullptr && peer->isFocused());
+    // Without a window manager nobody else gives the keyboard to another window: the display
+    // leaves it on the screen's background, where no window takes keys, until a click. The
+    // window that had the keys gets them before the editor goes, so that no key typed
+    // meanwhile is lost.
+    if (hadKeys) {
+        juce::Component* back = m_KeysBefore.getComponent();
+        if (back == nullptr || !back->isShowing())
+            if (XGuiApp* app = XGuiApp::Instance())
+                back = app->GetMainWindow();
+        if (back != nullptr && back->isShowing())
+            if (juce::ComponentPeer* other = back->getPeer())
+                other->grabFocus();
+    }
     XQPopupWindow::Hide();
+    XFlushToServer();
     repaintNow(windowOf(m_ActiveView.getComponent()));
 }
 

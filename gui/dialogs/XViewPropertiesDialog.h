@@ -75,9 +75,12 @@ public:
     // Title "Properties", a grey background, the system's title bar, then the menu and
     // the Apply button at the centre of the screen.
     void Initialize() override;
-    // Both repaint the active view's window, so that its frame appears or goes.
+    // Both repaint the active view's window, so that its frame appears or goes. Hide gives
+    // the keyboard back to the window that had it before the editor, when the editor has it.
     void Show() override;
     void Hide() override;
+    // Tab and Shift+Tab go round the Options menu, Apply and the fields, top to bottom.
+    bool KeyDown(unsigned char key, KeyModifier const& modifiers) override;
     // The labels of the fields, in the margin on their left.
     void Draw(XCanvas& canvas) override;
 
@@ -109,7 +112,8 @@ public:
     XButton* GetApplyButton() const { return m_Apply; }
 
 private:
-    // Keeps the keys in the field a click gave them to (see the .cpp).
+    // Keeps the keys in the field a click gave them to, takes Tab in the fields, and notes
+    // the other windows that get the keys (see the .cpp).
     struct KeysWatcher : juce::MouseListener,
                          juce::FocusChangeListener,
                          juce::TextEditor::Listener,
@@ -128,6 +132,12 @@ private:
 
     void BuildGUI();
     void clearAttributeEditors();
+    bool isField(juce::Component const* component) const;
+    // Moves the keys, and the mark of where they go, to the next part after the one that
+    // has them (before it when backwards).
+    void moveKeys(juce::Component* from, bool backwards);
+    // Remembers the window that has the keys, unless it is the editor's own.
+    void noteKeysOutside(juce::Component* focused);
     // The active view's window when it is a popup window, else null.
     XQPopupWindow* activeWindow() const;
     bool setFrameAttribute(char const* attribute, XString const& text);
@@ -142,4 +152,6 @@ private:
     XPopupMenu* m_Options = nullptr; // children of the window, deleted with it
     XButton* m_Apply = nullptr;
     KeysWatcher m_KeysWatcher{*this};
+    // The last other window of the program that had the keys.
+    juce::Component::SafePointer<juce::Component> m_KeysBefore;
 };

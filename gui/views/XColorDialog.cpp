@@ -1,6 +1,7 @@
 #include "gui/views/XColorDialog.h"
 
 #include "gui/views/XCanvas.h"
+#include "gui/views/XGuiHooks.h"
 #include "gui/views/XGuiLoop.h"
 
 namespace {
@@ -10,7 +11,7 @@ constexpr int kDialogHeight = 330;
 constexpr int kButtonHeight = 26;
 constexpr int kMargin = 10;
 
-bool toolkitDialog(XRGB& colour)
+bool frameworkDialog(XRGB& colour)
 {
     // Without a screen there is no window to put the dialog in.
     if (juce::MessageManager::getInstanceWithoutCreating() == nullptr ||
@@ -19,7 +20,7 @@ bool toolkitDialog(XRGB& colour)
     return RunColorDialog(colour, true);
 }
 
-XColorDialogRunner gRunner = toolkitDialog;
+XColorDialogRunner gRunner = frameworkDialog;
 
 } // namespace
 
@@ -30,7 +31,7 @@ int32_t NativeColorPickerDialog(XRGB& colour)
 
 void SetColorDialogRunner(XColorDialogRunner runner)
 {
-    gRunner = runner != nullptr ? runner : toolkitDialog;
+    gRunner = runner != nullptr ? runner : frameworkDialog;
 }
 
 XColorDialogPanel::XColorDialogPanel(XRGB const& initial)
@@ -45,8 +46,14 @@ XColorDialogPanel::XColorDialogPanel(XRGB const& initial)
     addAndMakeVisible(m_Selector);
     addAndMakeVisible(m_Ok);
     addAndMakeVisible(m_Cancel);
-    m_Ok.onClick = [this] { exitModalState(1); };
-    m_Cancel.onClick = [this] { exitModalState(0); };
+    auto const answer = [this](bool chosen) {
+        if (onAnswer)
+            onAnswer(chosen);
+        else
+            exitModalState(chosen ? 1 : 0);
+    };
+    m_Ok.onClick = [answer] { answer(true); };
+    m_Cancel.onClick = [answer] { answer(false); };
     setSize(kDialogWidth, kDialogHeight);
 }
 
@@ -76,14 +83,12 @@ void XColorDialogPanel::paint(juce::Graphics& g)
 
 bool RunColorDialog(XRGB& colour, bool onDesktop)
 {
+    // A bare component on the desktop had none of what the framework's windows carry: no
+    // title for the desktop, no owner to stay above, no title bar or close box without a
+    // window manager, and Escape did not reach it.
+    if (onDesktop)
+        return GetGuiHooks().runColorDialog(colour);
     XColorDialogPanel panel(colour);
-    if (onDesktop) {
-        if (juce::Displays::Display const* screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
-            panel.setCentrePosition(screen->userArea.getCentre());
-        panel.addToDesktop(juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowHasDropShadow |
-                           juce::ComponentPeer::windowHasCloseButton);
-        panel.setVisible(true);
-    }
     if (XRunModalLoop(panel) != 1)
         return false;
     colour = panel.GetColour();

@@ -17,6 +17,7 @@ bool noTextEntry() { return true; }
 XParam* capsLockByPath() { return FindParam("keyboard\\caps"); }
 bool noActiveView(XQView*) { return false; }
 bool noEditorShown() { return false; }
+bool noColourChosen(XRGB&) { return false; }
 void noAttribute(XViewPropertiesDialog*, int, char const*, char const*, char const*) {}
 void noFocusMarks(XQView*, juce::Graphics&) {}
 bool nothingPending() { return false; }
@@ -51,6 +52,7 @@ XGuiHooks defaults()
     hooks.propertiesReloadUI = doNothing;
     hooks.propertiesSaveUI = doNothing;
     hooks.propertiesDestroyEditor = doNothing;
+    hooks.runColorDialog = noColourChosen;
     hooks.idleAutomationUpdates = doNothing;
     hooks.automationPending = nothingPending;
     hooks.drawScaler = paintNoScaler;

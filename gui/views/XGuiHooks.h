@@ -85,6 +85,10 @@ struct XGuiHooks
     // Deletes the editor, at the end of the run: its window must be off the desktop before
     // the toolkit's desktop goes.
     void (*propertiesDestroyEditor)();
+    // The colour dialog, one of the framework's dialogs: true with the chosen colour in
+    // colour, false (colour untouched) when cancelled. Until the dialogs layer fills it,
+    // there is no dialog and no choice.
+    bool (*runColorDialog)(XRGB& colour);
 
     // ---- Controls -------------------------------------------------------------------------
     // Refreshes the controls whose parameters changed on other threads; whether any wait.

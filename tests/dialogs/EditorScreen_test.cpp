@@ -3,10 +3,13 @@
 // windows are drawn. Alt+F3 opens the editor and puts it away wherever the keyboard is (the
 // editor's own fields included); a click on a list row or in a text field picks the view
 // without ending the program; an edit typed after working in another window is applied;
-// Escape never hides a plain window that is the program's main window; a program whose
-// editor was opened ends cleanly on SIGTERM; and a program without its system folder says
-// so once, draws readable text fields (<build>/test-images/dialogs_no_system_folder.png)
-// and writes nothing there. Skipped only where Xvfb, libX11 or libXtst is missing.
+// Tab takes the keys and their mark together through the editor's parts in order; Escape
+// never hides a plain window that is the program's main window; a program whose editor was
+// opened ends cleanly on SIGTERM; and a program without its system folder says so once,
+// draws readable text fields (<build>/test-images/dialogs_no_system_folder.png) and writes
+// nothing there. The same program's colour swatch opens the colour dialog, a framework
+// dialog with its names, owner, title bar and close box. Skipped only where Xvfb, libX11
+// or libXtst is missing.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +22,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -83,11 +87,12 @@ protected:
         return main.window != 0 && other.window != 0;
     }
 
-    // Whether the program has said the text within the wait.
-    bool waitFor(std::string const& text)
+    // Whether the program has said the text (at or after that place of its output) within
+    // the wait.
+    bool waitFor(std::string const& text, size_t from = 0)
     {
         auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-        while (TempFolder::Read(output).find(text) == std::string::npos) {
+        while (TempFolder::Read(output).find(text, from) == std::string::npos) {
             if (std::chrono::steady_clock::now() > until || !app->Running())
                 return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(40));
@@ -284,4 +289,153 @@ TEST_F(EditorScreen, WithoutItsSystemFolderAProgramSaysSoOnceDrawsReadableFields
     EXPECT_NE(std::string::npos, first) << text;
     EXPECT_EQ(std::string::npos, text.find("is missing", first + 1)) << text;
     EXPECT_NE(0, access((folder / "bare/System").c_str(), F_OK)) << "the run made the system folder";
+}
+
+namespace {
+
+// Which of the editor's parts show the mark of where the keys go in a picture of the screen
+// (the editor's window at x, y): the dotted frame of the menu or the button, the ring of a
+// field, both drawn in the style's blue. The names of the marked parts, blank-separated.
+std::string MarkedParts(juce::Image const& shot, int x, int y)
+{
+    struct Part
+    {
+        char const* name;
+        juce::Rectangle<int> area; // in the editor's window, the mark included
+    };
+    std::vector<Part> parts = {{"Options", {1, 1, 124, 28}}, {"Apply", {138, 1, 61, 26}}};
+    // The fields lie at 60, 35 + 30 n, 130 by 15.
+    for (char const* field : {"X-Pos", "Y-Pos", "Width", "Height"})
+        parts.push_back({field, {58, 33 + kFieldStep * static_cast<int>(parts.size() - 2), 134, 19}});
+    std::string marked;
+    for (Part const& part : parts) {
+        int blue = 0;
+        for (int py = part.area.getY(); py < part.area.getBottom(); ++py)
+            for (int px = part.area.getX(); px < part.area.getRight(); ++px) {
+                juce::Colour const c = shot.getPixelAt(x + px, y + py);
+                blue += c.getBlue() >= 150 && c.getBlue() - c.getRed() >= 100 ? 1 : 0;
+            }
+        if (blue > 40)
+            marked += (marked.empty() ? "" : " ") + std::string(part.name);
+    }
+    return marked;
+}
+
+} // namespace
+
+TEST_F(EditorScreen, TabMovesTheKeysAndTheirMarkTogetherThroughTheFieldsInOrder)
+{
+    if (access("/usr/bin/xwd", X_OK) != 0)
+        GTEST_SKIP() << "xwd is not installed";
+    ASSERT_TRUE(start()) << said();
+    user->Focus(main.window);
+    ASSERT_TRUE(altF3(true)) << said();
+    int x = 0, y = 0;
+    editorPlace(x, y);
+    user->Click(other.x + 60, other.y + 50);
+    ASSERT_TRUE(waitFor("fields 40|30|100|60\n")) << said();
+    user->Click(x + kFieldX, y + kFieldY);
+    user->Key(XK_1);
+    ASSERT_TRUE(waitFor("fields 401|30|100|60\n")) << said();
+
+    // Each step: Tab (Shift+Tab when backwards), then End and a digit typed where the keys
+    // went, unless they went to the menu or the button.
+    struct Step
+    {
+        bool backwards;
+        KeySym digit; // 0: none
+        char const* fields;
+        char const* marked;
+    };
+    Step const steps[] = {
+        {false, XK_2, "401|302|100|60", "Y-Pos"},
+        {false, XK_3, "401|302|1003|60", "Width"},
+        {false, XK_4, "401|302|1003|604", "Height"},
+        {false, 0, nullptr, "Options"},
+        {false, 0, nullptr, "Apply"},
+        {false, XK_5, "4015|302|1003|604", "X-Pos"},
+        {true, 0, nullptr, "Apply"},
+        {true, 0, nullptr, "Options"},
+        {true, XK_6, "4015|302|1003|6046", "Height"},
+    };
+    for (Step const& step : steps) {
+        SCOPED_TRACE(std::string(step.backwards ? "Shift+Tab to " : "Tab to ") + step.marked);
+        user->Key(XK_Tab, step.backwards);
+        if (step.digit != 0) {
+            user->Key(XK_End);
+            user->Key(step.digit);
+            EXPECT_TRUE(waitFor(std::string("fields ") + step.fields + "\n")) << said();
+        }
+        // Drawn on the toolkit's schedule.
+        std::string marked;
+        for (auto const until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+             marked != step.marked && std::chrono::steady_clock::now() < until;)
+            marked = MarkedParts(screen("dialogs_editor_tab"), x, y);
+        EXPECT_EQ(step.marked, marked);
+    }
+
+    EXPECT_EQ(0, end());
+}
+
+// The colour dialog a click on a swatch opens is one of the framework's dialogs: it carries
+// its title wherever the desktop reads one and asks to stay above the main window; it draws
+// its own title bar and close box (<build>/test-images/dialogs_colour_dialog.png, no window
+// manager here); Escape, its close box and a window manager's close request each cancel a
+// colour picked in it, and Return chooses it.
+TEST_F(EditorScreen, TheColourDialogIsAFrameworkDialogThatEscapeAndItsCloseBoxCancel)
+{
+    if (access("/usr/bin/xwd", X_OK) != 0)
+        GTEST_SKIP() << "xwd is not installed";
+    user->PrepareCloseRequests();
+    ASSERT_TRUE(start()) << said();
+    ASSERT_TRUE(waitFor("swatch 336699\n")) << said();
+    // Opens the dialog and picks another colour in it.
+    auto const open = [&] {
+        user->Click(other.x + 210, other.y + 50);
+        XUser::Found const dialog = user->WaitForWindow("Colour", kWaitMs);
+        if (dialog.window != 0)
+            user->Click(dialog.x + 60, dialog.y + 90);
+        return dialog;
+    };
+
+    XUser::Found const dialog = open();
+    ASSERT_NE(0u, dialog.window) << said();
+    EXPECT_EQ("Colour", user->TextProperty(dialog.window, "_NET_WM_NAME"));
+    EXPECT_EQ("Colour", user->TextProperty(dialog.window, "_NET_WM_ICON_NAME"));
+    EXPECT_EQ(main.window, user->TransientFor(dialog.window));
+    screen("dialogs_colour_dialog");
+
+    struct Case
+    {
+        char const* what;
+        std::function<void(XUser::Found const&)> close;
+    } const cases[] = {
+        {"Escape", [&](XUser::Found const&) { user->Key(XK_Escape); }},
+        {"its close box", [&](XUser::Found const& d) { user->Click(d.x + d.width - 12, d.y + 12); }},
+        {"a window manager's close request", [&](XUser::Found const& d) { user->RequestClose(d.window); }},
+    };
+    bool opened = true;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        XUser::Found const shown = opened ? dialog : open();
+        opened = false;
+        ASSERT_NE(0u, shown.window) << said();
+        c.close(shown);
+        EXPECT_TRUE(user->WaitUntilGone("Colour", kWaitMs)) << said();
+    }
+    // None of them chose: the program said nothing of the swatch by the time it has shown
+    // and put away the editor, which it does after what the dialogs did.
+    user->Focus(main.window);
+    ASSERT_TRUE(altF3(true)) << said();
+    ASSERT_TRUE(altF3(false)) << said();
+    EXPECT_EQ(std::string::npos, said().find("swatch ", said().find("swatch ") + 1)) << said();
+
+    // Return chooses: the first change the swatch shows.
+    ASSERT_NE(0u, open().window) << said();
+    user->Key(XK_Return);
+    EXPECT_TRUE(user->WaitUntilGone("Colour", kWaitMs)) << said();
+    size_t const before = said().find("swatch ") + 1;
+    EXPECT_TRUE(waitFor("swatch ", before)) << said();
+
+    EXPECT_EQ(0, end());
 }

@@ -122,6 +122,52 @@ TEST_F(PanelScreen, APropertiesEditorOpenedAndPutAwayEndsCleanlyWithThePanel)
     EXPECT_EQ(std::string::npos, output.find("JUCE Assertion")) << output;
 }
 
+// Without a window manager nobody hands the keyboard on when the properties editor goes:
+// the panel takes it back, and its keys work at once, with the mouse resting off the window
+// (where the display would otherwise send keys that have no window).
+TEST_F(PanelScreen, KeysWorkInThePanelAgainOnceThePropertiesEditorGoes)
+{
+    start();
+    ShownWindowFinder::Place const place = waitForWindow();
+    ASSERT_TRUE(place.found) << panel().Output();
+    user->MovePointer(place.x + place.width + 20, place.y + place.height + 20);
+    std::string const logPath = folder / "data/ORVPanel/log.txt";
+    // The keysyms of Tab, Escape and the up and down arrows.
+    unsigned long const tab = 0xff09, escape = 0xff1b, up = 0xff52, down = 0xff54;
+    struct Case
+    {
+        char const* what;
+        bool altF3; // puts the editor away with Alt+F3 rather than Escape
+        std::vector<unsigned long> keys;
+        char const* logged;
+    } const cases[] = {
+        // Tab goes round the close and minimise buttons to the chosen clock source.
+        {"Escape, then Tab to the radio and down", false, {tab, tab, tab, down},
+         "Clock source External sent to 2 cards"},
+        {"Alt+F3, then up", true, {up}, "Clock source Internal sent to 2 cards"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(user->Focus(kPanelWindowName));
+        user->PressAltF3();
+        ASSERT_TRUE(user->WaitFor("Properties", kPanelWaitMs).found) << panel().Output();
+        if (c.altF3)
+            user->PressAltF3();
+        else
+            user->PressKey(escape);
+        ASSERT_TRUE(user->WaitUntilGone("Properties", kPanelWaitMs)) << panel().Output();
+        size_t const before = TempFolder::Read(logPath).size();
+        for (unsigned long key : c.keys)
+            user->PressKey(key);
+        auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPanelWaitMs);
+        while (TempFolder::Read(logPath).find(c.logged, before) == std::string::npos &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_NE(std::string::npos, TempFolder::Read(logPath).find(c.logged, before)) << TempFolder::Read(logPath);
+    }
+    EXPECT_EQ(0, stop());
+}
+
 TEST_F(PanelScreen, WindowComesBackAtItsKeptPlaceOrOntoTheScreen)
 {
     struct Case

@@ -147,6 +147,16 @@ void ShownWindowFinder::PressEscape()
     m_User->Key(XK_Escape);
 }
 
+void ShownWindowFinder::PressKey(unsigned long keysym, bool shift)
+{
+    m_User->Key(keysym, shift);
+}
+
+void ShownWindowFinder::MovePointer(int x, int y)
+{
+    m_User->Point(x, y);
+}
+
 void ShownWindowFinder::PrepareCloseRequests()
 {
     m_User->PrepareCloseRequests();

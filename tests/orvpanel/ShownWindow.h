@@ -40,6 +40,10 @@ public:
     // Presses Alt+F3, or Escape, through X to the window that has the keyboard.
     void PressAltF3();
     void PressEscape();
+    // Presses and lets go of the key (an X keysym), with Shift held when asked.
+    void PressKey(unsigned long keysym, bool shift = false);
+    // Moves the pointer to that point of the screen, as the user's mouse does.
+    void MovePointer(int x, int y);
     // Makes the window manager's close-request atoms (before a program starts), then asks
     // the window of that title to close as a window manager's close box does.
     void PrepareCloseRequests();

@@ -156,6 +156,42 @@ public:
         sync_(display_, False);
     }
 
+    // A text property of `window` as the server holds it (WM_NAME, _NET_WM_NAME, ...);
+    // empty when it has none.
+    std::string TextProperty(Window window, const std::string& name)
+    {
+        std::string text;
+        QuietErrors quiet(*this);
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        if (getProperty_(display_, window, internAtom_(display_, name.c_str(), False), 0, 1024, False,
+                         AnyPropertyType, &type, &format, &count, &remaining, &data) == Success &&
+            data != nullptr && format == 8)
+            text.assign(reinterpret_cast<const char*>(data), count);
+        if (data)
+            free_(data);
+        return text;
+    }
+    // The window `window` asks to be kept above (WM_TRANSIENT_FOR); 0 when none.
+    Window TransientFor(Window window)
+    {
+        QuietErrors quiet(*this);
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        Window owner = 0;
+        if (getProperty_(display_, window, internAtom_(display_, "WM_TRANSIENT_FOR", False), 0, 1, False,
+                         AnyPropertyType, &type, &format, &count, &remaining, &data) == Success &&
+            data != nullptr && format == 32 && count == 1)
+            owner = *reinterpret_cast<const Window*>(data);
+        if (data)
+            free_(data);
+        return owner;
+    }
+
     // Gives `window` the keyboard and waits (at most `ms`) until the server reports the
     // focus in it; false when it never gets there. Keys typed afterwards reach the program
     // after the focus change, in the order the server sent them.
@@ -319,6 +355,7 @@ private:
                Get(x11_, "XMapRaised", mapRaised_) && Get(x11_, "XMoveWindow", moveWindow_) &&
                Get(x11_, "XSetSelectionOwner", setSelectionOwner_) && Get(x11_, "XSendEvent", sendEvent_) &&
                Get(x11_, "XSetErrorHandler", setErrorHandler_) && Get(x11_, "XGetImage", getImage_) &&
+               Get(x11_, "XGetWindowProperty", getProperty_) &&
                Get(xtst_, "XTestFakeKeyEvent", fakeKey_) && Get(xtst_, "XTestFakeButtonEvent", fakeButton_) &&
                Get(xtst_, "XTestFakeMotionEvent", fakeMotion_);
     }
@@ -398,6 +435,8 @@ private:
     Status (*sendEvent_)(Display*, Window, Bool, long, XEvent*) = nullptr;
     XErrorHandler (*setErrorHandler_)(XErrorHandler) = nullptr;
     XImage* (*getImage_)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int) = nullptr;
+    int (*getProperty_)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*, unsigned long*, unsigned long*,
+                        unsigned char**) = nullptr;
     KeyCode (*keysymToKeycode_)(Display*, KeySym) = nullptr;
     int (*fakeKey_)(Display*, unsigned, Bool, unsigned long) = nullptr;
     int (*fakeButton_)(Display*, unsigned, Bool, unsigned long) = nullptr;

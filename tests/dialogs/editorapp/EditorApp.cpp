@@ -1,12 +1,15 @@
 // A framework program for the properties editor's screen tests: a main window built from
-// the tracks description (a text field and a list) and a second window with one view, on a
-// real X display, driven by the test as a user does (Alt+F3, clicks, typing). It says on
-// standard output what a user would see change:
+// the tracks description (a text field and a list) and a second window with one view and a
+// colour swatch (whose click opens the colour dialog), on a real X display, driven by the
+// test as a user does (Alt+F3, clicks, typing). It says on standard output what a user would
+// see change:
 //   ready                                       once both windows are up
 //   main <visible>                              the main window shown (1) or hidden (0)
 //   editor <visible> <left> <top>               the properties editor, where it stands
 //   active <label> <name> <x> <y> <w> <h>       the view being edited and its frame
 //   field <text>                                the editor's first field (X-Pos)
+//   fields <text>|<text>|...                    every field of the editor, top to bottom
+//   swatch <rrggbb>                             the colour swatch's colour
 // and ends when it is ended (SIGTERM). Arguments: the root folder; "popup" to make the main
 // window a plain popup window rather than a main window.
 
@@ -17,6 +20,7 @@
 #include <memory>
 #include <string>
 
+#include "gui/controls/XColorPicker.h"
 #include "gui/controls/XControlsModule.h"
 #include "gui/dialogs/XDialogsModule.h"
 #include "gui/dialogs/XViewPropertiesDialog.h"
@@ -81,6 +85,10 @@ public:
         m_Knob->SetName("knob");
         m_Knob->SetTemplateBackColor(XRGB(60, 110, 170, 255));
         m_Other->AddChild(m_Knob.get());
+        m_Swatch = std::make_unique<XColorPicker>();
+        m_Swatch->SetFrame(XRect(180, 30, 240, 70));
+        m_Swatch->SetValue(0x996633u); // shown as 336699
+        m_Other->AddChild(m_Swatch.get());
         m_Other->Show();
 
         AddTimer(this, kWatchTimer, kWatchEveryMs, false);
@@ -100,10 +108,17 @@ public:
         if (editor != nullptr) {
             juce::Point<int> const at = editor->getScreenPosition();
             report(line("editor %d %d %d", editor->isVisible() ? 1 : 0, at.x, at.y), m_Shown[1]);
-            if (!editor->GetAttributeEditors().IsEmpty())
+            if (!editor->GetAttributeEditors().IsEmpty()) {
                 report("field " + editor->GetAttributeEditors().GetItem(0)->editor->getText().toStdString(),
                        m_Shown[2]);
+                std::string texts;
+                for (XViewPropertiesDialog::AttributeEditorPair const* pair : editor->GetAttributeEditors())
+                    texts += (texts.empty() ? "" : "|") + pair->editor->getText().toStdString();
+                report("fields " + texts, m_Shown[4]);
+            }
         }
+        XRGB const swatch = m_Swatch->GetTemplateForeColor();
+        report(line("swatch %02x%02x%02x", swatch.r, swatch.g, swatch.b), m_Shown[5]);
         if (XQView* view = XViewPropertiesDialog::getActiveView()) {
             juce::Rectangle<int> const b = view->getBounds();
             report(line("active %s %s %d %d %d %d", label(view->GetLabel().CStr()).c_str(),
@@ -124,6 +139,8 @@ public:
         }
         m_Other->RemoveChild(m_Knob.get());
         m_Knob.reset();
+        m_Other->RemoveChild(m_Swatch.get());
+        m_Swatch.reset();
         m_Other.reset();
         m_Main.reset();
         XGuiApp::shutdown();
@@ -162,8 +179,9 @@ private:
     std::unique_ptr<XQPopupWindow> m_Main;
     std::unique_ptr<XQPopupWindow> m_Other;
     std::unique_ptr<XQView> m_Knob;
+    std::unique_ptr<XColorPicker> m_Swatch;
     bool m_Ready = false;
-    std::string m_Shown[4];
+    std::string m_Shown[6];
 };
 
 } // namespace
