@@ -477,6 +477,37 @@ TEST_F(WindowEndpointTest, GarbageAndSilentClientsDoNotStopTheDoor)
     EXPECT_EQ(reply, 1u);
 }
 
+// Clients that connect and say nothing, eight of them and then more than the
+// door waits on at once: a request made behind them is answered within the one bounded
+// wait that Send allows, which it would not be if any of them held the door.
+TEST_F(WindowEndpointTest, SilentClientsDoNotHoldARequestMadeBehindThem)
+{
+    auto door = WindowEndpoint::Publish(m_folder, "Panel", [](const WindowEndpoint::Request&) { return 1u; });
+    ASSERT_NE(door, nullptr);
+    std::string path = WindowEndpoint::PathFor(m_folder, "Panel");
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, path.c_str());
+    for (int silent : {8, 40}) {
+        SCOPED_TRACE(silent);
+        std::vector<int> fds;
+        for (int i = 0; i < silent; ++i) {
+            // Not waiting when the door's backlog is full: a client left out says nothing either.
+            int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            ASSERT_GE(fd, 0);
+            connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+            fds.push_back(fd);
+        }
+        for (int round = 0; round < 3; ++round) {
+            uint32_t reply = 0;
+            EXPECT_TRUE(WindowEndpoint::Send(path, {WindowEndpoint::kPing, 0, 0}, &reply)) << "round " << round;
+            EXPECT_EQ(reply, 1u);
+        }
+        for (int fd : fds)
+            close(fd);
+    }
+}
+
 // A record that is not exactly one request: its first words would make a request the
 // sender never sent (a quit hidden in the low word of a longer record), so it gets no
 // answer and reaches nothing.
