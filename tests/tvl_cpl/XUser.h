@@ -10,6 +10,7 @@
 #include <dlfcn.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -252,6 +253,23 @@ public:
         sync_(display_, False);
     }
 
+    // The colours (0xRRGGBB) of a part of the screen, row by row, as the user sees them
+    // now; empty when the part lies off the screen.
+    std::vector<uint32_t> Pixels(int x, int y, int width, int height)
+    {
+        std::vector<uint32_t> colours;
+        QuietErrors quiet(*this);
+        XImage* image = getImage_(display_, defaultRoot_(display_), x, y, static_cast<unsigned>(width),
+                                  static_cast<unsigned>(height), ~0ul, ZPixmap);
+        if (!image)
+            return colours;
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column)
+                colours.push_back(static_cast<uint32_t>(image->f.get_pixel(image, column, row) & 0xFFFFFFu));
+        image->f.destroy_image(image);
+        return colours;
+    }
+
     // Moves a top-level window, as a window manager does when the user drags it.
     void Move(Window window, int x, int y)
     {
@@ -301,7 +319,7 @@ private:
                Get(x11_, "XCreateSimpleWindow", createSimpleWindow_) && Get(x11_, "XInternAtom", internAtom_) &&
                Get(x11_, "XMapRaised", mapRaised_) && Get(x11_, "XMoveWindow", moveWindow_) &&
                Get(x11_, "XSetSelectionOwner", setSelectionOwner_) && Get(x11_, "XSendEvent", sendEvent_) &&
-               Get(x11_, "XSetErrorHandler", setErrorHandler_) &&
+               Get(x11_, "XSetErrorHandler", setErrorHandler_) && Get(x11_, "XGetImage", getImage_) &&
                Get(xtst_, "XTestFakeKeyEvent", fakeKey_) && Get(xtst_, "XTestFakeButtonEvent", fakeButton_) &&
                Get(xtst_, "XTestFakeMotionEvent", fakeMotion_);
     }
@@ -380,6 +398,7 @@ private:
     int (*setSelectionOwner_)(Display*, Atom, Window, Time) = nullptr;
     Status (*sendEvent_)(Display*, Window, Bool, long, XEvent*) = nullptr;
     XErrorHandler (*setErrorHandler_)(XErrorHandler) = nullptr;
+    XImage* (*getImage_)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int) = nullptr;
     KeyCode (*keysymToKeycode_)(Display*, KeySym) = nullptr;
     int (*fakeKey_)(Display*, unsigned, Bool, unsigned long) = nullptr;
     int (*fakeButton_)(Display*, unsigned, Bool, unsigned long) = nullptr;
