@@ -26,7 +26,21 @@
 
 namespace {
 
-using PanelStart = PanelProgram;
+class PanelStart : public PanelProgram
+{
+protected:
+    // A second start made while the running panel's window, at place, is covered: it says
+    // so, ends with 0, and the window comes above the cover.
+    void expectSecondStartBringsItForward(ShownWindowFinder::Place const& place)
+    {
+        user->Cover(place.x - 10, place.y - 10, place.width + 20, place.height + 20);
+        ChildProcess second(ORV_PANEL_PROGRAM, {}, panelEnvironment(), folder / "second.txt");
+        ASSERT_TRUE(second.Wait(kPanelWaitMs)) << second.Output();
+        EXPECT_EQ(0, second.ExitCode()) << second.Output();
+        EXPECT_NE(std::string::npos, second.Output().find("ORVPanel is already running")) << second.Output();
+        EXPECT_TRUE(user->WaitUntilAboveCover(kPanelWindowName, kPanelWaitMs)) << "not brought forward";
+    }
+};
 
 std::set<std::string> filesBelow(std::string const& folder)
 {
@@ -126,12 +140,7 @@ TEST_F(PanelStart, SecondStartBringsTheRunningPanelForwardAndEnds)
     std::string const logBefore = TempFolder::Read(logPath);
     ASSERT_FALSE(logBefore.empty());
 
-    user->Cover(place.x - 10, place.y - 10, place.width + 20, place.height + 20);
-    ChildProcess second(ORV_PANEL_PROGRAM, {}, panelEnvironment(), folder / "second.txt");
-    ASSERT_TRUE(second.Wait(kPanelWaitMs)) << second.Output();
-    EXPECT_EQ(0, second.ExitCode()) << second.Output();
-    EXPECT_NE(std::string::npos, second.Output().find("ORVPanel is already running")) << second.Output();
-    EXPECT_TRUE(user->WaitUntilAboveCover(kPanelWindowName, kPanelWaitMs)) << "not brought forward";
+    expectSecondStartBringsItForward(place);
 
     std::string const logAfter = TempFolder::Read(logPath);
     EXPECT_EQ(0u, logAfter.find(logBefore)) << "the first panel's log was started afresh";
@@ -169,12 +178,7 @@ TEST_F(PanelStart, SilentClientsAtTheDoorDoNotKeepASecondStartOut)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 
-    user->Cover(place.x - 10, place.y - 10, place.width + 20, place.height + 20);
-    ChildProcess second(ORV_PANEL_PROGRAM, {}, panelEnvironment(), folder / "second.txt");
-    ASSERT_TRUE(second.Wait(kPanelWaitMs)) << second.Output();
-    EXPECT_EQ(0, second.ExitCode()) << second.Output();
-    EXPECT_NE(std::string::npos, second.Output().find("ORVPanel is already running")) << second.Output();
-    EXPECT_TRUE(user->WaitUntilAboveCover(kPanelWindowName, kPanelWaitMs)) << "not brought forward";
+    expectSecondStartBringsItForward(place);
     for (int fd : silent)
         close(fd);
     EXPECT_EQ(0, stop());

@@ -14,11 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "tests/runtime/FileTestFolder.h"
-#include "tests/tvl_cpl/ChildProcess.h"
-#include "tests/tvl_cpl/VirtualDisplay.h"
-#include "tests/tvl_cpl/XUser.h"
-#include "tests/views/ProgramRoot.h"
+#include "tests/views/ProgramOnDisplay.h"
 
 namespace {
 
@@ -43,48 +39,34 @@ int64_t msUntilColour(XUser& user, int x, int y, uint32_t colour, int ms)
 
 } // namespace
 
-TEST(SlowTimer, ClickAndKeyReachTheWindowAtOnceThoughATimerIsAlwaysDue)
+using SlowTimer = ProgramOnDisplay;
+
+TEST_F(SlowTimer, ClickAndKeyReachTheWindowAtOnceThoughATimerIsAlwaysDue)
 {
-    if (!VirtualDisplay::Available())
-        GTEST_SKIP() << "Xvfb is not installed";
-    VirtualDisplay display;
-    ASSERT_FALSE(display.Name().empty());
-    XUser user(display.Name());
-    if (!user.Usable())
-        GTEST_SKIP() << "libX11 or libXtst is missing";
-
-    TempFolder folder;
-    std::string const program(ORV_SLOW_TIMER_APP);
-    std::string const root = MakeProgramRoot(folder, program);
-    ASSERT_FALSE(root.empty());
-    std::string const output = folder / "output.txt";
-    ChildProcess app(program, {root},
-                     {"DISPLAY=" + display.Name(), "XDG_DATA_HOME=" + (folder / "data"),
-                      "XDG_CONFIG_HOME=" + (folder / "config")},
-                     output);
-    ASSERT_TRUE(app.Started());
-    ASSERT_TRUE(app.WaitForOutput("ready", 20000)) << TempFolder::Read(output);
-    XUser::Found const window = user.WaitForWindow("Slow timer window", 20000);
+    std::string const output = this->output();
+    ASSERT_NE(nullptr, start(ORV_SLOW_TIMER_APP));
+    ASSERT_TRUE(app->WaitForOutput("ready", 20000)) << TempFolder::Read(output);
+    XUser::Found const window = user->WaitForWindow("Slow timer window", 20000);
     ASSERT_NE(0u, window.window);
-    ASSERT_TRUE(user.Focus(window.window));
+    ASSERT_TRUE(user->Focus(window.window));
     int const x = window.x + 100, y = window.y + 75;
-    ASSERT_GE(msUntilColour(user, x, y, 0x808080, 20000), 0) << "the window was never drawn";
+    ASSERT_GE(msUntilColour(*user, x, y, 0x808080, 20000), 0) << "the window was never drawn";
 
-    user.Click(x, y);
-    int64_t const clickMs = msUntilColour(user, x, y, kGreen, 20000);
+    user->Click(x, y);
+    int64_t const clickMs = msUntilColour(*user, x, y, kGreen, 20000);
     EXPECT_GE(clickMs, 0) << "the click never showed";
     EXPECT_LT(clickMs, 500) << "ms from the click to the screen";
     RecordProperty("click_to_screen_ms", static_cast<int>(clickMs));
 
-    user.Key(XK_space);
-    int64_t const keyMs = msUntilColour(user, x, y, kBlue, 20000);
+    user->Key(XK_space);
+    int64_t const keyMs = msUntilColour(*user, x, y, kBlue, 20000);
     EXPECT_GE(keyMs, 0) << "the key never showed";
     EXPECT_LT(keyMs, 500) << "ms from the key to the screen";
     RecordProperty("key_to_screen_ms", static_cast<int>(keyMs));
 
-    kill(app.Pid(), SIGTERM);
-    ASSERT_TRUE(app.Wait(20000)) << TempFolder::Read(output);
-    EXPECT_EQ(0, app.ExitCode()) << TempFolder::Read(output);
+    kill(app->Pid(), SIGTERM);
+    ASSERT_TRUE(app->Wait(20000)) << TempFolder::Read(output);
+    EXPECT_EQ(0, app->ExitCode()) << TempFolder::Read(output);
     // The slow handler ran all along, before, between and after the click and the key.
     std::string const said = TempFolder::Read(output);
     size_t const at = said.find("pulses: ");
