@@ -297,11 +297,20 @@ uint64_t XGuiHost::CountWakeRequests() const
 
 bool XGuiHost::Step(bool mayWait)
 {
-    XWakeForQueuedEvents();
-    bool const dispatched = juce::dispatchNextMessageOnSystemQueue(!mayWait);
-    if (dispatched)
-        IdleStep();
-    return dispatched;
+    // The display's events first, whatever else is due: a turn that took them waits for
+    // nothing more.
+    bool dispatched = XDispatchQueuedEvents();
+    if (juce::dispatchNextMessageOnSystemQueue(dispatched || !mayWait))
+        dispatched = true;
+    if (!dispatched)
+        return false;
+    // What the events changed shows before the looper's timed work, which may be long.
+    if (sCalmDrawing) {
+        drawPendingNow();
+        XFlushToServer();
+    }
+    IdleStep();
+    return true;
 }
 
 void XGuiHost::Run()
@@ -360,8 +369,8 @@ bool XGuiModalStep()
     if (XGuiHost* host = XGuiHost::Current()) {
         host->Step(true);
     } else {
-        XWakeForQueuedEvents();
-        if (juce::dispatchNextMessageOnSystemQueue(false))
+        bool const taken = XDispatchQueuedEvents();
+        if (juce::dispatchNextMessageOnSystemQueue(taken) || taken)
             if (XGuiApp* app = XGuiApp::Instance())
                 app->idleMessageLoop();
     }

@@ -4,6 +4,7 @@
 #include "gui/views/XGuiLoop.h"
 
 #include <X11/extensions/shape.h>
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
 
 #include <cstring>
 #include <vector>
@@ -184,35 +185,21 @@ uintptr_t XGetTransientFor(juce::Component& window)
     return owner;
 }
 
-void XWakeForQueuedEvents()
+bool XDispatchQueuedEvents()
 {
     ::Display* display = openDisplay();
     if (display == nullptr)
-        return;
-    juce::XWindowSystemUtilities::ScopedXLock lock;
-    if (XEventsQueued(display, QueuedAlready) == 0)
-        return;
-    ::Window target = 0;
-    for (int i = 0; i < juce::ComponentPeer::getNumPeers() && target == 0; ++i)
-        if (juce::ComponentPeer* peer = juce::ComponentPeer::getPeer(i))
-            target = reinterpret_cast<::Window>(peer->getNativeHandle());
-    if (target == 0)
-        return;
-    // A message type the toolkit does not know: it reads the event and passes over it.
-    static ::Display* s_AtomDisplay = nullptr;
-    static Atom s_Wake = None;
-    if (s_AtomDisplay != display) {
-        s_Wake = XInternAtom(display, "_ORV_WAKE", False);
-        s_AtomDisplay = display;
+        return false;
+    {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        // Reads what the connection holds without waiting; counts what was read before.
+        if (XEventsQueued(display, QueuedAfterReading) == 0)
+            return false;
     }
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = target;
-    event.xclient.message_type = s_Wake;
-    event.xclient.format = 32;
-    // No event mask: the server hands it to the window's own client, this program.
-    XSendEvent(display, target, False, NoEventMask, &event);
-    XFlush(display);
+    // The toolkit's own handler of the connection, as its loop calls it when the connection
+    // can be read: it takes every event queued, one after another.
+    juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(ConnectionNumber(display));
+    return true;
 }
 
 void XSetWindowTitle(juce::Component& window, juce::String const& title)

@@ -74,12 +74,13 @@ bool XWindowsBlend();
 // window, which can then be drawn opaque. False where the display cannot shape windows.
 bool XShapeToPicture(juce::Component& window, juce::Image const& picture, int left, int top);
 
-// The toolkit takes events from the display only when its connection has something to read.
-// Some of its own calls (a window's destruction among them) wait for the server and read
-// every event that arrived meanwhile: those events then wait in the connection's queue,
-// unseen, until the server sends something else. Windows uncovered by a closed dialog kept
-// its picture until the next click. When such events wait, this sends one event of no
-// meaning to one of the program's windows, so that the toolkit's loop wakes and takes them
-// all. Nothing without a display or when none wait. The framework's loops call it before
-// they wait.
-void XWakeForQueuedEvents();
+// The toolkit takes events from the display only when its loop sees the connection ready
+// to read. Every flush of the connection (the framework flushes after each drawing) and
+// every call that waits for the server reads all events that arrived meanwhile into the
+// connection's queue, where the loop no longer sees them: they waited there until the
+// server happened to send something more just before the loop looked. With a timer always
+// due, the loop never waits for the connection and clicks and keys waited for seconds. This
+// reads what the connection holds and, when any event is queued, has the toolkit take them
+// all now; true when it did. Nothing without a display. The framework's loops call it at
+// every turn, before they dispatch or wait.
+bool XDispatchQueuedEvents();

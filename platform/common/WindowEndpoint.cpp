@@ -1,9 +1,12 @@
 #include "platform/common/WindowEndpoint.h"
 
 #include <cerrno>
+#include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -16,6 +19,8 @@ namespace {
 
 constexpr uint32_t kMagic = 0x4F525732;  // "ORW2"
 constexpr int kIoTimeoutMs = 2000;
+// Clients the door waits on at once for their request.
+constexpr size_t kMostClients = 32;
 
 // The wire form: one record of 16 bytes, host order (both ends run on this machine).
 struct WireRequest {
@@ -210,29 +215,67 @@ WindowEndpoint::~WindowEndpoint()
 
 void WindowEndpoint::Listen()
 {
+    // Every client is served as soon as its request is in, whatever the others do: one that
+    // connects and says nothing is dropped after kIoTimeoutMs without keeping anyone waiting.
+    struct Client {
+        int fd;
+        std::chrono::steady_clock::time_point until;
+    };
+    std::vector<Client> clients;
+    std::vector<pollfd> fds;
+    const auto drop = [&clients](size_t i) {
+        close(clients[i].fd);
+        clients.erase(clients.begin() + static_cast<std::ptrdiff_t>(i));
+    };
     for (;;) {
-        pollfd fds[2] = {{impl_->listenFd, POLLIN, 0}, {impl_->stopPipe[0], POLLIN, 0}};
-        int ready = poll(fds, 2, -1);
-        if (ready < 0) {
+        const auto now = std::chrono::steady_clock::now();
+        for (size_t i = clients.size(); i-- > 0;)
+            if (clients[i].until <= now)
+                drop(i);
+        int timeout = -1;
+        for (const Client& c : clients) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(c.until - now).count() + 1;
+            if (timeout < 0 || left < timeout)
+                timeout = static_cast<int>(left);
+        }
+        fds.assign({{impl_->listenFd, POLLIN, 0}, {impl_->stopPipe[0], POLLIN, 0}});
+        for (const Client& c : clients)
+            fds.push_back({c.fd, POLLIN, 0});
+        if (poll(fds.data(), static_cast<nfds_t>(fds.size()), timeout) < 0) {
             if (errno == EINTR)
                 continue;
-            return;
+            break;
         }
         if (fds[1].revents != 0)
-            return;
+            break;
+        // Clients first, by their place in the poll set, before new ones shift it.
+        for (size_t i = clients.size(); i-- > 0;) {
+            if (fds[i + 2].revents == 0)
+                continue;
+            WireRequest wire{};
+            if (ReceiveRecord(clients[i].fd, &wire, sizeof wire) && wire.magic == kMagic) {
+                Request request{wire.op, wire.message, wire.wParam};
+                WireReply reply{kMagic, impl_->handler(request)};
+                SendRecord(clients[i].fd, &reply, sizeof reply);
+            }
+            drop(i);
+        }
         if ((fds[0].revents & POLLIN) == 0)
             continue;
-        int client = accept4(impl_->listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        int client = accept4(impl_->listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (client < 0)
             continue;
-        WireRequest wire{};
-        if (PeerIsThisUser(client) && ReceiveRecord(client, &wire, sizeof wire) && wire.magic == kMagic) {
-            Request request{wire.op, wire.message, wire.wParam};
-            WireReply reply{kMagic, impl_->handler(request)};
-            SendRecord(client, &reply, sizeof reply);
+        if (!PeerIsThisUser(client)) {
+            close(client);
+            continue;
         }
-        close(client);
+        // A crowd of silent clients makes room for the newest, which may be a real one.
+        if (clients.size() >= kMostClients)
+            drop(0);
+        clients.push_back({client, std::chrono::steady_clock::now() + std::chrono::milliseconds(kIoTimeoutMs)});
     }
+    for (const Client& c : clients)
+        close(c.fd);
 }
 
 bool WindowEndpoint::Send(const std::string& path, const Request& request, uint32_t* reply)

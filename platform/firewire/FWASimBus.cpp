@@ -15,6 +15,7 @@
 namespace {
 
 constexpr size_t kMaxNameLength = kFWANameSize - 1;
+constexpr uint32_t kMaxNameDelayMs = 10000;
 
 }  // namespace
 
@@ -159,6 +160,9 @@ bool FWASimBus::ParseConfig(const std::string& text, std::vector<FWASimDevice>& 
         } else if (line.key == "response") {
             ok = ParseConfigNumber(line.value, number) && number <= 0x0F;
             device.responseCode = static_cast<uint8_t>(number);
+        } else if (line.key == "namedelay") {
+            ok = ParseConfigNumber(line.value, number) && number <= kMaxNameDelayMs;
+            device.nameDelay = std::chrono::milliseconds(number);
         } else {
             error = ConfigLineError(line, "unknown key \"" + line.key + "\"");
             return false;

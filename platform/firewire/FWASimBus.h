@@ -19,6 +19,8 @@
 //   vendor   = 0x1292          24-bit vendor id, default 0x1292
 //   response = 0x09            the AV/C response code it answers with, default 0x09
 //                              (ACCEPTED); 0x0A REJECTED, 0x08 NOT IMPLEMENTED
+//   namedelay = 177            milliseconds it takes to tell its name, default 0, at
+//                              most 10000
 //
 // A file with no "[device]" describes an empty bus; at most 128 devices.
 
@@ -37,7 +39,7 @@ struct FWASimDevice {
     uint32_t vendorId = kFWACardVendorId;
     uint8_t responseCode = kAVCResponseAccepted;
     // How long the device takes to tell its name, as a slow node reading its configuration
-    // ROM out quadlet by quadlet does (set by hand, not by the file).
+    // ROM out quadlet by quadlet does.
     std::chrono::milliseconds nameDelay{0};
 };
 

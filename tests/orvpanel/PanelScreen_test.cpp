@@ -9,11 +9,13 @@
 #include "foundation/XLog.h"
 #include "gui/views/XImage.h"
 #include "gui/views/XResourceMgr.h"
+#include "runtime/XSettings.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -68,6 +70,30 @@ juce::Image screenShowing(std::string const& display, juce::Image const& picture
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     } while (std::chrono::steady_clock::now() < until);
     return screen;
+}
+
+// Milliseconds from now until the picture's opaque part shows at (x, y) of the screen, read
+// straight from the server; -1 when it does not within ms.
+int64_t msUntilShown(ShownWindowFinder& user, juce::Image const& picture, int x, int y, int ms)
+{
+    auto const from = std::chrono::steady_clock::now();
+    auto const until = from + std::chrono::milliseconds(ms);
+    juce::Image shown(juce::Image::RGB, picture.getWidth(), picture.getHeight(), false);
+    for (;;) {
+        std::vector<uint32_t> const colours = user.Pixels(x, y, picture.getWidth(), picture.getHeight());
+        auto const at = std::chrono::steady_clock::now();
+        if (colours.size() == static_cast<size_t>(picture.getWidth() * picture.getHeight())) {
+            for (int row = 0; row < picture.getHeight(); ++row)
+                for (int column = 0; column < picture.getWidth(); ++column)
+                    shown.setPixelAt(column, row,
+                                     juce::Colour(0xFF000000u | colours[static_cast<size_t>(row * picture.getWidth() + column)]));
+            if (PictureMismatches(shown, picture, 0, 0) == 0)
+                return std::chrono::duration_cast<std::chrono::milliseconds>(at - from).count();
+        }
+        if (at >= until)
+            return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 }
 
 } // namespace
@@ -306,6 +332,54 @@ TEST_F(PanelScreen, ClockSourceChosenEarlierShowsAndReachesTheCardsAtStart)
     XSettings settings;
     settings.BeginGroup("Prefs");
     settings.WriteEntryDouble("SyncMode", 0.0);
+}
+
+// Sixty devices that take 177 ms each to tell their name and a card behind them: the scan
+// takes eleven seconds. A click on a radio and a key typed meanwhile each show on the
+// screen at once, and the click is acted on then: the choice is kept before the scan ends.
+TEST_F(PanelScreen, ClickAndKeyShowAtOnceWhileSlowDevicesAreScanned)
+{
+    keepPlace(100, 80, 557 + 2 * kInset, 445 + 2 * kInset);
+    {
+        XSettings settings;
+        settings.BeginGroup("Prefs");
+        settings.WriteEntryDouble("SyncMode", 0.0);
+    }
+    std::string bus;
+    for (int i = 0; i < 60; ++i)
+        bus += "[device]\nname = FireWire Disk\nvendor = 0x00ABCD\nnamedelay = 177\n";
+    bus += "[device]\nname = V905 Last\nnamedelay = 177\n";
+    TempFolder::Write(folder / "slow.bus", bus);
+    ASSERT_TRUE(start({"ORV_FW_SIM_CONFIG=" + (folder / "slow.bus")})->Started());
+    ShownWindowFinder::Place const place = waitForWindow();
+    ASSERT_TRUE(place.found) << panel().Output();
+    ProgramPictures const picture;
+    juce::Image const lit = picture("btn_rad_lit.png");
+    int const left = place.x + kInset, top = place.y + kInset;
+    ASSERT_GE(msUntilShown(*user, lit, left + 228, top + 177, kPanelWaitMs), 0) << "Internal never showed chosen";
+    ASSERT_TRUE(user->Focus(kPanelWindowName));
+
+    user->Click(left + 228 + 5, top + 207 + 5);
+    int64_t const clickMs = msUntilShown(*user, lit, left + 228, top + 207, kPanelWaitMs);
+    EXPECT_GE(clickMs, 0) << "the click on External never showed";
+    EXPECT_LT(clickMs, 500) << "ms from the click on External to the screen";
+    RecordProperty("click_to_screen_ms", static_cast<int>(clickMs));
+    // Acted on: the settings file holds the choice already.
+    juce::PropertiesFile::Options options;
+    options.ignoreCaseOfKeyNames = true;
+    EXPECT_EQ(1.0, juce::PropertiesFile(juce::File(PanelSettingsFolder() + "/Velmoran/ORVPanel.prf"), options)
+                       .getDoubleValue("/Prefs/SyncMode"));
+
+    // The radio clicked has the keys; the up arrow chooses Internal again.
+    user->PressUp();
+    int64_t const keyMs = msUntilShown(*user, lit, left + 228, top + 177, kPanelWaitMs);
+    EXPECT_GE(keyMs, 0) << "the up arrow never showed";
+    EXPECT_LT(keyMs, 500) << "ms from the up arrow to the screen";
+    RecordProperty("key_to_screen_ms", static_cast<int>(keyMs));
+
+    std::string const logPath = folder / "data/ORVPanel/log.txt";
+    EXPECT_EQ(std::string::npos, TempFolder::Read(logPath).find("Clock source")) << "the scan ended before the user was done";
+    EXPECT_EQ(0, stop());
 }
 
 // The first command on a machine without a display: the script that runs the panel on a

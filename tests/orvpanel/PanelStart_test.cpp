@@ -8,18 +8,42 @@
 #include "tests/tvl_cpl/OutsideBytes.h"
 #include "tests/views/RawArchive.h"
 
+#include "platform/common/WindowEndpoint.h"
+
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <set>
+#include <system_error>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
-using PanelStart = PanelProgram;
+class PanelStart : public PanelProgram
+{
+protected:
+    // A second start made while the running panel's window, at place, is covered: it says
+    // so, ends with 0, and the window comes above the cover.
+    void expectSecondStartBringsItForward(ShownWindowFinder::Place const& place)
+    {
+        user->Cover(place.x - 10, place.y - 10, place.width + 20, place.height + 20);
+        ChildProcess second(ORV_PANEL_PROGRAM, {}, panelEnvironment(), folder / "second.txt");
+        ASSERT_TRUE(second.Wait(kPanelWaitMs)) << second.Output();
+        EXPECT_EQ(0, second.ExitCode()) << second.Output();
+        EXPECT_NE(std::string::npos, second.Output().find("ORVPanel is already running")) << second.Output();
+        EXPECT_TRUE(user->WaitUntilAboveCover(kPanelWindowName, kPanelWaitMs)) << "not brought forward";
+    }
+};
 
 std::set<std::string> filesBelow(std::string const& folder)
 {
@@ -27,6 +51,25 @@ std::set<std::string> filesBelow(std::string const& folder)
     for (auto const& entry : std::filesystem::recursive_directory_iterator(folder))
         names.insert(entry.path().string());
     return names;
+}
+
+// Whether the process has a file whose path ends so open, within ms.
+bool waitForOpenFile(ChildProcess& process, std::string const& ending, int ms)
+{
+    std::string const fds = "/proc/" + std::to_string(process.Pid()) + "/fd";
+    auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        std::error_code error;
+        for (auto const& entry : std::filesystem::directory_iterator(fds, error)) {
+            std::string const target = std::filesystem::read_symlink(entry.path(), error).string();
+            if (!error && target.size() >= ending.size() &&
+                target.compare(target.size() - ending.size(), ending.size(), ending) == 0)
+                return true;
+        }
+        if (!process.Running() || std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 } // namespace
@@ -154,18 +197,47 @@ TEST_F(PanelStart, SecondStartBringsTheRunningPanelForwardAndEnds)
     std::string const logBefore = TempFolder::Read(logPath);
     ASSERT_FALSE(logBefore.empty());
 
-    user->Cover(place.x - 10, place.y - 10, place.width + 20, place.height + 20);
-    ChildProcess second(ORV_PANEL_PROGRAM, {}, panelEnvironment(), folder / "second.txt");
-    ASSERT_TRUE(second.Wait(kPanelWaitMs)) << second.Output();
-    EXPECT_EQ(0, second.ExitCode()) << second.Output();
-    EXPECT_NE(std::string::npos, second.Output().find("ORVPanel is already running")) << second.Output();
-    EXPECT_TRUE(user->WaitUntilAboveCover(kPanelWindowName, kPanelWaitMs)) << "not brought forward";
+    expectSecondStartBringsItForward(place);
 
     std::string const logAfter = TempFolder::Read(logPath);
     EXPECT_EQ(0u, logAfter.find(logBefore)) << "the first panel's log was started afresh";
     EXPECT_EQ(logAfter.find("Started At"), logAfter.rfind("Started At"));
     EXPECT_NE(std::string::npos, logAfter.find("Brought forward by a second start"));
     EXPECT_TRUE(panel().Running());
+    EXPECT_EQ(0, stop());
+}
+
+// Processes of the user that connect to the running panel's door and say nothing, sixteen
+// of them: each is given its bounded wait, and all together far longer than a second start
+// knocks. The start is still answered and brings the window forward.
+TEST_F(PanelStart, SilentClientsAtTheDoorDoNotKeepASecondStartOut)
+{
+    ASSERT_TRUE(start()->Started());
+    ShownWindowFinder::Place const place = waitForWindow();
+    ASSERT_TRUE(place.found) << panel().Output();
+    std::string const door = WindowEndpoint::PathFor(folder / "run", kPanelWindowName);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(door.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, door.c_str());
+    std::vector<int> silent;
+    auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPanelWaitMs);
+    while (silent.size() < 16) {
+        int const fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            silent.push_back(fd);
+            continue;
+        }
+        close(fd);
+        // The door opens just after the window shows.
+        ASSERT_LT(std::chrono::steady_clock::now(), until) << "the panel's door never opened";
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+
+    expectSecondStartBringsItForward(place);
+    for (int fd : silent)
+        close(fd);
     EXPECT_EQ(0, stop());
 }
 
@@ -201,10 +273,18 @@ TEST_F(PanelStart, StartMadeWhileTheFirstIsEndingStartsOnceItHasEnded)
     ASSERT_TRUE(start()->Started());
     ShownWindowFinder::Place const place = waitForWindow();
     ASSERT_TRUE(place.found) << panel().Output();
-    // The close button, at (25, 10) of the skin.
+    // The close button, at (25, 10) of the skin. Its window gone, the first panel has
+    // handled the click and is ending: it holds its lock a while yet. It is held there,
+    // stopped, until the second start has met the lock, however slowly either runs.
     user->Click(place.x + kPanelInset + 31, place.y + kPanelInset + 16);
+    ASSERT_TRUE(user->WaitUntilGone(kPanelWindowName, kPanelWaitMs)) << "the close button was not handled";
+    ASSERT_EQ(0, kill(panel().Pid(), SIGSTOP));
+    ASSERT_TRUE(panel().Running()) << "the first panel ended before a start could be made while it was ending";
     ChildProcess second(ORV_PANEL_PROGRAM, {}, panelEnvironment(), folder / "second.txt");
     ASSERT_TRUE(second.Started());
+    bool const met = waitForOpenFile(second, "/ORVPanel.lock", kPanelWaitMs);
+    kill(panel().Pid(), SIGCONT);
+    ASSERT_TRUE(met) << "the second start never opened the lock" << second.Output();
     ASSERT_TRUE(panel().Wait(kPanelWaitMs)) << "the close button did not end the panel";
     EXPECT_EQ(0, panel().ExitCode()) << panel().Output();
 

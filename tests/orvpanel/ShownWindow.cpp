@@ -176,6 +176,16 @@ void ShownWindowFinder::Click(int x, int y)
     m_User->Click(x, y);
 }
 
+void ShownWindowFinder::PressUp()
+{
+    m_User->Key(XK_Up);
+}
+
+std::vector<uint32_t> ShownWindowFinder::Pixels(int x, int y, int width, int height)
+{
+    return m_User->Pixels(x, y, width, height);
+}
+
 bool ShownWindowFinder::WatchMinimiseRequests()
 {
     m_RootWatch = std::make_unique<RootWatch>(m_Display);

@@ -3,8 +3,10 @@
 // (XUser.h) declare XImage and XPoint of their own, which clash with the framework's, so
 // test files that use the framework reach them only through this.
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class XUser;
 
@@ -34,12 +36,15 @@ public:
     bool Move(std::string const& title, int x, int y);
     // A left click at that point of the screen, as the user's mouse makes it.
     void Click(int x, int y);
+    // The colours (0xRRGGBB) of a part of the screen, row by row, as shown now.
+    std::vector<uint32_t> Pixels(int x, int y, int width, int height);
     // Gives the shown window of that title the keyboard, as a click on it or a window manager
     // does; false when there is none.
     bool Focus(std::string const& title);
-    // Presses Alt+F3, or Escape, through X to the window that has the keyboard.
+    // Presses Alt+F3, Escape or the up arrow, through X to the window that has the keyboard.
     void PressAltF3();
     void PressEscape();
+    void PressUp();
     // Presses and lets go of the key (an X keysym), with Shift held when asked.
     void PressKey(unsigned long keysym, bool shift = false);
     // Moves the pointer to that point of the screen, as the user's mouse does.

@@ -196,7 +196,9 @@ TEST(SimBusConfig, FilesDescribeOtherBuses)
         bool ok;
         size_t devices;
     } cases[] = {
-        {"two devices", "# a chain\n[device]\nname = V905 A\n[device]\nname = Camera\nvendor = 0x00ABCD\nresponse = 0x0A\n",
+        {"two devices",
+         "# a chain\n[device]\nname = V905 A\n[device]\nname = Camera\nvendor = 0x00ABCD\nresponse = 0x0A\n"
+         "namedelay = 177\n",
          true, 2},
         {"empty bus", "# nothing plugged in\n", true, 0},
         {"escaped name", "[device]\nname = V905\\x20Padded\n", true, 1},
@@ -206,6 +208,7 @@ TEST(SimBusConfig, FilesDescribeOtherBuses)
         {"unknown section", "[card]\nname = V905\n", false, 0},
         {"vendor wider than 24 bits", "[device]\nname = V905\nvendor = 0x1000000\n", false, 0},
         {"response code above 0x0F", "[device]\nname = V905\nresponse = 0x19\n", false, 0},
+        {"name delay over ten seconds", "[device]\nname = V905\nnamedelay = 10001\n", false, 0},
         {"not key = value", "[device]\nname V905\n", false, 0},
     };
     for (const auto& c : cases) {
@@ -225,6 +228,8 @@ TEST(SimBusConfig, FilesDescribeOtherBuses)
     EXPECT_EQ(devices[0].responseCode, 0x09);
     EXPECT_EQ(devices[1].vendorId, 0x00ABCDu);
     EXPECT_EQ(devices[1].responseCode, 0x0A);
+    EXPECT_EQ(devices[0].nameDelay.count(), 0);
+    EXPECT_EQ(devices[1].nameDelay.count(), 177);
 }
 
 TEST(SimBusConfig, EnvironmentNamesTheFileAndDamageFallsBackToTheDefault)

@@ -258,7 +258,7 @@ TEST_F(ScreenshotByHand, EachKeyTypedIntoTheRenameDialogShowsAtOnce)
     KeySym key = XK_a;
     for (int pause : kPauses) {
         std::this_thread::sleep_for(std::chrono::milliseconds(pause));
-        const std::vector<unsigned long> before = user.Pixels(x, y, kFieldWidth, kFieldHeight);
+        const std::vector<uint32_t> before = user.Pixels(x, y, kFieldWidth, kFieldHeight);
         ASSERT_FALSE(before.empty());
         const auto typed = std::chrono::steady_clock::now();
         user.Key(key++);

@@ -396,6 +396,15 @@ TEST_F(WinUserTest, OtherProcessesPostOnlyWhatTheWindowAccepts)
     winuser::SetEndpointFolder(std::string());
 }
 
+// The address of the socket file at path.
+sockaddr_un AddressOf(const std::string& path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, path.c_str());
+    return address;
+}
+
 class WindowEndpointTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -437,10 +446,8 @@ TEST_F(WindowEndpointTest, LeftoverSocketIsReplacedAndALiveDoorIsKept)
     std::string path = WindowEndpoint::PathFor(m_folder, "Panel");
     // A crashed process's socket: bound, never listened to again.
     int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strcpy(address.sun_path, path.c_str());
-    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const sockaddr_un address = AddressOf(path);
+    ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     close(fd);
 
     auto door = WindowEndpoint::Publish(m_folder, "Panel", [](const WindowEndpoint::Request&) { return 1u; });
@@ -466,11 +473,9 @@ TEST_F(WindowEndpointTest, GarbageAndSilentClientsDoNotStopTheDoor)
     auto door = WindowEndpoint::Publish(m_folder, "Panel", [](const WindowEndpoint::Request&) { return 1u; });
     ASSERT_NE(door, nullptr);
     std::string path = WindowEndpoint::PathFor(m_folder, "Panel");
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strcpy(address.sun_path, path.c_str());
+    const sockaddr_un address = AddressOf(path);
     int fd = socket(AF_UNIX, SOCK_SEQPACKET, 0);
-    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     char junk[32];
     std::memset(junk, 0x5A, sizeof junk);
     ASSERT_EQ(write(fd, junk, sizeof junk), static_cast<ssize_t>(sizeof junk));
@@ -478,6 +483,35 @@ TEST_F(WindowEndpointTest, GarbageAndSilentClientsDoNotStopTheDoor)
     uint32_t reply = 0;
     EXPECT_TRUE(WindowEndpoint::Send(path, {WindowEndpoint::kPing, 0, 0}, &reply));
     EXPECT_EQ(reply, 1u);
+}
+
+// Clients that connect and say nothing, eight of them and then more than the
+// door waits on at once: a request made behind them is answered within the one bounded
+// wait that Send allows, which it would not be if any of them held the door.
+TEST_F(WindowEndpointTest, SilentClientsDoNotHoldARequestMadeBehindThem)
+{
+    auto door = WindowEndpoint::Publish(m_folder, "Panel", [](const WindowEndpoint::Request&) { return 1u; });
+    ASSERT_NE(door, nullptr);
+    std::string path = WindowEndpoint::PathFor(m_folder, "Panel");
+    const sockaddr_un address = AddressOf(path);
+    for (int silent : {8, 40}) {
+        SCOPED_TRACE(silent);
+        std::vector<int> fds;
+        for (int i = 0; i < silent; ++i) {
+            // Not waiting when the door's backlog is full: a client left out says nothing either.
+            int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            ASSERT_GE(fd, 0);
+            connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+            fds.push_back(fd);
+        }
+        for (int round = 0; round < 3; ++round) {
+            uint32_t reply = 0;
+            EXPECT_TRUE(WindowEndpoint::Send(path, {WindowEndpoint::kPing, 0, 0}, &reply)) << "round " << round;
+            EXPECT_EQ(reply, 1u);
+        }
+        for (int fd : fds)
+            close(fd);
+    }
 }
 
 // A record that is not exactly one request: its first words would make a request the
@@ -491,15 +525,13 @@ TEST_F(WindowEndpointTest, RecordsOfAnyOtherLengthThanOneRequestAreRefusedUnansw
         return 1u;
     });
     ASSERT_NE(door, nullptr);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strcpy(address.sun_path, WindowEndpoint::PathFor(m_folder, "Panel").c_str());
+    const sockaddr_un address = AddressOf(WindowEndpoint::PathFor(m_folder, "Panel"));
     // The door's magic, a post of the quit command, then whatever a longer record carries.
     const uint32_t words[8] = {0x4F525732, WindowEndpoint::kPost, WM_COMMAND, 32772, 0, 0, 0, 0};
     for (size_t size : {size_t(0), size_t(12), size_t(15), size_t(17), size_t(20), size_t(24), sizeof words}) {
         SCOPED_TRACE(size);
         int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-        ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
         ASSERT_EQ(send(fd, words, size, MSG_NOSIGNAL), static_cast<ssize_t>(size));
         uint32_t reply[2] = {};
         EXPECT_LE(recv(fd, reply, sizeof reply, 0), 0) << "answered";

@@ -10,6 +10,7 @@
 #include <dlfcn.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -288,21 +289,21 @@ public:
         sync_(display_, False);
     }
 
-    // The pixels of a part of the screen as the server holds them now, row by row; empty
-    // when they cannot be read. Quick enough to watch a region change key by key.
-    std::vector<unsigned long> Pixels(int x, int y, int width, int height)
+    // The colours (0xRRGGBB) of a part of the screen, row by row, as the user sees them
+    // now; empty when the part lies off the screen.
+    std::vector<uint32_t> Pixels(int x, int y, int width, int height)
     {
-        std::vector<unsigned long> pixels;
+        std::vector<uint32_t> colours;
+        QuietErrors quiet(*this);
         XImage* image = getImage_(display_, defaultRoot_(display_), x, y, static_cast<unsigned>(width),
-                                  static_cast<unsigned>(height), AllPlanes, ZPixmap);
+                                  static_cast<unsigned>(height), ~0ul, ZPixmap);
         if (!image)
-            return pixels;
-        pixels.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
-        for (int py = 0; py < height; ++py)
-            for (int px = 0; px < width; ++px)
-                pixels.push_back(XGetPixel(image, px, py));
-        XDestroyImage(image);
-        return pixels;
+            return colours;
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column)
+                colours.push_back(static_cast<uint32_t>(image->f.get_pixel(image, column, row) & 0xFFFFFFu));
+        image->f.destroy_image(image);
+        return colours;
     }
 
     // Moves a top-level window, as a window manager does when the user drags it.

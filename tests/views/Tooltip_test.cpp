@@ -10,11 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "tests/runtime/FileTestFolder.h"
-#include "tests/tvl_cpl/ChildProcess.h"
-#include "tests/tvl_cpl/VirtualDisplay.h"
-#include "tests/tvl_cpl/XUser.h"
-#include "tests/views/ProgramRoot.h"
+#include "tests/views/ProgramOnDisplay.h"
 
 namespace {
 
@@ -32,44 +28,29 @@ bool waitForText(std::string const& file, std::string const& text, int ms)
 
 } // namespace
 
-TEST(Tooltips, ShowWhenThePointerMovesOntoTheirViewButNotForAPointerAtRest)
+using Tooltips = ProgramOnDisplay;
+
+TEST_F(Tooltips, ShowWhenThePointerMovesOntoTheirViewButNotForAPointerAtRest)
 {
-    if (!VirtualDisplay::Available())
-        GTEST_SKIP() << "Xvfb is not installed";
-    VirtualDisplay display;
-    ASSERT_FALSE(display.Name().empty());
-    XUser user(display.Name());
-    if (!user.Usable())
-        GTEST_SKIP() << "libX11 or libXtst is missing";
-
-    TempFolder folder;
-    std::string const program(ORV_TOOLTIP_APP);
-    std::string const root = MakeProgramRoot(folder, program);
-    ASSERT_FALSE(root.empty());
-
     // The pointer waits where the view with the tip will open (140,120 to 340,240).
-    user.Point(240, 180);
-    std::string const output = folder / "output.txt";
-    ChildProcess app(program, {root},
-                     {"DISPLAY=" + display.Name(), "XDG_DATA_HOME=" + (folder / "data"),
-                      "XDG_CONFIG_HOME=" + (folder / "config")},
-                     output);
-    ASSERT_TRUE(app.Started());
+    user->Point(240, 180);
+    std::string const output = this->output();
+    ASSERT_NE(nullptr, start(ORV_TOOLTIP_APP));
     ASSERT_TRUE(waitForText(output, "ready", 20000)) << TempFolder::Read(output);
     // Tips are for the program in front, which a window manager makes of a new window; the
     // display here has none.
-    XUser::Found const window = user.WaitForWindow("Tooltip window", 20000);
+    XUser::Found const window = user->WaitForWindow("Tooltip window", 20000);
     ASSERT_NE(0u, window.window);
-    ASSERT_TRUE(user.Focus(window.window));
+    ASSERT_TRUE(user->Focus(window.window));
 
     // Twice the delay before a tip has gone by in the program: nothing moved, so no tip.
     ASSERT_TRUE(waitForText(output, "quiet", 20000)) << TempFolder::Read(output);
     EXPECT_EQ(std::string::npos, TempFolder::Read(output).find("tip shown")) << TempFolder::Read(output);
 
     // The pointer moves within the view and rests.
-    user.Point(250, 185);
-    user.Point(260, 190);
+    user->Point(250, 185);
+    user->Point(260, 190);
     EXPECT_TRUE(waitForText(output, "tip shown: Clock source", 5000)) << TempFolder::Read(output);
-    ASSERT_TRUE(app.Wait(20000)) << TempFolder::Read(output);
-    EXPECT_EQ(0, app.ExitCode()) << TempFolder::Read(output);
+    ASSERT_TRUE(app->Wait(20000)) << TempFolder::Read(output);
+    EXPECT_EQ(0, app->ExitCode()) << TempFolder::Read(output);
 }
