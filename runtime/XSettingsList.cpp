@@ -3,7 +3,8 @@
 // declaration, comments and blanks; the <PROPERTIES> element; <VALUE name=".." val=".."/>
 // entries in it. Entities are the five XML names and numeric references, the only ones
 // the toolkit's writer puts there. A document type, any other entity, a processing
-// instruction after the declaration or anything unclosed makes the file damaged.
+// instruction after the declaration, a NUL byte or anything unclosed makes the file
+// damaged.
 //
 // A properties file written by the toolkit itself stores a value that reads as XML as the
 // entry's content instead of its "val": such content (nesting up to a bound) is read with
@@ -36,25 +37,6 @@ bool isNameChar(unsigned char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
            c == ':' || c == '.' || c >= 0x80;
-}
-
-void appendUtf8(std::string& out, uint32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 // Text in the toolkit writer's escaping: the characters it keeps as they are, the four
@@ -177,30 +159,13 @@ bool ListReader::readEntity(std::string& out)
             out += c;
             return true;
         }
-    if (name.size() < 2 || name[0] != '#')
-        return false;
-    bool const hex = name[1] == 'x' || name[1] == 'X';
-    size_t const first = hex ? 2 : 1;
-    if (first >= name.size() || name.size() - first > 8)
-        return false;
     uint32_t code = 0;
-    for (size_t i = first; i < name.size(); ++i) {
-        char const c = name[i];
-        uint32_t digit;
-        if (c >= '0' && c <= '9')
-            digit = static_cast<uint32_t>(c - '0');
-        else if (hex && c >= 'a' && c <= 'f')
-            digit = static_cast<uint32_t>(c - 'a' + 10);
-        else if (hex && c >= 'A' && c <= 'F')
-            digit = static_cast<uint32_t>(c - 'A' + 10);
-        else
-            return false;
-        code = code * (hex ? 16 : 10) + digit;
-    }
+    if (!XReadCharReference(name, code))
+        return false;
     // What the toolkit's text can hold: no NUL, no half of a surrogate pair.
     if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
         return false;
-    appendUtf8(out, code);
+    XAppendUtf8(out, code);
     return true;
 }
 
@@ -446,6 +411,9 @@ bool ListReader::Read(std::vector<XSettingsFile::Entry>& entries)
 bool XSettingsFile::Parse(std::string const& text, std::vector<Entry>& entries)
 {
     entries.clear();
+    // No writer puts a NUL byte in the file, and the toolkit's text ends at one.
+    if (text.find('\0') != std::string::npos)
+        return false;
     // Text that is not UTF-8 is read byte for byte, as the toolkit's text takes it.
     bool const utf8 = XIsStrictUtf8(text.data(), text.size());
     std::string const converted = utf8 ? std::string() : XEightBitToUtf8(text.data(), text.size());

@@ -134,6 +134,7 @@ TEST(SettingsList, ReadsTheListAndRefusesWhatIsNotOne)
         {"an entity of a document type",
          "<!DOCTYPE PROPERTIES [<!ENTITY a \"&xa;\">]><PROPERTIES><VALUE name=\"x\" val=\"&a;\"/></PROPERTIES>", false, {}},
         {"an unknown entity", "<PROPERTIES><VALUE name=\"x\" val=\"&nbsp;\"/></PROPERTIES>", false, {}},
+        {"a raw NUL in a name", std::string("<PROPERTIES><VALUE name=\"\0a\" val=\"1\"/></PROPERTIES>", 51), false, {}},
         {"a NUL reference", "<PROPERTIES><VALUE name=\"x\" val=\"&#0;\"/></PROPERTIES>", false, {}},
         {"half a surrogate pair", "<PROPERTIES><VALUE name=\"x\" val=\"&#xD800;\"/></PROPERTIES>", false, {}},
         {"past the last character", "<PROPERTIES><VALUE name=\"x\" val=\"&#x110000;\"/></PROPERTIES>", false, {}},
