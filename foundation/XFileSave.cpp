@@ -70,10 +70,13 @@ bool XWriteAll(int fd, void const* data, size_t count)
     return true;
 }
 
-void XMakeParentFolders(std::string const& path)
+int XMakeParentFolders(std::string const& path)
 {
+    int failure = 0;
     for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
-        mkdir(path.substr(0, slash).c_str(), 0755);
+        if (mkdir(path.substr(0, slash).c_str(), 0755) != 0 && errno != EEXIST && failure == 0)
+            failure = errno;
+    return failure;
 }
 
 int XRenameNoReplace(char const* from, char const* to)

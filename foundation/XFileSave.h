@@ -41,5 +41,6 @@ int XRenameNoReplace(char const* from, char const* to);
 // Writes every byte, going on after interruptions and short writes; false on an error.
 bool XWriteAll(int fd, void const* data, size_t count);
 
-// Makes every missing folder above path; a file can only be created inside one.
-void XMakeParentFolders(std::string const& path);
+// Makes every missing folder above path; a file can only be created inside one. 0, or the
+// errno of the first folder that could not be made.
+int XMakeParentFolders(std::string const& path);

@@ -141,3 +141,47 @@ std::string XUtf8ToEightBit(char const* bytes, size_t length)
     }
     return out;
 }
+
+void XAppendUtf8(std::string& out, uint32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+bool XReadCharReference(std::string const& entity, uint32_t& code)
+{
+    if (entity.size() < 2 || entity[0] != '#')
+        return false;
+    bool const hex = entity[1] == 'x' || entity[1] == 'X';
+    size_t const first = hex ? 2 : 1;
+    if (first >= entity.size() || entity.size() - first > 8)
+        return false;
+    code = 0;
+    for (size_t i = first; i < entity.size(); ++i) {
+        char const c = entity[i];
+        uint32_t digit;
+        if (c >= '0' && c <= '9')
+            digit = static_cast<uint32_t>(c - '0');
+        else if (hex && c >= 'a' && c <= 'f')
+            digit = static_cast<uint32_t>(c - 'a' + 10);
+        else if (hex && c >= 'A' && c <= 'F')
+            digit = static_cast<uint32_t>(c - 'A' + 10);
+        else
+            return false;
+        code = code * (hex ? 16 : 10) + digit;
+    }
+    return true;
+}

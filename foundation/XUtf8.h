@@ -6,6 +6,7 @@
 // own code (files, messages, the driver, the environment) passes through here first.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 // True when bytes[0, length) is UTF-8 in its strict form: every character in its shortest
@@ -26,3 +27,10 @@ std::string XEightBitToUtf8(char const* text);
 // The way back: each character below 256 as its byte; any other character, and any byte
 // that is not part of a strict UTF-8 sequence, as '?'.
 std::string XUtf8ToEightBit(char const* bytes, size_t length);
+
+// Appends the character (at most U+10FFFF) as UTF-8.
+void XAppendUtf8(std::string& out, uint32_t character);
+
+// The character of an XML numeric reference, given what lies between '&' and ';' ("#233",
+// "#xE9" or "#XE9", at most 8 digits); false for anything else. The code is not checked.
+bool XReadCharReference(std::string const& entity, uint32_t& code);

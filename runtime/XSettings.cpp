@@ -93,6 +93,11 @@ std::string XSettings::GetFilePath()
     return sharedFile() != nullptr ? sharedFile()->GetPath() : std::string();
 }
 
+bool XSettings::Save()
+{
+    return sharedFile() == nullptr || sharedFile()->Save();
+}
+
 void XSettings::SetPath(char const* maker, char const* product)
 {
     m_Maker = maker != nullptr && maker[0] != '\0' ? maker : kDefaultMaker;
@@ -145,8 +150,8 @@ XStatus XSettings::writeValue(char const* name, juce::var const& value)
     XSettingsFile* file = sharedFile();
     if (file == nullptr)
         return kXErrFailed;
-    // The change is saved at once; a save that failed (now or at an earlier write, whose
-    // change is still waiting) must not pass for a stored setting.
+    // A file that cannot be saved (now, or since an earlier write whose change is still
+    // waiting) must not pass for a stored setting.
     return file->Set(propertyKey(name), value.toString()) ? kXNoErr : kXErrFailed;
 }
 

@@ -2,8 +2,10 @@
 // XSettings: small grouped user settings that outlive the program (window places, the
 // switch that makes resources load from loose files). Every XSettings writes into one
 // shared properties file, so a caller makes one on the stack, opens a group, reads or
-// writes a few entries and lets it go. Each write is stored at once, so nothing waits for
-// a timer or a running message loop and nothing is lost when the program ends.
+// writes a few entries and lets it go. Changes are saved once they have settled (two
+// seconds after the last one, by a thread of the store's own, so no message loop is
+// needed), and at the program's end (Save, called by the application's shut-down, and the
+// store's own end at exit).
 //
 // The file: $XDG_CONFIG_HOME (else ~/.config) / <maker> / <product>.prf; the first
 // XSettings of the process decides it. Keys are "/group/path/entry", any case. The file is
@@ -36,8 +38,8 @@ public:
 
     bool EntryExists(char const* name);
 
-    // 0, or kXErrFailed when there is no properties file or the file could not be saved
-    // (the value is kept, and the next write tries to save it again).
+    // 0, or kXErrFailed when there is no properties file or the file cannot be saved (the
+    // value is kept, and saved once it can be).
     XStatus WriteEntryBool(char const* name, bool value);
     XStatus WriteEntryLong(char const* name, int32_t value);
     XStatus WriteEntryDouble(char const* name, double value);
@@ -59,6 +61,9 @@ public:
 
     // The shared file's path: empty before the first XSettings.
     static std::string GetFilePath();
+    // Saves the changes not saved yet, now (the program's end); false when they could not
+    // be saved (said). True when there is no file.
+    static bool Save();
 
 private:
     XString keyFor(char const* name) const;

@@ -7,11 +7,13 @@
 #include "platform/common/DamagedFile.h"
 #include "runtime/XToolkitText.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <utility>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -34,9 +36,31 @@ std::string folderOf(std::string const& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+int64_t realNow()
+{
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// How far apart two changes of a file must be for their times to differ. File times come
+// from the kernel's coarse clock; a time of whole seconds is taken for a file system that
+// keeps no more (some keep two seconds).
+int64_t fileClockStep(int64_t modified)
+{
+    static int64_t const fine = [] {
+        struct timespec step {};
+        clock_getres(CLOCK_REALTIME_COARSE, &step);
+        int64_t const ns = static_cast<int64_t>(step.tv_sec) * 1000000000 + step.tv_nsec;
+        return std::max<int64_t>(2 * ns, 20000000);
+    }();
+    return modified % 1000000000 != 0 ? fine : 2000000000;
+}
+
 } // namespace
 
-XSettingsFile::XSettingsFile(std::string path, std::string product) : m_Path(std::move(path)), m_Product(std::move(product))
+XSettingsFile::XSettingsFile(std::string path, std::string product, int saveDelayMs)
+    : m_Path(std::move(path)), m_Product(std::move(product)), m_SaveDelayMs(saveDelayMs)
 {
     load(true);
 }
@@ -91,40 +115,23 @@ std::string XSettingsFile::Format(std::vector<Entry> const& entries)
     return text + "</" + kFileTag + ">\n";
 }
 
-bool XSettingsFile::Parse(std::string const& text, std::vector<Entry>& entries)
-{
-    entries.clear();
-    // The file is outside text: it reaches the toolkit through the checked conversion.
-    std::unique_ptr<juce::XmlElement> const root =
-        juce::parseXMLIfTagMatches(ToJuceString(text.data(), text.size()), kFileTag);
-    if (root == nullptr)
-        return false;
-    for (auto* element : root->getChildWithTagNameIterator(kValueTag)) {
-        juce::String const name = element->getStringAttribute("name");
-        if (name.isEmpty())
-            continue;
-        // A value the toolkit found to be XML itself is kept as an element.
-        juce::XmlElement const* inner = element->getFirstChildElement();
-        entries.push_back(Entry{name, inner != nullptr
-                                          ? inner->toString(juce::XmlElement::TextFormat().singleLine().withoutHeader())
-                                          : element->getStringAttribute("val")});
-    }
-    return true;
-}
-
 void XSettingsFile::load(bool atStart)
 {
     std::string bytes;
     std::string why;
     bool tooLarge = false;
     Seen const seen = look();
+    int64_t const at = realNow();
     XStatus const read = XReadBoundedFile(m_Path.c_str(), XFileBound::kSettings, nullptr, bytes, &why, &tooLarge);
     m_Seen = seen;
+    m_Holds = false;
     if (read == kXErrFileMissing)
         return;
     std::vector<Entry> entries;
     if (read == kXNoErr && Parse(bytes, entries)) {
-        m_Known = bytes;
+        m_Known = std::move(bytes);
+        m_Holds = true;
+        m_CheckedAt = at;
         m_Entries.clear();
         m_Index.clear();
         m_Entries.reserve(entries.size());
@@ -165,37 +172,42 @@ void XSettingsFile::load(bool atStart)
     say(text);
 }
 
-bool XSettingsFile::Seen::racy() const
-{
-    // The file system stamps a change with a coarse clock, so a second change made soon
-    // after the first may leave the same size, number and time: within that while, only
-    // the bytes tell.
-    struct timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
-    int64_t const nanoseconds = static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
-    return nanoseconds - modified < 2000000000;
-}
-
 void XSettingsFile::refresh()
 {
     Seen const now = look();
     if (now == m_Seen) {
-        if (!now.there || !now.racy())
+        if (!now.there || !m_Holds || m_CheckedAt - now.modified >= fileClockStep(now.modified))
             return;
+        // Changed within one step of the file system's clock of the last look: a change made
+        // since may carry the same time, so only the bytes tell. Once the clock has moved
+        // on, a look of the bytes settles it for good.
+        int64_t const at = realNow();
         std::string bytes;
-        if (XReadBoundedFile(m_Path.c_str(), XFileBound::kSettings, nullptr, bytes) != kXNoErr || bytes == m_Known)
+        if (XReadBoundedFile(m_Path.c_str(), XFileBound::kSettings, nullptr, bytes) != kXNoErr)
             return;
+        if (bytes == m_Known) {
+            m_CheckedAt = at;
+            return;
+        }
     }
     // A file removed under the program is made again by the next save.
     if (!now.there) {
         m_Seen = now;
+        m_Holds = false;
         return;
     }
     load(false);
 }
 
+size_t XSettingsFile::Size()
+{
+    std::lock_guard<std::mutex> const hold(m_Lock);
+    return m_Entries.size();
+}
+
 bool XSettingsFile::Get(juce::String const& name, juce::String& value)
 {
+    std::lock_guard<std::mutex> const hold(m_Lock);
     refresh();
     auto const found = m_Index.find(lowerName(name));
     if (found == m_Index.end())
@@ -212,51 +224,157 @@ bool XSettingsFile::Contains(juce::String const& name)
 
 bool XSettingsFile::Set(juce::String const& name, juce::String const& value)
 {
+    std::lock_guard<std::mutex> const hold(m_Lock);
     refresh();
     std::string const key = lowerName(name);
     auto const found = m_Index.find(key);
-    bool const same = found != m_Index.end() && m_Entries[found->second].value == value;
-    if (same && m_Unsaved.empty())
+    // Only a file that holds the value makes the write one that needs no save.
+    bool const held = found != m_Index.end() && m_Entries[found->second].value == value && m_Holds &&
+                      m_Unsaved.count(key) == 0;
+    if (held && m_Unsaved.empty())
         return true;
-    juce::String const stored = found != m_Index.end() ? m_Entries[found->second].name : name;
-    put(name, value);
-    m_Unsaved[key] = Entry{stored, value};
-    return save();
-}
-
-bool XSettingsFile::save()
-{
-    std::string why;
-    if (m_NoSaving) {
-        // Said when the file was found.
+    if (!held) {
+        juce::String const spelled = found != m_Index.end() ? m_Entries[found->second].name : name;
+        put(name, value);
+        m_Unsaved[key] = Entry{spelled, value};
+    }
+    // Said now, with why, rather than at a save the caller never sees.
+    std::string const why = whyNotSavable();
+    if (!why.empty()) {
+        sayNotKept(why);
         return false;
     }
-    XMakeParentFolders(m_Path);
+    scheduleSave();
+    return true;
+}
+
+bool XSettingsFile::Save()
+{
+    std::lock_guard<std::mutex> const hold(m_Lock);
+    return saveNow();
+}
+
+bool XSettingsFile::HasUnsaved()
+{
+    std::lock_guard<std::mutex> const hold(m_Lock);
+    return !m_Unsaved.empty();
+}
+
+void XSettingsFile::scheduleSave()
+{
+    bool const wasDue = m_SaveDue;
+    m_SaveDue = true;
+    m_SaveAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_SaveDelayMs);
+    if (m_Saver.joinable() && m_SaverProcess == getpid()) {
+        // A saver already waiting for an earlier time finds the later one when it wakes.
+        if (!wasDue)
+            m_Wake.notify_all();
+        return;
+    }
+    if (m_Saver.joinable())
+        m_Saver.detach();   // the thread of the process this one was forked from
+    m_SaverProcess = getpid();
+    m_Saver = std::thread([this] { saverLoop(); });
+}
+
+void XSettingsFile::saverLoop()
+{
+    std::unique_lock<std::mutex> hold(m_Lock);
+    while (!m_Ending) {
+        if (!m_SaveDue) {
+            m_Wake.wait(hold);
+        } else if (std::chrono::steady_clock::now() < m_SaveAt) {
+            // Each change moves m_SaveAt on: the save waits until they settle.
+            m_Wake.wait_until(hold, m_SaveAt);
+        } else {
+            saveNow();
+        }
+    }
+}
+
+XSettingsFile::~XSettingsFile()
+{
+    {
+        std::lock_guard<std::mutex> const hold(m_Lock);
+        m_Ending = true;
+        saveNow();
+    }
+    m_Wake.notify_all();
+    if (m_Saver.joinable()) {
+        if (m_SaverProcess == getpid())
+            m_Saver.join();
+        else
+            m_Saver.detach();
+    }
+}
+
+std::string XSettingsFile::whyNotSavable()
+{
+    if (m_NoSaving)
+        return "the file found at start could not be read";
     std::string const folder = folderOf(m_Path);
+    // Looked at before every change is taken: folders are made only when missing.
+    int const notMade = ::access(folder.c_str(), W_OK) != 0 && errno == ENOENT ? XMakeParentFolders(m_Path) : 0;
     struct stat info;
     if (::access(folder.c_str(), W_OK) != 0) {
-        why = ::stat(folder.c_str(), &info) != 0 ? "its folder \"" + folder + "\" cannot be made"
-                                                  : "its folder \"" + folder + "\" cannot be written (" +
-                                                        std::strerror(errno) + ")";
-    } else if (::stat(m_Path.c_str(), &info) == 0 && (S_ISDIR(info.st_mode) || ::access(m_Path.c_str(), W_OK) != 0)) {
+        int const cause = errno;
+        if (::stat(folder.c_str(), &info) != 0)
+            return "its folder \"" + folder + "\" cannot be made (" + std::strerror(notMade != 0 ? notMade : cause) +
+                   ")";
+        return "its folder \"" + folder + "\" cannot be written (" + std::strerror(cause) + ")";
+    }
+    if (::stat(m_Path.c_str(), &info) == 0 && (S_ISDIR(info.st_mode) || ::access(m_Path.c_str(), W_OK) != 0)) {
         // A file made read-only is the user's word that it stays as it is.
-        why = S_ISDIR(info.st_mode) ? std::string("a folder is in its place") : std::string("it is read-only");
-    } else {
+        return S_ISDIR(info.st_mode) ? "a folder is in its place" : "it is read-only";
+    }
+    return std::string();
+}
+
+void XSettingsFile::sayNotKept(std::string const& why)
+{
+    // A file found at start that could not be read was said then.
+    if (m_SaidNotKept || m_NoSaving)
+        return;
+    m_SaidNotKept = true;
+    say("settings will not be kept: the settings file \"" + m_Path + "\" cannot be saved, " + why + ".");
+}
+
+bool XSettingsFile::saveNow()
+{
+    m_SaveDue = false;
+    if (m_Unsaved.empty())
+        return true;
+    // A hand edit made since the last look stays under this run's changes.
+    refresh();
+    std::string why = whyNotSavable();
+    if (why.empty()) {
         std::string const text = Format(m_Entries);
         XStatus const saved = XReplaceFile(
-            m_Path.c_str(), [&](int fd) { return XWriteAll(fd, text.data(), text.size()); }, kXReplaceExisting, false);
+            m_Path.c_str(),
+            [&](int fd) {
+                if (!XWriteAll(fd, text.data(), text.size()))
+                    return false;
+                // Dated a little earlier than any change made after it can be, so that
+                // its time alone tells every later change from this save, and the next
+                // reads need not look at the bytes.
+                int64_t const past = realNow() - 2 * fileClockStep(1);
+                struct timespec const times[2] = {{0, UTIME_OMIT},
+                                                  {static_cast<time_t>(past / 1000000000), static_cast<long>(past % 1000000000)}};
+                (void)futimens(fd, times);
+                return true;
+            },
+            kXReplaceExisting, false);
         if (saved == kXNoErr) {
             m_Known = text;
+            m_Holds = true;
             m_Unsaved.clear();
             m_Seen = look();
+            m_CheckedAt = realNow();
             m_SaidNotKept = false;
             return true;
         }
         why = std::string("it cannot be written (") + std::strerror(errno) + ")";
     }
-    if (!m_SaidNotKept) {
-        m_SaidNotKept = true;
-        say("settings will not be kept: the settings file \"" + m_Path + "\" cannot be saved, " + why + ".");
-    }
+    sayNotKept(why);
     return false;
 }

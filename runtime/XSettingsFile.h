@@ -1,43 +1,67 @@
 #pragma once
 // The file behind XSettings: an XML list of named texts in the form the toolkit's
 // properties files use (<PROPERTIES> holding <VALUE name=".." val=".."/>), so that either
-// reads what the other wrote. Names are compared without regard to case.
+// reads what the other wrote. Names are compared without regard to case. The reader takes
+// that flat list only (XSettingsList.cpp): no document type, no entities but XML's own, in
+// one pass over the text.
 //
-// Reading and saving cost one pass over the entries, whatever their number. The file is
-// read again whenever it changed on disk, before an entry is read and before a save, so a
-// hand edit made while the program runs is seen, and a save never puts back what the edit
-// replaced; changes of this run that were not saved yet are kept on top of it.
+// Changes are saved once they have settled, kSaveDelayMs after the last one (a thread of
+// the store's own waits for that, so no message loop is needed), when Save is called (the
+// program's end) and when the store is destroyed: n changes in a row cost one save, not n
+// whole files.
+//
+// Reading costs one pass over the entries, whatever their number. The file is read again
+// only when it changed on disk (its size, number or time differ; or, while its time is
+// within the file system's clock step of when it was last read or written, its bytes), so
+// a hand edit made while the program runs is seen, and a save never puts back what the
+// edit replaced; changes of this run that were not saved yet are kept on top of it.
 //
 // A file that cannot be used is said, on standard error and in the log, with its name:
 // one that is not a regular file or cannot be read stays where it is and is never
 // replaced in this run; one that is damaged or larger than the bound is moved aside as
-// "<file>.damaged". A save that fails says once that settings will not be kept, and where.
+// "<file>.damaged". Settings that cannot be saved are said once, with where and why.
+//
+// Any thread may use the store; its operations take turns.
 
 #include <juce_core/juce_core.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
+
+#include <sys/types.h>
 
 class XSettingsFile
 {
 public:
+    static constexpr int kSaveDelayMs = 2000;
+
     // Reads the file at path if it is there. The product names the program in what is said.
-    XSettingsFile(std::string path, std::string product);
+    XSettingsFile(std::string path, std::string product, int saveDelayMs = kSaveDelayMs);
     XSettingsFile(XSettingsFile const&) = delete;
     XSettingsFile& operator=(XSettingsFile const&) = delete;
+    // Saves what is not saved yet.
+    ~XSettingsFile();
 
     std::string const& GetPath() const { return m_Path; }
-    size_t Size() const { return m_Entries.size(); }
+    size_t Size();
 
     // The stored text; false (value untouched) when there is none.
     bool Get(juce::String const& name, juce::String& value);
     bool Contains(juce::String const& name);
-    // Stores the text and saves the file; false when it could not be saved (the change is
-    // kept, and the next change tries again).
+    // Stores the text; the file is saved once the changes have settled. False when the file
+    // cannot be saved (the change is kept, and saved once it can be).
     bool Set(juce::String const& name, juce::String const& value);
+    // Saves the changes not saved yet, now; false when they could not be saved.
+    bool Save();
+    // Whether changes wait to be saved.
+    bool HasUnsaved();
 
     // The file's text for the entries, in their order.
     struct Entry
@@ -57,8 +81,6 @@ private:
         int64_t size = 0;
         int64_t modified = 0;
         uint64_t number = 0;
-        // Changed so lately that another change could look the same.
-        bool racy() const;
         bool operator==(Seen const& other) const
         {
             return there == other.there && size == other.size && modified == other.modified && number == other.number;
@@ -69,9 +91,15 @@ private:
     void refresh();
     // Reads the file; at start a file that cannot be read keeps this run from saving.
     void load(bool atStart);
-    bool save();
+    // Why the file cannot be saved now; empty when it can.
+    std::string whyNotSavable();
+    bool saveNow();
+    void sayNotKept(std::string const& why);
     void put(juce::String const& name, juce::String const& value);
     void say(std::string const& text) const;
+    // Starts the wait for the changes to settle (and the thread that waits, once).
+    void scheduleSave();
+    void saverLoop();
 
     std::string m_Path;
     std::string m_Product;
@@ -81,6 +109,17 @@ private:
     std::unordered_map<std::string, Entry> m_Unsaved;
     Seen m_Seen;
     std::string m_Known;            // the bytes last read or written
+    bool m_Holds = false;           // the file holds m_Known
+    int64_t m_CheckedAt = 0;        // when the file was last seen to hold m_Known (ns)
     bool m_NoSaving = false;        // a file found at start that could not be read
     bool m_SaidNotKept = false;
+
+    std::mutex m_Lock;
+    std::condition_variable m_Wake;
+    std::thread m_Saver;
+    pid_t m_SaverProcess = 0;       // a forked copy of the process has no saver
+    int m_SaveDelayMs;
+    bool m_SaveDue = false;         // the saver waits for m_SaveAt
+    bool m_Ending = false;
+    std::chrono::steady_clock::time_point m_SaveAt;
 };

@@ -24,6 +24,7 @@
 #include "platform/carbon/QuickDraw.h"
 #include "runtime/XMessage.h"
 #include "runtime/XMessenger.h"
+#include "runtime/XSettings.h"
 #include "runtime/XToolkitText.h"
 
 XGuiApp* gGUIApp = nullptr;
@@ -101,6 +102,9 @@ void XGuiApp::shutdown()
     m_MonitorWindow = nullptr;
     SetExiting();
     DestroyAllModules();
+    // Whatever ended the run (the window's close, the session's end, SIGTERM or SIGHUP all
+    // come here), the last changes of the settings are not left to a timer.
+    XSettings::Save();
     WriteLog("All Modules Exited.");
 }
 

@@ -50,30 +50,6 @@ bool AllXmlChars(std::string const& text)
     return true;
 }
 
-void AppendUTF8(std::string& out, uint32_t c)
-{
-    if (c < 0x80)
-        out += static_cast<char>(c);
-    else if (c < 0x800)
-    {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    else if (c < 0x10000)
-    {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    else
-    {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // The entity between '&' and ';' (exclusive) as UTF-8; false for anything unknown.
 bool DecodeEntity(std::string const& entity, std::string& out)
 {
@@ -85,30 +61,13 @@ bool DecodeEntity(std::string const& entity, std::string& out)
             out += c;
             return true;
         }
-    if (entity.size() < 2 || entity[0] != '#')
-        return false;
-    bool const hex = entity[1] == 'x';
-    size_t const first = hex ? 2 : 1;
-    if (first >= entity.size() || entity.size() - first > 8)
-        return false;
+    // Only the lower-case hexadecimal mark is taken here.
     uint32_t code = 0;
-    for (size_t i = first; i < entity.size(); ++i)
-    {
-        char const c = entity[i];
-        uint32_t digit;
-        if (c >= '0' && c <= '9')
-            digit = static_cast<uint32_t>(c - '0');
-        else if (hex && c >= 'a' && c <= 'f')
-            digit = static_cast<uint32_t>(c - 'a' + 10);
-        else if (hex && c >= 'A' && c <= 'F')
-            digit = static_cast<uint32_t>(c - 'A' + 10);
-        else
-            return false;
-        code = code * (hex ? 16 : 10) + digit;
-    }
+    if ((entity.size() >= 2 && entity[1] == 'X') || !XReadCharReference(entity, code))
+        return false;
     if (!IsXmlChar(code))
         return false;
-    AppendUTF8(out, code);
+    XAppendUtf8(out, code);
     return true;
 }
 

@@ -161,6 +161,8 @@ protected:
         settings.WriteEntryLong("top", top);
         settings.WriteEntryLong("right", left + width);
         settings.WriteEntryLong("bottom", top + height);
+        // On disk for the program started next, as at the end of a run.
+        EXPECT_TRUE(XSettings::Save());
     }
 
     // The place the settings file keeps, as the next start reads it (the file on disk).

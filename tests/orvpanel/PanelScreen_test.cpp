@@ -230,10 +230,10 @@ TEST_F(PanelScreen, WindowComesBackAtItsKeptPlaceOrOntoTheScreen)
     }
 }
 
-// The user drags the window (the desktop moves it) and the system ends the panel at once,
-// before the idle work saved anything: the session's end (SIGTERM) or the terminal the
-// panel was started from closing (SIGHUP). The place is kept all the same, and the next
-// start opens there.
+// The user drags the window (the desktop moves it) and the panel ends at once, before the
+// idle work or the settings' own save saved anything: the session's end (SIGTERM), the
+// terminal the panel was started from closing (SIGHUP), or the user's own close button.
+// The place is kept all the same, and the next start opens there.
 TEST_F(PanelScreen, DraggedPlaceIsKeptWhenTheSystemEndsThePanel)
 {
     ProgramPictures const picture;
@@ -243,7 +243,7 @@ TEST_F(PanelScreen, DraggedPlaceIsKeptWhenTheSystemEndsThePanel)
         int signal;
         char const* name;
         int x, y; // where the user drags the window
-    } const cases[] = {{SIGTERM, "SIGTERM", 230, 150}, {SIGHUP, "SIGHUP", 260, 170}};
+    } const cases[] = {{SIGTERM, "SIGTERM", 230, 150}, {SIGHUP, "SIGHUP", 260, 170}, {0, "the close button", 200, 130}};
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(start()->Started());
@@ -265,7 +265,15 @@ TEST_F(PanelScreen, DraggedPlaceIsKeptWhenTheSystemEndsThePanel)
         // No wait for the program to hear of the move: the server has sent it the move
         // before the test's request returned, so the signal's note finds it waiting; the
         // program takes both in the same turn of its loop and ends only after that turn.
-        EXPECT_EQ(0, stop(c.signal)) << panel().Output();
+        if (c.signal != 0) {
+            EXPECT_EQ(0, stop(c.signal)) << panel().Output();
+        } else {
+            // The close button, at (25, 10) of the skin.
+            user->Click(moved.x + kInset + 31, moved.y + kInset + 16);
+            ASSERT_TRUE(panel().Wait(kPanelWaitMs)) << "the close button did not end the panel";
+            EXPECT_EQ(0, panel().ExitCode()) << panel().Output();
+            EXPECT_TRUE(user->WaitUntilGone(kPanelWindowName, kPanelWaitMs));
+        }
         ShownWindowFinder::Place const kept = keptPlace();
         ASSERT_TRUE(kept.found);
         EXPECT_EQ(c.x, kept.x);
@@ -308,6 +316,7 @@ TEST_F(PanelScreen, ClockSourceChosenEarlierShowsAndReachesTheCardsAtStart)
         XSettings settings;
         settings.BeginGroup("Prefs");
         settings.WriteEntryDouble("SyncMode", 1.0);
+        ASSERT_TRUE(XSettings::Save());
     }
     ASSERT_TRUE(start()->Started());
     ShownWindowFinder::Place const place = waitForWindow();
@@ -332,6 +341,7 @@ TEST_F(PanelScreen, ClockSourceChosenEarlierShowsAndReachesTheCardsAtStart)
     XSettings settings;
     settings.BeginGroup("Prefs");
     settings.WriteEntryDouble("SyncMode", 0.0);
+    EXPECT_TRUE(XSettings::Save());
 }
 
 // Sixty devices that take 177 ms each to tell their name and a card behind them: the scan

@@ -10,6 +10,8 @@
 
 #include "platform/common/WindowEndpoint.h"
 
+#include "runtime/XSettingsFile.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
@@ -297,27 +299,65 @@ TEST_F(PanelStart, StartMadeWhileTheFirstIsEndingStartsOnceItHasEnded)
     EXPECT_TRUE(user->WaitUntilGone(kPanelWindowName, kPanelWaitMs));
 }
 
-// A hand-edited settings file with one unescaped '&' is damaged: it is kept aside, with
-// the user's entries in it, said on standard error and in the log, and the panel starts on
-// its defaults.
+// A settings file the panel cannot take as a list: a hand edit with one unescaped '&', or
+// a few bytes that used to hang the start for good (still holding the one-panel lock) or
+// crash it before its window. Each is kept aside, with the user's bytes in it, said on
+// standard error and in the log, and the panel starts on its defaults and ends cleanly, on
+// Ctrl-C and on SIGTERM. A list of one entry with 2.5 million attributes is simply read.
 TEST_F(PanelStart, UnreadableSettingsFileIsKeptAsideAndSaid)
 {
-    std::string const config = folder / "config";
-    std::filesystem::create_directories(config + "/Velmoran");
-    std::string const file = config + "/Velmoran/ORVPanel.prf";
-    std::string const text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
-                             "  <VALUE name=\"/Prefs/AudioSetupTool\" val=\"qjackctl & friends\"/>\n"
-                             "  <VALUE name=\"/windows/ORV Control Panel/left\" val=\"100\"/>\n</PROPERTIES>\n";
-    TempFolder::Write(file, text);
-    ASSERT_TRUE(start({"XDG_CONFIG_HOME=" + config})->Started());
-    ASSERT_TRUE(waitForWindow().found) << panel().Output();
-    std::string const said = "ORVPanel: the settings file \"" + file +
-                             "\" is damaged (not a settings list); it was kept as \"" + file +
-                             ".damaged\" and the program starts on the defaults.";
-    EXPECT_NE(std::string::npos, panel().Output().find(said)) << panel().Output();
-    EXPECT_EQ(0, stop());
-    EXPECT_EQ(text, TempFolder::Read(file + ".damaged"));
-    EXPECT_NE(std::string::npos, TempFolder::Read(folder / "data/ORVPanel/log.txt").find(said));
+    std::string nested = "<PROPERTIES><VALUE name=\"x\">";
+    for (int i = 0; i < 200000; ++i)
+        nested += "<a>";
+    std::string attributes = "<PROPERTIES><VALUE name=\"/windows/ORV Control Panel/left\" val=\"100\"";
+    attributes.reserve(29u << 20);
+    for (int i = 0; i < 2500000; ++i)
+        attributes += " n" + std::to_string(i) + "=\"\"";
+    attributes += "/></PROPERTIES>";
+    struct Case
+    {
+        char const* what;
+        std::string text;
+        bool damaged;
+        int signal;
+    } const cases[] = {
+        {"an unescaped ampersand",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+         "  <VALUE name=\"/Prefs/AudioSetupTool\" val=\"qjackctl & friends\"/>\n"
+         "  <VALUE name=\"/windows/ORV Control Panel/left\" val=\"100\"/>\n</PROPERTIES>\n",
+         true, SIGINT},
+        {"a processing instruction, then text", "<PROPERTIES><?x?>a</PROPERTIES>", true, SIGTERM},
+        {"an entity defined by itself",
+         "<!DOCTYPE PROPERTIES [<!ENTITY a \"&xa;\">]><PROPERTIES><VALUE name=\"x\" val=\"&a;\"/></PROPERTIES>", true,
+         SIGINT},
+        {"200,000 nested elements", nested, true, SIGTERM},
+        {"a reference cut short", "<PROPERTIES>&#x", true, SIGINT},
+        {"2.5 million distinct attribute names", attributes, false, SIGTERM},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string const config = folder / ("config-" + std::to_string(&c - cases));
+        std::filesystem::create_directories(config + "/Velmoran");
+        std::string const file = config + "/Velmoran/ORVPanel.prf";
+        TempFolder::Write(file, c.text);
+        ASSERT_TRUE(start({"XDG_CONFIG_HOME=" + config}, "settings-" + std::to_string(&c - cases) + ".txt")->Started());
+        ASSERT_TRUE(waitForWindow().found) << panel().Output();
+        std::string const said = "ORVPanel: the settings file \"" + file +
+                                 "\" is damaged (not a settings list); it was kept as \"" + file +
+                                 ".damaged\" and the program starts on the defaults.";
+        EXPECT_EQ(c.damaged, panel().Output().find(said) != std::string::npos) << panel().Output();
+        EXPECT_EQ(0, stop(c.signal)) << panel().Output();
+        if (c.damaged) {
+            EXPECT_EQ(c.text, TempFolder::Read(file + ".damaged"));
+            EXPECT_NE(std::string::npos, TempFolder::Read(folder / "data/ORVPanel/log.txt").find(said));
+        } else {
+            EXPECT_FALSE(TempFolder::Exists(file + ".damaged"));
+        }
+        // What the run kept (its window's place) is a list the next start reads.
+        std::vector<XSettingsFile::Entry> entries;
+        EXPECT_TRUE(XSettingsFile::Parse(TempFolder::Read(file), entries));
+        EXPECT_FALSE(entries.empty());
+    }
 }
 
 // A pipe in place of the settings file or of prefs.mac used to stop the panel before its

@@ -129,7 +129,7 @@ TEST(SettingsStart, SettingsThatCannotBeSavedAreSaidOnceWithWhere)
              TempFolder::MakeFolder(home);
              chmod(home.c_str(), 0555);
          },
-         true, home + "/.config/Maker/Product.prf", "its folder \"" + home + "/.config/Maker\" cannot be made"},
+         true, home + "/.config/Maker/Product.prf", "its folder \"" + home + "/.config/Maker\" cannot be made (Permission denied)"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);

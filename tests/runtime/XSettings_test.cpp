@@ -1,4 +1,5 @@
 #include "runtime/XSettings.h"
+#include "runtime/XSettingsFile.h"
 
 #include "FileTestFolder.h"
 
@@ -6,11 +7,19 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cinttypes>
 #include <cstdlib>
 #include <cstdio>
+#include <ctime>
 #include <functional>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -35,9 +44,11 @@ public:
 TempFolder SettingsEnvironment::folder;
 ::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new SettingsEnvironment);
 
-// A second view of the file on disk, as the next run of the program would read it.
+// A second view of the file on disk, as the next run of the program would read it once
+// this one has ended (and saved what it changed).
 std::string StoredValue(char const* key)
 {
+    EXPECT_TRUE(XSettings::Save());
     juce::PropertiesFile::Options options;
     options.ignoreCaseOfKeyNames = true;
     juce::PropertiesFile onDisk(juce::File(SettingsEnvironment::FilePath()), options);
@@ -67,7 +78,7 @@ TEST(Settings, EmptyNamesTakeTheDefaultMakerAndTheProductName)
     EXPECT_STREQ(unnamed.GetProductName().CStr(), "Panel");
 }
 
-TEST(Settings, EveryWriteIsOnDiskAtOnce)
+TEST(Settings, WriteIsOnDiskOnceSaved)
 {
     XSettings settings;
     settings.BeginGroup("Prefs");
@@ -171,6 +182,7 @@ TEST(Settings, WriteWhoseSaveFailsReportsTheFailure)
     ASSERT_EQ(rmdir(path.c_str()), 0);
     EXPECT_EQ(settings.WriteEntryLong("l", 6), kXNoErr);
     EXPECT_EQ(StoredValue("/blocked/s"), "x");
+    EXPECT_EQ(StoredValue("/blocked/l"), "6");
 }
 
 // A hand edit made while the program runs (the entry a message box tells the user to set)
@@ -211,6 +223,7 @@ TEST(Settings, HandEditWhileRunningIsSeenAndKeptBySaves)
         XSettings settings;
         settings.BeginGroup("Edit");
         ASSERT_EQ(settings.WriteEntryStr("Tool", "before"), kXNoErr);
+        ASSERT_TRUE(XSettings::Save());
         c.edit("edited");
         EXPECT_STREQ(settings.ReadEntryStr("Tool", ""), "edited");
         c.edit("second");
@@ -244,6 +257,120 @@ TEST(Settings, StoredTextsReadTheSameThroughTheToolkitsPropertiesFile)
             ASSERT_TRUE(onDisk.save());
         }
         EXPECT_EQ(std::string(settings.ReadEntryStr(theirs.c_str(), "?")), text);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Bytes this process has read and written through system calls so far.
+struct ProcessIo
+{
+    uint64_t read = 0;
+    uint64_t written = 0;
+};
+
+ProcessIo processIo()
+{
+    ProcessIo io;
+    std::string const text = TempFolder::Read("/proc/self/io");
+    std::sscanf(text.c_str(), "rchar: %" SCNu64 " wchar: %" SCNu64, &io.read, &io.written);
+    return io;
+}
+
+// A store of its own, of many entries, saved, with no save of the shared store waiting.
+struct OwnStore
+{
+    explicit OwnStore(int saveDelayMs, int entries = 0)
+    {
+        EXPECT_TRUE(XSettings::Save());
+        std::vector<XSettingsFile::Entry> list;
+        for (int i = 0; i < entries; ++i)
+            list.push_back({"/windows/Window " + juce::String(i) + "/left", juce::String(i)});
+        if (entries > 0) {
+            TempFolder::Write(path, XSettingsFile::Format(list));
+            // Written long before this run, as a file found at start is.
+            struct timespec const times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 3600, 0}};
+            utimensat(AT_FDCWD, path.c_str(), times, 0);
+        }
+        file = std::make_unique<XSettingsFile>(path, "Test", saveDelayMs);
+    }
+    juce::String onDisk(juce::String const& name) const
+    {
+        std::vector<XSettingsFile::Entry> entries;
+        EXPECT_TRUE(XSettingsFile::Parse(TempFolder::Read(path), entries));
+        for (XSettingsFile::Entry const& entry : entries)
+            if (entry.name == name)
+                return entry.value;
+        return "(missing)";
+    }
+
+    TempFolder folder;
+    std::string const path = folder / "own.prf";
+    std::unique_ptr<XSettingsFile> file;
+};
+
+constexpr int kNeverByItself = 600000;
+
+// A run of changes costs one save, made once they have settled, by Save (the program's
+// end), or when the store ends; never one whole file per change.
+TEST(SettingsFile, ChangesAreSavedOnceTheyHaveSettled)
+{
+    struct Case
+    {
+        char const* what;
+        int saveDelayMs;
+        std::function<void(OwnStore&)> end;   // what saves the changes
+    } const cases[] = {
+        {"settled", 50,
+         [](OwnStore& store) {
+             auto const until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+             while (store.file->HasUnsaved() && std::chrono::steady_clock::now() < until)
+                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
+             EXPECT_FALSE(store.file->HasUnsaved());
+         }},
+        {"Save", kNeverByItself, [](OwnStore& store) { EXPECT_TRUE(store.file->Save()); }},
+        {"the store's end", kNeverByItself, [](OwnStore& store) { store.file.reset(); }},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        OwnStore store(c.saveDelayMs, 1000);
+        std::string const before = TempFolder::Read(store.path);
+        ProcessIo const start = processIo();
+        for (int i = 0; i < 200; ++i)
+            ASSERT_TRUE(store.file->Set("/windows/Window " + juce::String(i) + "/left", juce::String(i + 1)));
+        if (c.saveDelayMs == kNeverByItself) {
+            EXPECT_LT(processIo().written - start.written, 1000u) << "a change saved the whole file";
+            EXPECT_EQ(TempFolder::Read(store.path), before);
+        }
+        c.end(store);
+        EXPECT_EQ(store.onDisk("/windows/Window 199/left"), "200");
+        EXPECT_EQ(store.onDisk("/windows/Window 999/left"), "999");
+        EXPECT_LT(processIo().written - start.written, 3 * before.size()) << "more than one save";
+    }
+}
+
+// Reads between changes, just after a save or long after, cost the same: the file is read
+// again only when it changed (at most once to confirm it, while its time is too fresh to
+// tell).
+TEST(SettingsFile, FileIsReadAgainOnlyWhenItChanged)
+{
+    OwnStore store(kNeverByItself, 5000);
+    size_t const size = TempFolder::Read(store.path).size();
+    for (bool const saved : {false, true}) {
+        SCOPED_TRACE(saved ? "just after a save" : "just after the start");
+        if (saved) {
+            ASSERT_TRUE(store.file->Set("/fresh", "1"));
+            ASSERT_TRUE(store.file->Save());
+        }
+        ProcessIo const start = processIo();
+        juce::String value;
+        for (int i = 0; i < 100; ++i) {
+            ASSERT_TRUE(store.file->Get("/windows/Window " + juce::String(i) + "/left", value));
+            ASSERT_TRUE(store.file->Set("/windows/Window " + juce::String(i) + "/left", juce::String(i + 7)));
+        }
+        EXPECT_LT(processIo().read - start.read, 2 * size) << "the file was read at each call";
     }
 }
 
