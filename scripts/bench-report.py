@@ -304,6 +304,24 @@ def settings(r):
                      r.figure(juce, scale=1e3) if n != 100000 else "not measured (minutes)"])
     table("Reading a settings file of so many entries at start (`Settings_bench`), ms",
           ["entries", "settings store", "`juce::PropertiesFile` on the same file"], rows)
+    rows = []
+    for n in (1000, 10000):
+        ours = "BM_ThousandWrites_Ours/%d" % n
+        juce = "BM_ThousandWrites_Juce/%d" % n
+        rows.append(["{:,}".format(n), r.figure(ours, "cpu_time", 1e6 / 1000), r.figure(juce, "cpu_time", 1e6 / 1000),
+                     r.ratio(ours, juce, "cpu_time")])
+    table("1,000 writes to a settings file of so many entries, saved as the store and the toolkit's "
+          "properties file save (`Settings_bench`), CPU us a write",
+          ["entries", "settings store", "`juce::PropertiesFile`", "ratio"], rows)
+    rows = []
+    for n in (10000, 100000):
+        for moment, label in ((0, "just after a change"), (1, "just after the change was saved"), (2, "long after both")):
+            ours = "BM_ReadAfter_Ours/entries:%d/moment:%d/iterations:300/manual_time" % (n, moment)
+            juce = "BM_ReadAfter_Juce/entries:%d/moment:%d/iterations:300/manual_time" % (n, moment)
+            rows.append(["{:,}".format(n), label, r.figure(ours, scale=1e6),
+                         r.figure(juce, scale=1e6) if n <= 10000 else "not measured (minutes)"])
+    table("Reading one entry of a settings file (`Settings_bench`), us",
+          ["entries", "when", "settings store", "`juce::PropertiesFile`"], rows)
 
 
 def wildcard(r):
