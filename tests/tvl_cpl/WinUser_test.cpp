@@ -306,11 +306,14 @@ TEST_F(WinUserTest, TypedKeyGoesToTheFocusWhenTakenAndItsCharacterFollowsIt)
 
 TEST_F(WinUserTest, AcceleratorTablesLoadOncePerIdAndOnlyKeyDownsTranslate)
 {
-    EXPECT_EQ(LoadAcceleratorsA(nullptr, MAKEINTRESOURCEA(7010)), nullptr);
-    winuser::RegisterAcceleratorResource(7010, {{FVIRTKEY | FCONTROL, 'Q', 901}});
-    HACCEL table = LoadAcceleratorsA(nullptr, MAKEINTRESOURCEA(7010));
+    // Resources stay registered for the process: each run of the case takes an id of its own.
+    static int runs = 0;
+    int const id = 7010 + runs++;
+    EXPECT_EQ(LoadAcceleratorsA(nullptr, MAKEINTRESOURCEA(id)), nullptr);
+    winuser::RegisterAcceleratorResource(id, {{FVIRTKEY | FCONTROL, 'Q', 901}});
+    HACCEL table = LoadAcceleratorsA(nullptr, MAKEINTRESOURCEA(id));
     ASSERT_NE(table, nullptr);
-    EXPECT_EQ(LoadAcceleratorsA(nullptr, MAKEINTRESOURCEA(7010)), table);
+    EXPECT_EQ(LoadAcceleratorsA(nullptr, MAKEINTRESOURCEA(id)), table);
 
     HWND w = Create();
     winuser::PostKeyDown(w, 'Q', winuser::kControlKey);
