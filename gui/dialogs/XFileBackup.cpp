@@ -2,6 +2,7 @@
 
 #include "foundation/XClock.h"
 #include "foundation/XLog.h"
+#include "foundation/XUtf8.h"
 #include "gui/dialogs/XBackupIndex.h"
 #include "runtime/XDirectory.h"
 #include "runtime/XFileUtils.h"
@@ -61,8 +62,12 @@ char const* UnstorableName(std::string const& path)
 {
     if (path.find('\\') != std::string::npos)
         return "its name holds a backslash, which a backup index can't store";
-    if (!XBackupIndex::IsXmlText(path.c_str(), path.size()))
+    if (!XIsStrictUtf8(path.c_str(), path.size()))
         return "its name is not UTF-8 text, which a backup index can't store";
+    // UTF-8 all the same, but XML text has no room for most control characters nor for
+    // U+FFFE and U+FFFF.
+    if (!XBackupIndex::IsXmlText(path.c_str(), path.size()))
+        return "its name holds a control character or a noncharacter, which a backup index can't store";
     return nullptr;
 }
 
@@ -112,16 +117,19 @@ public:
         size_t const slash = path.find_last_of('/');
         std::string const folder = XRealPath(slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash));
         std::string const name = slash == std::string::npos ? "/" + path : path.substr(slash);
+        struct stat own;
+        bool const isLink = lstat(path.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
         if (folder.empty())
             LeaveOut(path, "can't be read");
         else
-            File(path, (folder == "/" ? "" : folder) + name, target);
+            File(path, (folder == "/" ? "" : folder) + name, target, isLink);
     }
 
 private:
     // A regular file the disc can hold, under the name it is stored by; false when it is
-    // left out.
-    bool File(std::string const& shown, std::string const& stored, struct stat const& info)
+    // left out. Reached through a symbolic link, the file's other names are none of the
+    // link's: the link is one name of its own, stored as the file's bytes.
+    bool File(std::string const& shown, std::string const& stored, struct stat const& info, bool throughLink)
     {
         if (char const* why = UnstorableName(stored))
         {
@@ -136,7 +144,7 @@ private:
             return false;
         }
         close(fd);
-        if (info.st_nlink > 1)
+        if (info.st_nlink > 1 && !throughLink)
             m_HardLinks.push_back(XString(shown.c_str()));
         m_Files.emplace_back(new XFileEntry(XString(stored.c_str())));
         return true;
@@ -188,7 +196,8 @@ private:
             LeaveOut(path, why);
             return false;
         }
-        if (S_ISLNK(info.st_mode))
+        bool const isLink = S_ISLNK(info.st_mode);
+        if (isLink)
         {
             if (stat(path.c_str(), &info) != 0)
             {
@@ -206,7 +215,7 @@ private:
         if (S_ISDIR(info.st_mode))
             return Folder(path, info);
         if (S_ISREG(info.st_mode))
-            return File(path, path, info);
+            return File(path, path, info, isLink);
         LeaveOut(path, KindOf(info.st_mode));
         return false;
     }

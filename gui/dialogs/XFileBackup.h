@@ -18,15 +18,17 @@
 // A disc holds regular files only, so the preparation leaves out, and lists in
 // GetLeftOut for the caller to tell the user before anything is packed: pipes, sockets,
 // devices, links that lead nowhere, files and folders it cannot read, names an index
-// cannot store (a backslash, text that is not UTF-8), and links to folders outside
-// the selected folder they stand in (their files would go back through the link on a
-// restore, out of the folder the restore may write to). A file with more than one name
-// (a hard link) is stored as a file of its own under each name it is found by, and
-// restored as separate files: GetHardLinks lists them for the caller to say so. A folder
-// left with nothing to store is kept as an empty folder on the first disc. A link to a file is backed up as
-// the file's bytes, and a link to a folder inside the selected one as that folder. Each
-// selected folder is taken under its real path, links above it resolved, so that the
-// folders a restore walks down from the disc's shared folder hold no link.
+// cannot store (a backslash, text that is not UTF-8, a control character or a
+// noncharacter), and links to folders outside the selected folder they stand in (their
+// files would go back through the link on a restore, out of the folder the restore may
+// write to). A file with more than one name (a hard link) is stored as a file of its own
+// under each name it is found by, and restored as separate files: GetHardLinks lists them
+// for the caller to say so. A folder left with nothing to store is kept as an empty folder
+// on the first disc. A symbolic link to a file is a name of its own, backed up as the
+// file's bytes (never listed as a hard link, whatever names the file has), and a link to
+// a folder inside the selected one as that folder. Each selected folder is taken under
+// its real path, links above it resolved, so that the folders a restore walks down from
+// the disc's shared folder hold no link.
 
 #include "foundation/ObjectArray.h"
 #include "foundation/XList.h"

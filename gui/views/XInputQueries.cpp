@@ -51,6 +51,7 @@ void InitMACInputSystem()
 {
     // The toolkit tracks the modifier keys itself; asking for the desktop opens the display
     // (when there is one), so the real-time queries answer from the first event on.
+    XStartWindowSystem();
     juce::Desktop::getInstance();
 }
 

@@ -6,6 +6,7 @@
 #include <X11/extensions/shape.h>
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -34,13 +35,36 @@ bool XHaveDisplay()
     return openDisplay() != nullptr;
 }
 
+void XStartWindowSystem()
+{
+    if (juce::XWindowSystem::getInstanceWithoutCreating() != nullptr)
+        return;
+    char const* const named = std::getenv("DISPLAY");
+    if (named != nullptr && *named != '\0') {
+        juce::XWindowSystem::getInstance();
+        return;
+    }
+    // The toolkit reads DISPLAY only while it connects, and falls back to the first local
+    // display when it is unset or empty. Named for that moment as a display no server
+    // answers to (no ':', so no connection is even tried), it connects to none, and the
+    // window system it keeps till it shuts down has no display, as an X program started
+    // without DISPLAY has none.
+    bool const wasSet = named != nullptr;
+    setenv("DISPLAY", "none", 1);
+    juce::XWindowSystem::getInstance();
+    if (wasSet)
+        setenv("DISPLAY", "", 1);
+    else
+        unsetenv("DISPLAY");
+}
+
 bool XDesktopAvailable()
 {
     if (XHaveDisplay())
         return true;
     // Made on first use; without a display it stays without a connection.
-    auto* windowing = juce::XWindowSystem::getInstance();
-    return windowing != nullptr && windowing->getDisplay() != nullptr;
+    XStartWindowSystem();
+    return XHaveDisplay();
 }
 
 XWindowManagerAtoms::XWindowManagerAtoms()

@@ -14,6 +14,12 @@ bool XHaveDisplay();
 // True when windows can be put on the desktop: the toolkit's connection to the display is
 // made (when it is not yet) and succeeds.
 bool XDesktopAvailable();
+// Makes the toolkit's window system (when it is not made yet), connected to the display
+// DISPLAY names. Without DISPLAY the toolkit would take the first local display on its own;
+// a program of the framework started without DISPLAY has no display instead, as X programs
+// have none, until the toolkit shuts down. Called before anything of the toolkit may need
+// the display (asking for the desktop, the mouse or a window).
+void XStartWindowSystem();
 
 // Made before the toolkit starts and kept until it has connected to the display. The
 // toolkit only looks up the window manager's atoms (the close request's among them), and a

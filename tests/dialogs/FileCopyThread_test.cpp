@@ -5,6 +5,7 @@
 
 #include "gui/dialogs/FileCopyThread.h"
 
+#include "tests/runtime/ChildRun.h"
 #include "tests/runtime/FileTestFolder.h"
 
 #include <gtest/gtest.h>
@@ -202,12 +203,13 @@ TEST_F(CopyThreadTest, AStopBeforeTheNextItemEndsTheRunAsAFailureWithTheSourceWh
 
 TEST_F(CopyThreadTest, AnUnreadableSourceFailsAndStaysWhereItWas)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not keep the superuser from reading";
+    // Root reads any file: the worker obeys file permissions as anyone's does.
+    ObeyingFilePermissions const asAnyone;
     // Across file systems a move has to read the file, as a copy always does.
     TempFolder elsewhere("/dev/shm");
     for (bool const move : {false, true}) {
         chmod((from / "b.wav").c_str(), 0);
+        ASSERT_TRUE(ObeyingFilePermissions::Holds(from / "b.wav"));
         TempFolder& target = move && elsewhere.OnOtherDeviceThan(from.Path()) ? elsewhere : to;
         FileCopyThread worker(Items({"b.wav"}), XString(target.Path().c_str()), move, false);
         Heard heard(worker);

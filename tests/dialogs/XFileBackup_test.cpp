@@ -8,6 +8,7 @@
 #include "foundation/XClock.h"
 #include "gui/dialogs/XTaskThread.h"
 #include "tests/dialogs/JobRecorder.h"
+#include "tests/runtime/ChildRun.h"
 #include "tests/runtime/FileTestFolder.h"
 
 #include <gtest/gtest.h>
@@ -420,47 +421,60 @@ TEST_F(BackupTest, FilesNoDiscCanHoldAreListedBeforehandAndEmptyFoldersAndHardLi
                      {"back\\slash.wav", "b"},
                      {"caf\xE9.wav", "latin-1"},
                      {"Bad\xFF/inside.wav", "c"},
+                     {"ctl\x01.wav", "control character"},
+                     {"end\xEF\xBF\xBE.wav", "U+FFFE"},
                      {"locked.wav", "no one may read this"}});
     ASSERT_EQ(chmod((root + "/locked.wav").c_str(), 0), 0);
     ASSERT_EQ(link((root + "/a.wav").c_str(), (root + "/a again.wav").c_str()), 0);
+    // Links to a file that has two names: each link is a name of its own, stored as the
+    // file's bytes, one inside the folder and one selected beside it.
+    ASSERT_EQ(symlink("a.wav", (root + "/a link.wav").c_str()), 0);
+    ASSERT_EQ(symlink((root + "/a.wav").c_str(), (source / "picked.wav").c_str()), 0);
     std::filesystem::create_directories(root + "/Sessions/unused");
-    // Root reads any file: the unreadable file is only unreadable to anyone else.
-    bool const lockedIsUnreadable = geteuid() != 0;
 
     SmallDiscBackup job(1e9);
-    ASSERT_EQ(Prepare(job, {root}), "succeeded");
+    {
+        // Root reads any file: the preparation's threads obey file permissions as anyone's.
+        ObeyingFilePermissions const asAnyone;
+        ASSERT_TRUE(ObeyingFilePermissions::Holds(root + "/locked.wav"));
+        ASSERT_EQ(Prepare(job, {root, source / "picked.wav"}), "succeeded");
+    }
     std::vector<std::pair<std::string, std::string>> leftOut;
     for (XBackupLeftOut const& item : job.GetLeftOut())
         leftOut.emplace_back(item.path.CStr(), item.reason.CStr());
     std::vector<std::pair<std::string, std::string>> expected = {
         {root + "/Bad\xFF", "its name is not UTF-8 text, which a backup index can't store"},
         {root + "/back\\slash.wav", "its name holds a backslash, which a backup index can't store"},
+        {root + "/ctl\x01.wav",
+         "its name holds a control character or a noncharacter, which a backup index can't store"},
         {root + "/caf\xE9.wav", "its name is not UTF-8 text, which a backup index can't store"},
+        {root + "/end\xEF\xBF\xBE.wav",
+         "its name holds a control character or a noncharacter, which a backup index can't store"},
+        {root + "/locked.wav", "can't be read: Permission denied"},
     };
-    if (lockedIsUnreadable)
-        expected.emplace_back(root + "/locked.wav", "can't be read: Permission denied");
     std::sort(leftOut.begin(), leftOut.end()); // in listing order, which is not the point here
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(leftOut, expected);
     std::vector<std::string> hardLinks;
     for (XString const& path : job.GetHardLinks())
         hardLinks.push_back(path.CStr());
+    std::sort(hardLinks.begin(), hardLinks.end());
     EXPECT_EQ(hardLinks, (std::vector<std::string>{root + "/a again.wav", root + "/a.wav"}));
     ASSERT_EQ(job.GetEmptyFolders().size(), 1u);
     EXPECT_STREQ(job.GetEmptyFolders()[0].CStr(), (root + "/Sessions/unused").c_str());
 
-    // The rest is packed, written and restored; the empty folder comes back too.
+    // The rest is packed, written and restored; the empty folder comes back too, and each
+    // link as a file of its own.
     ASSERT_EQ(Build(job), "succeeded") << job.GetFailure().CStr();
     ASSERT_EQ(Write(job), "succeeded") << job.GetFailure().CStr();
     chmod((root + "/locked.wav").c_str(), 0600);
     std::filesystem::rename(root, source / "Audio.gone");
+    std::filesystem::remove(source / "picked.wav");
     XDiskImage reader;
     EXPECT_EQ(Restore(reader, images / "K52_Backup_00"), "succeeded");
-    Tree restored = {{"a.wav", "a"}, {"a again.wav", "a"}};
-    if (!lockedIsUnreadable)
-        restored["locked.wav"] = "no one may read this";
-    EXPECT_EQ(Snapshot(root), restored);
+    EXPECT_EQ(Snapshot(root), (Tree{{"a.wav", "a"}, {"a again.wav", "a"}, {"a link.wav", "a"}}));
     EXPECT_TRUE(std::filesystem::is_directory(root + "/Sessions/unused"));
+    EXPECT_EQ(TempFolder::Read(source / "picked.wav"), "a");
 }
 
 TEST_F(BackupTest, ASelectedFolderIsTakenUnderItsRealPathSoNoLinkLeadsItsRestoreAway)

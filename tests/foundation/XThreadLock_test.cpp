@@ -10,6 +10,7 @@
 #include "foundation/XThreadLock.h"
 #include "tests/foundation/CountingClock.h"
 #include "tests/platform/Eventually.h"
+#include "tests/platform/WatchedThread.h"
 
 namespace {
 
@@ -238,7 +239,7 @@ TEST(XSemaphore, WaiterOnACopyWakesWhenTheOwnerGoes)
     auto* owner = new XSemaphore(1);
     std::atomic<int32_t> result{-1};
     std::atomic<pid_t> waiting{0};
-    std::thread waiter([&] {
+    WatchedThread waiter([&] {
         XSemaphore copy(*owner);
         waiting = CurrentThreadId();
         result = copy.Test(0xFFFFFFFFu);
@@ -249,7 +250,7 @@ TEST(XSemaphore, WaiterOnACopyWakesWhenTheOwnerGoes)
     EXPECT_TRUE(EventuallyAsleep(waiting)) << "the waiter never slept";
     EXPECT_EQ(result.load(), -1);
     delete owner;
-    waiter.join();
+    waiter.Join("the waiter");
     EXPECT_EQ(XSemaphore::kTimedOut, result.load());
 }
 
@@ -257,9 +258,9 @@ TEST(XSemaphore, SignalWakesAWaiterOnAnotherThread)
 {
     XSemaphore s(1);
     std::atomic<int32_t> result{-1};
-    std::thread waiter([&] { result = s.Test(0xFFFFFFFFu); });
+    WatchedThread waiter([&] { result = s.Test(0xFFFFFFFFu); });
     s.Signal();
-    waiter.join();
+    waiter.Join("the waiter");
     EXPECT_EQ(XSemaphore::kTaken, result.load());
 }
 
@@ -269,10 +270,10 @@ TEST(XSemaphore, LongTimeOutEndsWhenTheInstalledClockPassesIt)
     XScopedClock installed(&clock);
     XSemaphore s(1);
     std::atomic<int32_t> result{-1};
-    std::thread waiter([&] { result = s.Test(1247000); });
+    WatchedThread waiter([&] { result = s.Test(1247000); });
     ASSERT_TRUE(Eventually([&] { return clock.reads.load() > 0; }));
     clock.AdvanceMilliseconds(1247000);
-    waiter.join();
+    waiter.Join("the waiter");
     EXPECT_EQ(XSemaphore::kTimedOut, result.load());
 }
 
@@ -298,9 +299,9 @@ TEST(XWaitEvent, SignalWakesAnUnlimitedWait)
 {
     XWaitEvent e;
     std::atomic<bool> result{false};
-    std::thread waiter([&] { result = e.wait(-1); });
+    WatchedThread waiter([&] { result = e.wait(-1); });
     e.signal();
-    waiter.join();
+    waiter.Join("the waiter");
     EXPECT_TRUE(result.load());
 }
 
@@ -310,10 +311,10 @@ TEST(XWaitEvent, TimedWaitEndsFalseWhenTheClockPassesIt)
     XScopedClock installed(&clock);
     XWaitEvent e;
     std::atomic<int> result{-1};
-    std::thread waiter([&] { result = e.wait(60000) ? 1 : 0; });
+    WatchedThread waiter([&] { result = e.wait(60000) ? 1 : 0; });
     ASSERT_TRUE(Eventually([&] { return clock.reads.load() > 0; }));
     clock.AdvanceMilliseconds(60000);
-    waiter.join();
+    waiter.Join("the waiter");
     EXPECT_EQ(0, result.load());
 }
 

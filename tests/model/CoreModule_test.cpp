@@ -14,6 +14,7 @@
 #include "runtime/XApplication.h"
 #include "runtime/XMessage.h"
 #include "runtime/XMessagePort.h"
+#include "tests/runtime/ChildRun.h"
 #include "tests/runtime/FileTestFolder.h"
 
 #include <gtest/gtest.h>
@@ -32,24 +33,6 @@
 namespace
 {
 constexpr unsigned int kProbeCode = 4711;
-
-template <class Body>
-int RunInChild(Body body)
-{
-    std::fflush(stdout);
-    std::fflush(stderr);
-    pid_t const pid = fork();
-    if (pid == 0)
-    {
-        body();
-        std::fflush(stdout);
-        _exit(::testing::Test::HasFailure() ? 1 : 0);
-    }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
 
 // A headless application: the test is its host and drives the turns. A quit request
 // quits, as a windowed application's would; text is "translated" into brackets.
@@ -164,7 +147,7 @@ protected:
     template <class Body>
     int RunLaunchedInChild(Body body)
     {
-        return RunInChild([&] { WithLaunchedApp(body); });
+        return RunCaseInChild([&] { WithLaunchedApp(body); });
     }
 
     // Launches an application, keeps a preference, quits through the command and ends
@@ -192,7 +175,7 @@ TEST_F(CoreModule, LogIsNamedAfterTheExecutableInTheUserDataFolder)
 
 TEST_F(CoreModule, HeadlessApplicationLaunchesUndoesRedoesAndQuits)
 {
-    int const status = RunInChild([this] {
+    int const status = RunCaseInChild([this] {
         XManualClock clock;
         XScopedClock scoped(&clock);
         VelCore_Register();
@@ -251,7 +234,7 @@ TEST_F(CoreModule, HeadlessApplicationLaunchesUndoesRedoesAndQuits)
 
 TEST_F(CoreModule, PreferencesSavedAtQuitAreReadByTheNextLaunch)
 {
-    ASSERT_EQ(0, RunInChild([this] { LaunchWritePreferenceAndQuit(); }));
+    ASSERT_EQ(0, RunCaseInChild([this] { LaunchWritePreferenceAndQuit(); }));
     int const status = RunLaunchedInChild([this](HeadlessApp& app) {
         EXPECT_STREQ("10,20,300,400", app.ReadPrefString("window", "none"));
         // The new run's log starts afresh.
@@ -290,7 +273,7 @@ TEST_F(CoreModule, CommandMessageRunsOnlyACommandThatMayRun)
 
 TEST_F(CoreModule, ExitDeletesThePortsOnceAndIsRemembered)
 {
-    int const status = RunInChild([] {
+    int const status = RunCaseInChild([] {
         XLooper looper("worker");
         int32_t const before = XMsgPort::CreatePort("before", 8);
         EXPECT_FALSE(VelCore::HasExited());

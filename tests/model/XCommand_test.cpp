@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "foundation/XClock.h"
+#include "foundation/XThreadLock.h"
 #include "model/FloatParam.h"
 #include "model/XParam.h"
 #include "model/XParamInfo.h"
 #include "runtime/XApplication.h"
 #include "runtime/XMessage.h"
 #include "tests/model/ParamRecord.h"
+#include "tests/runtime/ChildRun.h"
 
 namespace {
 
@@ -262,19 +264,22 @@ TEST(LaunchExternalProgramCommand, RunsOnlyWithAProgramAndLaunchesNothing)
     editor.Execute(nullptr);
 }
 
-// Defined last, in a suite of its own, so that it runs last: destroying the application
-// raises the process's exiting flag, after which parameters no longer notify.
+// Destroying the application raises the process's exiting flag for good, after which
+// parameters no longer notify: the case runs in a child, so the others run in any order.
 TEST(QuitCommand, PostsTheQuitRequestToTheApplication)
 {
-    XManualClock clock; // the application's destructor waits a second
-    XScopedClock useClock(&clock);
-    gQuitCommand.Execute(nullptr); // no application: nothing happens
-    {
-        RecordingApp app;
-        EXPECT_TRUE(gQuitCommand.CanDo(nullptr));
-        gQuitCommand.Execute(nullptr);
-        app.LoopIteration(false);
-        EXPECT_EQ(app.codes, std::vector<unsigned int>{kXMsgQuitRequest});
-        EXPECT_STREQ(gQuitCommand.GetTranslatedTitle().CStr(), "Quit");
-    }
+    EXPECT_EQ(0, RunCaseInChild([] {
+        XManualClock clock; // the application's destructor waits a second
+        XScopedClock useClock(&clock);
+        gQuitCommand.Execute(nullptr); // no application: nothing happens
+        {
+            RecordingApp app;
+            EXPECT_TRUE(gQuitCommand.CanDo(nullptr));
+            gQuitCommand.Execute(nullptr);
+            app.LoopIteration(false);
+            EXPECT_EQ(app.codes, std::vector<unsigned int>{kXMsgQuitRequest});
+            EXPECT_STREQ(gQuitCommand.GetTranslatedTitle().CStr(), "Quit");
+        }
+    }));
+    EXPECT_FALSE(IsExiting());
 }

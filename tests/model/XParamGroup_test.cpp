@@ -11,6 +11,7 @@
 #include "foundation/IDataIO.h"
 #include "foundation/XClock.h"
 #include "foundation/XMemory.h"
+#include "foundation/XThreadLock.h"
 #include "model/FloatParam.h"
 #include "model/StringParam.h"
 #include "model/XParam.h"
@@ -20,6 +21,7 @@
 #include "runtime/XMessage.h"
 #include "tests/model/ParamRecorder.h"
 #include "tests/model/ParamRecord.h"
+#include "tests/runtime/ChildRun.h"
 
 namespace {
 
@@ -554,35 +556,38 @@ TEST(XParamGroup, DestroyedGroupLeavesTheGroupRegistry)
     EXPECT_EQ(ParamGroupRegistry().Register(&successor, "desk\\left"), kXNoErr) << "the path is free again";
 }
 
-// Defined last, in a suite of its own, so that it runs last: destroying the application
-// raises the process's exiting flag, after which parameters no longer notify.
+// Destroying the application raises the process's exiting flag for good, after which
+// parameters no longer notify: the case runs in a child, so the others run in any order.
 TEST(XParamGroupPrefs, RoundTripByFullPathSkippingPrivateParams)
 {
-    XManualClock clock; // the application's destructor waits a second
-    XScopedClock useClock(&clock);
-    XApplication app("GroupPrefsTest");
-    XParamInfo table[] = {Record(1, "Level", kUnitsPlain, 0.0, 1.0), Record(2, "Title", kUnitsString, 0.0, 1.0),
-                          Record(3, "Secret", kUnitsPlain, 0.0, 1.0, kParamFlagNotInPrefs), End()};
-    table[0].defaultValue = 0.5;
-    XParamGroup group("prefs");
-    group.AddGroup(table, "prefsgroup");
+    EXPECT_EQ(0, RunCaseInChild([] {
+        XManualClock clock; // the application's destructor waits a second
+        XScopedClock useClock(&clock);
+        XApplication app("GroupPrefsTest");
+        XParamInfo table[] = {Record(1, "Level", kUnitsPlain, 0.0, 1.0), Record(2, "Title", kUnitsString, 0.0, 1.0),
+                              Record(3, "Secret", kUnitsPlain, 0.0, 1.0, kParamFlagNotInPrefs), End()};
+        table[0].defaultValue = 0.5;
+        XParamGroup group("prefs");
+        group.AddGroup(table, "prefsgroup");
 
-    group.ReadPrefs(); // nothing stored yet: the defaults
-    EXPECT_EQ(group.GetParamValue(1), 0.5f);
-    EXPECT_STREQ(group.GetParamFromID(2)->GetStr(), "");
+        group.ReadPrefs(); // nothing stored yet: the defaults
+        EXPECT_EQ(group.GetParamValue(1), 0.5f);
+        EXPECT_STREQ(group.GetParamFromID(2)->GetStr(), "");
 
-    group.GetParamFromID(1)->SetValue(0.25, false);
-    group.GetParamFromID(2)->SetValue("mix", false);
-    group.GetParamFromID(3)->SetValue(1.0, false);
-    group.WritePrefs();
-    EXPECT_EQ(app.ReadPrefFloat("prefsgroup\\Level", -1.0), 0.25f);
-    EXPECT_STREQ(app.ReadPrefString("prefsgroup\\Title", "none"), "mix");
-    EXPECT_EQ(app.ReadPrefFloat("prefsgroup\\Secret", -1.0), -1.0f);
+        group.GetParamFromID(1)->SetValue(0.25, false);
+        group.GetParamFromID(2)->SetValue("mix", false);
+        group.GetParamFromID(3)->SetValue(1.0, false);
+        group.WritePrefs();
+        EXPECT_EQ(app.ReadPrefFloat("prefsgroup\\Level", -1.0), 0.25f);
+        EXPECT_STREQ(app.ReadPrefString("prefsgroup\\Title", "none"), "mix");
+        EXPECT_EQ(app.ReadPrefFloat("prefsgroup\\Secret", -1.0), -1.0f);
 
-    group.ResetData(kParamDataValues);
-    group.GetParamFromID(3)->SetValue(0.75, false);
-    group.ReadPrefs();
-    EXPECT_EQ(group.GetParamValue(1), 0.25f);
-    EXPECT_STREQ(group.GetParamFromID(2)->GetStr(), "mix");
-    EXPECT_EQ(group.GetParamValue(3), 0.75f);
+        group.ResetData(kParamDataValues);
+        group.GetParamFromID(3)->SetValue(0.75, false);
+        group.ReadPrefs();
+        EXPECT_EQ(group.GetParamValue(1), 0.25f);
+        EXPECT_STREQ(group.GetParamFromID(2)->GetStr(), "mix");
+        EXPECT_EQ(group.GetParamValue(3), 0.75f);
+    }));
+    EXPECT_FALSE(IsExiting());
 }

@@ -4,6 +4,7 @@
 #include "platform/iokit/IOKitLib.h"
 
 #include "tests/platform/Eventually.h"
+#include "tests/platform/WatchedThread.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,7 @@ public:
     ~Watcher()
     {
         Stop();
-        m_Thread.join();
+        m_Thread.Join("the watcher");
     }
     void Stop()
     {
@@ -111,7 +112,7 @@ private:
     std::mutex m_Lock;
     CFRunLoopRef m_Loop = nullptr;
     std::atomic<bool> m_Ready{false};
-    std::thread m_Thread;
+    WatchedThread m_Thread;
 };
 
 class IOKitNotifyTest : public ::testing::Test

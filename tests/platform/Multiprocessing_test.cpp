@@ -4,10 +4,12 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "platform/carbon/Multiprocessing.h"
 #include "tests/platform/Eventually.h"
 #include "tests/platform/ThreadState.h"
+#include "tests/platform/WatchedThread.h"
 
 namespace {
 
@@ -99,9 +101,9 @@ TEST(MPSemaphore, SignalFromAnotherTaskWakesAForeverWait)
 {
     Semaphore s(1);
     std::atomic<OSStatus> result{1};
-    std::thread waiter([&] { result = MPWaitOnSemaphore(s.id, kDurationForever); });
+    WatchedThread waiter([&] { result = MPWaitOnSemaphore(s.id, kDurationForever); });
     MPSignalSemaphore(s.id);
-    waiter.join();
+    waiter.Join("the waiter");
     EXPECT_EQ(noErr, result.load());
 }
 
@@ -110,17 +112,16 @@ TEST(MPSemaphore, DeletingWakesEveryWaiterWithAnError)
     MPSemaphoreID id = nullptr;
     ASSERT_EQ(noErr, MPCreateSemaphore(1, 0, &id));
     std::atomic<int> deleted{0};
-    std::thread waiters[3];
-    for (auto& w : waiters)
-        w = std::thread([&] {
+    std::vector<WatchedThread> waiters;
+    for (int i = 0; i < 3; ++i)
+        waiters.emplace_back([&] {
             if (MPWaitOnSemaphore(id, kDurationForever) == kMPDeletedErr)
                 ++deleted;
         });
-    while (MPSemaphoreWaiterCount(id) < 3)
-        std::this_thread::yield();
+    ASSERT_TRUE(Eventually([&] { return MPSemaphoreWaiterCount(id) == 3; }));
     EXPECT_EQ(noErr, MPDeleteSemaphore(id));
     for (auto& w : waiters)
-        w.join();
+        w.Join("a waiter");
     EXPECT_EQ(3, deleted.load());
 }
 
@@ -144,7 +145,7 @@ TEST(MPSemaphore, TimedWaitEndsOnceTheReplacedClockPassesItsDeadline)
     std::atomic<bool> done{false};
     std::atomic<OSStatus> result{1};
     std::atomic<pid_t> waiterId{0};
-    std::thread waiter([&] {
+    WatchedThread waiter([&] {
         waiterId = CurrentThreadId();
         result = MPWaitOnSemaphore(s.id, 1247000);
         done = true;
@@ -156,7 +157,7 @@ TEST(MPSemaphore, TimedWaitEndsOnceTheReplacedClockPassesItsDeadline)
     EXPECT_TRUE(Eventually([&] { return clock.reads.load() >= seen + 2 && ThreadState(waiterId) == 'S'; }));
     EXPECT_FALSE(done.load());
     clock.now += 2ull * 1000000;
-    waiter.join();
+    waiter.Join("the waiter");
     EXPECT_EQ(kMPTimeoutErr, result.load());
 }
 

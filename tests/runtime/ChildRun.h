@@ -5,8 +5,12 @@
 
 #include "tests/runtime/FileTestFolder.h"
 
+#include <gtest/gtest.h>
+
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -23,22 +27,64 @@ struct ChildRun
     std::string said;  // its standard error
 };
 
-// File permissions bind a test run as root only once the process has given up the
-// capabilities that override them.
-inline void ObeyFilePermissions()
+// File permissions bind a test run as root only once the calling thread has given up the
+// capabilities that override them; the threads it starts afterwards inherit its sets.
+// Dropped from the permitted set too, they are gone for good; from the effective set alone,
+// the permitted set lets them be taken back.
+inline bool DropFileCapabilities(bool forGood, __user_cap_data_struct (*before)[2] = nullptr)
 {
-    if (geteuid() != 0)
-        return;
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct data[2] = {};
     if (syscall(SYS_capget, &header, data) != 0)
-        return;
+        return false;
+    if (before != nullptr)
+        std::memcpy(*before, data, sizeof data);
     for (int const cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
         data[cap / 32].effective &= ~(1u << (cap % 32));
-        data[cap / 32].permitted &= ~(1u << (cap % 32));
+        if (forGood)
+            data[cap / 32].permitted &= ~(1u << (cap % 32));
     }
-    syscall(SYS_capset, &header, data);
+    return syscall(SYS_capset, &header, data) == 0;
 }
+
+inline void ObeyFilePermissions()
+{
+    if (geteuid() == 0)
+        DropFileCapabilities(true);
+}
+
+// While it lives, the thread that made it and the threads that thread starts meanwhile obey
+// file permissions as any user does, root included (CI runs as root); a case that needs a
+// file no one may read runs its work within one instead of skipping as root.
+class ObeyingFilePermissions
+{
+public:
+    ObeyingFilePermissions() : m_Dropped(geteuid() == 0 && DropFileCapabilities(false, &m_Before)) {}
+    ~ObeyingFilePermissions()
+    {
+        if (!m_Dropped)
+            return;
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        syscall(SYS_capset, &header, m_Before);
+    }
+    ObeyingFilePermissions(ObeyingFilePermissions const&) = delete;
+    ObeyingFilePermissions& operator=(ObeyingFilePermissions const&) = delete;
+
+    // Whether a file of mode 0 is now out of reach, as the case needs. (access() would not
+    // tell: it asks as root with the permitted capabilities.)
+    static bool Holds(std::string const& unreadable)
+    {
+        int const fd = open(unreadable.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return true;
+        close(fd);
+        return false;
+    }
+
+private:
+    __user_cap_data_struct m_Before[2] = {};
+    bool m_Dropped;
+};
 
 // work returns the child's exit code.
 inline ChildRun RunInChild(std::function<int()> const& work, unsigned int seconds = 10)
@@ -62,4 +108,28 @@ inline ChildRun RunInChild(std::function<int()> const& work, unsigned int second
     }
     run.said = TempFolder::Read(errors);
     return run;
+}
+
+// Runs a case's body in a forked child, for what a process does only once (raising the
+// exiting flag, destroying its one application), so that the test program's later cases,
+// and the same case run again, start as the first did. The body's expectations are checked
+// and reported in the child, and decide its exit code: 0 when they all held. An alarm ends
+// a child that hangs. The exit code, or 128 plus the signal that ended the child.
+template <class Body>
+int RunCaseInChild(Body body, unsigned int seconds = 60)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    pid_t const pid = fork();
+    if (pid == 0) {
+        alarm(seconds);
+        body();
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }

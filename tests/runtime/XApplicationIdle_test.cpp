@@ -9,6 +9,7 @@
 #include "runtime/XSystemPrefs.h"
 #include "tests/foundation/CountingClock.h"
 #include "tests/platform/Eventually.h"
+#include "tests/runtime/ChildRun.h"
 #include "tests/runtime/FileTestFolder.h"
 
 #include <gtest/gtest.h>
@@ -53,17 +54,22 @@ private:
     bool stopping = false; // the loop's thread only
 };
 
-// One application for the whole program, as a program has: destroying one raises the
-// process's exit flag for good. Its loop runs on a thread of its own from the first case to
-// the last, on a hand-moved clock, with its "System" folder in a private folder.
+// One application per process, as a program has: destroying one raises the process's
+// exit flag for good. So each case runs in a child process of its own, in a world whose
+// application loops on a thread of its own, on a hand-moved clock, with its "System" folder
+// in a private folder; the cases then run in any order, and again.
 class ApplicationLoop : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { s_World = new World; }
-    static void TearDownTestSuite()
+    template <class Body>
+    static void InAWorldOfItsOwn(Body body)
     {
-        delete s_World;
-        s_World = nullptr;
+        EXPECT_EQ(0, RunCaseInChild([&body] {
+            World world;
+            s_World = &world;
+            body();
+            s_World = nullptr;
+        }));
     }
 
     // Posts from the test's thread and waits until the loop has handled it.
@@ -116,49 +122,55 @@ private:
 
 TEST_F(ApplicationLoop, WaitsWithoutTurningWhileThereIsNothingToDo)
 {
-    XMessage probe(4713);
-    ASSERT_TRUE(PostAndWait(probe));
-    int const settled = App().turns.load();
-    // The hand-moved clock does not move: a loop that waits sleeps and looks at it once a
-    // real millisecond, where a loop that does not wait turns many times meanwhile.
-    EXPECT_TRUE(WaitsOnTheClock(LoopThread(), Clock(), 50)) << "the loop never slept";
-    EXPECT_LE(App().turns.load(), settled + 1) << "the turn that handled the probe may still end";
-    ASSERT_TRUE(PostAndWait(probe)) << "a post from another thread wakes it";
+    InAWorldOfItsOwn([] {
+        XMessage probe(4713);
+        ASSERT_TRUE(PostAndWait(probe));
+        int const settled = App().turns.load();
+        // The hand-moved clock does not move: a loop that waits sleeps and looks at it once a
+        // real millisecond, where a loop that does not wait turns many times meanwhile.
+        EXPECT_TRUE(WaitsOnTheClock(LoopThread(), Clock(), 50)) << "the loop never slept";
+        EXPECT_LE(App().turns.load(), settled + 1) << "the turn that handled the probe may still end";
+        ASSERT_TRUE(PostAndWait(probe)) << "a post from another thread wakes it";
+    });
 }
 
 TEST_F(ApplicationLoop, ChangedPreferencesAreSavedWhenTheirPeriodComesRound)
 {
-    // The loop's first idle step checked when it started, and the clock has not gone far
-    // since; the next save may come 2000 ticks after that, and nothing but the save's own
-    // schedule ends the loop's wait.
-    XMessage write(kWritePref);
-    write.AddString("value", "1");
-    ASSERT_TRUE(PostAndWait(write));
-    // The loop's wait runs from when it begins; the clock is moved only once it waits, or
-    // a wait begun after the move would end a second later than the save is due.
-    ASSERT_TRUE(WaitsOnTheClock(LoopThread(), Clock(), 3));
-    Clock().AdvanceMilliseconds(1000); // about 1020 ticks
-    // The loop has seen the moved clock and waits again: no save was due.
-    EXPECT_TRUE(WaitsOnTheClock(LoopThread(), Clock(), 3));
-    EXPECT_EQ(StoredPref(), "");
-    Clock().AdvanceMilliseconds(1000); // about 2040
-    EXPECT_TRUE(Eventually([&] { return StoredPref() == "1"; }));
+    InAWorldOfItsOwn([] {
+        // The loop's first idle step checked when it started, and the clock has not gone far
+        // since; the next save may come 2000 ticks after that, and nothing but the save's own
+        // schedule ends the loop's wait.
+        XMessage write(kWritePref);
+        write.AddString("value", "1");
+        ASSERT_TRUE(PostAndWait(write));
+        // The loop's wait runs from when it begins; the clock is moved only once it waits, or
+        // a wait begun after the move would end a second later than the save is due.
+        ASSERT_TRUE(WaitsOnTheClock(LoopThread(), Clock(), 3));
+        Clock().AdvanceMilliseconds(1000); // about 1020 ticks
+        // The loop has seen the moved clock and waits again: no save was due.
+        EXPECT_TRUE(WaitsOnTheClock(LoopThread(), Clock(), 3));
+        EXPECT_EQ(StoredPref(), "");
+        Clock().AdvanceMilliseconds(1000); // about 2040
+        EXPECT_TRUE(Eventually([&] { return StoredPref() == "1"; }));
+    });
 }
 
 TEST_F(ApplicationLoop, TimerAddedFromAnotherThreadFiresWhenDue)
 {
-    struct Ticker : XHandler
-    {
-        Ticker() : XHandler("ticker") {}
-        void TimerPulse(int) override { pulses.fetch_add(1); }
-        std::atomic<int> pulses{0};
-    } ticker;
-    App().AddHandler(&ticker);
-    App().AddTimer(&ticker, 1, 200, true);
-    // The loop has seen the timer and the clock, and waits for the timer's time.
-    EXPECT_TRUE(WaitsOnTheClock(LoopThread(), Clock(), 3));
-    EXPECT_EQ(ticker.pulses.load(), 0);
-    Clock().AdvanceMilliseconds(250);
-    EXPECT_TRUE(Eventually([&] { return ticker.pulses.load() == 1; }));
-    App().RemoveHandler(&ticker);
+    InAWorldOfItsOwn([] {
+        struct Ticker : XHandler
+        {
+            Ticker() : XHandler("ticker") {}
+            void TimerPulse(int) override { pulses.fetch_add(1); }
+            std::atomic<int> pulses{0};
+        } ticker;
+        App().AddHandler(&ticker);
+        App().AddTimer(&ticker, 1, 200, true);
+        // The loop has seen the timer and the clock, and waits for the timer's time.
+        EXPECT_TRUE(WaitsOnTheClock(LoopThread(), Clock(), 3));
+        EXPECT_EQ(ticker.pulses.load(), 0);
+        Clock().AdvanceMilliseconds(250);
+        EXPECT_TRUE(Eventually([&] { return ticker.pulses.load() == 1; }));
+        App().RemoveHandler(&ticker);
+    });
 }

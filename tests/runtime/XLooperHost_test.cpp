@@ -11,8 +11,10 @@
 #include <thread>
 
 #include "foundation/XClock.h"
+#include "foundation/XThreadLock.h"
 #include "runtime/XMessage.h"
 #include "tests/runtime/AppFolderTest.h"
+#include "tests/runtime/ChildRun.h"
 
 namespace {
 
@@ -102,23 +104,28 @@ class ApplicationHost : public AppFolderTest
 {
 };
 
+// Destroying the application raises the process's exiting flag for good: the case runs in
+// a child, so that the loopers of the other cases, and this case run again, still turn.
 TEST_F(ApplicationHost, ChangedPreferencesScheduleTheNextSaveCheck)
 {
     std::filesystem::create_directories(SystemFolder());
-    XApplication app("HostApp");
-    app.LoopIteration(false); // the first idle check saves nothing: nothing changed
-    EXPECT_EQ(XLooper::kNoWorkScheduled, app.TicksUntilNextWork());
+    EXPECT_EQ(0, RunCaseInChild([this] {
+        XApplication app("HostApp");
+        app.LoopIteration(false); // the first idle check saves nothing: nothing changed
+        EXPECT_EQ(XLooper::kNoWorkScheduled, app.TicksUntilNextWork());
 
-    app.WritePrefLong("answer", 42);
-    uint32_t const wait = app.TicksUntilNextWork();
-    EXPECT_GT(wait, 1900u);
-    EXPECT_LE(wait, 2001u);
+        app.WritePrefLong("answer", 42);
+        uint32_t const wait = app.TicksUntilNextWork();
+        EXPECT_GT(wait, 1900u);
+        EXPECT_LE(wait, 2001u);
 
-    m_Clock.AdvanceMilliseconds(2100);
-    EXPECT_EQ(0u, app.TicksUntilNextWork());
-    app.LoopIteration(false);
-    EXPECT_FALSE(app.ArePrefsChanged());
-    EXPECT_EQ(XLooper::kNoWorkScheduled, app.TicksUntilNextWork());
+        m_Clock.AdvanceMilliseconds(2100);
+        EXPECT_EQ(0u, app.TicksUntilNextWork());
+        app.LoopIteration(false);
+        EXPECT_FALSE(app.ArePrefsChanged());
+        EXPECT_EQ(XLooper::kNoWorkScheduled, app.TicksUntilNextWork());
+    }));
+    EXPECT_FALSE(IsExiting());
 }
 
 } // namespace

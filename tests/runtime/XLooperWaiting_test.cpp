@@ -15,6 +15,7 @@
 #include "runtime/XMessagePort.h"
 #include "tests/foundation/CountingClock.h"
 #include "tests/platform/Eventually.h"
+#include "tests/platform/WatchedThread.h"
 
 namespace {
 
@@ -174,7 +175,7 @@ TEST_F(LooperWaiting, WaitingTurnsWakeForWorkGivenByAnotherThread)
         std::atomic<bool> stop{false};
         std::atomic<pid_t> hostId{0};
         auto done = [&] { return handler.pulses.load() >= c.pulses && handler.messages.load() >= c.messages; };
-        std::thread host([&] {
+        WatchedThread host([&] {
             looper.StartupInit(); // the host's thread is the looper's thread
             hostId = CurrentThreadId();
             while (!stop.load() && !(turns.load() > 0 && done())) {
@@ -188,7 +189,7 @@ TEST_F(LooperWaiting, WaitingTurnsWakeForWorkGivenByAnotherThread)
         EXPECT_TRUE(Eventually(done));
         stop = true;
         looper.PostMessage(6, &handler, nullptr); // ends a wait that never woke
-        host.join();
+        host.Join("the host");
         looper.StartupInit();
         looper.LoopIteration(false);
     }

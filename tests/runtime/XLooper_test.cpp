@@ -18,6 +18,7 @@
 #include "runtime/XMessenger.h"
 #include "tests/foundation/CountingClock.h"
 #include "tests/platform/Eventually.h"
+#include "tests/platform/WatchedThread.h"
 
 namespace {
 
@@ -345,7 +346,7 @@ TEST_F(LooperTest, WaitingTurnWaitsForAMessageOrTheNextTimer)
             looper.AddTimer(&a, 1, 1000, true);
         std::atomic<bool> done{false};
         std::atomic<pid_t> hostId{0};
-        std::thread host([&] {
+        WatchedThread host([&] {
             hostId = CurrentThreadId();
             looper.LoopIteration(true);
             done = true;
@@ -360,7 +361,7 @@ TEST_F(LooperTest, WaitingTurnWaitsForAMessageOrTheNextTimer)
             clock.AdvanceMilliseconds(200);
         else
             looper.PostMessage(6, &b, nullptr);
-        host.join();
+        host.Join("the host");
         EXPECT_EQ(a.pulses.size(), c.withTimer ? 1u : 0u) << c.what;
         EXPECT_EQ(b.codes.size(), c.withTimer ? 0u : 1u) << c.what;
         looper.RemoveHandler(&a);

@@ -14,6 +14,7 @@
 #include "foundation/XMemory.h"
 #include "tests/platform/Eventually.h"
 #include "tests/platform/ThreadState.h"
+#include "tests/platform/WatchedThread.h"
 
 namespace {
 
@@ -128,7 +129,7 @@ TEST(MessagePortTest, ReadTimesOutWhenTheClockPassesItsTimeout)
     std::atomic<bool> done{false};
     XStatus status = kXNoErr;
     uint64_t waitedNs = 0;
-    std::thread reader([&] {
+    WatchedThread reader([&] {
         XMemory out;
         uint64_t const start = clock.Now();
         status = XMsgPort::ReadPort(port, nullptr, out, 1000);
@@ -137,7 +138,7 @@ TEST(MessagePortTest, ReadTimesOutWhenTheClockPassesItsTimeout)
     });
     // The clock moves in small steps until the reader gives up.
     StepUntil([&] { return done.load(); }, [&] { clock.AdvanceMilliseconds(10); });
-    reader.join();
+    reader.Join("the reader");
     EXPECT_EQ(status, kXErrFailed);
     EXPECT_GE(waitedNs, 1000u * 1000000u);
     XMsgPort::DeletePort(port);
@@ -151,7 +152,7 @@ TEST(MessagePortTest, BlockedReaderWakesWhenAMessageArrives)
     unsigned int code = 0;
     XStatus status = kXErrFailed;
     std::atomic<pid_t> readerId{0};
-    std::thread reader([&] {
+    WatchedThread reader([&] {
         XMemory out;
         readerId = CurrentThreadId();
         status = XMsgPort::ReadPort(port, &code, out, kXPortTimeout);
@@ -160,7 +161,7 @@ TEST(MessagePortTest, BlockedReaderWakesWhenAMessageArrives)
     ASSERT_TRUE(Eventually([&] { return readerId.load() != 0; }));
     EXPECT_TRUE(EventuallyAsleep(readerId)) << "the reader never slept";
     ASSERT_EQ(XMsgPort::WritePort(port, 42, "x", 1, kXPortTimeout), kXNoErr);
-    reader.join();
+    reader.Join("the reader");
     EXPECT_EQ(status, kXNoErr);
     EXPECT_EQ(code, 42u);
     XMsgPort::DeletePort(port);
@@ -212,7 +213,7 @@ TEST(MessagePortTest, DeletingPortWakesBlockedReader)
     std::atomic<bool> done{false};
     std::atomic<pid_t> readerId{0};
     XStatus status = kXNoErr;
-    std::thread reader([&] {
+    WatchedThread reader([&] {
         XMemory out;
         readerId = CurrentThreadId();
         status = XMsgPort::ReadPort(port, nullptr, out, kXPortTimeout);
@@ -225,7 +226,7 @@ TEST(MessagePortTest, DeletingPortWakesBlockedReader)
     EXPECT_FALSE(done.load());
     EXPECT_EQ(XMsgPort::DeletePort(port), kXNoErr);
     EXPECT_TRUE(SleepUntil([&] { return done.load(); }));
-    reader.join();
+    reader.Join("the reader");
     EXPECT_EQ(status, kXErrFailed);
     EXPECT_EQ(XMsgPort::DeletePort(port), kXErrRefused);
 }

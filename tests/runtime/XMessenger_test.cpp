@@ -15,6 +15,7 @@
 #include "runtime/XLooper.h"
 #include "runtime/XMessagePort.h"
 #include "tests/platform/Eventually.h"
+#include "tests/platform/WatchedThread.h"
 
 namespace {
 
@@ -258,7 +259,7 @@ TEST(MessengerTest, SenderIsReleasedWhenTheTargetLooperGoesWithTheMessageUnread)
     std::thread([&] { target->StartupInit(); }).join(); // has a thread, runs no turns
     XMessage reply(1);
     XStatus status = kXErrFailed;
-    std::thread sender([&] {
+    WatchedThread sender([&] {
         XMessage ask(kAsk);
         status = XMessenger(target, nullptr).SendMessage(&ask, &reply);
     });
@@ -269,7 +270,7 @@ TEST(MessengerTest, SenderIsReleasedWhenTheTargetLooperGoesWithTheMessageUnread)
     };
     EXPECT_TRUE(Eventually([&] { return queued() > 0; })) << "the message never reached the port";
     delete target; // also frees a sender that never got so far
-    sender.join();
+    sender.Join("the sender");
     EXPECT_EQ(status, kXNoErr);
     EXPECT_EQ(reply.GetCode(), kXMsgEmptyReply);
 }
@@ -283,7 +284,7 @@ TEST(MessengerTest, SyncSendGivesUpAfterItsReplyTimeout)
     std::atomic<bool> done{false};
     XStatus status = kXNoErr;
     uint64_t waitedNs = 0;
-    std::thread sender([&] {
+    WatchedThread sender([&] {
         XMessage ask(kAsk);
         XMessage reply;
         uint64_t const start = clock.Now();
@@ -293,7 +294,7 @@ TEST(MessengerTest, SyncSendGivesUpAfterItsReplyTimeout)
     });
     // The clock moves in large steps until the sender gives up.
     StepUntil([&] { return done.load(); }, [&] { clock.AdvanceMilliseconds(20000); });
-    sender.join();
+    sender.Join("the sender");
     EXPECT_EQ(status, kXErrFailed);
     EXPECT_GE(waitedNs, uint64_t(kXPortTimeout) * 1000000u);
 }

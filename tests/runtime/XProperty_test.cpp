@@ -7,7 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -355,13 +359,23 @@ TEST(Properties, PropertyWithoutOwnerIsAPlainValueHolder)
 
 TEST(Properties, DestroyedOwnerLeavesNoConnectionBehind)
 {
-    auto counter = std::make_unique<SignalCounter>();
-    {
-        Panel panel;
-        panel.headerTitle.changedSignal().connect(counter.get(), &SignalCounter::Heard);
-        panel.setPropertyValue("HeaderTitle", XVariant("x"));
-        EXPECT_EQ(1, counter->heard);
-    }
-    counter.reset(); // would touch the gone signal if the connection had stayed
-    SUCCEED();
+    // The owner's storage outlives it, emptied: a connection left behind would have the
+    // holder call into the emptied signal when it goes, which ends the process in any
+    // build, not only where the address sanitizer watches. So it runs in a child.
+    EXPECT_EXIT(
+        {
+            alignas(Panel) unsigned char storage[sizeof(Panel)];
+            auto counter = std::make_unique<SignalCounter>();
+            auto* panel = new (storage) Panel;
+            panel->headerTitle.changedSignal().connect(counter.get(), &SignalCounter::Heard);
+            panel->setPropertyValue("HeaderTitle", XVariant("x"));
+            int const heard = counter->heard;
+            panel->~Panel();
+            std::memset(storage, 0, sizeof storage);
+            counter.reset(); // would call into the emptied signal if the connection had stayed
+            std::fprintf(stderr, "heard %d, holder gone\n", heard);
+            std::fflush(stderr);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "heard 1, holder gone\n$");
 }

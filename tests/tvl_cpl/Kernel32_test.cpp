@@ -3,6 +3,7 @@
 
 #include "platform/win32/Kernel32.h"
 #include "tests/foundation/ScopedEnv.h"
+#include "tests/platform/WatchedThread.h"
 #include "tests/runtime/FileTestFolder.h"
 
 #include <gmock/gmock.h>
@@ -117,9 +118,11 @@ TEST(Kernel32Events, BadWaitsFailWithTheirError)
 TEST(Kernel32Events, SetFromAnotherThreadWakesAnEndlessWait)
 {
     HANDLE event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-    std::thread setter([event] { SetEvent(event); });
-    EXPECT_EQ(WaitForSingleObject(event, INFINITE), WAIT_OBJECT_0);
-    setter.join();
+    std::atomic<DWORD> woke{WAIT_FAILED};
+    WatchedThread waiter([&] { woke = WaitForSingleObject(event, INFINITE); });
+    SetEvent(event);
+    waiter.Join("the waiter");
+    EXPECT_EQ(woke.load(), WAIT_OBJECT_0);
     CloseHandle(event);
 }
 
@@ -157,7 +160,8 @@ TEST(Kernel32Threads, ThreadHandleSignalsWithTheExitCodeWhenTheThreadEnds)
         EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_TIMEOUT);
 
         SetEvent(args.go);
-        EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+        // Bounded, so that a handle that never signals fails here instead of hanging.
+        EXPECT_EQ(WaitForSingleObject(thread, WatchedThread::kDeadlineSeconds * 1000), WAIT_OBJECT_0);
         EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_OBJECT_0) << "an ended thread stays signalled";
         ASSERT_TRUE(GetExitCodeThread(thread, &code));
         EXPECT_EQ(code, args.code);

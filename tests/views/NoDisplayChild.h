@@ -2,21 +2,15 @@
 // For the cases of a program without a display. A test program runs on a display (CI gives
 // every run one), so such a case runs its statement in a child process of the test program
 // (a death test in the style that starts the program afresh) whose environment has no
-// display to find: DISPLAY unset, and no credentials for any X server, so that the
-// toolkit's own fallback to the first local display (":0.0") finds nothing either.
+// display to find: DISPLAY unset, and no credentials for any X server. Such a program of
+// the framework has no display even where the first local display (":0", which the
+// toolkit would fall back to) lets every local program in, as CI's does.
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <optional>
 #include <string>
-
-// Xlib's connection calls, declared here: the library's header's names clash with the
-// framework's.
-extern "C" {
-void* XOpenDisplay(char const* name);
-int XCloseDisplay(void* display);
-}
 
 class NoDisplayForChildren
 {
@@ -37,17 +31,6 @@ public:
     }
     NoDisplayForChildren(NoDisplayForChildren const&) = delete;
     NoDisplayForChildren& operator=(NoDisplayForChildren const&) = delete;
-
-    // Whether the toolkit's fallback display takes a connection even so (a desktop session
-    // whose server lets every local program in): then no child here is without a display.
-    static bool FallbackAnswers()
-    {
-        void* display = XOpenDisplay(":0.0");
-        if (display == nullptr)
-            return false;
-        XCloseDisplay(display);
-        return true;
-    }
 
 private:
     static void Keep(char const* name, std::optional<std::string>& value)

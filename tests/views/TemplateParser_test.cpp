@@ -424,9 +424,12 @@ TEST(TemplateText, RectanglesAndPointsFromText)
 
 TEST(TemplateText, MessageCodeNamesKeepTheirFirstCode)
 {
-    EXPECT_EQ(kXNoErr, RegisterMsgCode("X_TEST_FIRST", 11));
-    EXPECT_EQ(kXErrFailed, RegisterMsgCode("X_TEST_FIRST", 12));
-    EXPECT_EQ(11, TemplateParser::GetAnswerLexValue("X_TEST_FIRST"));
+    // The lexicon lives for the process and names stay in it: each run takes a new name.
+    static int runs = 0;
+    std::string const name = "X_TEST_FIRST_" + std::to_string(++runs);
+    EXPECT_EQ(kXNoErr, RegisterMsgCode(name.c_str(), 11));
+    EXPECT_EQ(kXErrFailed, RegisterMsgCode(name.c_str(), 12));
+    EXPECT_EQ(11, TemplateParser::GetAnswerLexValue(name.c_str()));
     EXPECT_EQ(-4, TemplateParser::GetAnswerLexValue("-4"));
     EXPECT_EQ(0, TemplateParser::GetAnswerLexValue("unknown"));
     EXPECT_EQ(25, GetTemplateCommandId("view"));

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "GuiTestEnvironment.h"
+#include "NoDisplayChild.h"
 #include "gui/views/XNativeWindow.h"
 #include "gui/views/XQView.h"
 #include "tests/platform/Eventually.h"
@@ -76,14 +80,24 @@ TEST_F(InputQueries, ViewsReadTheMouseInTheirOwnCoordinates)
 
 TEST_F(InputQueries, ToolkitQueriesAnswerWithOrWithoutADisplay)
 {
-    InitMACInputSystem();
-    if (!XHaveDisplay()) {
-        // Headless: the modifiers of the last event (none came) and the origin.
-        EXPECT_FALSE(HasAltAsync());
-        EXPECT_EQ(0u, GetMouseButtonsAsync());
-        EXPECT_EQ((XPoint{0, 0}), GetMousePosAsync());
-        return;
+    // Headless: the modifiers of the last event (none came) and the origin. The child says
+    // what the queries answered; one that asked a server would find the pointer elsewhere.
+    {
+        NoDisplayForChildren noDisplay;
+        EXPECT_EXIT(
+            {
+                InitMACInputSystem();
+                XPoint const at = GetMousePosAsync();
+                std::fprintf(stderr, "alt %d, buttons %u, at %d,%d, display %d\n", HasAltAsync() ? 1 : 0,
+                             GetMouseButtonsAsync(), at.x, at.y, XHaveDisplay() ? 1 : 0);
+                std::fflush(stderr);
+                std::_Exit(0); // the test program's own ending is not the child's
+            },
+            ::testing::ExitedWithCode(0), "(^|\n)alt 0, buttons 0, at 0,0, display 0\n$");
     }
+    InitMACInputSystem();
+    if (!XHaveDisplay())
+        GTEST_SKIP() << "no display; the case without one ran above";
     // On a display the answers come from the server: the pointer is put somewhere else
     // through a connection of the test's own, and the query follows it there.
     void* display = XOpenDisplay(nullptr);

@@ -97,8 +97,6 @@ TEST(MessageBox, OnADisplayTheBoxShowsItsTextAndReturnsOnceAnswered)
 TEST(MessageBox, WithoutADisplayTheTextGoesToStandardErrorAndTheCallReturns)
 {
     NoDisplayForChildren noDisplay;
-    if (NoDisplayForChildren::FallbackAnswers())
-        GTEST_SKIP() << "a display at :0.0 lets every local program in: no process here is without one";
     // The child says what the call answered and whether the toolkit found a display after all.
     EXPECT_EXIT(
         {

@@ -74,17 +74,24 @@ TEST_F(ViewFactory, UnknownOrEmptyNamesMakePlainViews)
 TEST_F(ViewFactory, EachUnregisteredTypeADescriptionAsksForIsLoggedOnce)
 {
     XQViewFactory::RegisterView("FactoryKnownKind", make<SliderView>);
+    // A type is logged once for the process: each run asks for types of names of its own.
+    static int runs = 0;
+    std::string const run = std::to_string(++runs);
+    std::string const missing = "FactoryMissingKind" + run;
+    std::string const lower = "factorymissingkind" + run;
+    std::string const upper = "FACTORYMISSINGKIND" + run;
+    std::string const other = "FactoryOtherKind" + run;
     CapturedLog log;
-    for (char const* name : {"FactoryKnownKind", "FactoryMissingKind", "factorymissingkind", "FACTORYMISSINGKIND",
-                             "FactoryOtherKind", "", static_cast<char const*>(nullptr)})
+    for (char const* name : {"FactoryKnownKind", missing.c_str(), lower.c_str(), upper.c_str(), other.c_str(), "",
+                             static_cast<char const*>(nullptr)})
         delete XQViewFactory::CreateView(name);
     std::string const text = log.Text();
     size_t lines = 0;
     for (size_t at = text.find("no view type "); at != std::string::npos; at = text.find("no view type ", at + 1))
         ++lines;
     EXPECT_EQ(2u, lines) << text;
-    EXPECT_NE(std::string::npos, text.find("no view type \"FactoryMissingKind\" is registered")) << text;
-    EXPECT_NE(std::string::npos, text.find("no view type \"FactoryOtherKind\" is registered")) << text;
+    EXPECT_NE(std::string::npos, text.find("no view type \"" + missing + "\" is registered")) << text;
+    EXPECT_NE(std::string::npos, text.find("no view type \"" + other + "\" is registered")) << text;
 }
 
 TEST_F(ViewFactory, RegisteringANameAgainReplacesOnlyThatName)

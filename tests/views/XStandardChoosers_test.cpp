@@ -37,8 +37,6 @@ TEST(StandardChoosers, FilterListsBecomeWildcardLists)
 TEST(StandardChoosers, WithoutADisplayEveryChooserAnswersCancelled)
 {
     NoDisplayForChildren noDisplay;
-    if (NoDisplayForChildren::FallbackAnswers())
-        GTEST_SKIP() << "a display at :0.0 lets every local program in: no process here is without one";
     // The child says what each chooser answered and left; a chooser that waited for a
     // window would not return at all.
     EXPECT_EXIT(
