@@ -61,7 +61,8 @@ TEST(FileDialogOnAScreen, TheWindowUnderAClosedDialogShowsItselfAgainWithoutACli
     std::string const output = app.Output();
     ASSERT_TRUE(chosen) << output;
     EXPECT_NE(std::string::npos, output.find("open 1 " + browse.Path() + "/take.wav\n")) << output;
-    size_t const at = output.find("dialog ");
+    // The program's own line, not a word of another one ("... dialog template ...").
+    size_t const at = ("\n" + output).find("\ndialog ");
     ASSERT_NE(std::string::npos, at) << output;
     ASSERT_EQ(4, std::sscanf(output.c_str() + at, "dialog %d %d %d %d", &left, &top, &right, &bottom)) << output;
 

@@ -355,6 +355,7 @@ TEST_F(PanelScreen, ClickAndKeyShowAtOnceWhileSlowDevicesAreScanned)
         settings.BeginGroup("Prefs");
         settings.WriteEntryDouble("SyncMode", 0.0);
     }
+    ASSERT_TRUE(XSettings::Save());
     std::string bus;
     for (int i = 0; i < 60; ++i)
         bus += "[device]\nname = FireWire Disk\nvendor = 0x00ABCD\nnamedelay = 177\n";
@@ -374,11 +375,18 @@ TEST_F(PanelScreen, ClickAndKeyShowAtOnceWhileSlowDevicesAreScanned)
     EXPECT_GE(clickMs, 0) << "the click on External never showed";
     EXPECT_LT(clickMs, 500) << "ms from the click on External to the screen";
     RecordProperty("click_to_screen_ms", static_cast<int>(clickMs));
-    // Acted on: the settings file holds the choice already.
+    // Acted on: the settings file holds the choice once the store's save after the last
+    // change has come, long before the scan ends.
     juce::PropertiesFile::Options options;
     options.ignoreCaseOfKeyNames = true;
-    EXPECT_EQ(1.0, juce::PropertiesFile(juce::File(PanelSettingsFolder() + "/Velmoran/ORVPanel.prf"), options)
-                       .getDoubleValue("/Prefs/SyncMode"));
+    auto const savedChoice = [&] {
+        return juce::PropertiesFile(juce::File(PanelSettingsFolder() + "/Velmoran/ORVPanel.prf"), options)
+            .getDoubleValue("/Prefs/SyncMode");
+    };
+    auto const saveDue = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPanelWaitMs);
+    while (savedChoice() != 1.0 && std::chrono::steady_clock::now() < saveDue)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(1.0, savedChoice()) << "the click on External was never kept";
 
     // The radio clicked has the keys; the up arrow chooses Internal again.
     user->PressUp();
