@@ -116,8 +116,11 @@ bool FWDeviceManager::ContinueScan()
 {
     const uint32_t now = XGetTicks();
     const auto until = std::chrono::steady_clock::now() + kScanBudget;
+    // Every call moves the scan on by one device at least, however long the machine kept
+    // this thread waiting: a loaded machine slows the scan down but never stops it.
+    const size_t first = m_NextPosition;
     while (m_NextPosition < m_Indexes.size()) {
-        if (std::chrono::steady_clock::now() >= until)
+        if (m_NextPosition > first && std::chrono::steady_clock::now() >= until)
             return false;
         const int32_t position = static_cast<int32_t>(m_NextPosition++);
         const uint16_t index = m_Indexes[static_cast<size_t>(position)];
@@ -146,14 +149,17 @@ bool FWDeviceManager::RetrySkipped()
 {
     const uint32_t now = XGetTicks();
     const auto until = std::chrono::steady_clock::now() + kScanBudget;
+    bool asked = false;
     for (size_t position = 0; position < m_Indexes.size(); ++position) {
         const uint16_t index = m_Indexes[position];
         auto skipped = m_Skipped.find(index);
         if (skipped == m_Skipped.end() || !XTicksReached(now, skipped->second.nextTry))
             continue;
-        // The others whose time has come are asked at a later call.
-        if (std::chrono::steady_clock::now() >= until)
+        // The others whose time has come are asked at a later call (one at least is asked
+        // at every call, as in a scan).
+        if (asked && std::chrono::steady_clock::now() >= until)
             return true;
+        asked = true;
         switch (ProbeDevice(static_cast<int32_t>(position), index)) {
         case Probe::Kept:
         case Probe::NotACard:

@@ -4,6 +4,7 @@
 
 #include "platform/launch/AudioSetupTool.h"
 #include "runtime/XSettings.h"
+#include "runtime/XSettingsFile.h"
 #include "tests/orvpanel/PanelTestLog.h"
 #include "tests/platform/Eventually.h"
 
@@ -35,6 +36,9 @@ class AudioSetupTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // A store without the entry, whatever the case before configured: the file as a
+        // hand edit that took every entry out leaves it.
+        TempFolder::Write(XSettings::GetFilePath(), XSettingsFile::Format({}));
         const char* path = std::getenv("PATH");
         oldPath = path ? path : "";
         setenv("PATH", bin.Path().c_str(), 1);

@@ -19,6 +19,14 @@ using Frame = std::vector<uint8_t>;
 const Frame kInternal{0x0F, 0x01, 0x00};
 const Frame kExternal{0x0F, 0x01, 0x01};
 
+// The bus-scan timer's calls until one ends the scan: a call asks devices only for
+// FWDeviceManager::kScanBudget, so on a slow or loaded machine a scan takes several. False
+// when none ended it within ten seconds.
+bool ScanEnds(FWDeviceManager& m)
+{
+    return Eventually([&m] { return m.IdleScanFWBus(); });
+}
+
 class DeviceManagerTest : public ::testing::Test
 {
 protected:
@@ -71,7 +79,7 @@ TEST_F(DeviceManagerTest, ScanKeepsCardsAtTheirBusPositionsAndClosesTheRest)
     FWDeviceManager& m = Make();
     EXPECT_EQ(FWDeviceManager::Instance(), &m);
     EXPECT_TRUE(m.RescanNeeded());
-    ASSERT_TRUE(m.IdleScanFWBus());
+    ASSERT_TRUE(ScanEnds(m));
     EXPECT_FALSE(m.RescanNeeded());
     EXPECT_EQ(Kept(), (std::vector<std::string>{"V905 Studio", "-", "V905 Stage"}));
     EXPECT_EQ(bus.OpenReferences(), 2u);
@@ -84,7 +92,7 @@ TEST_F(DeviceManagerTest, ScanKeepsCardsAtTheirBusPositionsAndClosesTheRest)
 TEST_F(DeviceManagerTest, ClockCommandReachesCardsBehindOtherDevices)
 {
     FWDeviceManager& m = Make();
-    ASSERT_TRUE(m.IdleScanFWBus());
+    ASSERT_TRUE(ScanEnds(m));
     const struct {
         bool (FWDeviceManager::*send)();
         Frame frame;
@@ -101,7 +109,7 @@ TEST_F(DeviceManagerTest, CardsAreKnownByTheFirstFourBytesOfTheirName)
 {
     bus.Reset({{"V905"}, {"V905 with a longer name"}, {"v905 lower case"}, {"V90"}, {"XV905"}, {""}});
     FWDeviceManager& m = Make();
-    ASSERT_TRUE(m.IdleScanFWBus());
+    ASSERT_TRUE(ScanEnds(m));
     EXPECT_EQ(Kept(), (std::vector<std::string>{"V905", "V905 with a longer name"}));
 }
 
@@ -121,7 +129,7 @@ TEST_F(DeviceManagerTest, BusWithoutCardsCompletesButGetsNoCommand)
 {
     bus.Reset({{"FireWire Disk", 0x00ABCD}});
     FWDeviceManager& m = Make();
-    EXPECT_TRUE(m.IdleScanFWBus());
+    EXPECT_TRUE(ScanEnds(m));
     EXPECT_FALSE(m.SetExternalSync());
     EXPECT_TRUE(Sent().empty());
 }
@@ -144,10 +152,16 @@ TEST_F(DeviceManagerTest, FailedScanIsRetriedAndLeaksNoReference)
         bus.Reset(FWASimBus::DefaultDevices());
         FWDeviceManager& m = Make();
         bus.FailNext(c.call, kFWAErrBusReset, c.skip);
-        EXPECT_FALSE(m.IdleScanFWBus()) << c.what;
+        // The call that meets the reset ends there and asks for a scan again.
+        bool ended = true;
+        EXPECT_TRUE(Eventually([&] {
+            ended = m.IdleScanFWBus();
+            return m.RescanNeeded();
+        })) << c.what;
+        EXPECT_FALSE(ended) << c.what;
         EXPECT_TRUE(m.RescanNeeded()) << c.what;
         EXPECT_EQ(bus.OpenReferences(), c.openAfterFailure) << c.what;
-        EXPECT_TRUE(m.IdleScanFWBus()) << c.what;
+        EXPECT_TRUE(ScanEnds(m)) << c.what;
         EXPECT_EQ(Kept(), (std::vector<std::string>{"V905 Studio", "-", "V905 Stage"})) << c.what;
         EXPECT_EQ(bus.OpenReferences(), 2u) << c.what;
         manager.reset();
@@ -163,7 +177,7 @@ TEST_F(DeviceManagerTest, DeviceThatDoesNotTellItsNameIsSkippedAndAskedAgainLate
     bus.FailNext(FWASimCall::GetDeviceName, kFWAErrTimeout);
     // The scan gives the window its turn after the silent device and goes on at the next call.
     EXPECT_FALSE(m.IdleScanFWBus());
-    EXPECT_TRUE(m.IdleScanFWBus());
+    EXPECT_TRUE(ScanEnds(m));
     EXPECT_FALSE(m.RescanNeeded());
     EXPECT_EQ(Kept(), (std::vector<std::string>{"-", "-", "V905 Stage"}));
     EXPECT_EQ(m.SkippedDevices(), std::vector<uint16_t>{0});
@@ -202,7 +216,7 @@ TEST_F(DeviceManagerTest, DeviceThatCannotBeOpenedOrNamedIsSkippedAndTheScanGoes
         FWDeviceManager& m = Make();
         bus.FailNext(c.call, c.status);
         EXPECT_FALSE(m.IdleScanFWBus()) << c.what << ": the window's turn after the device";
-        EXPECT_TRUE(m.IdleScanFWBus()) << c.what;
+        EXPECT_TRUE(ScanEnds(m)) << c.what;
         EXPECT_FALSE(m.RescanNeeded()) << c.what;
         EXPECT_EQ(Kept(), (std::vector<std::string>{"-", "-", "V905 Stage"})) << c.what;
         EXPECT_EQ(m.SkippedDevices(), std::vector<uint16_t>{0}) << c.what;
@@ -217,7 +231,7 @@ TEST_F(DeviceManagerTest, MoreThan128DevicesAreCutTo128)
     std::vector<FWASimDevice> many(130, FWASimDevice{"V905 Many"});
     bus.Reset(many);
     FWDeviceManager& m = Make();
-    ASSERT_TRUE(m.IdleScanFWBus());
+    ASSERT_TRUE(ScanEnds(m));
     EXPECT_EQ(m.GetDevices().GetCount(), 128);
     EXPECT_EQ(bus.OpenReferences(), 128u);
 }
@@ -225,12 +239,12 @@ TEST_F(DeviceManagerTest, MoreThan128DevicesAreCutTo128)
 TEST_F(DeviceManagerTest, CardPluggedInLaterIsFoundAndOneThatLeavesIsDropped)
 {
     FWDeviceManager& m = Make();
-    ASSERT_TRUE(m.IdleScanFWBus());
+    ASSERT_TRUE(ScanEnds(m));
     ASSERT_FALSE(m.RescanNeeded());
 
     const uint16_t late = bus.Plug({"V905 Late"});
     ASSERT_TRUE(Eventually([&] { return m.RescanNeeded(); }));
-    ASSERT_TRUE(m.IdleScanFWBus());
+    ASSERT_TRUE(ScanEnds(m));
     EXPECT_EQ(Kept(), (std::vector<std::string>{"V905 Studio", "-", "V905 Stage", "V905 Late"}));
     bus.ClearFrames();
     EXPECT_TRUE(m.SetExternalSync());
@@ -239,7 +253,7 @@ TEST_F(DeviceManagerTest, CardPluggedInLaterIsFoundAndOneThatLeavesIsDropped)
     bus.Unplug(late);
     bus.Unplug(0);
     ASSERT_TRUE(Eventually([&] { return m.RescanNeeded(); }));
-    ASSERT_TRUE(m.IdleScanFWBus());
+    ASSERT_TRUE(ScanEnds(m));
     EXPECT_EQ(Kept(), (std::vector<std::string>{"-", "V905 Stage"}));
 }
 
@@ -313,10 +327,14 @@ TEST_F(DeviceManagerOnRawBusTest, SilentNodeCostsOneBoundedWaitAndIsAskedAgainRa
 {
     manager = std::make_unique<FWDeviceManager>();
     FWDeviceManager& m = *manager;
-    EXPECT_FALSE(m.IdleScanFWBus());
+    // The calls up to the silent node's wait, which gives the window its turn.
+    EXPECT_TRUE(Eventually([&] {
+        EXPECT_FALSE(m.IdleScanFWBus());
+        return ReadsOfSilentNode() > 0;
+    }));
     EXPECT_EQ(ReadsOfSilentNode(), 1u);
     EXPECT_LE(stack->For(1).longestWait, kFWAReadWait);
-    EXPECT_TRUE(m.IdleScanFWBus());
+    EXPECT_TRUE(ScanEnds(m));
     EXPECT_EQ(Kept(), (std::vector<std::string>{"-", "V905 Studio", "-", "V905 Stage"}));
     EXPECT_EQ(m.SkippedDevices(), std::vector<uint16_t>{1});
     for (uint32_t quadlet : stack->For(3).reads)

@@ -40,12 +40,7 @@ XPoint const kAudioSetupButton{280, 310};
 class PanelClicks : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        FWDeviceManager* manager = Panel().GetDeviceManager();
-        ASSERT_TRUE(StepUntil([&] { return !manager->RescanNeeded() && manager->GetDevices().GetCount() == 3; }));
-        ClearSentFrames();
-    }
+    void SetUp() override { PanelAtRest(); }
 
     static Sent sent()
     {

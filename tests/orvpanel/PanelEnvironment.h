@@ -13,6 +13,8 @@
 #include "apps/orvpanel/ORVPanelApp.h"
 #include "foundation/XClock.h"
 #include "model/XCoreModule.h"
+#include "model/XParam.h"
+#include "model/XParamRegistry.h"
 #include "gui/views/XGuiLoop.h"
 #include "gui/views/XImage.h"
 #include "gui/views/XQPopupWindow.h"
@@ -52,6 +54,8 @@ class PanelEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
+        if (!s_StartsHere)
+            return;
         s_Folder = std::make_unique<TempFolder>();
         TempFolder const& folder = *s_Folder;
         ASSERT_TRUE(folder.IsValid());
@@ -92,6 +96,7 @@ public:
             XScopedClock useClock(&clock);
             delete app;
             app = nullptr;
+            s_ShutDown = false;
         }
         m_Toolkit.reset();
         s_Folder.reset();
@@ -109,6 +114,8 @@ public:
     // The log is in the data folder under the program's file name.
     static std::string LogText() { return TempFolder::Read(VelCore::LogFilePath().CStr()); }
 
+    // Cleared by a program whose cases each start the panel in a process of their own.
+    static inline bool s_StartsHere = true;
     static inline std::unique_ptr<TempFolder> s_Folder;
     static inline std::string root;
     static inline bool s_ShutDown = false;
@@ -196,6 +203,25 @@ inline void ClearSentFrames()
 {
     SentFrames();
     FWASimBus::Instance().ClearFrames();
+}
+
+// The panel as a case starts from it, whatever the case before left: the built-in bus
+// (a case that sets up a bus of its own leaves the panel's manager holding references the
+// bus no longer knows, and a rescan is asked for only by a device arriving or leaving),
+// its two cards found again, SyncMode on the internal clock, nothing being sent and an
+// empty log of frames.
+inline void PanelAtRest()
+{
+    FWDeviceManager* manager = Panel().GetDeviceManager();
+    ASSERT_NE(nullptr, manager);
+    ASSERT_TRUE(StepUntil([&] { return !manager->ClockCommandsPending(); }));
+    FWASimBus::Instance().Reset(FWASimBus::DefaultDevices());
+    manager->RemoveDevice();
+    ASSERT_TRUE(StepUntil([&] {
+        return !manager->RescanNeeded() && manager->GetDevices().GetCount() == 3 && !manager->ClockCommandsPending();
+    }));
+    FindParam("global\\SyncMode")->SetValue(0.0, true);
+    ClearSentFrames();
 }
 
 // The window as it paints, saved as <build>/test-images/<name>.png for a person to look at.

@@ -66,10 +66,7 @@ class PanelKeyboard : public ::testing::Test
 protected:
     void SetUp() override
     {
-        FWDeviceManager* manager = Panel().GetDeviceManager();
-        ASSERT_TRUE(StepUntil([&] { return !manager->RescanNeeded() && manager->GetDevices().GetCount() == 3; }));
-        syncMode().SetValue(0.0, true);
-        ClearSentFrames();
+        PanelAtRest();
         PanelWindow().SetFocusChild(nullptr);
     }
     void TearDown() override

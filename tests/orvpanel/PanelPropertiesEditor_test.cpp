@@ -21,11 +21,7 @@ class PanelPropertiesEditor : public ::testing::Test
 protected:
     void SetUp() override
     {
-        FWDeviceManager* manager = Panel().GetDeviceManager();
-        ASSERT_TRUE(StepUntil([&] { return !manager->RescanNeeded() && manager->GetDevices().GetCount() == 3; }));
-        ClearSentFrames();
-        syncMode().SetValue(0.0, true);
-        ClearSentFrames();
+        PanelAtRest();
     }
     void TearDown() override
     {

@@ -47,9 +47,16 @@ std::string kindOf(XQView* view)
     return "view";
 }
 
+// Every case starts from the panel at rest, whatever ran before it.
+class PanelWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { PanelAtRest(); }
+};
+
 } // namespace
 
-TEST(PanelWindow, PiecesStandAtTheirPlacesInOrder)
+TEST_F(PanelWindowTest, PiecesStandAtTheirPlacesInOrder)
 {
     // A check box is as tall as its picture once it joins the window.
     Piece const expected[] = {
@@ -86,7 +93,7 @@ TEST(PanelWindow, PiecesStandAtTheirPlacesInOrder)
     EXPECT_EQ(445 + 2 * kInset, window.getHeight());
 }
 
-TEST(PanelWindow, RenderedWindowShowsTheSkinPicturesAndTheVersion)
+TEST_F(PanelWindowTest, RenderedWindowShowsTheSkinPicturesAndTheVersion)
 {
     juce::Image const window = RenderPanel("orvpanel_window");
     ExpectPanelLook(window, kInset, kInset, SkinPicture);
@@ -97,7 +104,7 @@ TEST(PanelWindow, RenderedWindowShowsTheSkinPicturesAndTheVersion)
     EXPECT_EQ("1.00.a0", std::string(version->GetStr()));
 }
 
-TEST(PanelWindow, StartUpGivesEveryCardFoundTheClockSourceTheWindowShows)
+TEST_F(PanelWindowTest, StartUpGivesEveryCardFoundTheClockSourceTheWindowShows)
 {
     FWDeviceManager* manager = Panel().GetDeviceManager();
     ASSERT_NE(nullptr, manager);
@@ -116,7 +123,7 @@ TEST(PanelWindow, StartUpGivesEveryCardFoundTheClockSourceTheWindowShows)
     EXPECT_NE(std::string::npos, PanelEnvironment::LogText().find("Clock source Internal sent to 2 cards"));
 }
 
-TEST(PanelWindow, CardPluggedInLaterGetsTheClockSourceToo)
+TEST_F(PanelWindowTest, CardPluggedInLaterGetsTheClockSourceToo)
 {
     FWDeviceManager* manager = Panel().GetDeviceManager();
     ASSERT_TRUE(StepUntil([&] { return !manager->RescanNeeded() && manager->GetDevices().GetCount() == 3; }));
@@ -144,7 +151,7 @@ TEST(PanelWindow, CardPluggedInLaterGetsTheClockSourceToo)
 // A card that does not tell its name at the first scan is skipped and asked again 5 s
 // later; once it answers it is kept and gets the clock source the window shows, as every
 // card found by a scan does. The pulses come by hand, on a hand clock.
-TEST(PanelWindow, CardThatAnswersOnlyWhenAskedAgainGetsTheClockSourceToo)
+TEST_F(PanelWindowTest, CardThatAnswersOnlyWhenAskedAgainGetsTheClockSourceToo)
 {
     FWDeviceManager* manager = Panel().GetDeviceManager();
     ASSERT_TRUE(StepUntil([&] { return !manager->RescanNeeded() && !manager->ClockCommandsPending(); }));
@@ -186,7 +193,7 @@ TEST(PanelWindow, CardThatAnswersOnlyWhenAskedAgainGetsTheClockSourceToo)
 
 // The application object answers its own timer and its own parameter: a pulse of another
 // timer scans nothing, and a notice about another parameter (or none) sends nothing.
-TEST(PanelWindow, OtherTimersAndOtherParametersAreLeftAlone)
+TEST_F(PanelWindowTest, OtherTimersAndOtherParametersAreLeftAlone)
 {
     FWDeviceManager* manager = Panel().GetDeviceManager();
     ASSERT_TRUE(StepUntil([&] { return !manager->RescanNeeded() && !manager->ClockCommandsPending(); }));
@@ -205,7 +212,7 @@ TEST(PanelWindow, OtherTimersAndOtherParametersAreLeftAlone)
     EXPECT_TRUE(SentFrames().empty());
 }
 
-TEST(PanelWindow, LogHeaderNamesTheVersionTheWindowShows)
+TEST_F(PanelWindowTest, LogHeaderNamesTheVersionTheWindowShows)
 {
     std::vector<std::string> const lines = LogLines(PanelEnvironment::LogText());
     ASSERT_GE(lines.size(), 4u);
@@ -216,7 +223,7 @@ TEST(PanelWindow, LogHeaderNamesTheVersionTheWindowShows)
         EXPECT_EQ(std::string::npos, line.find("TextEntryDialog_Init")) << line;
 }
 
-TEST(PanelWindow, PreferencesAreWrittenAmongTheUsersFilesNotBesideTheProgram)
+TEST_F(PanelWindowTest, PreferencesAreWrittenAmongTheUsersFilesNotBesideTheProgram)
 {
     std::string const kept = PanelEnvironment::Folder() + "/config/ORVPanel/prefs.mac";
     EXPECT_EQ(kept, std::string(Panel().GetPrefsFilePath().CStr()));
@@ -226,7 +233,7 @@ TEST(PanelWindow, PreferencesAreWrittenAmongTheUsersFilesNotBesideTheProgram)
     EXPECT_FALSE(TempFolder::Exists(PanelEnvironment::root + "/System/prefs.mac"));
 }
 
-TEST(PanelWindow, PlaceOfAWindowTheUserMovedIsKeptWithoutAQuit)
+TEST_F(PanelWindowTest, PlaceOfAWindowTheUserMovedIsKeptWithoutAQuit)
 {
     XQMainWindow& window = PanelWindow();
     juce::Rectangle<int> const before = window.getBounds();
@@ -243,7 +250,7 @@ TEST(PanelWindow, PlaceOfAWindowTheUserMovedIsKeptWithoutAQuit)
     EXPECT_TRUE(StepUntil([&] { return kept() == XPoint{before.getX(), before.getY()}; }));
 }
 
-TEST(PanelWindow, BusScanTimerRunsOnlyWhileAScanIsWanted)
+TEST_F(PanelWindowTest, BusScanTimerRunsOnlyWhileAScanIsWanted)
 {
     FWDeviceManager* manager = Panel().GetDeviceManager();
     ASSERT_NE(nullptr, manager);
@@ -258,7 +265,7 @@ TEST(PanelWindow, BusScanTimerRunsOnlyWhileAScanIsWanted)
     EXPECT_TRUE(StepUntil([&] { return Panel().TicksUntilNextWork() == XLooper::kNoWorkScheduled; }));
 }
 
-TEST(PanelWindow, PlaceIsKeptInTheSettingsUnderWindows)
+TEST_F(PanelWindowTest, PlaceIsKeptInTheSettingsUnderWindows)
 {
     XQMainWindow& window = PanelWindow();
     juce::Rectangle<int> const before = window.getBounds();
