@@ -37,7 +37,9 @@ protected:
     void SetUp() override
     {
         // A store without the entry, whatever the case before configured: the file as a
-        // hand edit that took every entry out leaves it.
+        // hand edit that took every entry out leaves it. What the case before wrote is saved
+        // first, so that no later save of the store puts it back.
+        XSettings::Save();
         TempFolder::Write(XSettings::GetFilePath(), XSettingsFile::Format({}));
         const char* path = std::getenv("PATH");
         oldPath = path ? path : "";
