@@ -77,6 +77,14 @@ XDiskImage::MediaType XBackupMediaSelectDialog::GetSelectedMedia() const
                                  : XDiskImage::kMediaDVD;
 }
 
+void XBackupMediaSelectDialog::ForgetChoices()
+{
+    delete sMediaType;
+    sMediaType = nullptr;
+    delete sVerify;
+    sVerify = nullptr;
+}
+
 bool XBackupMediaSelectDialog::ShouldVerifyMedia() const
 {
     return sVerify == nullptr || sVerify->GetValue() > 0.0;

@@ -35,6 +35,10 @@ public:
 
     double GetSelectedBytes() const { return m_SelectedBytes; }
 
+    // Forgets the user's choices, back to how the program starts (tests use it, so that
+    // each case begins before any dialog was shown). No dialog may be open.
+    static void ForgetChoices();
+
 private:
     double m_SelectedBytes;
 };

@@ -61,10 +61,11 @@ TEST(FileDialogOnAScreen, TheWindowUnderAClosedDialogShowsItselfAgainWithoutACli
     std::string const output = app.Output();
     ASSERT_TRUE(chosen) << output;
     EXPECT_NE(std::string::npos, output.find("open 1 " + browse.Path() + "/take.wav\n")) << output;
-    // The program's own line, not a word of another one ("... dialog template ...").
-    size_t const at = ("\n" + output).find("\ndialog ");
+    // The program's own line: what the start-up says may hold the word too.
+    std::string const lines = "\n" + output;
+    size_t const at = lines.find("\ndialog ");
     ASSERT_NE(std::string::npos, at) << output;
-    ASSERT_EQ(4, std::sscanf(output.c_str() + at, "dialog %d %d %d %d", &left, &top, &right, &bottom)) << output;
+    ASSERT_EQ(4, std::sscanf(lines.c_str() + at + 1, "dialog %d %d %d %d", &left, &top, &right, &bottom)) << output;
 
     // Where the dialog stood: its title, its list, its buttons.
     juce::Point<int> const probes[] = {{(left + right) / 2, top + 10},

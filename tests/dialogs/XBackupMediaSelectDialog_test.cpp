@@ -1,6 +1,7 @@
 // The "Burn Options" question of the backup: what it shows for the selection, the medium
 // and the verify box, and that the user's choices carry over to the next backup. The
-// choices live for the program's life, so the cases run in order in one test.
+// choices live for the program's life, so each case forgets them first and last: any case
+// may run before or after another, or twice.
 
 #include "DialogTestSupport.h"
 
@@ -23,6 +24,12 @@ protected:
         // The popup's view type and drawing, then the start-up again to enter the type.
         VelMenus_Register();
         VelGui_Init();
+        XBackupMediaSelectDialog::ForgetChoices();
+    }
+    void TearDown() override
+    {
+        XBackupMediaSelectDialog::ForgetChoices();
+        DialogTest::TearDown();
     }
 
     struct Shown

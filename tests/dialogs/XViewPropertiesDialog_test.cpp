@@ -206,6 +206,9 @@ protected:
         XDesktop::SetScreenSource([] { return std::vector<XRect>{XRect(0, 0, 1024, 768)}; });
         XQMenu::SetMenuRunner(chooseByText);
         SetChooserRunner(answerChooser);
+        // A menu opened before the case chooses picks nothing (an earlier case's "Save"
+        // would put up a message box that no one answers).
+        gMenuChoice.clear();
         gChooserRequests.clear();
         gChooserAnswer.clear();
     }

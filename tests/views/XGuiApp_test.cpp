@@ -53,6 +53,12 @@ protected:
         ViewCachesTest::SetUp();
         ResetGuiHooks();
         TestApp().refuseQuit = false;
+        // What earlier cases left on the application's port (a repeating timer's last pulse
+        // posted before it was removed) is not this case's to see.
+        XMessage left;
+        while (XMsgPort::CountWaiting(TestApp().GetMsgPort()) > 0
+               && left.ReadPort(TestApp().GetMsgPort(), 0) == kXNoErr) {
+        }
     }
     void TearDown() override
     {

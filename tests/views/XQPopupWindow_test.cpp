@@ -105,6 +105,14 @@ Saved savedPlace(char const* name)
     return saved;
 }
 
+// The store is the process's and keeps what earlier cases, and earlier runs of the same
+// case, saved: a case that checks what a save leaves names its window as no run did before.
+std::string freshName(char const* name)
+{
+    static int runs = 0;
+    return std::string(name) + " " + std::to_string(++runs);
+}
+
 void savePlace(char const* name, XRect const& rect)
 {
     XSettings settings;
@@ -250,20 +258,21 @@ TEST_F(Windows, PositionsComeBackAndOffScreenOnesComeBackOnScreen)
 
 TEST_F(Windows, PositionSavedOnCloseIsReadAtTheNextInitialize)
 {
+    std::string const name = freshName("Saved mixer");
     {
         XQPopupWindow window(nullptr, XRect(10, 10, 110, 60), "", 0);
-        window.SetName("Saved mixer");
+        window.SetName(name.c_str());
         window.Initialize();
         window.SetFrame(XRect(40, 50, 340, 250));
         window.Close();
         EXPECT_FALSE(window.isVisible());
     }
-    Saved const saved = savedPlace("Saved mixer");
+    Saved const saved = savedPlace(name.c_str());
     ASSERT_TRUE(saved.exists);
     EXPECT_EQ(XRect(40, 50, 340, 250), saved.rect);
 
     XQPopupWindow again(nullptr, XRect(0, 0, 100, 100), "", 0);
-    again.SetName("Saved mixer");
+    again.SetName(name.c_str());
     again.Initialize();
     EXPECT_EQ(XRect(40, 50, 340, 250), again.GetFrame());
 }
@@ -277,9 +286,10 @@ TEST_F(Windows, WindowsThatMayNotSizeKeepTheirSizeAndUnnamedOnesSaveNothing)
     fixed.ParseDesc(nosize);
     fixed.Initialize();
     EXPECT_EQ(XRect(30, 40, 150, 120), fixed.GetFrame());
-    fixed.SetName("Fixed, saved");
+    std::string const saveName = freshName("Fixed, saved");
+    fixed.SetName(saveName.c_str());
     fixed.SaveWindowPos();
-    Saved const saved = savedPlace("Fixed, saved");
+    Saved const saved = savedPlace(saveName.c_str());
     EXPECT_TRUE(saved.exists);
     EXPECT_FALSE(saved.hasRight);
 
@@ -305,15 +315,16 @@ TEST_F(Windows, WindowsThatMayNotSizeKeepTheirSizeAndUnnamedOnesSaveNothing)
 
 TEST_F(Windows, PreferenceSaveStoresWindowPositionsOnlyWhenSomethingChanged)
 {
+    std::string const name = freshName("Idle saved");
     XQPopupWindow window(nullptr, XRect(0, 0, 100, 100), "", 0);
-    window.SetName("Idle saved");
+    window.SetName(name.c_str());
     TestApp().SetPrefsChanged(false);
     TestApp().SaveSystemPrefs();
-    EXPECT_FALSE(savedPlace("Idle saved").exists);
+    EXPECT_FALSE(savedPlace(name.c_str()).exists);
     window.SetFrame(XRect(7, 8, 207, 108)); // marks the preferences changed
     EXPECT_TRUE(TestApp().ArePrefsChanged());
     TestApp().SaveSystemPrefs();
-    EXPECT_EQ(XRect(7, 8, 207, 108), savedPlace("Idle saved").rect);
+    EXPECT_EQ(XRect(7, 8, 207, 108), savedPlace(name.c_str()).rect);
     TestApp().SetPrefsChanged(false);
 }
 
@@ -322,8 +333,9 @@ TEST_F(Windows, PreferenceSaveStoresWindowPositionsOnlyWhenSomethingChanged)
 TEST_F(Windows, CloseRequestsQuitFromTheMainWindowAndCloseOtherWindows)
 {
     XQMainWindow main(XRect(0, 0, 300, 200), "Main");
+    std::string const name = freshName("Closed by request");
     XQPopupWindow other(nullptr, XRect(0, 0, 300, 200), "", 0);
-    other.SetName("Closed by request");
+    other.SetName(name.c_str());
     main.Show();
     other.Show();
     TestApp().SetMainWindow(&main);
@@ -336,7 +348,7 @@ TEST_F(Windows, CloseRequestsQuitFromTheMainWindowAndCloseOtherWindows)
     XMessage closeWindow(kXMsgCloseWindow);
     other.ReceiveMessage(&closeWindow);
     EXPECT_FALSE(other.isVisible());
-    EXPECT_TRUE(savedPlace("Closed by request").exists);
+    EXPECT_TRUE(savedPlace(name.c_str()).exists);
     EXPECT_TRUE(drainPort().empty());
 
     XMessage show(kXMsgShowWindow);
