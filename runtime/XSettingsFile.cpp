@@ -62,6 +62,10 @@ int64_t fileClockStep(int64_t modified)
 XSettingsFile::XSettingsFile(std::string path, std::string product, int saveDelayMs)
     : m_Path(std::move(path)), m_Product(std::move(product)), m_SaveDelayMs(saveDelayMs)
 {
+    // The last save may come from the destructor, among the objects ended at exit, and
+    // Format names its elements from the toolkit's string pool: made before this file, the
+    // pool is ended after it, whenever its first use comes.
+    juce::StringPool::getGlobalPool();
     load(true);
 }
 

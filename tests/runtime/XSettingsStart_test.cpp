@@ -158,3 +158,27 @@ TEST(SettingsStart, SettingsThatCannotBeSavedAreSaidOnceWithWhere)
         std::filesystem::remove_all(config);
     }
 }
+
+// A change still waiting for its save when the process ends is saved as the store ends,
+// among the other objects ended at exit: the file holds it, and nothing the save uses has
+// been ended before it, even what an earlier save made first (the address build sees the
+// use of what was freed).
+TEST(SettingsStart, AChangeStillUnsavedAtExitIsSavedAsTheProcessEnds)
+{
+    TempFolder folder;
+    std::string const file = folder / "config/Maker/Product.prf";
+    ChildRun const run = RunInChild([&] {
+        setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+        XSettings settings("Maker", "Product");
+        settings.BeginGroup("Prefs");
+        if (settings.WriteEntryStr("first", "saved") != kXNoErr || !XSettings::Save())
+            return 2;
+        if (settings.WriteEntryStr("last", "kept <&> at exit") != kXNoErr)
+            return 3;
+        std::exit(0);
+    });
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.code, 0) << run.said;
+    EXPECT_NE(TempFolder::Read(file).find("name=\"/Prefs/last\" val=\"kept &lt;&amp;&gt; at exit\""), std::string::npos)
+        << TempFolder::Read(file);
+}
