@@ -10,6 +10,10 @@
 // - A read of a random entry in a file of 10,000 and 100,000 entries (the toolkit: 10,000),
 //   just after a change, just after a save of the file (ours: the store's own save, made at
 //   once here; the toolkit: its save), and long after both: each should cost the same.
+//   A save goes through every entry and writes the whole file, which leaves the read after
+//   it to processor caches and address tables that hold other things; the last moment,
+//   long after both but just after a sweep of other memory of several times the store's
+//   size, shows what that part costs by itself.
 //
 // Run with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true, so that
 // both sides see the same machine load.
@@ -203,8 +207,19 @@ void BM_ThousandWrites_Juce(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kWrites);
 }
 
-// When the read comes: just after a change, just after a save, or long after both.
-enum class ReadMoment { AfterChange, AfterSave, Later };
+// When the read comes: just after a change, just after a save, long after both, or long
+// after both and just after a sweep of other memory.
+enum class ReadMoment { AfterChange, AfterSave, Later, LaterSwept };
+
+// Writes one byte in every cache line of 64 MiB, several times a store of 100,000 entries
+// with its file, so that the read after it finds none of the store in the caches.
+void sweepOtherMemory()
+{
+    static std::vector<char> other(64 << 20);
+    for (size_t at = 0; at < other.size(); at += 64)
+        ++other[at];
+    benchmark::DoNotOptimize(other.data());
+}
 
 // Each timed read is of a random entry; between reads, the change or save the moment asks
 // for, untimed. Times by hand, so that only the read counts.
@@ -215,11 +230,13 @@ void timeReads(benchmark::State& state, int entries, Read read, Change change, S
     std::mt19937 random(static_cast<unsigned>(entries) + static_cast<unsigned>(state.range(1)));
     for (auto _ : state) {
         juce::String const name = nameOf(static_cast<int>(random() % static_cast<unsigned>(entries)));
-        if (moment != ReadMoment::Later)
+        if (moment == ReadMoment::AfterChange || moment == ReadMoment::AfterSave)
             change(nameOf(static_cast<int>(random() % static_cast<unsigned>(entries))),
                    juce::String(static_cast<int>(random() % 2000)));
         if (moment == ReadMoment::AfterSave)
             save();
+        if (moment == ReadMoment::LaterSwept)
+            sweepOtherMemory();
         auto const start = std::chrono::steady_clock::now();
         bool const found = read(name);
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
@@ -258,7 +275,8 @@ template <int kLargest>
 void readMoments(benchmark::internal::Benchmark* bench)
 {
     for (int entries : {10000, 100000})
-        for (ReadMoment moment : {ReadMoment::AfterChange, ReadMoment::AfterSave, ReadMoment::Later})
+        for (ReadMoment moment :
+             {ReadMoment::AfterChange, ReadMoment::AfterSave, ReadMoment::Later, ReadMoment::LaterSwept})
             if (entries <= kLargest)
                 bench->Args({entries, static_cast<int>(moment)});
     bench->ArgNames({"entries", "moment"});
@@ -272,6 +290,7 @@ BENCHMARK(BM_ReadSettings_Ours)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchm
 BENCHMARK(BM_ReadSettings_Juce)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_ThousandWrites_Ours)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ThousandWrites_Juce)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-// moment: 0 just after a change, 1 just after a save, 2 long after both.
+// moment: 0 just after a change, 1 just after a save, 2 long after both, 3 long after both
+// and just after a sweep of other memory.
 BENCHMARK(BM_ReadAfter_Ours)->Apply(readMoments<100000>)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadAfter_Juce)->Apply(readMoments<10000>)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -315,7 +315,8 @@ def settings(r):
           ["entries", "settings store", "`juce::PropertiesFile`", "ratio"], rows)
     rows = []
     for n in (10000, 100000):
-        for moment, label in ((0, "just after a change"), (1, "just after the change was saved"), (2, "long after both")):
+        for moment, label in ((0, "just after a change"), (1, "just after the change was saved"), (2, "long after both"),
+                              (3, "long after both, just after a sweep of 64 MiB of other memory")):
             ours = "BM_ReadAfter_Ours/entries:%d/moment:%d/iterations:300/manual_time" % (n, moment)
             juce = "BM_ReadAfter_Juce/entries:%d/moment:%d/iterations:300/manual_time" % (n, moment)
             rows.append(["{:,}".format(n), label, r.figure(ours, scale=1e6),
