@@ -96,6 +96,19 @@ int64_t msUntilShown(ShownWindowFinder& user, juce::Image const& picture, int x,
     }
 }
 
+// Waits until the log at path holds text past its first `from` bytes; false when it does
+// not within the panel's wait.
+bool logShows(std::string const& path, char const* text, size_t from = 0)
+{
+    auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPanelWaitMs);
+    while (TempFolder::Read(path).find(text, from) == std::string::npos) {
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+}
+
 } // namespace
 
 TEST_F(PanelScreen, WindowShowsTheSkinPicturesAndTheVersionAndEndsCleanly)
@@ -185,11 +198,7 @@ TEST_F(PanelScreen, KeysWorkInThePanelAgainOnceThePropertiesEditorGoes)
         size_t const before = TempFolder::Read(logPath).size();
         for (unsigned long key : c.keys)
             user->PressKey(key);
-        auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPanelWaitMs);
-        while (TempFolder::Read(logPath).find(c.logged, before) == std::string::npos &&
-               std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        EXPECT_NE(std::string::npos, TempFolder::Read(logPath).find(c.logged, before)) << TempFolder::Read(logPath);
+        EXPECT_TRUE(logShows(logPath, c.logged, before)) << TempFolder::Read(logPath);
     }
     EXPECT_EQ(0, stop());
 }
@@ -330,12 +339,7 @@ TEST_F(PanelScreen, ClockSourceChosenEarlierShowsAndReachesTheCardsAtStart)
     EXPECT_EQ(0, PictureMismatches(screen, picture("btn_rad_dim.png"), left + 228, top + 177)) << "Internal dim";
 
     std::string const logPath = folder / "data/ORVPanel/log.txt";
-    auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPanelWaitMs);
-    while (TempFolder::Read(logPath).find("Clock source External sent to 2 cards") == std::string::npos &&
-           std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_NE(std::string::npos, TempFolder::Read(logPath).find("Clock source External sent to 2 cards"))
-        << TempFolder::Read(logPath);
+    EXPECT_TRUE(logShows(logPath, "Clock source External sent to 2 cards")) << TempFolder::Read(logPath);
     EXPECT_EQ(0, stop());
 
     XSettings settings;
