@@ -138,6 +138,16 @@ void moved(XTransferReport* report)
         ++report->movedItems;
 }
 
+// A move's last step, once the item is whole at its destination: the source's name goes.
+// When that fails both remain, and nothing is lost.
+XStatus removeMovedSource(std::string const& source, std::string const& destination, XTransferReport* report)
+{
+    if (unlink(source.c_str()) != 0)
+        return failed(report, source, destination, errno);
+    moved(report);
+    return kXNoErr;
+}
+
 // Copies the file's bytes into a hidden file beside the destination and puts it in the
 // destination's place only when every byte arrived and the sizes agree (XReplaceFile); so a
 // failed copy never leaves a half-written file under the destination's name. durable: the
@@ -231,12 +241,7 @@ XStatus transferFile(std::string const& source, std::string const& destination, 
         bool const samePath = a != nullptr && b != nullptr && std::strcmp(a, b) == 0;
         std::free(a);
         std::free(b);
-        if (samePath)
-            return kXNoErr;
-        if (unlink(source.c_str()) != 0)
-            return failed(report, source, destination, errno);
-        moved(report);
-        return kXNoErr;
+        return samePath ? kXNoErr : removeMovedSource(source, destination, report);
     }
     // Another file of that name stays unless the caller's user asked to replace it.
     struct stat taken;
@@ -259,12 +264,7 @@ XStatus transferFile(std::string const& source, std::string const& destination, 
     }
     if (!copyFileVerified(source, destination, !copy, existing, progress, userData, report))
         return kXErrFailed;
-    if (copy)
-        return kXNoErr;
-    if (unlink(source.c_str()) != 0)
-        return failed(report, source, destination, errno);   // both copies remain: nothing is lost
-    moved(report);
-    return kXNoErr;
+    return copy ? kXNoErr : removeMovedSource(source, destination, report);
 }
 
 XStatus transferLink(std::string const& source, std::string const& destination, bool copy, XTransferReport* report)
@@ -284,12 +284,7 @@ XStatus transferLink(std::string const& source, std::string const& destination, 
     }
     if (symlink(target.data(), destination.c_str()) != 0)
         return failed(report, source, destination, errno);
-    if (copy)
-        return kXNoErr;
-    if (unlink(source.c_str()) != 0)
-        return failed(report, source, destination, errno);
-    moved(report);
-    return kXNoErr;
+    return copy ? kXNoErr : removeMovedSource(source, destination, report);
 }
 
 // Moves or copies the folder to the destination path, merging into a folder already

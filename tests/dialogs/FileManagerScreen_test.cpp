@@ -7,54 +7,32 @@
 // <build>/test-images/dialogs_filemanager_copy_refused.png. Skipped only where Xvfb, libX11
 // or libXtst is missing.
 
-#include <gtest/gtest.h>
-
-#include <juce_core/juce_core.h>
-
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
-#include <memory>
 #include <string>
-#include <thread>
+#include <vector>
 
-#include "tests/runtime/FileTestFolder.h"
-#include "tests/tvl_cpl/ChildProcess.h"
-#include "tests/tvl_cpl/VirtualDisplay.h"
-#include "tests/views/ProgramRoot.h"
-
-#include "tests/tvl_cpl/XUser.h" // last: its X headers define short macro names
+#include "tests/dialogs/ProgramScreen.h" // last: its X headers define short macro names
 
 namespace {
 
-constexpr int kWaitMs = 20000;
-
-class FileManagerScreen : public ::testing::Test
+class FileManagerScreen : public ProgramScreen
 {
 protected:
     void SetUp() override
     {
-        if (!VirtualDisplay::Available())
-            GTEST_SKIP() << "Xvfb is not installed";
-        display = std::make_unique<VirtualDisplay>();
-        ASSERT_FALSE(display->Name().empty()) << "Xvfb did not start";
-        user = std::make_unique<XUser>(display->Name());
-        if (!user->Usable())
-            GTEST_SKIP() << "libX11 or libXtst is missing";
-        ASSERT_TRUE(folder.IsValid() && left.IsValid() && right.IsValid());
+        ProgramScreen::SetUp();
+        ASSERT_TRUE(left.IsValid() && right.IsValid());
     }
     void TearDown() override
     {
-        if (app != nullptr && app->Running()) {
-            kill(app->Pid(), SIGTERM);
-            EXPECT_TRUE(app->Wait(kWaitMs)) << said();
-        }
-        app.reset();
-        user.reset();
-        display.reset();
+        // The program's end is checked where it started.
+        if (app != nullptr && app->Running())
+            EXPECT_EQ(0, end());
+        ProgramScreen::TearDown();
         chmod(right.Path().c_str(), 0700);
     }
 
@@ -64,30 +42,11 @@ protected:
     {
         std::string const program(ORV_FILEMANAGER_APP);
         std::string const root = MakeProgramRoot(folder, program);
-        output = folder / "output.txt";
-        app = std::make_unique<ChildProcess>(
-            program, std::vector<std::string>{root, left.Path() + "/", right.Path() + "/", "obey"},
-            std::vector<std::string>{"DISPLAY=" + display->Name(), "XDG_DATA_HOME=" + (folder / "data"),
-                                     "XDG_CONFIG_HOME=" + (folder / "config")},
-            output);
-        if (!app->Started() || !waitFor("ready\n"))
+        if (!launch(program, {root, left.Path() + "/", right.Path() + "/", "obey"}) || !waitFor("ready\n"))
             return false;
         window = user->WaitForWindow("File Manager Test", kWaitMs);
         return window.window != 0 && user->Focus(window.window);
     }
-
-    // Whether the program has said the line (from that place of its output on) within the wait.
-    bool waitFor(std::string const& text, size_t from = 0)
-    {
-        auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-        while (said().find(text, from) == std::string::npos) {
-            if (std::chrono::steady_clock::now() > until || !app->Running())
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(40));
-        }
-        return true;
-    }
-    std::string said() const { return TempFolder::Read(output); }
 
     // Where the program said the row or button stands on the screen.
     bool placeOf(std::string const& what, int& x, int& y) const
@@ -107,23 +66,8 @@ protected:
         return waitFor("selected left " + name + "\n");
     }
 
-    // Saves the screen under the test images.
-    void screen(char const* name) const
-    {
-        juce::File const picture = juce::File(ORV_TEST_IMAGE_DIR).getChildFile(juce::String(name) + ".png");
-        picture.getParentDirectory().createDirectory();
-        picture.deleteFile();
-        Capture("DISPLAY=" + display->Name() + " xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > '" +
-                picture.getFullPathName().toStdString() + "' 2>/dev/null");
-    }
-
-    std::unique_ptr<VirtualDisplay> display;
-    std::unique_ptr<XUser> user;
-    TempFolder folder;
     TempFolder left;
     TempFolder right;
-    std::string output;
-    std::unique_ptr<ChildProcess> app;
     XUser::Found window;
 };
 

@@ -19,22 +19,18 @@
 #include <string>
 
 #include "gui/controls/XButton.h"
-#include "gui/controls/XControlsModule.h"
-#include "gui/dialogs/XDialogsModule.h"
 #include "gui/dialogs/XQFileBrowser.h"
 #include "gui/dialogs/XQFileBrowserListView.h"
 #include "gui/dialogs/XQFileManager.h"
 #include "gui/dialogs/XQStandardDialogs.h"
 #include "gui/lists/XListContainer.h"
 #include "gui/lists/XListRow.h"
-#include "gui/lists/XListsModule.h"
-#include "gui/lists/XMenusModule.h"
-#include "gui/lists/XTextFieldsModule.h"
 #include "gui/views/XColorDictionary.h"
 #include "gui/views/XGuiApp.h"
 #include "gui/views/XGuiLoop.h"
 #include "gui/views/XQPopupWindow.h"
 #include "gui/views/XResourceMgr.h"
+#include "tests/dialogs/ProgramSays.h"
 #include "tests/runtime/FileCapabilities.h"
 
 namespace {
@@ -44,12 +40,6 @@ constexpr uint32_t kWatchEveryMs = 40;
 XString gRootFolder;
 XString gLeft;
 XString gRight;
-
-void say(std::string const& text)
-{
-    std::printf("%s\n", text.c_str());
-    std::fflush(stdout);
-}
 
 std::string names(XQFileBrowser& browser, bool selectedOnly)
 {
@@ -68,14 +58,7 @@ std::string names(XQFileBrowser& browser, bool selectedOnly)
 class FileManagerApp : public XGuiApp
 {
 public:
-    FileManagerApp() : XGuiApp("FileManagerApp")
-    {
-        VelControls_Register();
-        VelLists_Register();
-        VelMenus_Register();
-        VelTextFields_Register();
-        VelDialogs_Register();
-    }
+    FileManagerApp() : XGuiApp("FileManagerApp") { RegisterViewModules(); }
 
     void GetRootFolder(XString& folder) override { folder = gRootFolder; }
 
@@ -105,13 +88,13 @@ public:
         if (!m_Ready && m_Main->isShowing()) {
             m_Ready = true;
             sayPlaces();
-            say("ready");
+            Say("ready");
         }
         XQFileBrowser& left = *m_Manager->GetSourceBrowser();
         XQFileBrowser& right = *m_Manager->GetDestBrowser();
-        report("panes " + names(left, false) + " / " + names(right, false), m_Panes);
-        report("selected left " + names(left, true), m_Selected[0]);
-        report("selected right " + names(right, true), m_Selected[1]);
+        Report("panes " + names(left, false) + " / " + names(right, false), m_Panes);
+        Report("selected left " + names(left, true), m_Selected[0]);
+        Report("selected right " + names(right, true), m_Selected[1]);
         auto* box = dynamic_cast<XQOKDialog*>(juce::Component::getCurrentlyModalComponent(0));
         std::string dialog;
         if (box != nullptr) {
@@ -123,9 +106,9 @@ public:
                     dialog += *c;
         }
         if (!dialog.empty())
-            report(dialog, m_Dialog);
+            Report(dialog, m_Dialog);
         else if (!m_Dialog.empty())
-            report("dialog gone", m_Dialog);
+            Report("dialog gone", m_Dialog);
     }
 
     void shutdown() override
@@ -150,28 +133,14 @@ private:
                 XRect const frame = list->GetRowFrame(row);
                 XString name;
                 row->GetFieldText(1, name);
-                say(line("row %s %s %d %d", sides[side], name.CStr(), origin.x + list->GetColumnWidth(0) + 20,
+                Say(Line("row %s %s %d %d", sides[side], name.CStr(), origin.x + list->GetColumnWidth(0) + 20,
                          origin.y + (frame.top + frame.bottom) / 2));
             }
         }
         for (XButton* button : {m_Manager->GetCopyToDestButton(), m_Manager->GetDeleteButton()}) {
             juce::Rectangle<int> const at = button->getScreenBounds();
-            say(line("button %s %d %d", button->GetLabel().CStr(), at.getCentreX(), at.getCentreY()));
+            Say(Line("button %s %d %d", button->GetLabel().CStr(), at.getCentreX(), at.getCentreY()));
         }
-    }
-
-    static void report(std::string const& text, std::string& last)
-    {
-        if (text != last)
-            say(text);
-        last = text;
-    }
-    template <class... Args>
-    static std::string line(char const* format, Args... args)
-    {
-        char text[512];
-        std::snprintf(text, sizeof text, format, args...);
-        return text;
     }
 
     std::unique_ptr<XQMainWindow> m_Main;
