@@ -39,6 +39,29 @@ XString withValues(XUString const& text, std::vector<XString> const& values)
     return XString(out.c_str());
 }
 
+// What the user is told after a transfer that did not finish: for a failure the transfer
+// error with the file and the reason, then (failed or stopped) a moved folder left in two
+// places. Empty for a stop that left everything whole.
+XString describeTransferEnd(XTransferReport const& report, bool move)
+{
+    XString text;
+    if (report.failed) {
+        XString const why = report.error != 0 ? XString(std::strerror(report.error)) : XString(report.reason.c_str());
+        text = XTranslateFileDialogText("An unknown error occurred during the file transfer.").CStr();
+        text += "\r\n\r\n";
+        text += withValues(XTranslateFileDialogText(move ? "Couldn't move \"%1\" to \"%2\": %3."
+                                                         : "Couldn't copy \"%1\" to \"%2\": %3."),
+                           {XString(report.failedSource.c_str()), XString(report.failedDestination.c_str()), why});
+    }
+    if (!report.movedFrom.empty()) {
+        text += text.Length() > 0 ? "\r\n\r\n" : XTranslateFileDialogText("The move was stopped.\r\n\r\n").CStr();
+        text += withValues(XTranslateFileDialogText("The folder \"%1\" was moved only in part: what was moved is in "
+                                                    "\"%2\", the rest is still in \"%1\"."),
+                           {XString(report.movedFrom.c_str()), XString(report.movedInto.c_str())});
+    }
+    return text;
+}
+
 } // namespace
 
 XCopyValidity XIsValidCopyOp(char const* source, char const* destination)
@@ -131,7 +154,7 @@ bool XCopyFiles(std::vector<XString> const& sources, char const* destinationFold
     }
     XTransferReport report;
     if (XDoFileCopy(sources, destinationFolder, move, overwrite, parent, &report) != kXNoErr) {
-        XString const text = XDescribeTransferEnd(report, move);
+        XString const text = describeTransferEnd(report, move);
         if (report.failed) {
             XQErrorDialog error{XUString(text)};
             error.DoModal(window, 0);
@@ -141,26 +164,6 @@ bool XCopyFiles(std::vector<XString> const& sources, char const* destinationFold
         }
     }
     return true;
-}
-
-XString XDescribeTransferEnd(XTransferReport const& report, bool move)
-{
-    XString text;
-    if (report.failed) {
-        XString const why = report.error != 0 ? XString(std::strerror(report.error)) : XString(report.reason.c_str());
-        text = XTranslateFileDialogText("An unknown error occurred during the file transfer.").CStr();
-        text += "\r\n\r\n";
-        text += withValues(XTranslateFileDialogText(move ? "Couldn't move \"%1\" to \"%2\": %3."
-                                                         : "Couldn't copy \"%1\" to \"%2\": %3."),
-                           {XString(report.failedSource.c_str()), XString(report.failedDestination.c_str()), why});
-    }
-    if (!report.movedFrom.empty()) {
-        text += text.Length() > 0 ? "\r\n\r\n" : XTranslateFileDialogText("The move was stopped.\r\n\r\n").CStr();
-        text += withValues(XTranslateFileDialogText("The folder \"%1\" was moved only in part: what was moved is in "
-                                                    "\"%2\", the rest is still in \"%1\"."),
-                           {XString(report.movedFrom.c_str()), XString(report.movedInto.c_str())});
-    }
-    return text;
 }
 
 XStatus XDoFileCopy(std::vector<XString> const& sources, char const* destinationFolder, bool move,

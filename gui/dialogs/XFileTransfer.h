@@ -50,8 +50,3 @@ bool XCopyFiles(std::vector<XString> const& sources, char const* destinationFold
 // of the same name.
 XStatus XDoFileCopy(std::vector<XString> const& sources, char const* destinationFolder, bool move,
                     bool replaceFiles, XQView* parent, XTransferReport* report = nullptr);
-
-// What the user is told after a transfer that did not finish: for a failure the transfer
-// error with the file and the reason, then (failed or stopped) a moved folder left in two
-// places. Empty for a stop that left everything whole.
-XString XDescribeTransferEnd(XTransferReport const& report, bool move);
