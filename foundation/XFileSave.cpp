@@ -102,7 +102,10 @@ XStatus XReplaceFile(char const* path, XFileFiller const& fill, XExistingTarget 
     std::string const target(path);
     struct stat info;
     if (existing == kXKeepExisting && lstat(path, &info) == 0)
+    {
+        errno = EEXIST;
         return kXErrFailed;
+    }
 
     std::string hidden;
     int const fd = createHidden(target, hidden);
@@ -111,16 +114,21 @@ XStatus XReplaceFile(char const* path, XFileFiller const& fill, XExistingTarget 
     bool written = fill(fd);
     written = written && (!durable || fsync(fd) == 0);
     written = close(fd) == 0 && written;
+    // The caller may tell the user why it failed: the cause outlives the clean-up.
+    int cause = errno;
     if (!written)
     {
         unlink(hidden.c_str());
+        errno = cause;
         return kXErrShortWrite;
     }
     int const placed = existing == kXReplaceExisting ? rename(hidden.c_str(), path)
                                                       : XRenameNoReplace(hidden.c_str(), path);
     if (placed != 0)
     {
+        cause = errno;
         unlink(hidden.c_str());
+        errno = cause;
         return kXErrFailed;
     }
     if (durable)

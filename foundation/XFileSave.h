@@ -31,7 +31,8 @@ XStatus XSaveWholeFile(char const* path, void const* data, size_t size);
 // The same for contents that fill writes, on the path exactly as given and without making
 // folders. durable: the new file reaches the disk before it takes the name (a caller that
 // removes the only other copy next must ask for it). With kXKeepExisting an item already
-// at path makes it fail with kXErrFailed, and nothing is written over it.
+// at path makes it fail with kXErrFailed, and nothing is written over it. On failure errno
+// holds the cause (EEXIST for a name kept), whatever the clean-up did afterwards.
 XStatus XReplaceFile(char const* path, XFileFiller const& fill, XExistingTarget existing, bool durable);
 
 // Renames from to to unless something is at to already. 0, or -1 with errno set (EEXIST

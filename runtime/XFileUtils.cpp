@@ -105,19 +105,72 @@ private:
     int m_Fd;
 };
 
+// Notes the failure that ends a transfer (the first one: the steps above it only pass it
+// on): the item, where it was going, and the system's errno or, when none says it, a reason.
+XStatus failed(XTransferReport* report, std::string const& source, std::string const& destination, int error,
+               char const* reason = nullptr)
+{
+    if (report != nullptr && !report->failed)
+    {
+        report->failed = true;
+        report->failedSource = source;
+        report->failedDestination = destination;
+        report->error = error;
+        report->reason = reason != nullptr ? reason : "";
+    }
+    return kXErrFailed;
+}
+
+// The errno that tells why path is not there as the kind asked for.
+int kindError(char const* path, bool folder)
+{
+    struct stat info;
+    if (path == nullptr || path[0] == '\0')
+        return ENOENT;
+    if (stat(path, &info) != 0)
+        return errno;
+    return folder ? ENOTDIR : EISDIR;
+}
+
+void moved(XTransferReport* report)
+{
+    if (report != nullptr)
+        ++report->movedItems;
+}
+
+// A move's last step, once the item is whole at its destination: the source's name goes.
+// When that fails both remain, and nothing is lost.
+XStatus removeMovedSource(std::string const& source, std::string const& destination, XTransferReport* report)
+{
+    if (unlink(source.c_str()) != 0)
+        return failed(report, source, destination, errno);
+    moved(report);
+    return kXNoErr;
+}
+
 // Copies the file's bytes into a hidden file beside the destination and puts it in the
 // destination's place only when every byte arrived and the sizes agree (XReplaceFile); so a
 // failed copy never leaves a half-written file under the destination's name. durable: the
 // copy reaches the disk before it is put in place, since the caller is about to remove the
 // source.
 bool copyFileVerified(std::string const& source, std::string const& destination, bool durable,
-                      XExistingTarget existing, XProgressProc progress, intptr_t userData)
+                      XExistingTarget existing, XProgressProc progress, intptr_t userData, XTransferReport* report)
 {
     FileDescriptor in(open(source.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat sourceInfo;
-    if (in.Get() < 0 || fstat(in.Get(), &sourceInfo) != 0 || !S_ISREG(sourceInfo.st_mode))
+    if (in.Get() < 0 || fstat(in.Get(), &sourceInfo) != 0)
+    {
+        failed(report, source, destination, errno);
         return false;
+    }
+    if (!S_ISREG(sourceInfo.st_mode))
+    {
+        failed(report, source, destination, 0, "it is not a plain file");
+        return false;
+    }
 
+    int cause = 0;                  // the errno of a read or write that failed
+    char const* changed = nullptr;  // a copy that came out another size than the source
     int64_t const expected = sourceInfo.st_size;
     auto const fill = [&](int out) {
         int64_t copied = 0;
@@ -128,11 +181,18 @@ bool copyFileVerified(std::string const& source, std::string const& destination,
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0)
+            {
+                cause = errno;
                 return false;
+            }
             if (got == 0)
                 break;
+            errno = 0;
             if (!XWriteAll(out, buffer.data(), static_cast<size_t>(got)))
+            {
+                cause = errno != 0 ? errno : EIO;
                 return false;
+            }
             copied += got;
             if (progress != nullptr && expected > 0)
                 progress(static_cast<float>(std::min<double>(1.0, double(copied) / double(expected))), userData);
@@ -141,129 +201,167 @@ bool copyFileVerified(std::string const& source, std::string const& destination,
         struct stat sourceAfter;
         if (fstat(out, &copyInfo) != 0 || fstat(in.Get(), &sourceAfter) != 0 || copied != expected ||
             copyInfo.st_size != expected || sourceAfter.st_size != expected)
+        {
+            changed = "it changed while it was copied";
             return false;
+        }
         fchmod(out, sourceInfo.st_mode & 07777);
         struct timespec const times[2] = {sourceInfo.st_atim, sourceInfo.st_mtim};
         futimens(out, times);
         return true;
     };
     if (XReplaceFile(destination.c_str(), fill, existing, durable) != kXNoErr)
+    {
+        int const error = cause != 0 ? cause : (changed != nullptr ? 0 : errno);
+        failed(report, source, destination, error, changed);
         return false;
+    }
     if (progress != nullptr && expected == 0)
         progress(1.0f, userData);
     return true;
 }
 
 XStatus transferFile(std::string const& source, std::string const& destination, bool copy,
-                     XExistingTarget existing, XProgressProc progress, intptr_t userData)
+                     XExistingTarget existing, XProgressProc progress, intptr_t userData, XTransferReport* report)
 {
     struct stat sourceInfo;
     struct stat destinationInfo;
-    if (stat(source.c_str(), &sourceInfo) != 0 || S_ISDIR(sourceInfo.st_mode))
-        return kXErrFailed;
+    if (stat(source.c_str(), &sourceInfo) != 0)
+        return failed(report, source, destination, errno);
+    if (S_ISDIR(sourceInfo.st_mode))
+        return failed(report, source, destination, EISDIR);
     if (stat(destination.c_str(), &destinationInfo) == 0 && sameItem(sourceInfo, destinationInfo))
     {
         // Copying a file onto itself would empty it. Moving it onto itself is done
         // already; onto another link of the same file it only drops the source's name.
         if (copy)
-            return kXErrFailed;
+            return failed(report, source, destination, 0, "it is the same file");
         char* a = realpath(source.c_str(), nullptr);
         char* b = realpath(destination.c_str(), nullptr);
         bool const samePath = a != nullptr && b != nullptr && std::strcmp(a, b) == 0;
         std::free(a);
         std::free(b);
-        return samePath || unlink(source.c_str()) == 0 ? kXNoErr : kXErrFailed;
+        return samePath ? kXNoErr : removeMovedSource(source, destination, report);
     }
     // Another file of that name stays unless the caller's user asked to replace it.
     struct stat taken;
     if (existing == kXKeepExisting && lstat(destination.c_str(), &taken) == 0)
-        return kXErrFailed;
+        return failed(report, source, destination, EEXIST);
 
     if (!copy)
     {
-        int const moved = existing == kXReplaceExisting ? rename(source.c_str(), destination.c_str())
-                                                         : XRenameNoReplace(source.c_str(), destination.c_str());
-        if (moved == 0)
+        int const renamed = existing == kXReplaceExisting ? rename(source.c_str(), destination.c_str())
+                                                           : XRenameNoReplace(source.c_str(), destination.c_str());
+        if (renamed == 0)
         {
             if (progress != nullptr)
                 progress(1.0f, userData);
+            moved(report);
             return kXNoErr;
         }
         if (errno != EXDEV)
-            return kXErrFailed;
+            return failed(report, source, destination, errno);
     }
-    if (!copyFileVerified(source, destination, !copy, existing, progress, userData))
+    if (!copyFileVerified(source, destination, !copy, existing, progress, userData, report))
         return kXErrFailed;
-    if (!copy && unlink(source.c_str()) != 0)
-        return kXErrFailed;   // both copies remain: nothing is lost, but the move is not done
-    return kXNoErr;
+    return copy ? kXNoErr : removeMovedSource(source, destination, report);
 }
 
-XStatus transferLink(std::string const& source, std::string const& destination, bool copy)
+XStatus transferLink(std::string const& source, std::string const& destination, bool copy, XTransferReport* report)
 {
     std::vector<char> target(PATH_MAX + 1);
     ssize_t length = readlink(source.c_str(), target.data(), PATH_MAX);
     if (length < 0)
-        return kXErrFailed;
+        return failed(report, source, destination, errno);
     target[static_cast<size_t>(length)] = '\0';
     struct stat existing;
     if (lstat(destination.c_str(), &existing) == 0)
     {
-        if (S_ISDIR(existing.st_mode) || unlink(destination.c_str()) != 0)
-            return kXErrFailed;
+        if (S_ISDIR(existing.st_mode))
+            return failed(report, source, destination, EISDIR);
+        if (unlink(destination.c_str()) != 0)
+            return failed(report, source, destination, errno);
     }
     if (symlink(target.data(), destination.c_str()) != 0)
-        return kXErrFailed;
-    return copy || unlink(source.c_str()) == 0 ? kXNoErr : kXErrFailed;
+        return failed(report, source, destination, errno);
+    return copy ? kXNoErr : removeMovedSource(source, destination, report);
 }
 
 // Moves or copies the folder to the destination path, merging into a folder already
-// there. Stops at the first item that fails; what was done stays done, and a source item
-// is only removed once its copy is complete.
-XStatus transferTree(std::string const& source, std::string const& destination, bool copy)
+// there. Stops at the first item that fails, or before the next item once the report's
+// stop hook says so; what was done stays done, and a source item is only removed once its
+// copy is complete.
+XStatus transferTree(std::string const& source, std::string const& destination, bool copy, XTransferReport* report)
 {
     struct stat sourceInfo;
-    if (lstat(source.c_str(), &sourceInfo) != 0 || !S_ISDIR(sourceInfo.st_mode))
-        return kXErrFailed;
+    if (lstat(source.c_str(), &sourceInfo) != 0)
+        return failed(report, source, destination, errno);
+    if (!S_ISDIR(sourceInfo.st_mode))
+        return failed(report, source, destination, ENOTDIR);
 
     struct stat destinationInfo;
     bool const exists = lstat(destination.c_str(), &destinationInfo) == 0;
     if (exists && !S_ISDIR(destinationInfo.st_mode))
-        return kXErrFailed;
+        return failed(report, source, destination, EEXIST);
     if (!copy && !exists)
     {
         if (rename(source.c_str(), destination.c_str()) == 0)
+        {
+            moved(report);
             return kXNoErr;
+        }
         if (errno != EXDEV)
-            return kXErrFailed;
+            return failed(report, source, destination, errno);
     }
     // Made writable for its owner while it is filled; the source's bits are set at the end.
     if (!exists && mkdir(destination.c_str(), (sourceInfo.st_mode & 07777) | S_IRWXU) != 0)
-        return kXErrFailed;
+        return failed(report, source, destination, errno);
 
     std::vector<std::string> names;
     if (!listFolder(source, names))
-        return kXErrFailed;
+        return failed(report, source, destination, errno);
     for (std::string const& name : names)
     {
+        if (report != nullptr && report->stop && report->stop())
+        {
+            report->stopped = true;
+            return kXErrFailed;
+        }
         std::string const from = joinPath(source, name);
         std::string const to = joinPath(destination, name);
         struct stat item;
         if (lstat(from.c_str(), &item) != 0)
-            return kXErrFailed;
+            return failed(report, from, to, errno);
         XStatus status = kXErrFailed;
         if (S_ISDIR(item.st_mode))
-            status = transferTree(from, to, copy);
+        {
+            status = transferTree(from, to, copy, report);
+        }
         else if (S_ISLNK(item.st_mode))
-            status = transferLink(from, to, copy);
+        {
+            status = transferLink(from, to, copy, report);
+        }
         else if (S_ISREG(item.st_mode))
-            status = transferFile(from, to, copy, kXReplaceExisting, nullptr, 0); // a merge replaces
+        {
+            if (report != nullptr && report->started)
+                report->started(from.c_str());
+            status = transferFile(from, to, copy, kXReplaceExisting, nullptr, 0, report); // a merge replaces
+        }
+        else
+        {
+            status = failed(report, from, to, 0, "it is not a plain file");
+        }
         if (status != kXNoErr)
             return status;
     }
     if (!exists)
         chmod(destination.c_str(), sourceInfo.st_mode & 07777);
-    return copy || rmdir(source.c_str()) == 0 ? kXNoErr : kXErrFailed;
+    if (copy)
+        return kXNoErr;
+    if (rmdir(source.c_str()) != 0)
+        return failed(report, source, destination, errno);
+    moved(report);
+    return kXNoErr;
 }
 
 // Removes the item; a folder with everything in it. Links are removed, not followed.
@@ -348,41 +446,54 @@ XStatus XDeleteDirectoryRecursive(char const* path)
 
 // ---- Moving, copying and renaming --------------------------------------------------------
 
-XStatus XMoveFile(char const* source, char const* destination, bool copy, bool, XExistingTarget existing)
+XStatus XMoveFile(char const* source, char const* destination, bool copy, bool, XExistingTarget existing,
+                  XTransferReport* report)
 {
-    return XMoveFileWithProgress(source, destination, copy, false, nullptr, 0, existing);
+    return XMoveFileWithProgress(source, destination, copy, false, nullptr, 0, existing, report);
 }
 
 XStatus XMoveFileWithProgress(char const* source, char const* destination, bool copy,
                               bool refuseSameName, XProgressProc progress, intptr_t userData,
-                              XExistingTarget existing)
+                              XExistingTarget existing, XTransferReport* report)
 {
     if (source == nullptr || destination == nullptr)
         return kXErrBadArg;
-    if (!isFile(source) || destination[0] == '\0')
-        return kXErrFailed;
+    if (!isFile(source))
+        return failed(report, source, destination, kindError(source, false));
+    if (destination[0] == '\0')
+        return failed(report, source, destination, ENOENT);
     if (refuseSameName && strcasecmp(source, destination) == 0)
-        return kXErrFailed;
-    return transferFile(source, destination, copy, existing, progress, userData);
+        return failed(report, source, destination, EEXIST);
+    return transferFile(source, destination, copy, existing, progress, userData, report);
 }
 
-XStatus XMoveDirectory(char const* source, char const* targetFolder, bool copy, bool)
+XStatus XMoveDirectory(char const* source, char const* targetFolder, bool copy, bool, XTransferReport* report)
 {
     if (source == nullptr || targetFolder == nullptr)
         return kXErrBadArg;
-    if (!isFolder(source) || !isFolder(targetFolder))
-        return kXErrFailed;
+    if (!isFolder(source))
+        return failed(report, source, targetFolder, kindError(source, true));
+    if (!isFolder(targetFolder))
+        return failed(report, source, targetFolder, kindError(targetFolder, true));
 
     // A folder moved or copied into itself or below itself would never finish.
     if (XIsWithinFolder(targetFolder, source))
-        return kXErrFailed;
+        return failed(report, source, targetFolder, 0, "a folder cannot go into itself");
 
     std::string const destination = joinPath(targetFolder, lastName(source));
     struct stat a;
     struct stat b;
     if (stat(source, &a) == 0 && stat(destination.c_str(), &b) == 0 && sameItem(a, b))
-        return copy ? kXErrFailed : kXNoErr;   // already where it should go
-    return transferTree(source, destination, copy);
+        return copy ? failed(report, source, destination, 0, "it is the same folder") : kXNoErr;
+    int const movedBefore = report != nullptr ? report->movedItems : 0;
+    XStatus const status = transferTree(source, destination, copy, report);
+    // Part of it went, part of it stayed: the user has to know where to look for each.
+    if (status != kXNoErr && !copy && report != nullptr && report->movedItems > movedBefore)
+    {
+        report->movedFrom = source;
+        report->movedInto = destination;
+    }
+    return status;
 }
 
 bool XIsWithinFolder(char const* path, char const* folder)

@@ -13,6 +13,7 @@
 #include "foundation/XTypes.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // The kind of volume an entry lives on; stored as 32 bits.
@@ -42,6 +43,30 @@ XStatus XDeleteDirectory(char const* path);
 XStatus XDeleteDirectoryRecursive(char const* path);
 
 // ---- Moving, copying and renaming --------------------------------------------------------
+// What a move or copy met, for callers that tell the user more than "it failed" and that
+// may stop it part way. The caller sets the two hooks; a transfer that does not finish fills
+// in the rest (the first failure is kept, the one that ended it).
+struct XTransferReport
+{
+    // Asked before each item inside a folder is begun; true stops the transfer there, with
+    // every file written so far whole and nothing half-written.
+    std::function<bool()> stop;
+    // Told the source path of each file inside a folder as it is begun.
+    std::function<void(char const* source)> started;
+
+    bool stopped = false;           // the stop hook ended it
+    std::string failedSource;       // the item being handled when it failed
+    std::string failedDestination;  // where it was going
+    int error = 0;                  // the system's errno for the failure; 0 when none says it
+    std::string reason;             // why, when no errno does
+    // A folder moved across file systems that ended part way stands in two places: the
+    // items moved are at movedInto, the others still at movedFrom. Both empty otherwise.
+    std::string movedFrom;
+    std::string movedInto;
+    int movedItems = 0;             // source items removed after their copy was whole
+    bool failed = false;            // a step failed (a stop is no failure)
+};
+
 // Moves the source file to the destination path (or copies it when copy is set). A move
 // renames in place when it can; across file systems it copies, checks the copy's size and
 // only then removes the source. Something already at the destination makes it fail and
@@ -49,17 +74,21 @@ XStatus XDeleteDirectoryRecursive(char const* path);
 // user agreed to replace it pass. 0 on success; kXErrBadArg for a null path; kXErrFailed
 // when the source file is missing, the name is taken or the transfer fails (the source is
 // then left as it was). The fourth flag has no effect.
+// A report, when given, hears why a failure happened.
 XStatus XMoveFile(char const* source, char const* destination, bool copy, bool unused,
-                  XExistingTarget existing = kXKeepExisting);
+                  XExistingTarget existing = kXKeepExisting, XTransferReport* report = nullptr);
 // XMoveFile reporting progress; also kXErrFailed when refuseSameName is set and the two
 // paths are the same text without regard to case.
 XStatus XMoveFileWithProgress(char const* source, char const* destination, bool copy,
                               bool refuseSameName, XProgressProc progress, intptr_t userData,
-                              XExistingTarget existing = kXKeepExisting);
+                              XExistingTarget existing = kXKeepExisting, XTransferReport* report = nullptr);
 // Moves (or copies) the source folder into the target folder, which must exist: the
 // result is targetFolder/<source's name>. An existing folder of that name is merged,
-// files of the same name being replaced. A folder is never moved into itself.
-XStatus XMoveDirectory(char const* source, char const* targetFolder, bool copy, bool unused);
+// files of the same name being replaced. A folder is never moved into itself. Within one
+// file system a move is one rename; otherwise item by item, a report's stop hook being
+// asked before each (kXErrFailed with report->stopped when it said stop).
+XStatus XMoveDirectory(char const* source, char const* targetFolder, bool copy, bool unused,
+                       XTransferReport* report = nullptr);
 // True when the path is the folder or lies anywhere below it, links followed; also when
 // either cannot be resolved, so that a caller that refuses on true refuses the unknown.
 bool XIsWithinFolder(char const* path, char const* folder);

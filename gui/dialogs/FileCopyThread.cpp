@@ -1,7 +1,6 @@
 #include "gui/dialogs/FileCopyThread.h"
 
 #include "foundation/XClock.h"
-#include "runtime/XFileUtils.h"
 
 #include <utility>
 
@@ -23,25 +22,31 @@ FileCopyThread::~FileCopyThread()
 
 bool FileCopyThread::transfer(XString const& source)
 {
-    if (source.Length() == 0)
-        return false;
     XString destination = m_DestinationFolder;
     destination.EnsureDelimited();
     destination += source.GetLastPathWord();
+    if (source.Length() == 0) {
+        m_Report.failed = true;
+        m_Report.failedDestination = m_DestinationFolder.CStr();
+        m_Report.reason = "the item has no path";
+        return false;
+    }
     if (XFileExists(source)) {
         if (destination == source.CStr())
             return true;   // already where it should go
         return XMoveFile(source.CStr(), destination.CStr(), !m_Move, false,
-                         m_ReplaceFiles ? kXReplaceExisting : kXKeepExisting) == kXNoErr;
+                         m_ReplaceFiles ? kXReplaceExisting : kXKeepExisting, &m_Report) == kXNoErr;
     }
-    if (!XDirectoryExists(source.CStr()))
-        return false;
     destination.ShrinkPathName();
-    return XMoveDirectory(source.CStr(), destination.CStr(), !m_Move, false) == kXNoErr;
+    // A source that is neither file nor folder (gone since it was chosen) is named by this.
+    return XMoveDirectory(source.CStr(), destination.CStr(), !m_Move, false, &m_Report) == kXNoErr;
 }
 
 void FileCopyThread::Execute()
 {
+    m_Report = XTransferReport();
+    m_Report.stop = [this] { return StopRequested(); };
+    m_Report.started = [this](char const* file) { FileTextSignal(file); };
     if (m_Sources.empty())
         return;
     XSleep(200);
@@ -49,6 +54,7 @@ void FileCopyThread::Execute()
     unsigned int done = 0;
     for (XString const& source : m_Sources) {
         if (StopRequested()) {
+            m_Report.stopped = true;
             FailedSignal();
             return;
         }

@@ -5,13 +5,16 @@
 // folder of the same name is merged). The first item that fails ends the run with
 // FailedSignal; the items before it stay done, and an item's source is only removed once
 // its copy is whole, so no source data is lost. A stop request (Stop, connected to the
-// dialog's CancelSignal) ends the run before the next item, also with FailedSignal:
-// SucceededSignal means every item was handled.
+// dialog's CancelSignal) ends the run before the next file, inside a folder too, also with
+// FailedSignal: SucceededSignal means every item was handled. Once the run is over,
+// GetReport tells a stop from a failure, and names the failing file, the system's reason
+// and a moved folder left in two places.
 //
 // Every signal is emitted on the worker.
 
 #include "foundation/XString.h"
 #include "gui/dialogs/XWorkerThread.h"
+#include "runtime/XFileUtils.h"
 #include "runtime/XSignal.h"
 
 #include <vector>
@@ -32,12 +35,14 @@ public:
     // Items begun and the total, which is one more than the items: the bar is full only
     // once the last item is done.
     sigslot::signal2<unsigned int, unsigned int, sigslot::multi_threaded_local> ProgressSignal;
+    // The source path of each file begun inside a folder.
+    sigslot::signal1<char const*, sigslot::multi_threaded_local> FileTextSignal;
     // Connected like the others; the copy never emits them.
     sigslot::signal2<unsigned long, bool, sigslot::multi_threaded_local> IncProgressSignal;
     sigslot::signal0<sigslot::multi_threaded_local> ResetProgressSignal;
     sigslot::signal0<sigslot::multi_threaded_local> CompleteProgressSignal;
 
-    // Slot: stop before the next item.
+    // Slot: stop before the next file.
     void Stop() { Signal(); }
 
     void Execute() override;
@@ -46,6 +51,8 @@ public:
     std::vector<XString> const& GetSources() const { return m_Sources; }
     XString const& GetDestinationFolder() const { return m_DestinationFolder; }
     bool IsMove() const { return m_Move; }
+    // What the last run met; read once it has finished (WaitUntilFinished).
+    XTransferReport const& GetReport() const { return m_Report; }
 
 private:
     bool transfer(XString const& source);
@@ -54,4 +61,5 @@ private:
     XString m_DestinationFolder;
     bool m_Move;
     bool m_ReplaceFiles;
+    XTransferReport m_Report;
 };

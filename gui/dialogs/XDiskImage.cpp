@@ -4,6 +4,7 @@
 #include "runtime/XFileUtils.h"
 #include "runtime/XSystemInfo.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -119,6 +120,52 @@ bool IsRegularFile(std::string const& path)
 {
     struct stat info;
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Whether the file at target holds the bytes of the disc's file. A backup keeps each file's
+// modification time, so the same size and time say the same bytes without reading a disc's
+// worth of data; anything else is compared byte for byte. Something in the target's place
+// that is no plain file (a link) would be replaced too, and counts as different.
+bool HoldsDiscBytes(std::string const& target, std::string const& source)
+{
+    struct stat mine;
+    struct stat disc;
+    if (lstat(target.c_str(), &mine) != 0 || !S_ISREG(mine.st_mode) || stat(source.c_str(), &disc) != 0)
+        return false;
+    if (mine.st_size != disc.st_size)
+        return false;
+    if (mine.st_mtim.tv_sec == disc.st_mtim.tv_sec && mine.st_mtim.tv_nsec == disc.st_mtim.tv_nsec)
+        return true;
+    int const a = open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    int const b = open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    bool same = a >= 0 && b >= 0;
+    std::vector<char> left(1 << 16);
+    std::vector<char> right(left.size());
+    while (same)
+    {
+        ssize_t const got = read(a, left.data(), left.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        same = got >= 0;
+        if (got <= 0)
+            break;
+        size_t done = 0;
+        while (same && done < static_cast<size_t>(got))
+        {
+            ssize_t const other = read(b, right.data() + done, static_cast<size_t>(got) - done);
+            if (other < 0 && errno == EINTR)
+                continue;
+            same = other > 0;
+            if (same)
+                done += static_cast<size_t>(other);
+        }
+        same = same && std::equal(left.begin(), left.begin() + got, right.begin());
+    }
+    if (a >= 0)
+        close(a);
+    if (b >= 0)
+        close(b);
+    return same;
 }
 
 XString FileNameOf(XString const& path)
@@ -464,6 +511,24 @@ XStatus XDiskImage::CheckRestorePlan(XString& refusals) const
         refusals += XString::Formatted("...and %d more.\n", static_cast<int>(refused.size() - kMostRefusalsNamed));
     refusals += "Nothing was restored.";
     return kXErrFailed;
+}
+
+std::vector<XString> XDiskImage::ChangedTargets() const
+{
+    std::vector<XString> changed;
+    XString base = m_OriginBase;
+    base.EnsureDelimited();
+    for (int i = 0; i < m_RelativePaths.size(); ++i)
+    {
+        XString const target = base + m_RelativePaths[i];
+        XString const source = m_ImageBase + m_RelativePaths[i];
+        struct stat info;
+        if (target == source || lstat(target.CStr(), &info) != 0 || S_ISDIR(info.st_mode))
+            continue;   // nothing there to lose (a folder in the way is refused by the plan)
+        if (!HoldsDiscBytes(Str(target), Str(source)))
+            changed.push_back(target);
+    }
+    return changed;
 }
 
 XStatus XDiskImage::RestoreFiles(XString& error)

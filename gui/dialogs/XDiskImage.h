@@ -60,6 +60,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class XDiskImage : public ITask
 {
@@ -121,6 +122,10 @@ public:
     // leaving it (no link out), and nothing stands in its way. kXErrFailed with one line
     // per refused file (at most 20 named) and "Nothing was restored." in refusals.
     XStatus CheckRestorePlan(XString& refusals) const;
+    // The files a restore of this disc would replace with other bytes than they hold (a
+    // change made since the backup), as full paths in index order; a file that is missing
+    // or holds the disc's bytes is not among them.
+    std::vector<XString> ChangedTargets() const;
 
     XString const& GetName() const { return m_Name; }
     MediaType GetMediaType() const { return m_MediaType; }

@@ -6,6 +6,7 @@
 #include "runtime/XFileUtils.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -18,6 +19,47 @@ void showError(XQView* window, char const* text, XString const& name)
 {
     XQErrorDialog error(XTranslateFileDialogText(text).arg(name));
     error.DoModal(window, 0);
+}
+
+// The text with every marker %1 ... %9 replaced by its value, in one pass: a path may hold
+// a '%' itself, and is never read as a marker.
+XString withValues(XUString const& text, std::vector<XString> const& values)
+{
+    std::string const in = text.CStr();
+    std::string out;
+    for (size_t i = 0; i < in.size(); ++i) {
+        size_t const n = i + 1 < in.size() ? static_cast<size_t>(in[i + 1] - '1') : values.size();
+        if (in[i] == '%' && n < values.size()) {
+            out += values[n].CStr();
+            ++i;
+        } else {
+            out += in[i];
+        }
+    }
+    return XString(out.c_str());
+}
+
+// What the user is told after a transfer that did not finish: for a failure the transfer
+// error with the file and the reason, then (failed or stopped) a moved folder left in two
+// places. Empty for a stop that left everything whole.
+XString describeTransferEnd(XTransferReport const& report, bool move)
+{
+    XString text;
+    if (report.failed) {
+        XString const why = report.error != 0 ? XString(std::strerror(report.error)) : XString(report.reason.c_str());
+        text = XTranslateFileDialogText("An unknown error occurred during the file transfer.").CStr();
+        text += "\r\n\r\n";
+        text += withValues(XTranslateFileDialogText(move ? "Couldn't move \"%1\" to \"%2\": %3."
+                                                         : "Couldn't copy \"%1\" to \"%2\": %3."),
+                           {XString(report.failedSource.c_str()), XString(report.failedDestination.c_str()), why});
+    }
+    if (!report.movedFrom.empty()) {
+        text += text.Length() > 0 ? "\r\n\r\n" : XTranslateFileDialogText("The move was stopped.\r\n\r\n").CStr();
+        text += withValues(XTranslateFileDialogText("The folder \"%1\" was moved only in part: what was moved is in "
+                                                    "\"%2\", the rest is still in \"%1\"."),
+                           {XString(report.movedFrom.c_str()), XString(report.movedInto.c_str())});
+    }
+    return text;
 }
 
 } // namespace
@@ -110,13 +152,22 @@ bool XCopyFiles(std::vector<XString> const& sources, char const* destinationFold
         if (replace.DoModal(window, 0) == kXDialogCancel)
             return false;
     }
-    if (XDoFileCopy(sources, destinationFolder, move, overwrite, parent) != kXNoErr)
-        showError(window, "An unknown error occurred during the file transfer.", "");
+    XTransferReport report;
+    if (XDoFileCopy(sources, destinationFolder, move, overwrite, parent, &report) != kXNoErr) {
+        XString const text = describeTransferEnd(report, move);
+        if (report.failed) {
+            XQErrorDialog error{XUString(text)};
+            error.DoModal(window, 0);
+        } else if (text.Length() > 0) {
+            XQOKDialog stopped{XTranslateFileDialogText("Move Stopped"), XUString(text)};
+            stopped.DoModal(window, 0);
+        }
+    }
     return true;
 }
 
 XStatus XDoFileCopy(std::vector<XString> const& sources, char const* destinationFolder, bool move,
-                    bool replaceFiles, XQView* parent)
+                    bool replaceFiles, XQView* parent, XTransferReport* report)
 {
     if (sources.empty())
         return kXNoErr;
@@ -135,13 +186,19 @@ XStatus XDoFileCopy(std::vector<XString> const& sources, char const* destination
     worker.ResetProgressSignal.connect(&dialog, &XQProgressDialog::ResetProgress);
     worker.CompleteProgressSignal.connect(&dialog, &XQProgressDialog::CompleteProgress);
     worker.IncProgressSignal.connect(&dialog, &XQProgressDialog::IncProgress);
+    worker.FileTextSignal.connect(&dialog, &XQProgressDialog::SetProgressText);
     // A key or a close request while the items are handled stops the worker before the
-    // next item; the dialog then ends with the worker's own outcome.
+    // next file; the dialog then ends with the worker's own outcome.
     dialog.CancelSignal.connect(&worker, &FileCopyThread::Stop);
     dialog.SetWorker(&worker);
 
     worker.Start(3);
     int32_t const result = dialog.DoModal(nullptr, 0);
     worker.WaitUntilFinished();
+    if (report != nullptr) {
+        *report = worker.GetReport();
+        report->stop = nullptr;   // they call into the worker, which goes now
+        report->started = nullptr;
+    }
     return result == kXDialogOK ? kXNoErr : kXErrFailed;
 }

@@ -5,6 +5,10 @@
 // on a FileCopyThread under a progress dialog. A folder is never copied or moved into
 // itself or below itself: that is refused before anything is written.
 //
+// A failed transfer is reported with the file it failed on and the system's reason; one
+// the user stopped is no error and shows nothing, unless a folder being moved was left
+// partly in each place, which is said either way.
+//
 // The browser hands over the items as full paths; an item it cannot name (a row that is
 // not a file row) is passed as an empty path and reported as an unknown error.
 //
@@ -17,6 +21,7 @@
 #include <vector>
 
 class XQView;
+struct XTransferReport;
 
 // What copying one item onto a destination path would do.
 enum XCopyValidity : int32_t
@@ -38,8 +43,10 @@ XCopyValidity XIsValidCopyOp(char const* source, char const* destination);
 // afresh. False when it was refused or the user declined: nothing was written.
 bool XCopyFiles(std::vector<XString> const& sources, char const* destinationFolder, bool move, XQView* parent);
 
-// Runs the transfer under a progress dialog without an Abort button; only once the worker
-// has finished does it return: 0 when every item was handled, kXErrFailed otherwise.
-// replaceFiles: the user agreed to overwrite files of the same name.
+// Runs the transfer under a progress dialog without an Abort button (a key or the close
+// box stops it before the next file); only once the worker has finished does it return:
+// 0 when every item was handled, kXErrFailed otherwise, with report (when given) telling
+// a stop from a failure and what it met. replaceFiles: the user agreed to overwrite files
+// of the same name.
 XStatus XDoFileCopy(std::vector<XString> const& sources, char const* destinationFolder, bool move,
-                    bool replaceFiles, XQView* parent);
+                    bool replaceFiles, XQView* parent, XTransferReport* report = nullptr);

@@ -165,6 +165,7 @@ void XQFileBrowser::createChildren()
     m_List->RowDoubleClickSignal.connect(this, &XQFileBrowser::DoDoubleClickList);
     m_List->SelectionChangedSignal.connect(this, &XQFileBrowser::ListSelChanged);
     m_List->RefreshRequestSignal.connect(this, &XQFileBrowser::Refresh);
+    m_List->DeleteKeySignal.connect(this, &XQFileBrowser::DeleteKey);
 
     m_UpButton = std::make_unique<XButton>(XRect(0, 0, 65, 28), "Up");
     m_DeleteButton = std::make_unique<XButton>(XRect(0, 0, 65, 28), "Del");

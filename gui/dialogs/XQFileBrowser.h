@@ -49,6 +49,9 @@ public:
     sigslot::signal0<> RefreshedSignal;
     sigslot::signal1<char const*> FileDoubleClickedSignal;
     sigslot::signal1<XListRow*> RowSelectedSignal;
+    // The Delete key in a browser without a Delete button of its own: an owner that offers
+    // deleting elsewhere (the file manager) answers it; otherwise the key does nothing.
+    sigslot::signal0<> DeleteKeySignal;
 
     // ---- Options (take effect when the browser joins a window) -----------------------------
     void SetListTarget(XHandler const* handler, XLooper const* looper);
@@ -131,6 +134,9 @@ public:
     // ---- Slots ----------------------------------------------------------------------------
     void DoDoubleClickList(XListRow* row, int32_t column);
     void ListSelChanged(int32_t first, int32_t last);
+    // The list's Delete key: what the Delete button does (asks, then deletes) when the
+    // browser has one; else DeleteKeySignal.
+    void DeleteKey();
 
     // ---- Children (for their creators and tests) -------------------------------------------
     XQFileBrowserListView* GetList() const { return m_List.get(); }

@@ -25,6 +25,13 @@ XQFileBrowserListView::~XQFileBrowserListView()
     removeRenameField();
 }
 
+void XQFileBrowserListView::DeleteRow()
+{
+    // A row taken out of the list while its file stays would show the folder wrongly until
+    // it is read again: the key deletes on disk, after the browser's question, or nothing.
+    DeleteKeySignal.emit();
+}
+
 bool XQFileBrowserListView::SetupRenamePtr(int32_t column, XListRow* row)
 {
     XFileRow* fileRow = CastToFileRow(row);

@@ -2,6 +2,8 @@
 // XQFileBrowserListView: the file browser's list. It is a plain list view that can also
 // rename a file or folder in place: a double click on a row's name opens a text field over
 // the name, and when editing ends the item is renamed on disk (or the user is told why not).
+// It never shows anything but what is on disk: the Delete key asks the browser to delete the
+// selection (DeleteKeySignal) instead of taking the row out of the list.
 
 #include "foundation/XString.h"
 #include "gui/lists/XListView.h"
@@ -18,6 +20,11 @@ public:
 
     // Emitted after a successful rename: the browser reads its folder again.
     sigslot::signal0<> RefreshRequestSignal;
+    // The Delete key: the browser deletes what is selected, or does nothing.
+    sigslot::signal0<> DeleteKeySignal;
+
+    // The Delete key's own step: emits DeleteKeySignal; no row leaves the list here.
+    void DeleteRow() override;
 
     // Starts a rename of the name column (1) of a file row, when none is running.
     bool SetupRenamePtr(int32_t column, XListRow* row) override;

@@ -281,11 +281,10 @@ XStatus XQFileBrowser::DeleteSelectedFiles()
         }
     }
     ReleaseRows();
-    if (result != kXNoErr)
-        return result;
+    // Also after a failure: what went before it is gone, and the list shows what is there.
     RefreshDirectory();
     RebuildList(true);
-    return kXNoErr;
+    return result;
 }
 
 void XQFileBrowser::Delete()
@@ -294,6 +293,14 @@ void XQFileBrowser::Delete()
         XQErrorDialog error(XTranslateFileDialogText("Could not delete selected files."));
         error.DoModal();
     }
+}
+
+void XQFileBrowser::DeleteKey()
+{
+    if (m_HasDelete)
+        Delete();
+    else
+        DeleteKeySignal.emit();
 }
 
 void XQFileBrowser::NewFolder()

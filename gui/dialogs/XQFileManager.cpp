@@ -90,6 +90,23 @@ XString describeLeftOut(XFileBackup const& job, bool ask)
     return text;
 }
 
+// Whether the files a restore would replace may go: the question names how many and the
+// first of them.
+bool askToReplace(std::vector<XString> const& changed)
+{
+    XString const text =
+        changed.size() == 1
+            ? XString::Formatted("The file \"%s\" differs from its copy in the backup. Restoring replaces it "
+                                 "with the backup's version.\r\n\r\nReplace it?",
+                                 changed[0].CStr())
+            : XString::Formatted("%u files differ from their copies in the backup, the first of them \"%s\". "
+                                 "Restoring replaces them with the backup's versions.\r\n\r\nReplace them?",
+                                 static_cast<unsigned int>(changed.size()), changed[0].CStr());
+    XQOKCancelDialog ask(XUString("Replace Files?"), XUString(text), nullptr, nullptr, nullptr, XUString("OK"),
+                         XUString("Cancel"));
+    return ask.DoModal() == kXDialogOK;
+}
+
 // Runs one operation of the backup job under a progress dialog without an Abort button;
 // the dialog's result (1 when the job succeeded). The dialog returns only once the job's
 // thread has finished, so the next operation never meets this one still running.
@@ -139,6 +156,7 @@ XQFileManager::XQFileManager(char const* path, bool sourceHasFilter, bool destHa
         browser.SetPath(path != nullptr ? path : "", true);
         browser.SetListTarget(this, nullptr);
         browser.RefreshedSignal.connect(this, pane.refreshed);
+        browser.DeleteKeySignal.connect(this, &XQFileManager::DeleteKey);
         if (XQFileBrowserListView* list = browser.GetList())
         {
             list->ActivatedSignal.connect(this, pane.activated);
@@ -435,6 +453,26 @@ void XQFileManager::ChildBrowserRefreshed(XQFileBrowser* browser)
     UpdateButtons();
 }
 
+void XQFileManager::rereadWithin(XQFileBrowser* changed)
+{
+    XQFileBrowser* other = changed == m_SourceBrowser.get() ? m_DestBrowser.get() : m_SourceBrowser.get();
+    if (changed == nullptr || other == nullptr)
+        return;
+    XString const path(changed->GetPath());
+    XString const otherPath(other->GetPath());
+    // The same folder is kept current by the refresh itself (ChildBrowserRefreshed).
+    if (path != kRootDriveStr && otherPath != path && otherPath.StartsWith(path.CStr()))
+        other->Refresh();
+}
+
+void XQFileManager::RefreshPanes()
+{
+    for (XQFileBrowser* browser : {m_SourceBrowser.get(), m_DestBrowser.get()})
+        if (browser != nullptr)
+            browser->Refresh();
+    UpdateButtons();
+}
+
 bool XQFileManager::PathContainsBackupInfo(XFileEntry const& entry) const
 {
     return XPathContainsBackupInfo(entry, m_BackupInfoFile);
@@ -450,6 +488,8 @@ void XQFileManager::CopyFiles(bool toDest, bool move)
     XQFileBrowser* origin = toDest ? m_SourceBrowser.get() : m_DestBrowser.get();
     if (target->CopySelectedItems(origin, move) != kXNoErr)
         showError(XTranslateFileDialogText("Could not complete copy operation because of an error.").CStr());
+    // A folder merged into the target's may be the one the origin shows.
+    rereadWithin(target);
 }
 
 void XQFileManager::Delete()
@@ -458,6 +498,16 @@ void XQFileManager::Delete()
         return;
     m_SourceBrowser->Delete();
     m_DestBrowser->Delete();
+    // A folder deleted in one pane may be the one the other shows, or hold it. Only the
+    // active pane has a selection, so the other loses nothing by being read again.
+    rereadWithin(m_SourceBrowser.get());
+    rereadWithin(m_DestBrowser.get());
+}
+
+void XQFileManager::DeleteKey()
+{
+    if (m_DeleteButton != nullptr && m_DeleteButton->IsEnabled())
+        Delete();
 }
 
 void XQFileManager::Share()
@@ -611,9 +661,16 @@ void XQFileManager::Restore()
 {
     if (m_ActiveBrowser == nullptr)
         return;
+    // The restored files land in folders either pane may show.
+    if (restoreDiscs())
+        RefreshPanes();
+}
+
+bool XQFileManager::restoreDiscs()
+{
     XString folder;
     if (!findBackupFolder(folder))
-        return;
+        return false;
     folder.EnsureDelimited();
     XString const indexPath = folder + m_BackupInfoFile;
 
@@ -621,11 +678,11 @@ void XQFileManager::Restore()
     if (disc.ParseIndexFile(indexPath) != kXNoErr)
     {
         showError("An error occurred reading the restore data.");
-        return;
+        return false;
     }
     int32_t const discs = disc.GetDiscCount();
     if (discs <= 0)
-        return;
+        return false;
 
     int32_t next = 0;   // the place in the set of the disc to restore next
     for (;;)
@@ -636,20 +693,26 @@ void XQFileManager::Restore()
                                  XUString(XString::Formatted("Please insert disk %d of the restore set...", next + 1)),
                                  nullptr, nullptr, nullptr, XUString("OK"), XUString("Cancel"));
             if (ask.DoModal() != kXDialogOK)
-                return;
+                return next > 0;
             disc.ParseIndexFile(indexPath);   // a disc not yet readable is asked for again
         }
+        // The disc's version would take the place of a file changed since the backup, and
+        // the change would be lost: the user says so first, once for the disc.
+        std::vector<XString> const changed = disc.ChangedTargets();
+        if (!changed.empty() && !askToReplace(changed))
+            return next > 0;
         ++next;
         XTaskDialog task(XUString("Restoring..."), XUString(XString::Formatted("Restoring disk %d of %d.", next, discs)),
                          &disc, nullptr, false);
+        // A disc's task may have written files even when it failed.
         if (task.DoModal() != kXDialogOK)
-            return;
+            return true;
         if (next >= discs)
-            return;
+            return true;
         if (disc.ParseIndexFile(indexPath) != kXNoErr)
         {
             showError("An error occurred reading the restore data.");
-            return;
+            return true;
         }
     }
 }

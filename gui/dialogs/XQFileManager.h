@@ -13,7 +13,9 @@
 // while their pane has a selection; Delete, Backup, Sharing and Unmount while the active
 // pane (the one activated last, which the commands work on) has a selection they apply to;
 // Restore while the active pane shows, or has selected, the root of a backup disc.
-// Activating a pane clears the other's selection.
+// Activating a pane clears the other's selection. The Delete key in a pane does what the
+// Delete button does, while it is on. Once a command has changed anything, both panes show
+// their folders as they are on disk.
 
 #include "foundation/XString.h"
 #include "gui/views/XQView.h"
@@ -59,6 +61,8 @@ public:
     void MoveToSource() { CopyFiles(false, true); }
     // Each browser deletes what is selected in it.
     void Delete();
+    // A pane's Delete key: Delete, while the Delete button is on.
+    void DeleteKey();
     void Share();
     void Unmount();
     void Burn();
@@ -88,6 +92,8 @@ public:
     void SourceBrowserRefreshed();
     void DestBrowserRefreshed();
     void ChildBrowserRefreshed(XQFileBrowser* browser);
+    // Both panes read their folders again (and the buttons follow).
+    void RefreshPanes();
 
     // ---- For the description's reader and tests ------------------------------------------------
     XQFileBrowser* GetSourceBrowser() const { return m_SourceBrowser.get(); }
@@ -121,6 +127,10 @@ private:
     bool allCopyButtons() const;
     // The backup folder of a restore: the active pane's folder or the first selected disc.
     bool findBackupFolder(XString& folder) const;
+    // Reads the other pane again when it shows a folder inside the changed pane's folder.
+    void rereadWithin(XQFileBrowser* changed);
+    // The restore sequence; true once anything may have been written.
+    bool restoreDiscs();
 
     std::unique_ptr<XQFileBrowser> m_SourceBrowser;
     std::unique_ptr<XQFileBrowser> m_DestBrowser;

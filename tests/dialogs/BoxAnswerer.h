@@ -1,6 +1,7 @@
 #pragma once
 // Answers the questions and message boxes that come up while a command runs, as a user
-// pressing Return would, and leaves progress dialogs to their workers. Notes the title of
+// pressing Return would (or Escape, for those the test declines), and leaves progress
+// dialogs to their workers. Notes the title of
 // every dialog seen (once while it stays up) and the title and text of each box answered.
 
 #include "gui/dialogs/XQProgressDialog.h"
@@ -38,7 +39,8 @@ public:
         if (onBox)
             onBox(texts.back());
         m_LastSeen = nullptr;
-        box->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+        bool const no = declines && declines(texts.back());
+        box->keyPressed(juce::KeyPress(no ? juce::KeyPress::escapeKey : juce::KeyPress::returnKey));
     }
 
     std::vector<std::string> seen;     // every dialog's title, progress dialogs too
@@ -46,6 +48,7 @@ public:
     std::vector<std::string> texts;
     std::function<void(std::string const& text)> onBox;   // before the answer
     std::function<void(std::string const& title)> onSeen; // a dialog newly up
+    std::function<bool(std::string const& text)> declines; // true: Escape instead of Return
 
 private:
     XQOKDialog* m_LastSeen = nullptr;

@@ -29,42 +29,19 @@
 #include <vector>
 
 #include "tests/dialogs/TracksView.h"
-#include "tests/runtime/FileTestFolder.h"
-#include "tests/tvl_cpl/ChildProcess.h"
-#include "tests/tvl_cpl/VirtualDisplay.h"
-#include "tests/views/ProgramRoot.h"
 
-#include "tests/tvl_cpl/XUser.h" // last: its X headers define short macro names
+#include "tests/dialogs/ProgramScreen.h" // last: its X headers define short macro names
 
 namespace {
 
-constexpr int kWaitMs = 20000;
 // Where the editor's parts lie in its window: the first field (X-Pos), the next ones below it
 // (Y-Pos), and the Apply button.
 constexpr int kFieldX = 100, kFieldY = 42, kFieldStep = 30;
 constexpr int kApplyX = 168, kApplyY = 14;
 
-class EditorScreen : public ::testing::Test
+class EditorScreen : public ProgramScreen
 {
 protected:
-    void SetUp() override
-    {
-        if (!VirtualDisplay::Available())
-            GTEST_SKIP() << "Xvfb is not installed";
-        display = std::make_unique<VirtualDisplay>();
-        ASSERT_FALSE(display->Name().empty()) << "Xvfb did not start";
-        user = std::make_unique<XUser>(display->Name());
-        if (!user->Usable())
-            GTEST_SKIP() << "libX11 or libXtst is missing";
-        ASSERT_TRUE(folder.IsValid());
-    }
-    void TearDown() override
-    {
-        app.reset();
-        user.reset();
-        display.reset();
-    }
-
     // Starts the program (in a root folder with its system folder, or with none) and waits
     // for its windows; false when they did not come.
     bool start(std::vector<std::string> args = {}, bool withSystemFolder = true)
@@ -74,46 +51,19 @@ protected:
         if (!withSystemFolder)
             mkdir(root.c_str(), 0700);
         args.insert(args.begin(), root);
-        output = folder / "output.txt";
-        app = std::make_unique<ChildProcess>(program, args,
-                                             std::vector<std::string>{"DISPLAY=" + display->Name(),
-                                                                      "XDG_DATA_HOME=" + (folder / "data"),
-                                                                      "XDG_CONFIG_HOME=" + (folder / "config")},
-                                             output);
-        if (!app->Started() || !waitFor("ready\n"))
+        if (!launch(program, args) || !waitFor("ready\n"))
             return false;
         main = user->WaitForWindow("Tracks", kWaitMs);
         other = user->WaitForWindow("Other Window", kWaitMs);
         return main.window != 0 && other.window != 0;
     }
 
-    // Whether the program has said the text (at or after that place of its output) within
-    // the wait.
-    bool waitFor(std::string const& text, size_t from = 0)
-    {
-        auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-        while (TempFolder::Read(output).find(text, from) == std::string::npos) {
-            if (std::chrono::steady_clock::now() > until || !app->Running())
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(40));
-        }
-        return true;
-    }
-    std::string said() const { return TempFolder::Read(output); }
-
     // Alt+F3 to the window that has the keyboard, until the editor is shown (or away).
     bool altF3(bool shown)
     {
         size_t const before = said().size();
         user->Chord(XK_Alt_L, XK_F3);
-        std::string const expected = shown ? "editor 1" : "editor 0";
-        auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-        while (said().find(expected, before) == std::string::npos) {
-            if (std::chrono::steady_clock::now() > until || !app->Running())
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(40));
-        }
-        return true;
+        return waitFor(shown ? "editor 1" : "editor 0", before);
     }
     // Where the editor stands on the screen, as the program last said.
     void editorPlace(int& x, int& y) const
@@ -125,33 +75,6 @@ protected:
             std::sscanf(text.c_str() + at, "editor 1 %d %d", &x, &y);
     }
 
-    // Ends the program as a session's end does; its exit code, once it has ended cleanly.
-    int end()
-    {
-        kill(app->Pid(), SIGTERM);
-        EXPECT_TRUE(app->Wait(kWaitMs)) << said();
-        std::string const text = said();
-        EXPECT_EQ(std::string::npos, text.find("LeakSanitizer")) << text;
-        EXPECT_EQ(std::string::npos, text.find("JUCE Assertion")) << text;
-        return app->ExitCode();
-    }
-
-    // The screen as a picture, saved under the test images.
-    juce::Image screen(char const* name) const
-    {
-        juce::File const picture = juce::File(ORV_TEST_IMAGE_DIR).getChildFile(juce::String(name) + ".png");
-        picture.getParentDirectory().createDirectory();
-        picture.deleteFile();
-        Capture("DISPLAY=" + display->Name() + " xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > '" +
-                picture.getFullPathName().toStdString() + "' 2>/dev/null");
-        return juce::ImageFileFormat::loadFrom(picture);
-    }
-
-    std::unique_ptr<VirtualDisplay> display;
-    std::unique_ptr<XUser> user;
-    TempFolder folder;
-    std::string output;
-    std::unique_ptr<ChildProcess> app;
     XUser::Found main, other;
 };
 

@@ -7,9 +7,11 @@
 
 #include "tests/runtime/ChildRun.h"
 #include "tests/runtime/FileTestFolder.h"
+#include "tests/runtime/OtherFileSystem.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <map>
@@ -86,6 +88,22 @@ struct Heard : XTrackable
     std::string outcomes;
     std::vector<std::string> texts;
     std::vector<std::pair<unsigned int, unsigned int>> progress;
+};
+
+// The user stops the worker as the first item begins, or as the first file inside a folder
+// begins: the moment the stop reaches the worker is the test's, not the machine's.
+struct StopWhen : XTrackable
+{
+    StopWhen(FileCopyThread& worker, bool atFirstFileInside) : worker(worker)
+    {
+        if (atFirstFileInside)
+            worker.FileTextSignal.connect(this, &StopWhen::Begun);
+        else
+            worker.ProgressTextSignal.connect(this, &StopWhen::Begun);
+    }
+    ~StopWhen() override { disconnect_all(); }
+    void Begun(char const*) { worker.Stop(); }
+    FileCopyThread& worker;
 };
 
 std::string RunToEnd(FileCopyThread& worker, Heard& heard)
@@ -201,6 +219,51 @@ TEST_F(CopyThreadTest, AStopBeforeTheNextItemEndsTheRunAsAFailureWithTheSourceWh
     }
 }
 
+TEST_F(CopyThreadTest, AStopInsideAFolderTakesEffectBeforeItsNextFile)
+{
+    // Takes holds Old/two.wav, handled first, and one.wav. Whatever arrived is whole.
+    struct Case
+    {
+        char const* when;
+        bool atFirstFileInside;
+        Tree arrived;
+    };
+    Case const cases[] = {
+        {"as the folder begins", false, {}},
+        {"as its first file begins", true, {{"Takes/Old/two.wav", before.at("Takes/Old/two.wav")}}},
+    };
+    for (Case const& c : cases) {
+        TempFolder target;
+        FileCopyThread worker(Items({"Takes"}), XString(target.Path().c_str()), false, false);
+        Heard heard(worker);
+        StopWhen stop(worker, c.atFirstFileInside);
+        EXPECT_EQ("failed", RunToEnd(worker, heard)) << c.when;
+        EXPECT_EQ(c.arrived, Snapshot(target.Path())) << c.when;
+        EXPECT_EQ(before, Snapshot(from.Path())) << c.when;
+        EXPECT_TRUE(worker.GetReport().stopped) << c.when;
+        EXPECT_FALSE(worker.GetReport().failed) << c.when;
+    }
+}
+
+TEST_F(CopyThreadTest, AMoveAcrossFileSystemsStoppedInsideAFolderSaysWhereTheFolderNowStands)
+{
+    OtherFileSystem other;
+    ASSERT_FALSE(other.Path().empty()) << "no second file system: /dev/shm is none, and no tmpfs could be mounted";
+    FileCopyThread worker(Items({"Takes"}), XString(other.Path().c_str()), true, false);
+    Heard heard(worker);
+    StopWhen stop(worker, true);
+    EXPECT_EQ("failed", RunToEnd(worker, heard));
+    XTransferReport const& report = worker.GetReport();
+    EXPECT_TRUE(report.stopped);
+    EXPECT_EQ(from / "Takes", report.movedFrom);
+    EXPECT_EQ(other / "Takes", report.movedInto);
+    // Each file is whole in one place or the other.
+    Tree left = before;
+    left.erase("Takes/Old/two.wav");
+    EXPECT_EQ(left, Snapshot(from.Path()));
+    EXPECT_EQ((Tree{{"Takes/Old/two.wav", before.at("Takes/Old/two.wav")}}), Snapshot(other.Path()));
+}
+
 TEST_F(CopyThreadTest, AnUnreadableSourceFailsAndStaysWhereItWas)
 {
     // Root reads any file: the worker obeys file permissions as anyone's does.
@@ -230,24 +293,29 @@ int FullDisk(bool move)
 {
     TempFolder source;
     // A move within one file system is a rename and writes nothing; across two it copies.
-    TempFolder target(move ? "/dev/shm" : "/tmp");
-    if (!target.IsValid() || (move && !target.OnOtherDeviceThan(source.Path())))
-        return 0;
+    TempFolder here;
+    OtherFileSystem other;
+    std::string const target = move ? other.Path() : here.Path();
+    if (target.empty())
+        return 6;   // no second file system
     WriteTree(source.Path(), {{"small.wav", Bytes(1000, 5)}, {"Takes/large.wav", Bytes(200 * 1024, 6)}});
     Tree const original = Snapshot(source.Path());
     std::signal(SIGXFSZ, SIG_IGN);   // a write past the limit fails instead of ending us
     struct rlimit const limit{64 * 1024, 64 * 1024};
     setrlimit(RLIMIT_FSIZE, &limit);
     FileCopyThread worker({XString((source / "small.wav").c_str()), XString((source / "Takes").c_str())},
-                          XString(target.Path().c_str()), move, false);
+                          XString(target.c_str()), move, false);
     Heard heard(worker);
     if (RunToEnd(worker, heard) != "failed")
         return 1;
-    if (TempFolder::Exists(target / "Takes/large.wav"))
+    if (TempFolder::Exists(target + "/Takes/large.wav"))
         return 2;   // no half-written file under the real name
+    // The user is told which file and why: the file could not grow.
+    if (worker.GetReport().failedSource != source / "Takes/large.wav" || worker.GetReport().error != EFBIG)
+        return 4;
     Tree left = Snapshot(source.Path());
     if (move)
-        left["small.wav"] = TempFolder::Read(target / "small.wav");   // moved whole before the disk filled
+        left["small.wav"] = TempFolder::Read(target + "/small.wav");   // moved whole before the disk filled
     return left == original ? 0 : 3;
 }
 

@@ -10,7 +10,9 @@
 #include "gui/dialogs/XFileTransfer.h"
 #include "gui/dialogs/XQFileBrowserSkipOverwriteDialog.h"
 #include "gui/dialogs/XQProgressDialog.h"
+#include "tests/runtime/ChildRun.h"
 #include "tests/runtime/FileTestFolder.h"
+#include "tests/runtime/OtherFileSystem.h"
 
 #include <atomic>
 #include <chrono>
@@ -21,6 +23,10 @@
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -286,7 +292,10 @@ TEST_F(TransferTest, AFailedTransferIsReportedAndTheItemsBeforeItStayDone)
     Answerer answers;
     // "gone.wav" passes the checks (nothing is in its way) and fails in the worker.
     EXPECT_TRUE(XCopyFiles(Items({"a.wav", "b.wav", "gone.wav", "Takes"}), to.Path().c_str(), true, nullptr));
-    EXPECT_EQ(std::vector<std::string>{"An unknown error occurred during the file transfer."}, answers.texts);
+    EXPECT_EQ(std::vector<std::string>{"Error"}, answers.titles);
+    EXPECT_EQ(std::vector<std::string>{"An unknown error occurred during the file transfer.\r\n\r\nCouldn't move \"" +
+                                       (from / "gone.wav") + "\" to \"" + to.Path() + "\": No such file or directory."},
+              answers.texts);
     EXPECT_EQ("take a", TempFolder::Read(to / "a.wav"));
     EXPECT_EQ("take b", TempFolder::Read(to / "b.wav"));
     EXPECT_FALSE(TempFolder::Exists(to / "Takes"));
@@ -301,9 +310,50 @@ TEST_F(TransferTest, EscapeDuringAMoveStopsItBeforeTheNextItemAndLeavesTheSource
     Answerer answers;
     answers.escapeProgress = &clock;
     EXPECT_TRUE(XCopyFiles(Items({"a.wav", "b.wav", "Takes"}), to.Path().c_str(), true, nullptr));
-    EXPECT_EQ(std::vector<std::string>{"An unknown error occurred during the file transfer."}, answers.texts);
+    EXPECT_EQ(std::vector<std::string>{"Moving Files..."}, answers.progressTitles);
+    // The user's own stop is no error.
+    EXPECT_TRUE(answers.texts.empty()) << answers.texts.front();
     EXPECT_EQ(before, Snapshot(from.Path()));
     EXPECT_TRUE(TempFolder::Names(to.Path()).empty());
+}
+
+TEST_F(TransferTest, AFolderThatRefusesTheCopyIsNamedWithTheSystemsReason)
+{
+    // Root writes anywhere: the transfer obeys file permissions as anyone's does.
+    ObeyingFilePermissions const asAnyone;
+    chmod(to.Path().c_str(), 0555);
+    int const probe = open((to / "probe").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    ASSERT_LT(probe, 0) << "the folder still takes files";
+    Answerer answers;
+    EXPECT_TRUE(XCopyFiles(Items({"a.wav"}), to.Path().c_str(), false, nullptr));
+    chmod(to.Path().c_str(), 0755);
+    EXPECT_EQ(std::vector<std::string>{"Error"}, answers.titles);
+    EXPECT_EQ(std::vector<std::string>{"An unknown error occurred during the file transfer.\r\n\r\nCouldn't copy \"" +
+                                       (from / "a.wav") + "\" to \"" + (to / "a.wav") + "\": Permission denied."},
+              answers.texts);
+    EXPECT_TRUE(TempFolder::Names(to.Path()).empty());
+}
+
+TEST_F(TransferTest, AFolderMovedAcrossFileSystemsOnlyInPartIsSaidToStandInTwoPlaces)
+{
+    // Takes/Old/two.wav goes first and arrives; Takes/one.wav cannot be read.
+    OtherFileSystem other;
+    ASSERT_FALSE(other.Path().empty()) << "no second file system: /dev/shm is none, and no tmpfs could be mounted";
+    ObeyingFilePermissions const asAnyone;
+    chmod((from / "Takes/one.wav").c_str(), 0);
+    ASSERT_TRUE(ObeyingFilePermissions::Holds(from / "Takes/one.wav"));
+    Answerer answers;
+    EXPECT_TRUE(XCopyFiles(Items({"Takes"}), other.Path().c_str(), true, nullptr));
+    chmod((from / "Takes/one.wav").c_str(), 0644);
+    ASSERT_EQ(1u, answers.texts.size());
+    std::string const in = other / "Takes";
+    EXPECT_EQ("An unknown error occurred during the file transfer.\r\n\r\nCouldn't move \"" + (from / "Takes/one.wav") +
+                  "\" to \"" + (in + "/one.wav") + "\": Permission denied.\r\n\r\nThe folder \"" + (from / "Takes") +
+                  "\" was moved only in part: what was moved is in \"" + in + "\", the rest is still in \"" +
+                  (from / "Takes") + "\".",
+              answers.texts[0]);
+    EXPECT_EQ("two", TempFolder::Read(in + "/Old/two.wav"));
+    EXPECT_EQ("one", TempFolder::Read(from / "Takes/one.wav"));
 }
 
 TEST_F(TransferTest, AnItemWithoutAPathIsAnUnknownErrorAfterWhichTheDestinationIsShownAgain)

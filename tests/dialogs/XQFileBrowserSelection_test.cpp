@@ -4,6 +4,8 @@
 
 #include "FileBrowserTestSupport.h"
 
+#include "gui/lists/XListContainer.h"
+
 #include <filesystem>
 
 TEST_F(FileBrowserTest, TheSelectedFileIsTheTypedNameInTheFolderShown)
@@ -68,6 +70,33 @@ TEST_F(FileBrowserTest, DeleteAsksFirstAndCancelKeepsEverything)
     EXPECT_FALSE(std::filesystem::exists(m_Folder / "a.wav"));
     EXPECT_FALSE(std::filesystem::exists(m_Folder / "Sub"));
     EXPECT_EQ(0, browser.GetList()->GetRowCount());
+}
+
+TEST_F(FileBrowserTest, TheDeleteKeyDoesWhatTheDeleteButtonDoesOrNothing)
+{
+    // The list only ever shows what is on disk: the key never just takes a row out.
+    struct Case
+    {
+        char const* what;
+        bool hasDelete;
+        std::vector<std::string> asked;
+        std::vector<std::string> left;
+    };
+    Case const cases[] = {
+        {"with a Delete button", true, {"Confirm Delete"}, {"b.wav"}},
+        {"without one", false, {}, {"a.wav", "b.wav"}},
+    };
+    for (Case const& c : cases) {
+        MakeFile("a.wav");
+        MakeFile("b.wav");
+        XQFileBrowser& browser = Attach([&](XQFileBrowser& b) { b.SetHasDelete(c.hasDelete); });
+        browser.GetList()->Select(RowOf("a.wav"), true);
+        ModalAnswerer ok;
+        browser.GetList()->GetContainer()->KeyDown(kXKeyDelete, KeyModifier{});
+        EXPECT_EQ(c.asked, ok.titles) << c.what;
+        EXPECT_EQ(c.left, Names()) << c.what;
+        EXPECT_EQ(c.hasDelete, !std::filesystem::exists(m_Folder / "a.wav")) << c.what;
+    }
 }
 
 namespace {

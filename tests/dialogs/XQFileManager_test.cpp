@@ -16,6 +16,7 @@
 #include "gui/dialogs/XQProgressDialog.h"
 #include "gui/dialogs/XUnmountSequence.h"
 #include "gui/lists/ListPainter.h"
+#include "gui/lists/XListContainer.h"
 #include "gui/views/XFont.h"
 #include "gui/views/XQPopupWindow.h"
 #include "gui/views/XQViewFactory.h"
@@ -23,10 +24,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,6 +98,32 @@ protected:
 
     static bool On(XButton* button) { return button != nullptr && button->IsEnabled(); }
 
+    // Backs the files of the source folder up into images of two discs of 4000 bytes each,
+    // each image a folder of the given folder.
+    void BackUp(std::vector<char const*> const& names, TempFolder const& images)
+    {
+        TwoDiscBackup job;
+        JobRecorder heard;
+        heard.Watch(job);
+        for (char const* name : names)
+            job.AddFile(XFileEntry(XString((m_Folder / name).c_str())));
+        job.PrepareForBackup();
+        ASSERT_EQ("succeeded", heard.Outcome(job));
+        job.BuildDiskImages();
+        ASSERT_EQ("succeeded", heard.Outcome(job));
+        job.SetBackupInfoFile(XString("backup.dat"));
+        job.PerformBackup(XString(images.Path().c_str()), nullptr);
+        ASSERT_EQ("succeeded", heard.Outcome(job));
+    }
+
+    // Puts the image into the drive, in place of the disc that was there.
+    static void Insert(std::string const& drive, TempFolder const& images, char const* image)
+    {
+        for (auto const& item : std::filesystem::directory_iterator(drive))
+            std::filesystem::remove_all(item.path());
+        std::filesystem::copy(images / image, drive, std::filesystem::copy_options::recursive);
+    }
+
     // The name column of a pane's rows, in list order.
     static std::vector<std::string> PaneNames(XQFileBrowser& browser)
     {
@@ -106,6 +135,16 @@ protected:
             list->GetRow(i)->GetFieldText(1, text);
             names.push_back(text.CStr());
         }
+        return names;
+    }
+    // What the folder holds, in the panes' order (by name, case aside).
+    static std::vector<std::string> NamesOnDisk(std::string const& folder)
+    {
+        std::vector<std::string> names;
+        for (auto const& item : std::filesystem::directory_iterator(folder))
+            names.push_back(item.path().filename().string());
+        std::sort(names.begin(), names.end(),
+                  [](std::string const& a, std::string const& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
         return names;
     }
     static size_t SelectedCount(XQFileBrowser& browser)
@@ -501,31 +540,14 @@ TEST_F(FileManagerTest, RestoreAsksForEachDiscInTurn)
     MakeFile("a.wav", a.c_str());
     MakeFile("b.wav", b.c_str());
     TempFolder images;
-    {
-        TwoDiscBackup job;
-        JobRecorder heard;
-        heard.Watch(job);
-        for (char const* name : {"a.wav", "b.wav"})
-            job.AddFile(XFileEntry(XString((m_Folder / name).c_str())));
-        job.PrepareForBackup();
-        ASSERT_EQ("succeeded", heard.Outcome(job));
-        job.BuildDiskImages();
-        ASSERT_EQ("succeeded", heard.Outcome(job));
-        job.SetBackupInfoFile(XString("backup.dat"));
-        job.PerformBackup(XString(images.Path().c_str()), nullptr);
-        ASSERT_EQ("succeeded", heard.Outcome(job));
-    }
+    BackUp({"a.wav", "b.wav"}, images);
     std::filesystem::remove(m_Folder / "a.wav");
     std::filesystem::remove(m_Folder / "b.wav");
 
     // The drive "CD" holds one disc image at a time; disc 2 is in it first.
     StandInVolumes drives;
     std::string const cd = drives.Path("CD");
-    auto const insert = [&](char const* image) {
-        for (auto const& item : std::filesystem::directory_iterator(cd))
-            std::filesystem::remove_all(item.path());
-        std::filesystem::copy(images / image, cd, std::filesystem::copy_options::recursive);
-    };
+    auto const insert = [&](char const* image) { Insert(cd, images, image); };
     insert("K52_Backup_01");
     XQFileManager& manager = Attach(Flags(true, false, false), XRect(0, 0, 700, 420), m_Path, cd + "/");
     manager.GetDestBrowser()->GetList()->EmitActivated(true);
@@ -549,6 +571,106 @@ TEST_F(FileManagerTest, RestoreAsksForEachDiscInTurn)
     EXPECT_EQ(1, restoredAtSecondPrompt);
     EXPECT_EQ(a, TempFolder::Read(m_Folder / "a.wav"));
     EXPECT_EQ(b, TempFolder::Read(m_Folder / "b.wav"));
+}
+
+TEST_F(FileManagerTest, RestoreAsksBeforeReplacingFilesChangedSinceTheBackupAndCancelKeepsThem)
+{
+    // Disc 1 holds a.wav and b.wav, disc 2 c.wav. Since the backup, a.wav and b.wav were
+    // edited, c.wav deleted and new.wav added.
+    std::string const a(1000, 'a'), b(1200, 'b'), c(3000, 'c');
+    MakeFile("a.wav", a.c_str());
+    MakeFile("b.wav", b.c_str());
+    MakeFile("c.wav", c.c_str());
+    TempFolder images;
+    BackUp({"a.wav", "b.wav", "c.wav"}, images);
+    std::string const question = "2 files differ from their copies in the backup, the first of them \"" +
+                                 (m_Folder / "a.wav") +
+                                 "\". Restoring replaces them with the backup's versions.\r\n\r\nReplace them?";
+    struct Case
+    {
+        char const* answer;
+        std::vector<std::string> asked;
+        std::map<std::string, std::string> after;   // the folder's files afterwards
+    };
+    Case const cases[] = {
+        {"Cancel", {question}, {{"a.wav", "edited a"}, {"b.wav", "edited b"}, {"new.wav", "new"}}},
+        {"OK",
+         {question, "Please insert disk 2 of the restore set..."},
+         {{"a.wav", a}, {"b.wav", b}, {"c.wav", c}, {"new.wav", "new"}}},
+    };
+    StandInVolumes drives;
+    std::string const cd = drives.Path("CD");
+    for (Case const& answer : cases)
+    {
+        MakeFile("a.wav", "edited a");
+        MakeFile("b.wav", "edited b");
+        std::filesystem::remove(m_Folder / "c.wav");
+        MakeFile("new.wav", "new");
+        Insert(cd, images, "K52_Backup_00");
+        XQFileManager& manager = Attach(Flags(true, false, false), XRect(0, 0, 700, 420), m_Path, cd + "/");
+        manager.GetDestBrowser()->GetList()->EmitActivated(true);
+
+        BoxAnswerer answers;
+        answers.declines = [&](std::string const& text) { return text == question && answer.answer[0] == 'C'; };
+        answers.onBox = [&](std::string const& text) {
+            if (text == "Please insert disk 2 of the restore set...")
+                Insert(cd, images, "K52_Backup_01");
+        };
+        manager.Restore();
+        EXPECT_EQ(answer.asked, answers.texts) << answer.answer;
+        std::map<std::string, std::string> files;
+        for (auto const& item : std::filesystem::directory_iterator(m_Folder.Path()))
+            files[item.path().filename().string()] = TempFolder::Read(item.path().string());
+        EXPECT_EQ(answer.after, files) << answer.answer;
+        // Both panes show what is on disk now.
+        EXPECT_EQ(NamesOnDisk(m_Folder.Path()), PaneNames(*manager.GetSourceBrowser())) << answer.answer;
+        EXPECT_EQ(NamesOnDisk(cd), PaneNames(*manager.GetDestBrowser())) << answer.answer;
+        m_Manager.reset();
+    }
+}
+
+TEST_F(FileManagerTest, TheDeleteKeyDeletesAfterTheQuestionAndTheListShowsTheDisk)
+{
+    // The key goes to a pane's list, as it does when the user has clicked a row.
+    struct Case
+    {
+        char const* answer;
+        bool deleted;
+    };
+    Case const cases[] = {{"Cancel", false}, {"OK", true}};
+    for (Case const& c : cases)
+    {
+        MakeFile("take.wav", "take");
+        MakeFile("mix.wav", "mix");
+        XQFileManager& manager = Attach();
+        XQFileBrowser& source = *manager.GetSourceBrowser();
+        Select(source, {"take.wav"});
+        ASSERT_TRUE(On(manager.GetDeleteButton())) << c.answer;
+        BoxAnswerer answers;
+        answers.declines = [&](std::string const&) { return c.answer[0] == 'C'; };
+        source.GetList()->GetContainer()->KeyDown(kXKeyDelete, KeyModifier{});
+        EXPECT_EQ((std::vector<std::string>{"Confirm Delete"}), answers.titles) << c.answer;
+        EXPECT_EQ(!c.deleted, TempFolder::Exists(m_Folder / "take.wav")) << c.answer;
+        EXPECT_EQ(NamesOnDisk(m_Folder.Path()), PaneNames(source)) << c.answer;
+        // The buttons follow what is selected: nothing, once the file is gone.
+        for (XButton* button : {manager.GetCopyToDestButton(), manager.GetMoveToDestButton(), manager.GetDeleteButton()})
+            EXPECT_EQ(!c.deleted, On(button)) << c.answer << " " << button->GetLabel().CStr();
+        EXPECT_EQ(c.deleted ? 0u : 1u, SelectedCount(source)) << c.answer;
+        m_Manager.reset();
+    }
+}
+
+TEST_F(FileManagerTest, APaneInsideAFolderTheOtherDeletedShowsItIsGone)
+{
+    MakeFolder("Takes/Old");
+    MakeFile("Takes/Old/one.wav");
+    XQFileManager& manager = Attach(XMessage(), XRect(0, 0, 700, 420), m_Path, m_Path + "Takes/Old/");
+    ASSERT_EQ((std::vector<std::string>{"one.wav"}), PaneNames(*manager.GetDestBrowser()));
+    Select(*manager.GetSourceBrowser(), {"Takes"});
+    BoxAnswerer answers;
+    manager.Delete();
+    ASSERT_FALSE(TempFolder::Exists(m_Folder / "Takes"));
+    EXPECT_TRUE(PaneNames(*manager.GetDestBrowser()).empty());
 }
 
 TEST_F(FileManagerTest, EscapeDuringARenameEndsTheRenameAndTheWindowStays)

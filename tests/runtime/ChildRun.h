@@ -3,6 +3,7 @@
 // settings store binds itself to one file) or may hang: an alarm ends the process when the
 // work does not finish, and what it wrote on standard error comes back to the test.
 
+#include "tests/runtime/FileCapabilities.h"
 #include "tests/runtime/FileTestFolder.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +16,6 @@
 #include <string>
 
 #include <fcntl.h>
-#include <linux/capability.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,26 +25,6 @@ struct ChildRun
     int signal = 0;    // the signal that ended it (SIGALRM: it hung)
     std::string said;  // its standard error
 };
-
-// File permissions bind a test run as root only once the calling thread has given up the
-// capabilities that override them; the threads it starts afterwards inherit its sets.
-// Dropped from the permitted set too, they are gone for good; from the effective set alone,
-// the permitted set lets them be taken back.
-inline bool DropFileCapabilities(bool forGood, __user_cap_data_struct (*before)[2] = nullptr)
-{
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2] = {};
-    if (syscall(SYS_capget, &header, data) != 0)
-        return false;
-    if (before != nullptr)
-        std::memcpy(*before, data, sizeof data);
-    for (int const cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
-        data[cap / 32].effective &= ~(1u << (cap % 32));
-        if (forGood)
-            data[cap / 32].permitted &= ~(1u << (cap % 32));
-    }
-    return syscall(SYS_capset, &header, data) == 0;
-}
 
 inline void ObeyFilePermissions()
 {

@@ -21,19 +21,15 @@
 #include <string>
 
 #include "gui/controls/XColorPicker.h"
-#include "gui/controls/XControlsModule.h"
-#include "gui/dialogs/XDialogsModule.h"
 #include "gui/dialogs/XViewPropertiesDialog.h"
-#include "gui/lists/XListsModule.h"
-#include "gui/lists/XMenusModule.h"
 #include "gui/lists/XTextEditor.h"
-#include "gui/lists/XTextFieldsModule.h"
 #include "gui/views/TemplateParser.h"
 #include "gui/views/XColorDictionary.h"
 #include "gui/views/XGuiApp.h"
 #include "gui/views/XGuiLoop.h"
 #include "gui/views/XQPopupWindow.h"
 #include "gui/views/XResourceMgr.h"
+#include "tests/dialogs/ProgramSays.h"
 #include "tests/dialogs/TracksView.h"
 
 namespace {
@@ -46,14 +42,7 @@ bool gPopupMain = false;
 class EditorApp : public XGuiApp
 {
 public:
-    EditorApp() : XGuiApp("EditorApp")
-    {
-        VelControls_Register();
-        VelLists_Register();
-        VelMenus_Register();
-        VelTextFields_Register();
-        VelDialogs_Register();
-    }
+    EditorApp() : XGuiApp("EditorApp") { RegisterViewModules(); }
 
     void GetRootFolder(XString& folder) override { folder = gRootFolder; }
 
@@ -101,27 +90,27 @@ public:
             return;
         if (!m_Ready && m_Main->isShowing() && m_Other->isShowing()) {
             m_Ready = true;
-            say("ready");
+            Say("ready");
         }
-        report(m_Main->isVisible() ? "main 1" : "main 0", m_Shown[0]);
+        Report(m_Main->isVisible() ? "main 1" : "main 0", m_Shown[0]);
         XViewPropertiesDialog* editor = XViewPropertiesDialog::GetInstance();
         if (editor != nullptr) {
             juce::Point<int> const at = editor->getScreenPosition();
-            report(line("editor %d %d %d", editor->isVisible() ? 1 : 0, at.x, at.y), m_Shown[1]);
+            Report(Line("editor %d %d %d", editor->isVisible() ? 1 : 0, at.x, at.y), m_Shown[1]);
             if (!editor->GetAttributeEditors().IsEmpty()) {
-                report("field " + editor->GetAttributeEditors().GetItem(0)->editor->getText().toStdString(),
+                Report("field " + editor->GetAttributeEditors().GetItem(0)->editor->getText().toStdString(),
                        m_Shown[2]);
                 std::string texts;
                 for (XViewPropertiesDialog::AttributeEditorPair const* pair : editor->GetAttributeEditors())
                     texts += (texts.empty() ? "" : "|") + pair->editor->getText().toStdString();
-                report("fields " + texts, m_Shown[4]);
+                Report("fields " + texts, m_Shown[4]);
             }
         }
         XRGB const swatch = m_Swatch->GetTemplateForeColor();
-        report(line("swatch %02x%02x%02x", swatch.r, swatch.g, swatch.b), m_Shown[5]);
+        Report(Line("swatch %02x%02x%02x", swatch.r, swatch.g, swatch.b), m_Shown[5]);
         if (XQView* view = XViewPropertiesDialog::getActiveView()) {
             juce::Rectangle<int> const b = view->getBounds();
-            report(line("active %s %s %d %d %d %d", label(view->GetLabel().CStr()).c_str(),
+            Report(Line("active %s %s %d %d %d %d", label(view->GetLabel().CStr()).c_str(),
                         label(view->GetName()).c_str(), b.getX(), b.getY(), b.getWidth(), b.getHeight()),
                    m_Shown[3]);
         }
@@ -147,25 +136,6 @@ public:
     }
 
 private:
-    static void say(std::string const& text)
-    {
-        std::printf("%s\n", text.c_str());
-        std::fflush(stdout);
-    }
-    // Says the line when it differs from the last one of its kind.
-    static void report(std::string const& text, std::string& last)
-    {
-        if (text != last)
-            say(text);
-        last = text;
-    }
-    template <class... Args>
-    static std::string line(char const* format, Args... args)
-    {
-        char text[256];
-        std::snprintf(text, sizeof text, format, args...);
-        return text;
-    }
     // One word for a label or name that may be empty or hold blanks.
     static std::string label(char const* text)
     {

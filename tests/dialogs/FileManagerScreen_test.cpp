@@ -1,0 +1,123 @@
+// The file manager in a framework program of its own on a virtual X display, on two real
+// folders, used as a person does: clicks land on the rows and buttons drawn, keys go through
+// X to the window that has the keyboard. The Delete key on a selected row asks and then
+// deletes the file, and the list shows the folder as the disk holds it; a copy into a folder
+// that refuses it says which file and why. The program obeys file permissions as any user
+// does, root included (CI runs as root). The refused copy's message is saved as
+// <build>/test-images/dialogs_filemanager_copy_refused.png. Skipped only where Xvfb, libX11
+// or libXtst is missing.
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/dialogs/ProgramScreen.h" // last: its X headers define short macro names
+
+namespace {
+
+class FileManagerScreen : public ProgramScreen
+{
+protected:
+    void SetUp() override
+    {
+        ProgramScreen::SetUp();
+        ASSERT_TRUE(left.IsValid() && right.IsValid());
+    }
+    void TearDown() override
+    {
+        // The program's end is checked where it started.
+        if (app != nullptr && app->Running())
+            EXPECT_EQ(0, end());
+        ProgramScreen::TearDown();
+        chmod(right.Path().c_str(), 0700);
+    }
+
+    // Starts the program on the two folders and waits for its window; false when it did not
+    // come.
+    bool start()
+    {
+        std::string const program(ORV_FILEMANAGER_APP);
+        std::string const root = MakeProgramRoot(folder, program);
+        if (!launch(program, {root, left.Path() + "/", right.Path() + "/", "obey"}) || !waitFor("ready\n"))
+            return false;
+        window = user->WaitForWindow("File Manager Test", kWaitMs);
+        return window.window != 0 && user->Focus(window.window);
+    }
+
+    // Where the program said the row or button stands on the screen.
+    bool placeOf(std::string const& what, int& x, int& y) const
+    {
+        std::string const text = "\n" + said();
+        size_t const at = text.find("\n" + what + " ");
+        return at != std::string::npos && std::sscanf(text.c_str() + at + what.size() + 2, "%d %d", &x, &y) == 2;
+    }
+
+    // Clicks the row of the left pane and waits until it is the pane's selection.
+    bool selectLeft(std::string const& name)
+    {
+        int x = 0, y = 0;
+        if (!placeOf("row left " + name, x, y))
+            return false;
+        user->Click(x, y);
+        return waitFor("selected left " + name + "\n");
+    }
+
+    TempFolder left;
+    TempFolder right;
+    XUser::Found window;
+};
+
+} // namespace
+
+TEST_F(FileManagerScreen, TheDeleteKeyDeletesOnDiskAfterAskingAndTheListShowsTheDisk)
+{
+    TempFolder::Write(left / "mix.wav", "mix");
+    TempFolder::Write(left / "take.wav", "take");
+    TempFolder::Write(right / "final.wav", "final");
+    ASSERT_TRUE(start()) << said();
+    ASSERT_TRUE(waitFor("panes mix.wav|take.wav / final.wav\n")) << said();
+
+    ASSERT_TRUE(selectLeft("take.wav")) << said();
+    size_t const before = said().size();
+    user->Key(XK_Delete);
+    ASSERT_TRUE(waitFor("dialog Confirm Delete|Are you sure you want to delete the selected file?\\n\\ntake.wav\n",
+                        before))
+        << said();
+    // Nothing has gone while the question is up.
+    EXPECT_TRUE(TempFolder::Exists(left / "take.wav"));
+    EXPECT_EQ(std::string::npos, said().find("panes mix.wav / ", before)) << said();
+    user->Key(XK_Return);
+    ASSERT_TRUE(waitFor("panes mix.wav / final.wav\n", before)) << said();
+    EXPECT_FALSE(TempFolder::Exists(left / "take.wav"));
+    EXPECT_EQ("mix", TempFolder::Read(left / "mix.wav"));
+    EXPECT_TRUE(waitFor("selected left \n", before)) << said();
+}
+
+TEST_F(FileManagerScreen, ACopyIntoAFolderThatRefusesItNamesTheFileAndTheReason)
+{
+    TempFolder::Write(left / "take.wav", "take");
+    chmod(right.Path().c_str(), 0500);
+    ASSERT_TRUE(start()) << said();
+    ASSERT_TRUE(waitFor("panes take.wav / \n")) << said();
+
+    ASSERT_TRUE(selectLeft("take.wav")) << said();
+    int x = 0, y = 0;
+    ASSERT_TRUE(placeOf("button >>", x, y)) << said();
+    size_t const before = said().size();
+    user->Click(x, y);
+    std::string const expected = "dialog Error|An unknown error occurred during the file transfer.\\n\\nCouldn't copy \"" +
+                                 (left / "take.wav") + "\" to \"" + (right / "take.wav") + "\": Permission denied.\n";
+    ASSERT_TRUE(waitFor("dialog Error|", before)) << said();
+    EXPECT_TRUE(waitFor(expected, before)) << said();
+    // As the user sees it (<build>/test-images/dialogs_filemanager_copy_refused.png).
+    screen("dialogs_filemanager_copy_refused");
+    size_t const asked = said().rfind("dialog Error|");
+    user->Key(XK_Return);
+    EXPECT_TRUE(waitFor("dialog gone\n", asked)) << said();
+    EXPECT_EQ("take", TempFolder::Read(left / "take.wav"));
+    EXPECT_TRUE(TempFolder::Names(right.Path()).empty());
+}
