@@ -13,6 +13,7 @@
 // modal pieces (a menu, the file chooser) is open. Hidden windows leave the desktop
 // altogether. (A global mouse listener is not used: JUCE polls the pointer for it.)
 
+#include "CommonControls.h"
 #include "ControlPaint.h"
 #include "Dialog.h"
 #include "DialogKeys.h"
@@ -267,6 +268,10 @@ public:
     void mouseDrag(const juce::MouseEvent& e) override { Pointer(e, AfxPointerAction::Drag); }
     void mouseUp(const juce::MouseEvent& e) override { Pointer(e, AfxPointerAction::Release); }
     void mouseDoubleClick(const juce::MouseEvent& e) override { Pointer(e, AfxPointerAction::DoubleClick); }
+    void mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override
+    {
+        AfxPointerWheel(window_, e.getPosition() - juce::Point<int>(0, MenuHeight()), wheel.deltaY);
+    }
 
     // Keys go to the focus inside this window through its thread's queue, so that the
     // loop's pre-translation (accelerators, the dialog manager) sees them first; a typed
@@ -398,6 +403,7 @@ public:
         });
         winuser::SetMessageBoxHandler(&AfxShowMessageBox);
         winuser::SetKeyTargetHook(&AfxKeyTarget);
+        AfxSetDropDownHandler(&AfxShowDropDownList);
         winuser::SetCursorPosSource([](POINT& p) {
             auto at = juce::Desktop::getMousePosition();
             p = POINT{at.x, at.y};
@@ -420,6 +426,7 @@ public:
         winuser::SetPopupMenuHandler(nullptr);
         winuser::SetMessageBoxHandler(nullptr);
         winuser::SetKeyTargetHook(nullptr);
+        AfxSetDropDownHandler(nullptr);
         winuser::SetCursorPosSource(nullptr);
         AfxSetModalLoop(nullptr);
         trays_.clear();
@@ -647,6 +654,7 @@ void AfxDrawWhileToolkitModal()
 
 int AfxWinMain(CWinApp& app, int argc, char** argv)
 {
+    AfxTypeTextInUtf8();
     gRunningApp = &app;
     app.SetCommandLine(argc, argv);
     juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* {
