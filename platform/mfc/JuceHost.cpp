@@ -264,10 +264,23 @@ public:
         RECT r = RectOf(window_);
         AfxPaintWindow(g, window_, juce::Rectangle<int>(0, MenuHeight(), r.right - r.left, r.bottom - r.top));
     }
-    void mouseDown(const juce::MouseEvent& e) override { Pointer(e, AfxPointerAction::Press); }
+    void mouseDown(const juce::MouseEvent& e) override
+    {
+        clicksInPair_ = e.getNumberOfClicks() == 1 ? 1 : clicksInPair_ + 1;
+        Pointer(e, AfxPointerAction::Press);
+    }
     void mouseDrag(const juce::MouseEvent& e) override { Pointer(e, AfxPointerAction::Drag); }
     void mouseUp(const juce::MouseEvent& e) override { Pointer(e, AfxPointerAction::Release); }
-    void mouseDoubleClick(const juce::MouseEvent& e) override { Pointer(e, AfxPointerAction::DoubleClick); }
+    void mouseDoubleClick(const juce::MouseEvent& e) override
+    {
+        // A click after a double click begins the next pair, as on the desktop the panel
+        // was written for: four quick clicks (a card's name double-clicked twice) are two
+        // double clicks; the toolkit counts every click after the first as one.
+        if (clicksInPair_ < 2)
+            return;
+        clicksInPair_ = 0;
+        Pointer(e, AfxPointerAction::DoubleClick);
+    }
     void mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override
     {
         AfxPointerWheel(window_, e.getPosition() - juce::Point<int>(0, MenuHeight()), wheel.deltaY);
@@ -306,6 +319,7 @@ private:
 
     HWND window_;
     bool syncing_ = false;
+    int clicksInPair_ = 0;  // presses since the last double click
     PointerWatch watch_;
     std::unique_ptr<MenuModel> model_;
     std::unique_ptr<juce::MenuBarComponent> menuBar_;
