@@ -26,9 +26,9 @@ protected:
 
 TEST_F(KeyboardTest, TabWalksThePageControlsThatCanTakeTheFocusAndShiftTabWalksBack)
 {
-    // The Apply buttons are disabled until a slider moves, so they are passed over.
-    const std::vector<UINT> order{IDC_DEVICE_LIST, IDC_SYNC_INTERNAL, IDC_SYNC_EXTERNAL,
-                                  IDC_RATE,        IDC_ASIO_SLIDER,   IDC_WDM_SLIDER};
+    // The Apply buttons are disabled until a slider moves, so they are passed over; the
+    // sync radio buttons are one stop, the checked one.
+    const std::vector<UINT> order{IDC_DEVICE_LIST, IDC_SYNC_INTERNAL, IDC_RATE, IDC_ASIO_SLIDER, IDC_WDM_SLIDER};
     ASSERT_EQ(AfxKeyTarget(Top()), Item(IDC_DEVICE_LIST)) << "the first key lands on the first control";
     std::vector<UINT> forward{FocusId()}, backward{FocusId()};
     for (size_t i = 0; i < order.size(); ++i) {
