@@ -453,49 +453,61 @@ int ColumnEdgeAt(const AfxListViewModel& list, int x)
     return -1;
 }
 
-// The balloons of the edit boxes of top-level `window`, over everything else in it: under
-// the box, pointing at it, kept within the window.
+// An edit box's balloon: under the box (`box`, where it is drawn), pointing at it, kept
+// within `area`; an icon before its title.
+void PaintBalloon(juce::Graphics& g, const AfxEditModel& edit, juce::Rectangle<int> box, juce::Rectangle<int> area)
+{
+    constexpr int kPad = 6, kPoint = 6, kMaxWidth = 320, kIcon = 16;
+    const int icons[] = {0, IDI_INFORMATION, IDI_WARNING, IDI_ERROR};
+    const int icon = edit.balloonIcon > TTI_NONE && edit.balloonIcon <= TTI_ERROR && !edit.balloonTitle.empty()
+                         ? icons[edit.balloonIcon]
+                         : 0;
+    const int titleIndent = icon ? kIcon + 4 : 0;
+    const int width = std::min({kMaxWidth, area.getWidth() - 2 * kPad,
+                                std::max(TextWidth(edit.balloonText), TextWidth(edit.balloonTitle) + titleIndent) + 2 * kPad});
+    const std::vector<std::string> lines = TextLines(edit.balloonText, width - 2 * kPad);
+    const int titleLines = edit.balloonTitle.empty() ? 0 : 1;
+    const int height = (titleLines + static_cast<int>(lines.size())) * LineHeight() + 2 * kPad;
+    const int x = std::max(area.getX(), std::min(box.getX() + 8, area.getRight() - width));
+    const juce::Rectangle<int> bubble(x, box.getBottom() + kPoint, width, height);
+
+    juce::Path shape;
+    shape.addRoundedRectangle(bubble.toFloat(), 4.0f);
+    const float tip = static_cast<float>(std::max(bubble.getX() + 10, std::min(box.getX() + 20, bubble.getRight() - 10)));
+    const float top = static_cast<float>(bubble.getY());
+    shape.addTriangle(tip - kPoint, top + 0.5f, tip + kPoint, top + 0.5f, tip, static_cast<float>(box.getBottom()));
+    g.setColour(kBalloon);
+    g.fillPath(shape);
+    g.setColour(kBorder);
+    g.strokePath(shape, juce::PathStrokeType(1.0f));
+    g.setColour(kBalloon);  // the seam between the point and the bubble
+    g.fillRect(juce::Rectangle<float>(tip - kPoint + 1.5f, top - 0.5f, 2.0f * kPoint - 3.0f, 2.0f));
+
+    int y = bubble.getY() + kPad;
+    const int left = bubble.getX() + kPad, inner = width - 2 * kPad;
+    g.setColour(kText);
+    if (titleLines) {
+        if (icon)
+            PaintIcon(g, icon, juce::Rectangle<int>(left, y + (LineHeight() - kIcon) / 2, kIcon, kIcon));
+        g.setColour(kText);
+        g.setFont(Font().boldened());
+        g.drawText(Text(edit.balloonTitle), left + titleIndent, y, inner - titleIndent, LineHeight(),
+                   juce::Justification::centredLeft, true);
+        y += LineHeight();
+    }
+    g.setFont(Font());
+    for (const std::string& line : lines) {
+        g.drawText(Text(line), left, y, inner, LineHeight(), juce::Justification::centredLeft, true);
+        y += LineHeight();
+    }
+}
+
+// The balloons of the edit boxes of top-level `window`, over everything else in it.
 void PaintBalloons(juce::Graphics& g, HWND window, juce::Rectangle<int> area)
 {
-    constexpr int kPad = 6, kPoint = 6, kMaxWidth = 320;
-    for (HWND child : AfxChildWindows(window, true)) {
-        const AfxEditModel* edit = AfxEditOf(child);
-        if (!edit || edit->balloonText.empty() || !IsWindowVisible(child))
-            continue;
-        const juce::Rectangle<int> box = AfxAreaInTopLevel(child) + area.getPosition();
-        const int width = std::min({kMaxWidth, area.getWidth() - 2 * kPad,
-                                    std::max(TextWidth(edit->balloonText), TextWidth(edit->balloonTitle)) + 2 * kPad});
-        const std::vector<std::string> lines = TextLines(edit->balloonText, width - 2 * kPad);
-        const int titleLines = edit->balloonTitle.empty() ? 0 : 1;
-        const int height = (titleLines + static_cast<int>(lines.size())) * LineHeight() + 2 * kPad;
-        const int x = std::max(area.getX(), std::min(box.getX() + 8, area.getRight() - width));
-        const juce::Rectangle<int> bubble(x, box.getBottom() + kPoint, width, height);
-        juce::Path shape;
-        shape.addRoundedRectangle(bubble.toFloat(), 4.0f);
-        const float tip = static_cast<float>(std::max(bubble.getX() + 10, std::min(box.getX() + 20, bubble.getRight() - 10)));
-        shape.addTriangle(tip - kPoint, static_cast<float>(bubble.getY()) + 0.5f, tip + kPoint,
-                          static_cast<float>(bubble.getY()) + 0.5f, tip, static_cast<float>(box.getBottom()));
-        g.setColour(kBalloon);
-        g.fillPath(shape);
-        g.setColour(kBorder);
-        g.strokePath(shape, juce::PathStrokeType(1.0f));
-        g.setColour(kBalloon);  // the seam between the point and the bubble
-        g.fillRect(juce::Rectangle<float>(tip - kPoint + 1.5f, static_cast<float>(bubble.getY()) - 0.5f, 2.0f * kPoint - 3.0f, 2.0f));
-        int y = bubble.getY() + kPad;
-        g.setColour(kText);
-        if (titleLines) {
-            g.setFont(Font().boldened());
-            g.drawText(Text(edit->balloonTitle), bubble.getX() + kPad, y, width - 2 * kPad, LineHeight(),
-                       juce::Justification::centredLeft, true);
-            y += LineHeight();
-        }
-        g.setFont(Font());
-        for (const std::string& line : lines) {
-            g.drawText(Text(line), bubble.getX() + kPad, y, width - 2 * kPad, LineHeight(),
-                       juce::Justification::centredLeft, true);
-            y += LineHeight();
-        }
-    }
+    for (HWND child : AfxChildWindows(window, true))
+        if (const AfxEditModel* edit = AfxEditOf(child); edit && !edit->balloonText.empty() && IsWindowVisible(child))
+            PaintBalloon(g, *edit, AfxAreaInTopLevel(child) + area.getPosition(), area);
 }
 
 void HideBalloons(HWND window)
