@@ -161,6 +161,20 @@ void XAppendUtf8(std::string& out, uint32_t c)
     }
 }
 
+std::vector<size_t> XCharacterStarts(char const* bytes, size_t length)
+{
+    std::vector<size_t> starts;
+    starts.reserve(length + 1);
+    bool const utf8 = XIsStrictUtf8(bytes, length);
+    for (size_t i = 0; i < length;) {
+        starts.push_back(i);
+        unsigned char const lead = static_cast<unsigned char>(bytes[i]);
+        i += !utf8 || lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    }
+    starts.push_back(length);
+    return starts;
+}
+
 bool XReadCharReference(std::string const& entity, uint32_t& code)
 {
     if (entity.size() < 2 || entity[0] != '#')

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // True when bytes[0, length) is UTF-8 in its strict form: every character in its shortest
 // encoding, no surrogate halves (U+D800 to U+DFFF), nothing past U+10FFFF and no sequence
@@ -30,6 +31,11 @@ std::string XUtf8ToEightBit(char const* bytes, size_t length);
 
 // Appends the character (at most U+10FFFF) as UTF-8.
 void XAppendUtf8(std::string& out, uint32_t character);
+
+// Where each character of bytes[0, length) starts, then `length`: a text that is strict
+// UTF-8 has a character per sequence, any other one a character per byte (as the toolkit is
+// handed it), so an edit never splits what is drawn as one character.
+std::vector<size_t> XCharacterStarts(char const* bytes, size_t length);
 
 // The character of an XML numeric reference, given what lies between '&' and ';' ("#233",
 // "#xE9" or "#XE9", at most 8 digits); false for anything else. The code is not checked.

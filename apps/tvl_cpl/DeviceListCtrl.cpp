@@ -13,6 +13,7 @@ CPanelFlags g_PanelFlags;
 
 BEGIN_MESSAGE_MAP(CDeviceListCtrl, CListCtrl)
     ON_WM_LBUTTONDBLCLK()
+    ON_WM_KEYDOWN()
 END_MESSAGE_MAP()
 
 namespace {
@@ -168,6 +169,19 @@ void CDeviceListCtrl::OnLButtonDblClk(UINT, CPoint point)
     }
     if (hit >= 0)
         EditName(hit);
+}
+
+void CDeviceListCtrl::OnKeyDown(UINT key, UINT repeat, UINT flags)
+{
+    const bool modified = GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0;
+    const int row = GetNextItem(-1, LVNI_SELECTED);
+    if ((key == VK_F2 || key == VK_RETURN) && !modified) {
+        // The same card the double click would rename, under the same rule.
+        if (!g_PanelFlags.countMismatch && row >= 0)
+            EditName(row);
+        return;
+    }
+    CListCtrl::OnKeyDown(key, repeat, flags);
 }
 
 void CDeviceListCtrl::EditName(int row)

@@ -1,8 +1,8 @@
 #pragma once
 // CDeviceListCtrl: the list of cards on the settings page. One row stands for each device
 // the firmware-download library finds; its name, serial number and channel mode come from
-// the driver's records, its firmware version from the library. A double click on a name
-// renames the card. Its refresh also keeps the library's device count and tells the page
+// the driver's records, its firmware version from the library. A double click on a name,
+// or F2 or Enter on the selected card, renames the card. Its refresh also keeps the library's device count and tells the page
 // when the library and the driver count different cards.
 
 #include "DriverRecords.h"
@@ -33,6 +33,8 @@ public:
     // Fills the channel-mode column of `row` from the channels of driver record `record`.
     void ChannelModeText(size_t record, int row);
     void OnLButtonDblClk(UINT flags, CPoint point);
+    // F2 and Enter rename the selected card, as a double click on its name does.
+    void OnKeyDown(UINT key, UINT repeat, UINT flags);
     // Renames the card of `row` through the name dialog.
     void EditName(int row);
 

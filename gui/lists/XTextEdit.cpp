@@ -39,18 +39,6 @@ int32_t costOf(UndoNode const& node)
     return kUndoRecordCost + node.text.Length();
 }
 
-// The length of the UTF-8 sequence that starts with this byte (the text is known valid).
-int32_t sequenceLength(unsigned char lead)
-{
-    if (lead < 0x80)
-        return 1;
-    if (lead < 0xE0)
-        return 2;
-    if (lead < 0xF0)
-        return 3;
-    return 4;
-}
-
 // A field's number; a field too long for 64 bits reads as the largest one rather than
 // wrapping.
 long long fieldValue(XString const& field)
@@ -80,18 +68,9 @@ void XTextEdit::SetPasswordMode(bool password)
 
 std::vector<int32_t> XTextEdit::charStarts() const
 {
-    char const* const bytes = m_Text.CStr();
-    int32_t const size = m_Text.Length();
-    std::vector<int32_t> starts;
-    starts.reserve(static_cast<size_t>(size) + 1);
     // Text that is not valid UTF-8 is drawn byte for byte, so it is edited byte for byte.
-    bool const utf8 = XIsStrictUtf8(bytes, static_cast<size_t>(size));
-    for (int32_t i = 0; i < size;) {
-        starts.push_back(i);
-        i += utf8 ? sequenceLength(static_cast<unsigned char>(bytes[i])) : 1;
-    }
-    starts.push_back(size);
-    return starts;
+    std::vector<size_t> const starts = XCharacterStarts(m_Text.CStr(), static_cast<size_t>(m_Text.Length()));
+    return std::vector<int32_t>(starts.begin(), starts.end());
 }
 
 int32_t XTextEdit::GetLength() const

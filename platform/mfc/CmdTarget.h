@@ -101,6 +101,8 @@ protected:                                                         \
     {WM_CLOSE, 0, 0, [](CCmdTarget* t, WPARAM, LPARAM) -> LRESULT { AFX_THIS(t)->OnClose(); return 0; }},
 #define ON_WM_SYSCOMMAND() \
     {WM_SYSCOMMAND, 0, 0, [](CCmdTarget* t, WPARAM w, LPARAM l) -> LRESULT { AFX_THIS(t)->OnSysCommand(static_cast<UINT>(w), l); return 0; }},
+#define ON_WM_KEYDOWN() \
+    {WM_KEYDOWN, 0, 0, [](CCmdTarget* t, WPARAM w, LPARAM l) -> LRESULT { AFX_THIS(t)->OnKeyDown(static_cast<UINT>(w), LOWORD(l), HIWORD(l)); return 0; }},
 #define ON_WM_TIMER() \
     {WM_TIMER, 0, 0, [](CCmdTarget* t, WPARAM w, LPARAM) -> LRESULT { AFX_THIS(t)->OnTimer(static_cast<UINT_PTR>(w)); return 0; }},
 #define ON_WM_SHOWWINDOW() \

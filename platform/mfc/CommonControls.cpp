@@ -2,8 +2,11 @@
 
 #include "Button.h"
 #include "ComboBox.h"
+#include "Edit.h"
 #include "ProgressCtrl.h"
 #include "SliderCtrl.h"
+
+#include "foundation/XUtf8.h"
 
 #include <algorithm>
 #include <cstring>
@@ -67,7 +70,9 @@ Kind KindOf(HWND window, bool& found)
 // are its own; all else is the class library's ordinary window procedure.
 LRESULT CommonControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_GETDLGCODE || message == WM_KEYDOWN || message == WM_CHAR || message == EM_SETSEL) {
+    if (message == WM_GETDLGCODE || message == WM_KEYDOWN || message == WM_SYSKEYDOWN || message == WM_CHAR ||
+        message == WM_KILLFOCUS || message == EM_SETSEL || message == EM_LIMITTEXT || message == EM_GETLIMITTEXT ||
+        message == EM_SHOWBALLOONTIP || message == EM_HIDEBALLOONTIP || message == LVM_ENSUREVISIBLE) {
         bool found = false;
         const Kind kind = KindOf(window, found);
         bool handled = false;
@@ -146,6 +151,22 @@ int SteppedIndex(UINT key, int current, int count, int page)
     return std::max(0, std::min(count - 1, next));
 }
 
+// Scrolls `list` so that row `item` is shown whole.
+void EnsureVisible(HWND list, int item)
+{
+    AfxListViewModel* model = AfxListViewOf(list);
+    RECT r{};
+    if (!model || item < 0 || !GetClientRect(list, &r))
+        return;
+    const int shown = AfxListViewModel::RowsShown(r.bottom - r.top);
+    const int top = std::max(0, std::min(model->top, item));
+    const int next = item >= top + shown ? item - shown + 1 : top;
+    if (next != model->top) {
+        model->top = next;
+        InvalidateRect(list, nullptr, TRUE);
+    }
+}
+
 bool ListKey(HWND list, UINT key)
 {
     AfxListViewModel* model = AfxListViewOf(list);
@@ -161,18 +182,28 @@ bool ListKey(HWND list, UINT key)
     // never wider than its columns, so only up and down move.
     if (key == VK_LEFT || key == VK_RIGHT)
         return false;
-    const int next = SteppedIndex(key, current, static_cast<int>(model->items.size()), 4);
+    RECT r{};
+    GetClientRect(list, &r);
+    const int page = std::max(1, AfxListViewModel::RowsShown(r.bottom - r.top) - 1);
+    const int next = SteppedIndex(key, current, static_cast<int>(model->items.size()), page);
     if (next < 0)
         return false;
     if (next != current)
         AfxUserSelectListItem(list, next);
+    EnsureVisible(list, next);
     return true;
 }
 
-bool ComboKey(HWND combo, UINT key)
+bool ComboKey(HWND combo, UINT key, bool alt)
 {
     AfxComboBoxModel* model = AfxComboBoxOf(combo);
     if (!model)
+        return false;
+    if (key == VK_F4 || (alt && (key == VK_DOWN || key == VK_UP))) {
+        AfxUserOpenDropDown(combo);
+        return true;
+    }
+    if (alt)
         return false;
     const int next = SteppedIndex(key, model->selection, static_cast<int>(model->items.size()), 4);
     if (next < 0)
@@ -180,6 +211,37 @@ bool ComboKey(HWND combo, UINT key)
     if (next != model->selection) {
         AfxUserSelectComboItem(combo, next);
         InvalidateRect(combo, nullptr, TRUE);
+    }
+    return true;
+}
+
+// A character typed at a drop-down list chooses the next entry (after the chosen one,
+// round the end) whose text begins with it, letters in either case.
+bool ComboCharacter(HWND combo, UINT character)
+{
+    AfxComboBoxModel* model = AfxComboBoxOf(combo);
+    if (!model)
+        return false;
+    std::string typed;
+    XAppendUtf8(typed, character);
+    auto begins = [&typed](const std::string& text) {
+        if (text.size() < typed.size())
+            return false;
+        for (size_t i = 0; i < typed.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(typed[i])))
+                return false;
+        return true;
+    };
+    const int count = static_cast<int>(model->items.size());
+    for (int step = 1; step <= count; ++step) {
+        const int index = (std::max(-1, model->selection) + step) % count;
+        if (begins(model->items[static_cast<size_t>(index)].text)) {
+            if (index != model->selection) {
+                AfxUserSelectComboItem(combo, index);
+                InvalidateRect(combo, nullptr, TRUE);
+            }
+            break;
+        }
     }
     return true;
 }
@@ -228,17 +290,55 @@ bool TrackbarKey(HWND trackbar, UINT key)
     return true;
 }
 
-// Replaces the selection of an edit box with `insert` and puts the caret after it.
+HWND TopLevelOf(HWND window)
+{
+    while (window && (GetWindowLongA(window, GWL_STYLE) & WS_CHILD))
+        window = GetParent(window);
+    return window;
+}
+
+// The balloon stands over the box's window, beyond the box: that window is drawn again.
+void SetBalloon(HWND edit, AfxEditModel& model, const std::string& title, const std::string& text, int icon)
+{
+    if (model.balloonTitle == title && model.balloonText == text && model.balloonIcon == icon)
+        return;
+    model.balloonTitle = title;
+    model.balloonText = text;
+    model.balloonIcon = icon;
+    InvalidateRect(TopLevelOf(edit), nullptr, TRUE);
+}
+
+// Replaces the selection of an edit box with `insert` and puts the caret after it; what
+// would take the text past its limit is refused, and the parent hears of it.
 void EditReplace(HWND edit, AfxEditModel& model, const std::string& insert)
 {
     std::string text = AfxWindowText(edit);
     const int length = static_cast<int>(text.size());
     const int start = std::max(0, std::min(model.SelectionStart(), length));
     const int end = std::max(start, std::min(model.SelectionEnd(), length));
+    if (!insert.empty() && length - (end - start) + static_cast<int>(insert.size()) > model.limit) {
+        Notify(edit, EN_MAXTEXT);
+        return;
+    }
     text.replace(static_cast<size_t>(start), static_cast<size_t>(end - start), insert);
     model.caret = model.anchor = start + static_cast<int>(insert.size());
     SetWindowTextA(edit, text.c_str());
     InvalidateRect(edit, nullptr, TRUE);
+}
+
+// The start of the character before (`step` < 0) or after `offset` in an edit box's text,
+// or of the one `offset` lies in (`step` 0).
+int StepCharacter(const std::string& text, int offset, int step)
+{
+    const std::vector<size_t> starts = XCharacterStarts(text.data(), text.size());
+    const size_t at = static_cast<size_t>(std::max(0, std::min(offset, static_cast<int>(text.size()))));
+    auto next = std::upper_bound(starts.begin(), starts.end(), at);  // the first start after `at`
+    auto here = next - 1;                                             // the start `at` lies in
+    if (step < 0)
+        return static_cast<int>(*here == at && here != starts.begin() ? *(here - 1) : *here);
+    if (step > 0)
+        return static_cast<int>(next == starts.end() ? *here : *next);
+    return static_cast<int>(*here);
 }
 
 bool EditKey(HWND edit, UINT key)
@@ -246,27 +346,36 @@ bool EditKey(HWND edit, UINT key)
     AfxEditModel* model = AfxEditOf(edit);
     if (!model)
         return false;
-    const int length = GetWindowTextLengthA(edit);
-    model->caret = std::max(0, std::min(model->caret, length));
-    model->anchor = std::max(0, std::min(model->anchor, length));
+    const std::string text = AfxWindowText(edit);
+    const int length = static_cast<int>(text.size());
+    model->caret = StepCharacter(text, model->caret, 0);
+    model->anchor = StepCharacter(text, model->anchor, 0);
     const bool extend = GetKeyState(VK_SHIFT) < 0;
     const bool selected = model->caret != model->anchor;
     int caret = model->caret;
+    if (GetKeyState(VK_CONTROL) < 0) {
+        if (key != 'A')
+            return false;
+        model->anchor = 0;
+        model->caret = length;
+        InvalidateRect(edit, nullptr, TRUE);
+        return true;
+    }
     switch (key) {
     case VK_BACK:
     case VK_DELETE:
         if (!selected) {
             if (key == VK_BACK ? caret == 0 : caret == length)
                 return true;
-            model->anchor = key == VK_BACK ? caret - 1 : caret + 1;
+            model->anchor = StepCharacter(text, caret, key == VK_BACK ? -1 : 1);
         }
         EditReplace(edit, *model, std::string());
         return true;
     case VK_LEFT:
-        caret = selected && !extend ? model->SelectionStart() : std::max(0, caret - 1);
+        caret = selected && !extend ? model->SelectionStart() : StepCharacter(text, caret, -1);
         break;
     case VK_RIGHT:
-        caret = selected && !extend ? model->SelectionEnd() : std::min(length, caret + 1);
+        caret = selected && !extend ? model->SelectionEnd() : StepCharacter(text, caret, 1);
         break;
     case VK_HOME:
         caret = 0;
@@ -284,6 +393,40 @@ bool EditKey(HWND edit, UINT key)
     return true;
 }
 
+// The edit box's own messages besides the keys: its selection, its limit and its balloon.
+LRESULT EditMessage(HWND edit, AfxEditModel& model, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case EM_SETSEL: {
+        const std::string text = AfxWindowText(edit);
+        const int length = static_cast<int>(text.size());
+        auto clamp = [&](LPARAM at) { return StepCharacter(text, at < 0 ? length : static_cast<int>(std::min<LPARAM>(at, length)), 0); };
+        model.anchor = clamp(static_cast<LPARAM>(static_cast<int>(wParam)));
+        model.caret = clamp(lParam);
+        InvalidateRect(edit, nullptr, TRUE);
+        return 0;
+    }
+    case EM_LIMITTEXT:
+        model.limit = wParam == 0 || wParam > 0x7FFFFFFE ? 0x7FFFFFFE : static_cast<int>(wParam);
+        return 0;
+    case EM_GETLIMITTEXT:
+        return model.limit;
+    case EM_SHOWBALLOONTIP: {
+        const auto* tip = reinterpret_cast<const EDITBALLOONTIP*>(lParam);
+        if (!tip || !tip->pszText || !*tip->pszText)
+            return FALSE;
+        SetBalloon(edit, model, tip->pszTitle ? tip->pszTitle : "", tip->pszText, tip->ttiIcon);
+        return TRUE;
+    }
+    case EM_HIDEBALLOONTIP:
+    case WM_KILLFOCUS:
+        SetBalloon(edit, model, std::string(), std::string(), TTI_NONE);
+        return TRUE;
+    default:
+        return 0;
+    }
+}
+
 LRESULT ControlKeys(HWND window, Kind kind, UINT message, WPARAM wParam, LPARAM lParam, bool& handled)
 {
     handled = true;
@@ -293,47 +436,60 @@ LRESULT ControlKeys(HWND window, Kind kind, UINT message, WPARAM wParam, LPARAM 
             return DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_HASSETSEL;
         case Kind::Progress:
             return 0;
+        case Kind::ComboBox:
+            return DLGC_WANTCHARS | DLGC_WANTARROWS;
         default:
             return DLGC_WANTARROWS;
         }
     }
-    if (kind == Kind::Edit && message == EM_SETSEL) {
-        if (AfxEditModel* model = AfxEditOf(window)) {
-            const int length = GetWindowTextLengthA(window);
-            auto clamp = [length](LPARAM at) { return at < 0 ? length : std::min<int>(length, static_cast<int>(at)); };
-            model->anchor = clamp(static_cast<LPARAM>(static_cast<int>(wParam)));
-            model->caret = clamp(lParam);
-            InvalidateRect(window, nullptr, TRUE);
-        }
-        return 0;
+    const bool key = message == WM_KEYDOWN || message == WM_SYSKEYDOWN || message == WM_CHAR;
+    if (kind == Kind::Edit && !key) {
+        AfxEditModel* model = AfxEditOf(window);
+        // The focus change itself goes on to the window's own handling.
+        handled = model != nullptr && message != WM_KILLFOCUS;
+        return model ? EditMessage(window, *model, message, wParam, lParam) : 0;
     }
-    if (!Usable(window)) {
+    if (kind == Kind::ListView && message == LVM_ENSUREVISIBLE) {
+        EnsureVisible(window, static_cast<int>(wParam));
+        return TRUE;
+    }
+    if (!key || !Usable(window)) {
         handled = false;
         return 0;
     }
-    const UINT key = static_cast<UINT>(wParam);
+    const UINT code = static_cast<UINT>(wParam);
+    // Whatever the user does in an edit box takes its balloon away.
+    if (AfxEditModel* model = kind == Kind::Edit ? AfxEditOf(window) : nullptr)
+        SetBalloon(window, *model, std::string(), std::string(), TTI_NONE);
     if (message == WM_CHAR) {
-        // The name fields this serves hold plain 8-bit text: printable ASCII only.
+        // A character is text, in any language: an edit box keeps it as UTF-8. Control
+        // characters and the halves of a UTF-16 pair are no text.
+        const bool text = code >= 0x20 && code != 0x7F && (code < 0xD800 || code > 0xDFFF) && code <= 0x10FFFF;
         AfxEditModel* model = kind == Kind::Edit ? AfxEditOf(window) : nullptr;
-        if (!model || key < 0x20 || key > 0x7E) {
+        if (text && kind == Kind::ComboBox) {
+            handled = ComboCharacter(window, code);
+        } else if (text && model) {
+            std::string typed;
+            XAppendUtf8(typed, code);
+            EditReplace(window, *model, typed);
+        } else {
             handled = false;
-            return 0;
         }
-        EditReplace(window, *model, std::string(1, static_cast<char>(key)));
         return 0;
     }
+    const bool alt = message == WM_SYSKEYDOWN;
     switch (kind) {
     case Kind::ListView:
-        handled = ListKey(window, key);
+        handled = !alt && ListKey(window, code);
         break;
     case Kind::ComboBox:
-        handled = ComboKey(window, key);
+        handled = ComboKey(window, code, alt);
         break;
     case Kind::Trackbar:
-        handled = TrackbarKey(window, key);
+        handled = !alt && TrackbarKey(window, code);
         break;
     case Kind::Edit:
-        handled = EditKey(window, key);
+        handled = !alt && EditKey(window, code);
         break;
     default:
         handled = false;
@@ -351,8 +507,13 @@ RECT AfxListViewModel::ItemRect(int item, int code) const
         width += column.width;
     if (code == LVIR_LABEL)
         width = columns.empty() ? 0 : columns.front().width;
-    const int top = kHeaderHeight + item * kRowHeight;
-    return RECT{0, top, width, top + kRowHeight};
+    const int y = kHeaderHeight + (item - top) * kRowHeight;
+    return RECT{0, y, width, y + kRowHeight};
+}
+
+int AfxListViewModel::RowsShown(int height)
+{
+    return std::max(1, (height - kHeaderHeight) / kRowHeight);
 }
 
 void AfxInitCommonControls()
@@ -582,7 +743,62 @@ bool AfxUserResizeColumn(HWND list, int column, int width)
     return true;
 }
 
+bool AfxUserPageTrackbar(HWND trackbar, int towards)
+{
+    AfxTrackbarModel* model = AfxTrackbarOf(trackbar);
+    if (!model || !Usable(trackbar) || towards == model->position)
+        return false;
+    const bool up = towards < model->position;
+    model->position = std::max(model->minimum, std::min(model->maximum, model->position + (up ? -1 : 1) * model->pageSize));
+    InvalidateRect(trackbar, nullptr, TRUE);
+    HWND parent = GetParent(trackbar);
+    SendMessageA(parent, WM_HSCROLL, MAKEWPARAM(up ? TB_PAGEUP : TB_PAGEDOWN, 0), reinterpret_cast<LPARAM>(trackbar));
+    SendMessageA(parent, WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), reinterpret_cast<LPARAM>(trackbar));
+    return true;
+}
+
+namespace {
+
+std::function<void(HWND)>& DropDownHandler()
+{
+    static auto* handler = new std::function<void(HWND)>;
+    return *handler;
+}
+
+}  // namespace
+
+void AfxSetDropDownHandler(std::function<void(HWND combo)> handler)
+{
+    DropDownHandler() = std::move(handler);
+}
+
+bool AfxUserOpenDropDown(HWND combo)
+{
+    if (!AfxComboBoxOf(combo) || !Usable(combo) || !DropDownHandler())
+        return false;
+    // Held here: the handler may be replaced while the list is open.
+    const std::function<void(HWND)> handler = DropDownHandler();
+    handler(combo);
+    return true;
+}
+
+bool AfxUserScrollList(HWND list, int rows)
+{
+    AfxListViewModel* model = AfxListViewOf(list);
+    RECT r{};
+    if (!model || !Usable(list) || !GetClientRect(list, &r))
+        return false;
+    const int last = std::max(0, static_cast<int>(model->items.size()) - AfxListViewModel::RowsShown(r.bottom - r.top));
+    const int top = std::max(0, std::min(last, model->top + rows));
+    if (top != model->top) {
+        model->top = top;
+        InvalidateRect(list, nullptr, TRUE);
+    }
+    return true;
+}
+
 IMPLEMENT_DYNAMIC(CButton, CWnd)
 IMPLEMENT_DYNAMIC(CComboBox, CWnd)
+IMPLEMENT_DYNAMIC(CEdit, CWnd)
 IMPLEMENT_DYNAMIC(CProgressCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CSliderCtrl, CWnd)

@@ -11,6 +11,7 @@
 
 #include "Wnd.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,7 @@
 #define LVIR_LABEL  2
 #define LVIF_STATE  0x0008u
 #define LVN_ITEMCHANGED 0xFFFFFF9Bu  // -101
+#define LVM_ENSUREVISIBLE 0x1013u  // wParam the item
 
 // Trackbar.
 #define TBS_HORZ      0x0000u
@@ -76,8 +78,27 @@
 #define CBN_SELCHANGE 1
 #define CB_ERR (-1)
 
-// Edit box.
+// Edit box. Its text is the window's text, UTF-8 (the class library's code page); a
+// typed character (WM_CHAR, the character's code) goes in as its UTF-8 bytes.
 #define ES_AUTOHSCROLL 0x0080u
+#define EM_LIMITTEXT       0x00C5u  // wParam the most bytes the user may give it (0: the most there is)
+#define EM_GETLIMITTEXT    0x00D5u
+#define EM_SHOWBALLOONTIP  0x1503u  // lParam an EDITBALLOONTIP
+#define EM_HIDEBALLOONTIP  0x1504u
+#define EN_MAXTEXT 0x0501u  // the user tried to give the box more than its limit
+#define TTI_NONE    0
+#define TTI_INFO    1
+#define TTI_WARNING 2
+#define TTI_ERROR   3
+
+// A word to the user pointing at an edit box: it stays until the user types into the box,
+// presses the pointer in its window or moves the focus away.
+struct EDITBALLOONTIP {
+    DWORD cbStruct;
+    LPCSTR pszTitle;
+    LPCSTR pszText;
+    int ttiIcon;  // TTI_*
+};
 
 // Progress bar.
 #define PBS_SMOOTH 0x01u
@@ -110,11 +131,14 @@ struct AfxListViewModel {
     DWORD exStyle = 0;
     std::vector<AfxListColumn> columns;
     std::vector<AfxListItem> items;
+    int top = 0;  // the first row shown: a list with more rows than room scrolls
 
     // Geometry in the control's client pixels, shared by hit tests and drawing.
     static constexpr int kHeaderHeight = 20;
     static constexpr int kRowHeight = 18;
     RECT ItemRect(int item, int code) const;  // LVIR_BOUNDS or LVIR_LABEL (column 0)
+    // How many whole rows a list `height` pixels high shows (at least one).
+    static int RowsShown(int height);
 };
 
 struct AfxTrackbarModel {
@@ -143,10 +167,17 @@ struct AfxProgressModel {
 };
 
 // An edit box's caret and the other end of its selection, as byte offsets into its text
-// (the window's text); equal when nothing is selected.
+// (the window's text), always at the start of a character; equal when nothing is
+// selected. The user gives it at most `limit` bytes; the balloon is shown while its text
+// is not empty.
+constexpr int kAfxEditDefaultLimit = 30000;
 struct AfxEditModel {
     int caret = 0;
     int anchor = 0;
+    int limit = kAfxEditDefaultLimit;
+    std::string balloonTitle;
+    std::string balloonText;
+    int balloonIcon = TTI_NONE;
     int SelectionStart() const { return caret < anchor ? caret : anchor; }
     int SelectionEnd() const { return caret < anchor ? anchor : caret; }
 };
@@ -193,8 +224,24 @@ bool AfxUserSetText(HWND edit, const std::string& text);
 bool AfxUserPlaceCaret(HWND edit, int offset);
 // Drags the right edge of column `column` of a list view to make it `width` wide.
 bool AfxUserResizeColumn(HWND list, int column, int width);
+// A press in a trackbar's channel beside the thumb: one page towards the position
+// `towards`, as TB_PAGEUP or TB_PAGEDOWN to the parent.
+bool AfxUserPageTrackbar(HWND trackbar, int towards);
+// Opens a drop-down list's list (with the pointer, F4 or Alt+Down) through the presenter's
+// handler; false when there is none or the box is not usable.
+bool AfxUserOpenDropDown(HWND combo);
+// Scrolls a list view by `rows` (negative: up) within its rows.
+bool AfxUserScrollList(HWND list, int rows);
+
+// Whoever presents the windows shows a drop-down list's list: the handler lets the user
+// choose (AfxUserSelectComboItem) and returns when the list has closed. Tests install
+// one that plays the user. One handler a process; null removes it.
+void AfxSetDropDownHandler(std::function<void(HWND combo)> handler);
 
 // Keys reach the controls as WM_KEYDOWN and WM_CHAR from the focus: a list view's and a
-// drop-down list's arrow, Home and End keys move their selection, a trackbar's arrow,
-// Page and Home/End keys move it (WM_HSCROLL to the parent), and an edit box takes
-// characters, Backspace, Delete, the arrows, Home and End (with Shift to select).
+// drop-down list's arrow, Home and End keys move their selection (a list scrolls to keep
+// it in sight), a drop-down list opens on F4 and Alt+Down and a typed character chooses
+// the next entry that begins with it, a trackbar's arrow, Page and Home/End keys move it
+// (WM_HSCROLL to the parent), and an edit box takes characters (up to its limit, else
+// EN_MAXTEXT to the parent), Backspace, Delete, the arrows, Home and End (with Shift to
+// select) and Ctrl+A (all of it). Characters are text whatever the keyboard's language.

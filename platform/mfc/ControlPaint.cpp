@@ -1,6 +1,7 @@
 #include "ControlPaint.h"
 
 #include "CommonControls.h"
+#include "foundation/XUtf8.h"
 #include "runtime/XToolkitText.h"
 #include "StatusBar.h"
 #include "Theme.h"
@@ -18,6 +19,8 @@ juce::String AfxToolkitText(const std::string& text)
 namespace {
 
 constexpr int kTextInset = 4;     // an edit box's text from its border
+const juce::Colour kBalloon(0xffffffe1);  // a balloon's face, as the system's tips
+constexpr uint32_t kListGrid = 0xffe3e3e3;
 constexpr int kResizeGrip = 4;    // how near a header edge a press starts a column resize
 
 RECT RectOf(HWND window)
@@ -91,30 +94,16 @@ void PaintText(juce::Graphics& g, const std::string& text, juce::Rectangle<int> 
     }
 }
 
-void PaintList(juce::Graphics& g, HWND window, const AfxListViewModel& list, juce::Rectangle<int> area,
-               bool enabled)
+// The rows a list shows from its first shown one, under its header.
+void PaintRows(juce::Graphics& g, const AfxListViewModel& list, juce::Rectangle<int> area, bool enabled, bool focused)
 {
-    const juce::Colour grid(0xffe3e3e3);
-    g.setColour(kWindow);
-    g.fillRect(area);
-    juce::Rectangle<int> header(area.getX(), area.getY(), area.getWidth(), AfxListViewModel::kHeaderHeight);
-    g.setColour(juce::Colour(0xfff7f7f7));
-    g.fillRect(header);
-    g.setFont(Font());
-    int x = area.getX();
-    for (const auto& column : list.columns) {
-        g.setColour(enabled ? kText : kGreyText);
-        g.drawText(Text(column.title), x + 6, header.getY(), column.width - 8, header.getHeight(),
-                   juce::Justification::centredLeft, true);
-        g.setColour(grid.darker(0.15f));
-        g.fillRect(x + column.width - 1, header.getY() + 3, 1, header.getHeight() - 6);
-        x += column.width;
-    }
-    g.setColour(grid.darker(0.15f));
-    g.fillRect(area.getX(), header.getBottom() - 1, area.getWidth(), 1);
-    const bool focused = HasFocus(window);
-    for (size_t i = 0; i < list.items.size(); ++i) {
+    const juce::Colour grid(kListGrid);
+    juce::Graphics::ScopedSaveState rowsOnly(g);
+    g.reduceClipRegion(area.withTrimmedTop(AfxListViewModel::kHeaderHeight));
+    for (size_t i = static_cast<size_t>(std::max(0, list.top)); i < list.items.size(); ++i) {
         RECT r = list.ItemRect(static_cast<int>(i), LVIR_BOUNDS);
+        if (r.top >= area.getHeight())
+            break;
         juce::Rectangle<int> row(area.getX(), area.getY() + r.top, r.right - r.left, r.bottom - r.top);
         const bool selected = (list.items[i].state & LVIS_SELECTED) != 0;
         if (selected) {
@@ -138,10 +127,36 @@ void PaintList(juce::Graphics& g, HWND window, const AfxListViewModel& list, juc
         if (focused && (list.items[i].state & LVIS_FOCUSED))
             FocusMark(g, row);
     }
+}
+
+void PaintList(juce::Graphics& g, HWND window, const AfxListViewModel& list, juce::Rectangle<int> area,
+               bool enabled)
+{
+    const juce::Colour grid(kListGrid);
+    g.setColour(kWindow);
+    g.fillRect(area);
+    juce::Rectangle<int> header(area.getX(), area.getY(), area.getWidth(), AfxListViewModel::kHeaderHeight);
+    g.setColour(juce::Colour(0xfff7f7f7));
+    g.fillRect(header);
+    g.setFont(Font());
+    int x = area.getX();
+    for (const auto& column : list.columns) {
+        g.setColour(enabled ? kText : kGreyText);
+        g.drawText(Text(column.title), x + 6, header.getY(), column.width - 8, header.getHeight(),
+                   juce::Justification::centredLeft, true);
+        g.setColour(grid.darker(0.15f));
+        g.fillRect(x + column.width - 1, header.getY() + 3, 1, header.getHeight() - 6);
+        x += column.width;
+    }
+    g.setColour(grid.darker(0.15f));
+    g.fillRect(area.getX(), header.getBottom() - 1, area.getWidth(), 1);
+    const bool focused = HasFocus(window);
+    PaintRows(g, list, area, enabled, focused);
     if (list.exStyle & LVS_EX_GRIDLINES) {
         g.setColour(grid);
         int edge = area.getX();
-        const int bottom = area.getY() + list.ItemRect(static_cast<int>(list.items.size()), LVIR_BOUNDS).top;
+        const int bottom = std::min(area.getBottom(),
+                                    area.getY() + list.ItemRect(static_cast<int>(list.items.size()), LVIR_BOUNDS).top);
         for (const auto& column : list.columns) {
             edge += column.width;
             g.fillRect(edge - 1, header.getBottom(), 1, bottom - header.getBottom());
@@ -150,23 +165,40 @@ void PaintList(juce::Graphics& g, HWND window, const AfxListViewModel& list, juc
     Frame(g, area, focused);
 }
 
+// Where a trackbar `area` wide shows its channel and its values.
+struct TrackbarGeometry {
+    static constexpr int kMargin = 8;
+    float left, right, y;  // the channel's ends and middle line
+    int minimum, span;
+    TrackbarGeometry(const AfxTrackbarModel& bar, juce::Rectangle<int> area)
+        : left(static_cast<float>(area.getX() + kMargin)), right(static_cast<float>(area.getRight() - kMargin)),
+          y(static_cast<float>(area.getY() + area.getHeight() / 2 - 3)), minimum(bar.minimum),
+          span(std::max(1, bar.maximum - bar.minimum))
+    {
+    }
+    float XOf(int value) const { return left + (right - left) * static_cast<float>(value - minimum) / span; }
+    int ValueAt(float x) const
+    {
+        return minimum + static_cast<int>(std::lround((x - left) / std::max(1.0f, right - left) * span));
+    }
+    juce::Rectangle<float> Thumb(int position) const { return {XOf(position) - 4.0f, y - 8.0f, 8.0f, 15.0f}; }
+};
+
 void PaintTrackbar(juce::Graphics& g, HWND window, const AfxTrackbarModel& bar, juce::Rectangle<int> area,
                    bool enabled)
 {
-    const int margin = 8;
-    const float y = static_cast<float>(area.getY() + area.getHeight() / 2 - 3);
-    const float left = static_cast<float>(area.getX() + margin), right = static_cast<float>(area.getRight() - margin);
+    const TrackbarGeometry at(bar, area);
+    const float y = at.y, left = at.left, right = at.right;
     g.setColour(juce::Colour(0xffd6d6d6));
     g.fillRect(juce::Rectangle<float>(left, y - 2.0f, right - left, 4.0f));
-    const int span = std::max(1, bar.maximum - bar.minimum);
-    auto xOf = [&](int value) { return left + (right - left) * static_cast<float>(value - bar.minimum) / span; };
+    const int span = at.span;
+    auto xOf = [&](int value) { return at.XOf(value); };
     g.setColour(juce::Colour(0xffa0a0a0));
     const int step = std::max(1, bar.ticFrequency);
     for (int v = bar.minimum; v <= bar.maximum && span / step <= 200; v += step)
         g.fillRect(static_cast<int>(xOf(v)), static_cast<int>(y) + 8, 1, 3);
-    const float tx = xOf(std::max(bar.minimum, std::min(bar.maximum, bar.position)));
     g.setColour(enabled ? kAccent : juce::Colour(0xffcccccc));
-    g.fillRoundedRectangle(tx - 4.0f, y - 8.0f, 8.0f, 15.0f, 2.0f);
+    g.fillRoundedRectangle(at.Thumb(std::max(bar.minimum, std::min(bar.maximum, bar.position))), 2.0f);
     if (HasFocus(window))
         FocusMark(g, area);
 }
@@ -214,6 +246,13 @@ int EditScroll(const juce::Font& font, const juce::String& text, int caret, int 
     return first;
 }
 
+// The character a byte offset of an edit box's text stands at, as the toolkit counts them.
+int CharacterAt(const std::vector<size_t>& starts, int offset)
+{
+    auto at = std::upper_bound(starts.begin(), starts.end(), static_cast<size_t>(std::max(0, offset)));
+    return static_cast<int>(at - starts.begin()) - 1;
+}
+
 void PaintEdit(juce::Graphics& g, HWND window, const AfxEditModel& model, juce::Rectangle<int> area, bool enabled)
 {
     g.setColour(enabled ? kWindow : kFace);
@@ -221,11 +260,12 @@ void PaintEdit(juce::Graphics& g, HWND window, const AfxEditModel& model, juce::
     const bool focused = HasFocus(window);
     Frame(g, area, focused);
     const juce::Font font = Font();
-    const juce::String text = Text(AfxWindowText(window));
-    const int length = text.length();
-    const int caret = std::max(0, std::min(model.caret, length));
-    const int start = std::max(0, std::min(model.SelectionStart(), length));
-    const int end = std::max(0, std::min(model.SelectionEnd(), length));
+    const std::string bytes = AfxWindowText(window);
+    const juce::String text = Text(bytes);
+    const std::vector<size_t> starts = XCharacterStarts(bytes.data(), bytes.size());
+    const int caret = CharacterAt(starts, model.caret);
+    const int start = CharacterAt(starts, model.SelectionStart());
+    const int end = CharacterAt(starts, model.SelectionEnd());
     const int first = focused ? EditScroll(font, text, caret, area.getWidth()) : 0;
     const int x0 = area.getX() + kTextInset;
     auto xAt = [&](int offset) {
@@ -396,6 +436,8 @@ struct Held {
     int column = -1;
     int startX = 0;
     int startWidth = 0;
+    HWND trackbar = nullptr;   // a trackbar whose thumb is being dragged
+    float grab = 0.0f;         // where on the thumb it was taken, from its middle
 };
 Held gHeld;
 
@@ -411,6 +453,70 @@ int ColumnEdgeAt(const AfxListViewModel& list, int x)
     return -1;
 }
 
+// An edit box's balloon: under the box (`box`, where it is drawn), pointing at it, kept
+// within `area`; an icon before its title.
+void PaintBalloon(juce::Graphics& g, const AfxEditModel& edit, juce::Rectangle<int> box, juce::Rectangle<int> area)
+{
+    constexpr int kPad = 6, kPoint = 6, kMaxWidth = 320, kIcon = 16;
+    const int icons[] = {0, IDI_INFORMATION, IDI_WARNING, IDI_ERROR};
+    const int icon = edit.balloonIcon > TTI_NONE && edit.balloonIcon <= TTI_ERROR && !edit.balloonTitle.empty()
+                         ? icons[edit.balloonIcon]
+                         : 0;
+    const int titleIndent = icon ? kIcon + 4 : 0;
+    const int width = std::min({kMaxWidth, area.getWidth() - 2 * kPad,
+                                std::max(TextWidth(edit.balloonText), TextWidth(edit.balloonTitle) + titleIndent) + 2 * kPad});
+    const std::vector<std::string> lines = TextLines(edit.balloonText, width - 2 * kPad);
+    const int titleLines = edit.balloonTitle.empty() ? 0 : 1;
+    const int height = (titleLines + static_cast<int>(lines.size())) * LineHeight() + 2 * kPad;
+    const int x = std::max(area.getX(), std::min(box.getX() + 8, area.getRight() - width));
+    const juce::Rectangle<int> bubble(x, box.getBottom() + kPoint, width, height);
+
+    juce::Path shape;
+    shape.addRoundedRectangle(bubble.toFloat(), 4.0f);
+    const float tip = static_cast<float>(std::max(bubble.getX() + 10, std::min(box.getX() + 20, bubble.getRight() - 10)));
+    const float top = static_cast<float>(bubble.getY());
+    shape.addTriangle(tip - kPoint, top + 0.5f, tip + kPoint, top + 0.5f, tip, static_cast<float>(box.getBottom()));
+    g.setColour(kBalloon);
+    g.fillPath(shape);
+    g.setColour(kBorder);
+    g.strokePath(shape, juce::PathStrokeType(1.0f));
+    g.setColour(kBalloon);  // the seam between the point and the bubble
+    g.fillRect(juce::Rectangle<float>(tip - kPoint + 1.5f, top - 0.5f, 2.0f * kPoint - 3.0f, 2.0f));
+
+    int y = bubble.getY() + kPad;
+    const int left = bubble.getX() + kPad, inner = width - 2 * kPad;
+    g.setColour(kText);
+    if (titleLines) {
+        if (icon)
+            PaintIcon(g, icon, juce::Rectangle<int>(left, y + (LineHeight() - kIcon) / 2, kIcon, kIcon));
+        g.setColour(kText);
+        g.setFont(Font().boldened());
+        g.drawText(Text(edit.balloonTitle), left + titleIndent, y, inner - titleIndent, LineHeight(),
+                   juce::Justification::centredLeft, true);
+        y += LineHeight();
+    }
+    g.setFont(Font());
+    for (const std::string& line : lines) {
+        g.drawText(Text(line), left, y, inner, LineHeight(), juce::Justification::centredLeft, true);
+        y += LineHeight();
+    }
+}
+
+// The balloons of the edit boxes of top-level `window`, over everything else in it.
+void PaintBalloons(juce::Graphics& g, HWND window, juce::Rectangle<int> area)
+{
+    for (HWND child : AfxChildWindows(window, true))
+        if (const AfxEditModel* edit = AfxEditOf(child); edit && !edit->balloonText.empty() && IsWindowVisible(child))
+            PaintBalloon(g, *edit, AfxAreaInTopLevel(child) + area.getPosition(), area);
+}
+
+void HideBalloons(HWND window)
+{
+    for (HWND child : AfxChildWindows(window, true))
+        if (const AfxEditModel* edit = AfxEditOf(child); edit && !edit->balloonText.empty())
+            SendMessageA(child, EM_HIDEBALLOONTIP, 0, 0);
+}
+
 void OpenDropDown(HWND combo, AfxComboBoxModel& model, juce::Point<int> clientOnScreen)
 {
     juce::PopupMenu menu;
@@ -423,8 +529,9 @@ void OpenDropDown(HWND combo, AfxComboBoxModel& model, juce::Point<int> clientOn
                        .withMinimumWidth(box.getWidth())
                        .withStandardItemHeight(box.getHeight() - 2)
                        .withPreferredPopupDirection(juce::PopupMenu::Options::PopupDirection::downwards);
+    // The chosen entry is lit as the list opens, so that the arrows go on from it.
     if (model.selection >= 0)
-        options = options.withItemThatMustBeVisible(model.selection + 1);
+        options = options.withItemThatMustBeVisible(model.selection + 1).withInitiallySelectedItem(model.selection + 1);
     AfxDrawWhileToolkitModal();
     const int chosen = menu.showMenu(options);
     if (chosen > 0 && IsWindow(combo))
@@ -447,18 +554,30 @@ juce::Rectangle<int> AfxAreaInTopLevel(HWND window)
 int AfxEditOffsetAt(HWND edit, int x)
 {
     const AfxEditModel* model = AfxEditOf(edit);
-    const juce::String text = Text(AfxWindowText(edit));
+    const std::string bytes = AfxWindowText(edit);
+    const juce::String text = Text(bytes);
+    const std::vector<size_t> starts = XCharacterStarts(bytes.data(), bytes.size());
     const juce::Font font = Font();
-    const int caret = model ? std::max(0, std::min(model->caret, text.length())) : 0;
+    const int caret = model ? CharacterAt(starts, model->caret) : 0;
     const int first = HasFocus(edit) ? EditScroll(font, text, caret, Area(RectOf(edit)).getWidth()) : 0;
     const float at = static_cast<float>(x - kTextInset);
     for (int i = first; i < text.length(); ++i) {
         const float left = font.getStringWidthFloat(text.substring(first, i));
         const float right = font.getStringWidthFloat(text.substring(first, i + 1));
         if (at < (left + right) / 2)
-            return i;
+            return static_cast<int>(starts[static_cast<size_t>(i)]);
     }
-    return text.length();
+    return static_cast<int>(bytes.size());
+}
+
+void AfxShowDropDownList(HWND combo)
+{
+    AfxComboBoxModel* model = AfxComboBoxOf(combo);
+    HWND top = combo;
+    while (top && (StyleOf(top) & WS_CHILD))
+        top = GetParent(top);
+    if (model && top)
+        OpenDropDown(combo, *model, Area(RectOf(top)).getPosition());
 }
 
 void AfxPaintWindow(juce::Graphics& g, HWND window, juce::Rectangle<int> area)
@@ -505,6 +624,16 @@ void AfxPaintWindow(juce::Graphics& g, HWND window, juce::Rectangle<int> area)
         g.reduceClipRegion(childArea);
         AfxPaintWindow(g, child, childArea);
     }
+    if (!(StyleOf(window) & WS_CHILD))
+        PaintBalloons(g, window, area);
+}
+
+bool AfxPointerWheel(HWND window, juce::Point<int> point, float deltaY)
+{
+    HWND control = ChildAt(window, point);
+    if (!control || !AfxListViewOf(control) || deltaY == 0.0f)
+        return false;
+    return AfxUserScrollList(control, deltaY > 0 ? -3 : 3);  // three rows a notch
 }
 
 bool AfxPointerEvent(HWND window, juce::Point<int> point, AfxPointerAction action, juce::Point<int> clientOnScreen)
@@ -522,7 +651,16 @@ bool AfxPointerEvent(HWND window, juce::Point<int> point, AfxPointerAction actio
     if (action == AfxPointerAction::Drag) {
         if (gHeld.list && IsWindow(gHeld.list))
             return AfxUserResizeColumn(gHeld.list, gHeld.column, gHeld.startWidth + point.x - gHeld.startX);
+        if (gHeld.trackbar && IsWindow(gHeld.trackbar)) {
+            // The thumb follows the pointer wherever it goes, as it was taken.
+            const juce::Rectangle<int> area = AfxAreaInTopLevel(gHeld.trackbar);
+            const AfxTrackbarModel* bar = AfxTrackbarOf(gHeld.trackbar);
+            return bar && AfxUserMoveTrackbar(gHeld.trackbar, TrackbarGeometry(*bar, area.withPosition(0, 0))
+                                                                  .ValueAt(static_cast<float>(point.x - area.getX()) - gHeld.grab));
+        }
     }
+    if (action == AfxPointerAction::Press)
+        HideBalloons(window);
 
     juce::Point<int> local = point;
     HWND control = ChildAt(window, local);
@@ -543,7 +681,7 @@ bool AfxPointerEvent(HWND window, juce::Point<int> point, AfxPointerAction actio
                 gHeld.startX = point.x;
                 gHeld.startWidth = list->columns[static_cast<size_t>(column)].width;
             } else if (local.y >= AfxListViewModel::kHeaderHeight) {
-                const int row = (local.y - AfxListViewModel::kHeaderHeight) / AfxListViewModel::kRowHeight;
+                const int row = list->top + (local.y - AfxListViewModel::kHeaderHeight) / AfxListViewModel::kRowHeight;
                 if (row < static_cast<int>(list->items.size()))
                     AfxUserSelectListItem(control, row);
             }
@@ -551,9 +689,20 @@ bool AfxPointerEvent(HWND window, juce::Point<int> point, AfxPointerAction actio
         return true;
     }
     if (auto* bar = AfxTrackbarOf(control)) {
-        const int width = std::max(1, static_cast<int>(Area(RectOf(control)).getWidth()) - 16);
-        const double at = double(local.x - 8) / width;
-        AfxUserMoveTrackbar(control, bar->minimum + static_cast<int>(std::lround(at * (bar->maximum - bar->minimum))));
+        // The thumb is taken and dragged; a press in the channel beside it moves a page
+        // towards the pointer. (The second press of a double click has paged already.)
+        if (action != AfxPointerAction::Press)
+            return true;
+        const TrackbarGeometry geometry(*bar, Area(RectOf(control)).withPosition(0, 0));
+        const juce::Rectangle<float> thumb = geometry.Thumb(bar->position);
+        const float x = static_cast<float>(local.x);
+        if (x >= thumb.getX() - 1.0f && x <= thumb.getRight() + 1.0f) {
+            gHeld = Held{};
+            gHeld.trackbar = control;
+            gHeld.grab = x - thumb.getCentreX();
+        } else {
+            AfxUserPageTrackbar(control, geometry.ValueAt(x));
+        }
         return true;
     }
     if (auto* combo = AfxComboBoxOf(control)) {

@@ -30,6 +30,15 @@ enum class AfxPointerAction { Press, Drag, Release, DoubleClick };
 bool AfxPointerEvent(HWND window, juce::Point<int> point, AfxPointerAction action,
                      juce::Point<int> clientOnScreen = {});
 
+// The wheel turned over top-level `window` at `point` (as above): a list under it scrolls,
+// three rows a notch. True when one did.
+bool AfxPointerWheel(HWND window, juce::Point<int> point, float deltaY);
+
+// Opens the list of a drop-down list box under the box, as wide as it, its chosen entry
+// lit, and lets the user choose; returns when it has closed. The presenter's drop-down
+// handler (AfxSetDropDownHandler).
+void AfxShowDropDownList(HWND combo);
+
 // The text offset of an edit box nearest to `x` pixels from its left edge.
 int AfxEditOffsetAt(HWND edit, int x);
 

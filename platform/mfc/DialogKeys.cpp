@@ -82,6 +82,11 @@ void MoveTab(HWND dialog, HWND from, bool backwards)
     if (stops.empty())
         return;
     auto at = std::find(stops.begin(), stops.end(), from);
+    // A radio button that is not its group's stop moves on from the group's stop.
+    if (at == stops.end() && from && IsRadio(from))
+        for (HWND member : RadioGroup(from))
+            if ((at = std::find(stops.begin(), stops.end(), member)) != stops.end())
+                break;
     const int count = static_cast<int>(stops.size());
     int index = at == stops.end() ? (backwards ? 0 : -1) : static_cast<int>(at - stops.begin());
     index = (index + (backwards ? -1 : 1) + count) % count;
@@ -107,10 +112,32 @@ std::vector<HWND> AfxTabStops(HWND dialog)
                 return false;
         return true;
     };
-    std::vector<HWND> stops;
-    for (HWND child : AfxChildWindows(dialog, true))
-        if ((StyleOf(child) & WS_TABSTOP) && IsWindowEnabled(child) && shownWithin(child))
-            stops.push_back(child);
+    auto usable = [&](HWND window) { return IsWindowEnabled(window) && shownWithin(window); };
+    std::vector<HWND> stops, groupsDone;
+    for (HWND child : AfxChildWindows(dialog, true)) {
+        if (!IsRadio(child)) {
+            if ((StyleOf(child) & WS_TABSTOP) && usable(child))
+                stops.push_back(child);
+            continue;
+        }
+        // A radio group is one stop, if any of it is one: the checked button, else the
+        // first of its stops, so that Tab lands where the arrows go on from.
+        const std::vector<HWND> group = RadioGroup(child);
+        if (std::find(groupsDone.begin(), groupsDone.end(), group.front()) != groupsDone.end())
+            continue;
+        groupsDone.push_back(group.front());
+        HWND checked = nullptr, first = nullptr;
+        for (HWND member : group) {
+            if (!usable(member))
+                continue;
+            if (!checked && AfxButtonCheck(member) == BST_CHECKED)
+                checked = member;
+            if (!first && (StyleOf(member) & WS_TABSTOP))
+                first = member;
+        }
+        if (first)
+            stops.push_back(checked ? checked : first);
+    }
     return stops;
 }
 

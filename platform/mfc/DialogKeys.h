@@ -19,7 +19,8 @@
 bool AfxIsDialogMessage(HWND dialog, MSG* msg);
 
 // The tab stops of `dialog` in tab order: its enabled descendants with WS_TABSTOP that
-// are shown within it (those of a child dialog in their place).
+// are shown within it (those of a child dialog in their place). A group of radio buttons
+// with a stop among them is one stop: its checked button, else its first stop.
 std::vector<HWND> AfxTabStops(HWND dialog);
 
 // Gives `control` the focus as the Tab key does: an edit box's text is selected whole.

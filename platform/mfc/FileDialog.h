@@ -1,8 +1,10 @@
 #pragma once
 // CFileDialog: the standard dialog for choosing a file to open or a name to save under.
-// Where it is shown is the presenter's business: tests install a handler that plays the
-// user; with none, the toolkit's own chooser is used where there is a display, and the
-// dialog is cancelled where there is not.
+// It is one of the class library's own dialogs, as the system's is: the folders and the
+// files of the chosen type ("Files of type", from the filter) in a list, a "File name" box
+// that takes a name or a whole path (a folder's opens the folder), and an Open button
+// that says "File not found" for a file that must exist and does not. Tests may install a
+// handler that plays the user instead.
 
 #include "Wnd.h"
 

@@ -13,6 +13,7 @@
 // modal pieces (a menu, the file chooser) is open. Hidden windows leave the desktop
 // altogether. (A global mouse listener is not used: JUCE polls the pointer for it.)
 
+#include "CommonControls.h"
 #include "ControlPaint.h"
 #include "Dialog.h"
 #include "DialogKeys.h"
@@ -263,10 +264,27 @@ public:
         RECT r = RectOf(window_);
         AfxPaintWindow(g, window_, juce::Rectangle<int>(0, MenuHeight(), r.right - r.left, r.bottom - r.top));
     }
-    void mouseDown(const juce::MouseEvent& e) override { Pointer(e, AfxPointerAction::Press); }
+    void mouseDown(const juce::MouseEvent& e) override
+    {
+        clicksInPair_ = e.getNumberOfClicks() == 1 ? 1 : clicksInPair_ + 1;
+        Pointer(e, AfxPointerAction::Press);
+    }
     void mouseDrag(const juce::MouseEvent& e) override { Pointer(e, AfxPointerAction::Drag); }
     void mouseUp(const juce::MouseEvent& e) override { Pointer(e, AfxPointerAction::Release); }
-    void mouseDoubleClick(const juce::MouseEvent& e) override { Pointer(e, AfxPointerAction::DoubleClick); }
+    void mouseDoubleClick(const juce::MouseEvent& e) override
+    {
+        // A click after a double click begins the next pair, as on the desktop the panel
+        // was written for: four quick clicks (a card's name double-clicked twice) are two
+        // double clicks; the toolkit counts every click after the first as one.
+        if (clicksInPair_ < 2)
+            return;
+        clicksInPair_ = 0;
+        Pointer(e, AfxPointerAction::DoubleClick);
+    }
+    void mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override
+    {
+        AfxPointerWheel(window_, e.getPosition() - juce::Point<int>(0, MenuHeight()), wheel.deltaY);
+    }
 
     // Keys go to the focus inside this window through its thread's queue, so that the
     // loop's pre-translation (accelerators, the dialog manager) sees them first; a typed
@@ -301,6 +319,7 @@ private:
 
     HWND window_;
     bool syncing_ = false;
+    int clicksInPair_ = 0;  // presses since the last double click
     PointerWatch watch_;
     std::unique_ptr<MenuModel> model_;
     std::unique_ptr<juce::MenuBarComponent> menuBar_;
@@ -398,6 +417,7 @@ public:
         });
         winuser::SetMessageBoxHandler(&AfxShowMessageBox);
         winuser::SetKeyTargetHook(&AfxKeyTarget);
+        AfxSetDropDownHandler(&AfxShowDropDownList);
         winuser::SetCursorPosSource([](POINT& p) {
             auto at = juce::Desktop::getMousePosition();
             p = POINT{at.x, at.y};
@@ -420,6 +440,7 @@ public:
         winuser::SetPopupMenuHandler(nullptr);
         winuser::SetMessageBoxHandler(nullptr);
         winuser::SetKeyTargetHook(nullptr);
+        AfxSetDropDownHandler(nullptr);
         winuser::SetCursorPosSource(nullptr);
         AfxSetModalLoop(nullptr);
         trays_.clear();
@@ -647,6 +668,7 @@ void AfxDrawWhileToolkitModal()
 
 int AfxWinMain(CWinApp& app, int argc, char** argv)
 {
+    AfxTypeTextInUtf8();
     gRunningApp = &app;
     app.SetCommandLine(argc, argv);
     juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* {

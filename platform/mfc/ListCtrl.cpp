@@ -82,8 +82,14 @@ BOOL CListCtrl::DeleteAllItems()
     if (!m)
         return FALSE;
     m->items.clear();
+    m->top = 0;
     Changed();
     return TRUE;
+}
+
+BOOL CListCtrl::EnsureVisible(int item)
+{
+    return static_cast<BOOL>(SendMessage(LVM_ENSUREVISIBLE, static_cast<WPARAM>(item), 0));
 }
 
 BOOL CListCtrl::SetItemText(int item, int subItem, LPCSTR text)

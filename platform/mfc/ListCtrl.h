@@ -28,6 +28,8 @@ public:
     int GetNextItem(int start, UINT flags) const;
     BOOL GetItemRect(int item, LPRECT rect, UINT code) const;
     BOOL RedrawItems(int first, int last);
+    // Scrolls the list so that `item` is shown whole.
+    BOOL EnsureVisible(int item);
 
     // The model behind the window (null while unbound).
     AfxListViewModel* Model() const { return AfxListViewOf(m_hWnd); }

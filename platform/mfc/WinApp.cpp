@@ -1,6 +1,12 @@
 #include "WinApp.h"
 
+#include <langinfo.h>
+
 #include <atomic>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace {
 std::atomic<CWinApp*> gApp{nullptr};
@@ -132,4 +138,23 @@ int AfxMessageBox(LPCSTR text, UINT type)
 {
     CWnd* main = AfxGetMainWnd();
     return ::MessageBoxA(main ? main->m_hWnd : nullptr, text, AfxGetAppName(), type);
+}
+
+void AfxTypeTextInUtf8()
+{
+    // The toolkit asks the desktop for a key's text in the character set of the locale
+    // the environment names, and reads the answer as UTF-8: in the C locale "é" came as
+    // Latin-1, which it cannot read, and "ж" as nothing at all.
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    const std::string kept = current ? current : "C";
+    const bool utf8 = std::setlocale(LC_CTYPE, "") && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    std::setlocale(LC_CTYPE, kept.c_str());
+    if (utf8)
+        return;
+    if (const char* all = std::getenv("LC_ALL"); all && *all) {
+        // LC_ALL would overrule the character type: the rest of it goes on as the language.
+        setenv("LANG", all, 1);
+        unsetenv("LC_ALL");
+    }
+    setenv("LC_CTYPE", "C.UTF-8", 1);
 }

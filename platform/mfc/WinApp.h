@@ -69,3 +69,6 @@ int AfxMessageBox(LPCSTR text, UINT type = MB_OK);
 // Runs the application object on the toolkit's loop: InitInstance, then the loop until
 // WM_QUIT (or the end of a failed start), then ExitInstance. Returns the exit code.
 int AfxWinMain(CWinApp& app, int argc, char** argv);
+// The class library's code page is UTF-8: makes the desktop hand over typed text in UTF-8
+// whatever locale the environment names (AfxWinMain does, before the toolkit starts).
+void AfxTypeTextInUtf8();

@@ -99,6 +99,7 @@ public:
     void OnClose() { Default(); }
     void OnSysCommand(UINT, LPARAM) { Default(); }
     void OnTimer(UINT_PTR) { Default(); }
+    void OnKeyDown(UINT, UINT, UINT) { Default(); }
     void OnShowWindow(BOOL, UINT) { Default(); }
     BOOL OnDeviceChange(UINT, DWORD_PTR) { return static_cast<BOOL>(Default()); }
 

@@ -172,6 +172,8 @@ static_assert(sizeof(DEV_BROADCAST_DEVICEINTERFACE_A) == 32, "broadcast filter i
 #define VK_INSERT   0x2Du
 #define VK_DELETE   0x2Eu
 #define VK_F1       0x70u
+#define VK_F2       0x71u
+#define VK_F4       0x73u
 #define VK_F6       0x75u
 #define VK_F10      0x79u
 #define VK_F12      0x7Bu

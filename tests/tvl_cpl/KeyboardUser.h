@@ -27,3 +27,10 @@ inline void TypeText(HWND top, const std::string& text)
         winuser::PumpMessages();
     }
 }
+
+// Types one character of any language (its code): text alone, with no key of its own.
+inline void TypeCharacter(HWND top, UINT character)
+{
+    winuser::PostCharacter(AfxKeyTarget(top), character);
+    winuser::PumpMessages();
+}

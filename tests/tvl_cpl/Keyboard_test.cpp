@@ -26,9 +26,9 @@ protected:
 
 TEST_F(KeyboardTest, TabWalksThePageControlsThatCanTakeTheFocusAndShiftTabWalksBack)
 {
-    // The Apply buttons are disabled until a slider moves, so they are passed over.
-    const std::vector<UINT> order{IDC_DEVICE_LIST, IDC_SYNC_INTERNAL, IDC_SYNC_EXTERNAL,
-                                  IDC_RATE,        IDC_ASIO_SLIDER,   IDC_WDM_SLIDER};
+    // The Apply buttons are disabled until a slider moves, so they are passed over; the
+    // sync radio buttons are one stop, the checked one.
+    const std::vector<UINT> order{IDC_DEVICE_LIST, IDC_SYNC_INTERNAL, IDC_RATE, IDC_ASIO_SLIDER, IDC_WDM_SLIDER};
     ASSERT_EQ(AfxKeyTarget(Top()), Item(IDC_DEVICE_LIST)) << "the first key lands on the first control";
     std::vector<UINT> forward{FocusId()}, backward{FocusId()};
     for (size_t i = 0; i < order.size(); ++i) {
@@ -188,6 +188,37 @@ TEST_F(RenameTest, CaretKeysEditInPlace)
         PressKey(dialog.m_hWnd, VK_ESCAPE);
     });
     EXPECT_EQ(Driver().Current().cards[1].name, "ORV Card - Stage") << "Escape cancelled";
+}
+
+// A character of more than one byte is one character to the caret keys, Backspace and
+// Delete, as it is on the screen: none of them leaves half of it behind.
+TEST_F(RenameTest, CaretKeysAndDeletionTakeWholeCharacters)
+{
+    constexpr UINT kEAcute = 0xE9, kZhe = 0x436, kClef = 0x1D11E;  // two, two and four bytes
+    struct Case {
+        const char* what;
+        std::vector<std::pair<UINT, UINT>> keys;  // after "aé" "ж" "𝄞", caret at the end
+        std::string text;
+    } const cases[] = {
+        {"Backspace", {{VK_BACK, 0}}, "a\xC3\xA9\xD0\xB6"},
+        {"Backspace twice", {{VK_BACK, 0}, {VK_BACK, 0}}, "a\xC3\xA9"},
+        {"Left then Delete", {{VK_LEFT, 0}, {VK_LEFT, 0}, {VK_DELETE, 0}}, "a\xC3\xA9\xF0\x9D\x84\x9E"},
+        {"Home, Right, Shift+Right, Delete", {{VK_HOME, 0}, {VK_RIGHT, 0}, {VK_RIGHT, winuser::kShiftKey}, {VK_DELETE, 0}},
+         "a\xD0\xB6\xF0\x9D\x84\x9E"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rename([&](CDialog& dialog, HWND edit) {
+            TypeText(dialog.m_hWnd, "a");
+            for (UINT character : {kEAcute, kZhe, kClef})
+                TypeCharacter(dialog.m_hWnd, character);
+            EXPECT_EQ(TextOf(edit), "a\xC3\xA9\xD0\xB6\xF0\x9D\x84\x9E");
+            for (const auto& key : c.keys)
+                PressKey(dialog.m_hWnd, key.first, key.second);
+            EXPECT_EQ(TextOf(edit), c.text);
+            PressKey(dialog.m_hWnd, VK_ESCAPE);
+        });
+    }
 }
 
 // A press in the edit box puts the caret there; nothing else opens.

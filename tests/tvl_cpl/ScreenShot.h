@@ -87,6 +87,13 @@ inline bool ScreenShows(const std::string& display, const std::string& savedAs, 
 // left corner; the menu bar above it is 22 high).
 constexpr int kRateX = 114, kRateY = 256, kRateWidth = 105, kRateHeight = 22;
 
+// The rate box's list is open under it (its left edge at `x`, its top at `y` on the
+// screen): white, or lit where an entry is chosen.
+inline bool ListUnderTheBox(const ScreenShot& shot, int x, int y)
+{
+    return shot.Share(x + 4, y + 3, kRateWidth - 8, 40, 0xffffff) + shot.Share(x + 4, y + 3, kRateWidth - 8, 40, 0xcce8ff) > 0.6;
+}
+
 // The page has read the driver and is drawn once its rate shows: dark text in a white box.
 inline bool PageShowsItsRate(const ScreenShot& shot, int frameX, int frameY)
 {

@@ -156,9 +156,7 @@ TEST_F(ScreenshotByHand, DropDownMessageBoxAndRenameDialogTakeThePanelsLook)
     // Client places of the page's controls (pixels; the menu bar is 22 high).
     const int left = frame.x, top = frame.y + 22;
     const int comboX = left + kRateX, comboY = top + kRateY, comboWidth = kRateWidth, comboHeight = kRateHeight;
-    auto listUnderTheBox = [&](const ScreenShot& shot) {
-        return shot.Share(comboX + 4, comboY + comboHeight + 3, comboWidth - 8, 40, 0xffffff) > 0.6;
-    };
+    auto listUnderTheBox = [&](const ScreenShot& shot) { return ListUnderTheBox(shot, comboX, comboY + comboHeight); };
     ASSERT_TRUE(ScreenShows(DisplayName(), "tvl_cpl_screenshot_filled.png", kWaitMs,
                             [&](const ScreenShot& shot) { return PageShowsItsRate(shot, frame.x, frame.y); }))
         << panel.Output();
@@ -166,7 +164,7 @@ TEST_F(ScreenshotByHand, DropDownMessageBoxAndRenameDialogTakeThePanelsLook)
     // The rate list opens under its box, as wide as it, light.
     user.Click(comboX + comboWidth / 2, comboY + comboHeight / 2);
     EXPECT_TRUE(ScreenShows(DisplayName(), "tvl_cpl_dropdown.png", kWaitMs, listUnderTheBox))
-        << "a white list right under the box";
+        << "a light list right under the box";
     user.Key(XK_Escape);
     user.Click(left + 500, top + 30);  // on the banner: closes the list if it is still open
     EXPECT_TRUE(ScreenShows(DisplayName(), "tvl_cpl_dropdown_closed.png", kWaitMs,

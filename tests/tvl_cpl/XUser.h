@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <string>
 #include <thread>
 #include <utility>
@@ -227,6 +228,43 @@ public:
         return false;
     }
 
+    // Puts keys on the keyboard that its layout lacks (XK_eacute, XK_Cyrillic_zhe), each on
+    // a key code nothing uses, as a keyboard of another language has them; a program
+    // started afterwards reads them from the start. False when there is no room.
+    bool AddKeys(const std::vector<KeySym>& keys)
+    {
+        int first = 0, last = 0;
+        displayKeycodes_(display_, &first, &last);
+        int perCode = 0;
+        KeySym* map = getKeyboardMapping_(display_, static_cast<KeyCode>(first), last - first + 1, &perCode);
+        if (!map)
+            return false;
+        bool placed = true;
+        int code = last;
+        for (KeySym key : keys) {
+            if (CodeOf(key) != 0)
+                continue;
+            auto unused = [&](int c) {
+                for (int i = 0; i < perCode; ++i)
+                    if (map[(c - first) * perCode + i] != NoSymbol)
+                        return false;
+                return true;
+            };
+            while (code >= first && !unused(code))
+                --code;
+            if (code < first) {
+                placed = false;
+                break;
+            }
+            KeySym both[2] = {key, key};
+            changeKeyboardMapping_(display_, code, 2, both, 1);
+            added_[key] = static_cast<unsigned>(code--);
+        }
+        free_(map);
+        sync_(display_, False);
+        return placed;
+    }
+
     // Presses and lets go of a key (an X keysym such as XK_Return), with Shift held when
     // asked.
     void Key(KeySym key, bool shift = false)
@@ -234,7 +272,7 @@ public:
         const unsigned shiftCode = keysymToKeycode_(display_, XK_Shift_L);
         if (shift)
             fakeKey_(display_, shiftCode, True, CurrentTime);
-        const unsigned code = keysymToKeycode_(display_, key);
+        const unsigned code = CodeOf(key);
         fakeKey_(display_, code, True, CurrentTime);
         fakeKey_(display_, code, False, CurrentTime);
         if (shift)
@@ -250,7 +288,7 @@ public:
         for (const auto& key : keys) {
             if (key.second)
                 fakeKey_(display_, shiftCode, True, CurrentTime);
-            const unsigned code = keysymToKeycode_(display_, key.first);
+            const unsigned code = CodeOf(key.first);
             fakeKey_(display_, code, True, CurrentTime);
             fakeKey_(display_, code, False, CurrentTime);
             if (key.second)
@@ -268,6 +306,17 @@ public:
         fakeKey_(display_, code, True, CurrentTime);
         fakeKey_(display_, code, False, CurrentTime);
         fakeKey_(display_, held, False, CurrentTime);
+        sync_(display_, False);
+    }
+
+    // Takes what is at (x, y) with the pointer, moves it to (toX, toY) in steps and lets go.
+    void Drag(int x, int y, int toX, int toY)
+    {
+        fakeMotion_(display_, -1, x, y, CurrentTime);
+        fakeButton_(display_, 1, True, CurrentTime);
+        for (int step = 1; step <= 8; ++step)
+            fakeMotion_(display_, -1, x + (toX - x) * step / 8, y + (toY - y) * step / 8, CurrentTime);
+        fakeButton_(display_, 1, False, CurrentTime);
         sync_(display_, False);
     }
 
@@ -357,8 +406,17 @@ private:
                Get(x11_, "XSetSelectionOwner", setSelectionOwner_) && Get(x11_, "XSendEvent", sendEvent_) &&
                Get(x11_, "XSetErrorHandler", setErrorHandler_) && Get(x11_, "XGetImage", getImage_) &&
                Get(x11_, "XGetWindowProperty", getProperty_) &&
+               Get(x11_, "XDisplayKeycodes", displayKeycodes_) &&
+               Get(x11_, "XGetKeyboardMapping", getKeyboardMapping_) &&
+               Get(x11_, "XChangeKeyboardMapping", changeKeyboardMapping_) &&
                Get(xtst_, "XTestFakeKeyEvent", fakeKey_) && Get(xtst_, "XTestFakeButtonEvent", fakeButton_) &&
                Get(xtst_, "XTestFakeMotionEvent", fakeMotion_);
+    }
+
+    unsigned CodeOf(KeySym key)
+    {
+        auto it = added_.find(key);
+        return it != added_.end() ? it->second : keysymToKeycode_(display_, key);
     }
 
     // The window `window` stands in; 0 for the root, or when the server does not know it.
@@ -439,6 +497,10 @@ private:
     int (*getProperty_)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*, unsigned long*, unsigned long*,
                         unsigned char**) = nullptr;
     KeyCode (*keysymToKeycode_)(Display*, KeySym) = nullptr;
+    int (*displayKeycodes_)(Display*, int*, int*) = nullptr;
+    KeySym* (*getKeyboardMapping_)(Display*, KeyCode, int, int*) = nullptr;
+    int (*changeKeyboardMapping_)(Display*, int, int, KeySym*, int) = nullptr;
+    std::map<KeySym, unsigned> added_;
     int (*fakeKey_)(Display*, unsigned, Bool, unsigned long) = nullptr;
     int (*fakeButton_)(Display*, unsigned, Bool, unsigned long) = nullptr;
     int (*fakeMotion_)(Display*, int, int, int, unsigned long) = nullptr;
