@@ -509,6 +509,10 @@ void AfxPaintWindow(juce::Graphics& g, HWND window, juce::Rectangle<int> area)
 
 bool AfxPointerEvent(HWND window, juce::Point<int> point, AfxPointerAction action, juce::Point<int> clientOnScreen)
 {
+    if (!IsWindowEnabled(window)) {
+        gHeld = Held{};  // a window a modal dialog holds takes no press, nor ends one
+        return false;
+    }
     if (action == AfxPointerAction::Release) {
         const Held held = gHeld;
         gHeld = Held{};
@@ -526,7 +530,11 @@ bool AfxPointerEvent(HWND window, juce::Point<int> point, AfxPointerAction actio
 
     juce::Point<int> local = point;
     HWND control = ChildAt(window, local);
-    if (!control || !IsWindowEnabled(control))
+    // Nothing inside a disabled window takes the pointer, enabled or not itself.
+    for (HWND w = control; w && w != window; w = GetParent(w))
+        if (!IsWindowEnabled(w))
+            return false;
+    if (!control)
         return false;
     if (action == AfxPointerAction::Press && (StyleOf(control) & WS_TABSTOP))
         SetFocus(control);
