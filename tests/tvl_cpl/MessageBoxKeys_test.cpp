@@ -34,18 +34,6 @@ size_t FocusMoves(const std::string& output)
     return moves;
 }
 
-template <class Done>
-bool WaitUntil(Done done, int ms)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
 TEST_F(MessageBoxKeys, KeysAnswerTheBoxAsItsTypeSays)
 {
     XUser& user = User();

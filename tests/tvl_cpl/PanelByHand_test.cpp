@@ -165,16 +165,7 @@ protected:
         return Eventually([&] { return Shown(title).window == 0; });
     }
     // Whether `done` holds within the wait.
-    static bool Eventually(const std::function<bool()>& done)
-    {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() >= until)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return true;
-    }
+    static bool Eventually(const std::function<bool()>& done) { return WaitUntil(done, kWaitMs); }
     bool FocusReaches(Window window)
     {
         return Eventually([&] { return User().HasFocus(window); });
