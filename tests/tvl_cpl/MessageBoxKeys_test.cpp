@@ -75,9 +75,10 @@ TEST_F(MessageBoxKeys, KeysAnswerTheBoxAsItsTypeSays)
             for (const auto& key : c.keys) {
                 const size_t moves = FocusMoves(box.Output());
                 user.Key(key.first, key.second);
-                if (key.first == XK_Tab)
+                if (key.first == XK_Tab) {
                     ASSERT_TRUE(WaitUntil([&] { return FocusMoves(box.Output()) > moves; }, kWaitMs))
                         << box.Output();
+                }
             }
         }
         ASSERT_TRUE(box.Wait(kWaitMs)) << box.Output();
