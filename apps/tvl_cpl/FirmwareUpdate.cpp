@@ -23,14 +23,14 @@ int ErrorBox(const char* text)
 
 }  // namespace
 
-CDownloadModeGuard::CDownloadModeGuard()
+CDownloadModeGuard::CDownloadModeGuard() : m_wasSet(g_PanelFlags.downloadMode)
 {
     g_PanelFlags.downloadMode = true;
 }
 
 CDownloadModeGuard::~CDownloadModeGuard()
 {
-    g_PanelFlags.downloadMode = false;
+    g_PanelFlags.downloadMode = m_wasSet;
 }
 
 INT_PTR CFirmwareFileDialog::DoModal()

@@ -10,13 +10,17 @@
 
 #include <cstdint>
 
-// Sets the download-mode flag for its lifetime, so every way out of the command clears it.
+// Sets the download-mode flag for its lifetime, so every way out of the command clears it;
+// one inside another leaves it set for the outer.
 class CDownloadModeGuard {
 public:
     CDownloadModeGuard();
     ~CDownloadModeGuard();
     CDownloadModeGuard(const CDownloadModeGuard&) = delete;
     CDownloadModeGuard& operator=(const CDownloadModeGuard&) = delete;
+
+private:
+    bool m_wasSet;
 };
 
 // The open-file dialog for a firmware image, with its own title.

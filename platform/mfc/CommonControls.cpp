@@ -646,6 +646,7 @@ BOOL AfxListSetItemState(HWND list, int item, UINT state, UINT mask)
     entry.state = (old & ~mask) | (state & mask);
     if (entry.state == old)
         return TRUE;
+    InvalidateRect(list, nullptr, TRUE);
     NMLISTVIEW change{};
     change.hdr = NMHDR{list, static_cast<UINT_PTR>(GetDlgCtrlID(list)), LVN_ITEMCHANGED};
     change.iItem = item;
@@ -695,6 +696,7 @@ bool AfxUserMoveTrackbar(HWND trackbar, int position)
     if (!model || !Usable(trackbar))
         return false;
     model->position = std::max(model->minimum, std::min(model->maximum, position));
+    InvalidateRect(trackbar, nullptr, TRUE);
     const int at = model->position;
     HWND parent = GetParent(trackbar);
     SendMessageA(parent, WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, at), reinterpret_cast<LPARAM>(trackbar));
@@ -708,6 +710,7 @@ bool AfxUserSelectComboItem(HWND combo, int index)
     if (!model || !Usable(combo) || index < 0 || index >= static_cast<int>(model->items.size()))
         return false;
     model->selection = index;
+    InvalidateRect(combo, nullptr, TRUE);
     Notify(combo, CBN_SELCHANGE);
     return true;
 }
@@ -718,6 +721,7 @@ bool AfxUserSetText(HWND edit, const std::string& text)
         return false;
     if (AfxEditModel* model = AfxEditOf(edit))
         model->caret = model->anchor = static_cast<int>(text.size());
+    InvalidateRect(edit, nullptr, TRUE);  // the caret moves with the same text too
     return SetWindowTextA(edit, text.c_str()) != FALSE;
 }
 

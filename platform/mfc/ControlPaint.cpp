@@ -638,6 +638,10 @@ bool AfxPointerWheel(HWND window, juce::Point<int> point, float deltaY)
 
 bool AfxPointerEvent(HWND window, juce::Point<int> point, AfxPointerAction action, juce::Point<int> clientOnScreen)
 {
+    if (!IsWindowEnabled(window)) {
+        gHeld = Held{};  // a window a modal dialog holds takes no press, nor ends one
+        return false;
+    }
     if (action == AfxPointerAction::Release) {
         const Held held = gHeld;
         gHeld = Held{};
@@ -664,7 +668,11 @@ bool AfxPointerEvent(HWND window, juce::Point<int> point, AfxPointerAction actio
 
     juce::Point<int> local = point;
     HWND control = ChildAt(window, local);
-    if (!control || !IsWindowEnabled(control))
+    // Nothing inside a disabled window takes the pointer, enabled or not itself.
+    for (HWND w = control; w && w != window; w = GetParent(w))
+        if (!IsWindowEnabled(w))
+            return false;
+    if (!control)
         return false;
     if (action == AfxPointerAction::Press && (StyleOf(control) & WS_TABSTOP))
         SetFocus(control);

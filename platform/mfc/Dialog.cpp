@@ -98,8 +98,7 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent)
     POINT size = dialog->inPixels ? POINT{dialog->cx, dialog->cy} : AfxDialogUnitsToPixels(dialog->cx, dialog->cy);
     RECT rect{0, 0, size.x, size.y};
     DWORD style = dialog->style & ~WS_VISIBLE;
-    if (!(style & WS_CHILD))
-        parent = nullptr;  // top-level: an owner is not a parent here
+    // A top-level dialog is owned by the top-level window `parent` lies in.
     if (!CreateEx(0, "#32770", dialog->caption.c_str(), style, rect, parent, 0))
         return FALSE;
     AfxCreateDialogControls(*this, *dialog);
@@ -116,15 +115,24 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent)
 
 INT_PTR CDialog::DoModal()
 {
-    // The owner is held by handle: it may be destroyed while the dialog runs.
+    // The owner is the top-level window of the parent given, so that the whole of it
+    // waits for the dialog, not only the part that opened it; with none given, the main
+    // window, or the dialog that already holds it. It is held by handle: it may be
+    // destroyed while the dialog runs.
     CWnd* ownerWnd = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();
     HWND owner = ownerWnd ? ownerWnd->m_hWnd : nullptr;
+    while (owner && (::GetWindowLongA(owner, GWL_STYLE) & WS_CHILD))
+        owner = ::GetParent(owner);
+    if (!m_pParentWnd && owner)
+        owner = ::GetLastActivePopup(owner);
     const bool disableOwner = owner && ::IsWindowEnabled(owner);
     const HWND focus = ::GetFocus();
-    if (!Create(m_nIDTemplate, nullptr))
+    CWnd* ownerObject = CWnd::FromHandle(owner);
+    if (!Create(m_nIDTemplate, ownerObject ? ownerObject : ownerWnd))
         return -1;
     m_nModalResult = -1;
     m_modalRunning = true;
+    m_disabledOwner = disableOwner ? owner : nullptr;
     {
         // Centred over its owner as dialogs open, or on the screen when the owner is not
         // to be seen; kept on the screen either way.
@@ -150,11 +158,6 @@ INT_PTR CDialog::DoModal()
         loop(*this);
     if (m_modalRunning)
         EndDialog(IDCANCEL);
-
-    if (disableOwner && ::IsWindow(owner)) {
-        ::EnableWindow(owner, TRUE);
-        ::SetForegroundWindow(owner);
-    }
     DestroyWindow();
     if (focus && ::IsWindow(focus))
         ::SetFocus(focus);
@@ -184,6 +187,15 @@ void CDialog::EndDialog(INT_PTR result)
     m_nModalResult = result;
     if (m_modalRunning) {
         m_modalRunning = false;
+        // The owner takes input again, and the keys, before the dialog leaves the screen:
+        // hidden first, it would hand the keys to the desktop.
+        const HWND owner = m_disabledOwner;
+        m_disabledOwner = nullptr;
+        if (owner && ::IsWindow(owner)) {
+            ::EnableWindow(owner, TRUE);
+            if (::IsWindowVisible(owner))
+                ::SetForegroundWindow(owner);
+        }
         ShowWindow(SW_HIDE);
     }
 }

@@ -48,8 +48,9 @@ class CDialog : public CWnd {
 public:
     explicit CDialog(UINT templateId = 0, CWnd* parent = nullptr);
 
-    // Runs the dialog modally over its owner (the parent given, else the main window),
-    // which is disabled meanwhile and gets the focus back afterwards.
+    // Runs the dialog modally over its owner, the top-level window of the parent given
+    // (else the main window), which is disabled meanwhile and gets the keys back when the
+    // dialog ends.
     virtual INT_PTR DoModal();
     // Creates the dialog modeless, as a child of `parent` when the template says so.
     virtual BOOL Create(UINT templateId, CWnd* parent = nullptr);
@@ -74,6 +75,7 @@ protected:
     CWnd* m_pParentWnd;
     INT_PTR m_nModalResult = -1;
     bool m_modalRunning = false;
+    HWND m_disabledOwner = nullptr;  // enabled again as the dialog ends
     std::unique_ptr<AfxDialogTemplate> m_indirect;
 
     DECLARE_MESSAGE_MAP()

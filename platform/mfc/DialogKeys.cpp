@@ -164,6 +164,11 @@ HWND AfxDefaultButton(HWND dialog)
 
 HWND AfxKeyTarget(HWND window)
 {
+    if (!IsWindowEnabled(window)) {
+        // A window a modal dialog holds takes no keys: they are the dialog's.
+        const HWND popup = GetLastActivePopup(window);
+        return popup && popup != window && IsWindowEnabled(popup) ? AfxKeyTarget(popup) : nullptr;
+    }
     HWND focus = GetFocus();
     if (focus && AfxIsWithin(focus, window))
         return focus;

@@ -30,7 +30,8 @@ void AfxFocusControl(HWND control);
 HWND AfxDefaultButton(HWND dialog);
 
 // The window that takes the keys typed at top-level `window`: the focus when it lies
-// inside, else the first tab stop (which then takes the focus), else `window` itself.
+// inside, else the first tab stop (which then takes the focus), else `window` itself. For
+// a disabled window, the target in the dialog that holds it, or null when none does.
 HWND AfxKeyTarget(HWND window);
 
 // Whether `window` is `ancestor` or lies inside it.

@@ -15,6 +15,7 @@
 
 #include "CommonControls.h"
 #include "ControlPaint.h"
+#include "DesktopHints.h"
 #include "Dialog.h"
 #include "DialogKeys.h"
 #include "FrameWnd.h"
@@ -32,8 +33,10 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cctype>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -115,17 +118,6 @@ public:
     void mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails&) override { DrawSoon(); }
 };
 
-// The menu bar opens the toolkit's menus, which must be drawn at the display's pace.
-class MenuBar : public juce::MenuBarComponent {
-public:
-    using juce::MenuBarComponent::MenuBarComponent;
-    void mouseDown(const juce::MouseEvent& e) override
-    {
-        juce::MenuBarComponent::mouseDown(e);
-        AfxDrawWhileToolkitModal();
-    }
-};
-
 class MenuModel : public juce::MenuBarModel {
 public:
     MenuModel(HWND owner, HMENU menu) : owner_(owner), menu_(menu) {}
@@ -135,6 +127,20 @@ public:
         for (const auto& item : winuser::MenuItems(menu_))
             names.add(MenuText(item.text));
         return names;
+    }
+    // The menu whose title marks `letter` (after its "&"), or -1.
+    int IndexOfLetter(UINT letter) const
+    {
+        const auto items = winuser::MenuItems(menu_);
+        for (size_t i = 0; i < items.size(); ++i) {
+            const std::string& text = items[i].text;
+            for (size_t at = text.find('&'); at != std::string::npos && at + 1 < text.size();
+                 at = text.find('&', at + 2))
+                if (text[at + 1] != '&' &&
+                    static_cast<UINT>(std::tolower(static_cast<unsigned char>(text[at + 1]))) == letter)
+                    return static_cast<int>(i);
+        }
+        return -1;
     }
     juce::PopupMenu getMenuForIndex(int index, const juce::String&) override
     {
@@ -170,6 +176,174 @@ private:
     HMENU menu_;
 };
 
+// The menu bar of a frame. The pointer opens the toolkit's menus, which must be drawn at
+// the display's pace. From the keyboard it works as the platform's menu bars do: Alt and a
+// title's letter open that menu with its first item lit; F10 lights the first title, and
+// then Left and Right move along the bar, Down, Up, Return or a title's letter open a
+// menu, and Escape or F10 leave. In an open menu the arrows, Return and Escape are the
+// menu's; Left and Right go on to the next menu. The keys reach the bar through the
+// window's queue, in the order they were typed. While the frame is held by a dialog the
+// bar opens nothing, and a press brings the dialog forward.
+class MenuBar : public juce::MenuBarComponent {
+public:
+    MenuBar(HWND window, MenuModel* model) : juce::MenuBarComponent(model), window_(window), model_(model) {}
+
+    // Enters the bar from the keyboard: at the menu of `letter`, or lit at its first title.
+    void EnterFromKeyboard(UINT letter)
+    {
+        if (!IsWindowEnabled(window_) || model_->getMenuBarNames().isEmpty())
+            return;
+        if (letter != 0) {
+            const int index = model_->IndexOfLetter(letter);
+            if (index >= 0)
+                Open(index);
+        } else if (lit_ >= 0 || open_) {
+            Leave();
+        } else {
+            Light(0);
+        }
+    }
+
+    // A key taken from the window's queue: the bar's while it was entered from the keyboard.
+    bool TakeKey(UINT virtualKey)
+    {
+        if (open_) {
+            // Typed ahead of the menu's opening: the menu's.
+            auto* menu = juce::Component::getCurrentlyModalComponent();
+            if (menu == nullptr)
+                return false;
+            if (const int code = ToolkitKey(virtualKey))
+                menu->keyPressed(juce::KeyPress(code));
+            return true;
+        }
+        if (lit_ < 0)
+            return false;
+        const int count = model_->getMenuBarNames().size();
+        switch (virtualKey) {
+        case VK_LEFT:
+        case VK_RIGHT:
+            Light((lit_ + (virtualKey == VK_LEFT ? count - 1 : 1)) % count);
+            break;
+        case VK_DOWN:
+        case VK_UP:
+        case VK_RETURN:
+        case VK_SPACE:
+            Open(lit_);
+            break;
+        case VK_ESCAPE:
+        case VK_F10:
+            Leave();
+            break;
+        default:
+            if (const int index = model_->IndexOfLetter(static_cast<UINT>(std::tolower(static_cast<int>(virtualKey))));
+                index >= 0)
+                Open(index);
+            break;
+        }
+        return true;  // the bar holds the keyboard until it is left
+    }
+
+    void Leave()
+    {
+        if (lit_ < 0 && !open_)
+            return;
+        lit_ = -1;
+        open_ = false;
+        repaint();
+        DrawSoon();
+    }
+
+    void mouseDown(const juce::MouseEvent& e) override
+    {
+        if (!IsWindowEnabled(window_)) {
+            SetForegroundWindow(window_);  // the dialog that holds the frame comes forward
+            return;
+        }
+        Leave();
+        juce::MenuBarComponent::mouseDown(e);
+        AfxDrawWhileToolkitModal();
+    }
+    void mouseDrag(const juce::MouseEvent& e) override
+    {
+        if (IsWindowEnabled(window_))
+            juce::MenuBarComponent::mouseDrag(e);
+    }
+    // Left and Right, handed on by an open menu, open the next menu with its first item lit.
+    bool keyPressed(const juce::KeyPress& key) override
+    {
+        const bool moved = juce::MenuBarComponent::keyPressed(key);
+        if (moved)
+            LightFirstItem();
+        return moved;
+    }
+    void handleCommandMessage(int commandId) override
+    {
+        juce::MenuBarComponent::handleCommandMessage(commandId);
+        // Moving to the next menu closes the last one first; the bar is left once none
+        // stays open, chosen or not.
+        if (open_ && juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0)
+            Leave();
+    }
+    void paint(juce::Graphics& g) override
+    {
+        juce::MenuBarComponent::paint(g);
+        if (lit_ < 0 || open_)
+            return;
+        const juce::StringArray names = model_->getMenuBarNames();
+        int x = 0;
+        for (int i = 0; i < names.size(); ++i) {
+            const int width = getLookAndFeel().getMenuBarItemWidth(*this, i, names[i]);
+            if (i == lit_) {
+                juce::Graphics::ScopedSaveState state(g);
+                g.setOrigin(x, 0);
+                g.reduceClipRegion(0, 0, width, getHeight());
+                getLookAndFeel().drawMenuBarItem(g, width, getHeight(), i, names[i], true, false, true, *this);
+            }
+            x += width;
+        }
+    }
+
+private:
+    static int ToolkitKey(UINT virtualKey)
+    {
+        switch (virtualKey) {
+        case VK_UP: return juce::KeyPress::upKey;
+        case VK_DOWN: return juce::KeyPress::downKey;
+        case VK_LEFT: return juce::KeyPress::leftKey;
+        case VK_RIGHT: return juce::KeyPress::rightKey;
+        case VK_RETURN: return juce::KeyPress::returnKey;
+        case VK_SPACE: return juce::KeyPress::spaceKey;
+        case VK_ESCAPE: return juce::KeyPress::escapeKey;
+        default: return 0;
+        }
+    }
+    void Light(int index)
+    {
+        lit_ = index;
+        repaint();
+        DrawSoon();
+    }
+    void Open(int index)
+    {
+        lit_ = index;
+        open_ = true;
+        showMenu(index);
+        LightFirstItem();
+        AfxDrawWhileToolkitModal();
+    }
+    // Opened by a key, a menu shows its first item lit, so that Return chooses it.
+    static void LightFirstItem()
+    {
+        if (auto* menu = juce::Component::getCurrentlyModalComponent())
+            menu->keyPressed(juce::KeyPress(juce::KeyPress::downKey));
+    }
+
+    HWND window_;
+    MenuModel* model_;
+    int lit_ = -1;       // the title lit from the keyboard, -1 outside the bar
+    bool open_ = false;  // a menu opened from the keyboard is open
+};
+
 class WindowComponent : public juce::Component {
 public:
     explicit WindowComponent(HWND window) : window_(window)
@@ -186,8 +360,10 @@ public:
     }
 
     int MenuHeight() const { return menuBar_ ? kMenuBarHeight : 0; }
+    MenuBar* Bar() const { return menuBar_.get(); }
 
-    void Sync()
+    // Follows the window's model; `owner` is the component of the window that owns it.
+    void Sync(WindowComponent* owner)
     {
         // A frame's object is bound to its window only once the window exists, so its
         // menu is looked for here rather than at creation.
@@ -195,12 +371,13 @@ public:
             if (auto* frame = dynamic_cast<CFrameWnd*>(CWnd::FromHandle(window_)))
                 if (HMENU menu = frame->GetMenu()) {
                     model_ = std::make_unique<MenuModel>(window_, menu);
-                    menuBar_ = std::make_unique<MenuBar>(model_.get());
+                    menuBar_ = std::make_unique<MenuBar>(window_, model_.get());
                     addAndMakeVisible(*menuBar_);
                 }
         DWORD style = static_cast<DWORD>(GetWindowLongA(window_, GWL_STYLE));
         RECT r = RectOf(window_);
-        setName(AfxToolkitText(AfxWindowText(window_)));
+        const std::string title = AfxWindowText(window_);
+        setName(AfxToolkitText(title));
         const juce::ScopedValueSetter<bool> syncing(syncing_, true);
         // The model's rectangle is the client area; the menu bar stands above it.
         setBounds(r.left, r.top - MenuHeight(), r.right - r.left, r.bottom - r.top + MenuHeight());
@@ -217,6 +394,15 @@ public:
                 flags |= juce::ComponentPeer::windowIsResizable;
             CalmDrawingTimers();
             addToDesktop(flags);
+            told_.reset();
+        }
+        if (auto* peer = getPeer()) {
+            if (!told_ || told_->name != title)
+                AfxTellDesktopName(peer->getNativeHandle(), AfxToolkitText(title).toStdString());
+            void* ownerHandle = owner && owner->getPeer() ? owner->getPeer()->getNativeHandle() : nullptr;
+            if (!told_ || told_->owner != ownerHandle)
+                AfxTellDesktopOwner(peer->getNativeHandle(), ownerHandle);
+            told_ = Told{title, ownerHandle};
         }
         setVisible(visible);
         if (!visible && isOnDesktop()) {
@@ -251,8 +437,24 @@ public:
     // What another window uncovered is drawn now rather than at the next timer beat, as
     // far as the desktop tells: when this window comes to the front or takes the keys.
     void broughtToFront() override { DrawSoon(); }
-    void focusGained(FocusChangeType) override { DrawSoon(); }
-    void focusLost(FocusChangeType) override { DrawSoon(); }
+    void focusLost(FocusChangeType) override
+    {
+        DrawSoon();
+        if (menuBar_ && !juce::Component::getCurrentlyModalComponent())
+            menuBar_->Leave();  // another window took the keys
+    }
+    void focusGained(FocusChangeType) override
+    {
+        DrawSoon();
+        // The desktop gave the keys to a window a dialog holds: they are the dialog's.
+        if (!IsWindowEnabled(window_)) {
+            const HWND window = window_;
+            juce::MessageManager::callAsync([window] {
+                if (IsWindow(window) && !IsWindowEnabled(window))
+                    SetForegroundWindow(window);
+            });
+        }
+    }
     void resized() override
     {
         if (menuBar_)
@@ -267,6 +469,8 @@ public:
     void mouseDown(const juce::MouseEvent& e) override
     {
         clicksInPair_ = e.getNumberOfClicks() == 1 ? 1 : clicksInPair_ + 1;
+        if (menuBar_)
+            menuBar_->Leave();
         Pointer(e, AfxPointerAction::Press);
     }
     void mouseDrag(const juce::MouseEvent& e) override { Pointer(e, AfxPointerAction::Drag); }
@@ -313,16 +517,26 @@ public:
 private:
     void Pointer(const juce::MouseEvent& e, AfxPointerAction action)
     {
+        // A window a dialog holds takes no pointer: a press brings the dialog forward.
+        if (!IsWindowEnabled(window_) && (action == AfxPointerAction::Press || action == AfxPointerAction::DoubleClick))
+            SetForegroundWindow(window_);
         const juce::Point<int> client(0, MenuHeight());
         AfxPointerEvent(window_, e.getPosition() - client, action, getScreenPosition() + client);
     }
 
+    // What the desktop was last told of the window (told again when it changes).
+    struct Told {
+        std::string name;
+        void* owner = nullptr;
+    };
+
     HWND window_;
     bool syncing_ = false;
     int clicksInPair_ = 0;  // presses since the last double click
+    std::optional<Told> told_;
     PointerWatch watch_;
     std::unique_ptr<MenuModel> model_;
-    std::unique_ptr<juce::MenuBarComponent> menuBar_;
+    std::unique_ptr<MenuBar> menuBar_;
     // The toolkit's own questions to the X server (its drawing beat looks for the server's
     // answers to pictures) take in events too, which its reading then misses: handled by
     // the next beat at the latest.
@@ -418,6 +632,7 @@ public:
         winuser::SetMessageBoxHandler(&AfxShowMessageBox);
         winuser::SetKeyTargetHook(&AfxKeyTarget);
         AfxSetDropDownHandler(&AfxShowDropDownList);
+        winuser::SetMenuBarKeys(&menuKeys_);
         winuser::SetCursorPosSource([](POINT& p) {
             auto at = juce::Desktop::getMousePosition();
             p = POINT{at.x, at.y};
@@ -441,6 +656,7 @@ public:
         winuser::SetMessageBoxHandler(nullptr);
         winuser::SetKeyTargetHook(nullptr);
         AfxSetDropDownHandler(nullptr);
+        winuser::SetMenuBarKeys(nullptr);
         winuser::SetCursorPosSource(nullptr);
         AfxSetModalLoop(nullptr);
         trays_.clear();
@@ -479,20 +695,50 @@ public:
         auto it = windows_.find(top);
         if (it == windows_.end())
             return;
-        if (top == window)
-            it->second->Sync();
-        else
+        if (top == window) {
+            auto owner = windows_.find(GetWindow(window, GW_OWNER));
+            it->second->Sync(owner != windows_.end() ? owner->second.get() : nullptr);
+        } else {
             it->second->RepaintChild(window);
+        }
         DrawSoon();
     }
     void WindowToFront(HWND window) override
     {
+        // A window a dialog holds hands the keys on to the dialog, as the platform does.
+        if (!IsWindowEnabled(window))
+            if (HWND popup = GetLastActivePopup(window); popup && IsWindowEnabled(popup))
+                window = popup;
         auto it = windows_.find(window);
         if (it != windows_.end() && it->second->isOnDesktop())
             TakeFocus(it->second.get(), 20);
     }
 
 private:
+    // The keys of the windows' menu bars, from the window layer's queue.
+    class MenuKeys : public winuser::MenuBarKeys {
+    public:
+        explicit MenuKeys(Host& host) : host_(host) {}
+        void Enter(HWND window, UINT letter) override
+        {
+            if (MenuBar* bar = host_.BarOf(window))
+                bar->EnterFromKeyboard(letter);
+        }
+        bool TakeKey(HWND window, UINT virtualKey, UINT) override
+        {
+            MenuBar* bar = host_.BarOf(window);
+            return bar && bar->TakeKey(virtualKey);
+        }
+
+    private:
+        Host& host_;
+    };
+    MenuBar* BarOf(HWND window)
+    {
+        auto it = windows_.find(window);
+        return it != windows_.end() && it->second->isShowing() ? it->second->Bar() : nullptr;
+    }
+
     void timerCallback() override { Pump(); }
 
     // A window just mapped may not take the keyboard yet: asked again for a little while.
@@ -581,6 +827,7 @@ private:
     static std::atomic<bool> pumpPending_;
     afx_theme::LookAndFeel look_;
     BusyDrawing busy_;
+    MenuKeys menuKeys_{*this};
     std::map<HWND, std::unique_ptr<WindowComponent>> windows_;
     std::map<std::pair<HWND, UINT>, std::unique_ptr<TrayComponent>> trays_;
     std::unique_ptr<TrayWatch> tray_;

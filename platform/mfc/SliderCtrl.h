@@ -12,33 +12,37 @@ class CScrollBar;
 class CSliderCtrl : public CWnd {
     DECLARE_DYNAMIC(CSliderCtrl)
 public:
+    // A new range moves the thumb and the ticks: drawn at the next frame whatever
+    // `redraw` says, so that the screen never shows a range the control no longer has.
     void SetRange(int minimum, int maximum, BOOL redraw = FALSE)
     {
-        SetRangeMin(minimum, FALSE);
+        SetRangeMin(minimum, redraw);
         SetRangeMax(maximum, redraw);
     }
-    void SetRangeMin(int minimum, BOOL redraw = FALSE)
+    void SetRangeMin(int minimum, BOOL = FALSE)
     {
         if (auto* m = Model()) {
             m->minimum = minimum;
             m->position = std::max(m->position, minimum);
-            Changed(redraw);
+            Changed();
         }
     }
-    void SetRangeMax(int maximum, BOOL redraw = FALSE)
+    void SetRangeMax(int maximum, BOOL = FALSE)
     {
         if (auto* m = Model()) {
             m->maximum = maximum;
             m->position = std::min(m->position, maximum);
-            Changed(redraw);
+            Changed();
         }
     }
     int GetRangeMin() const { return Model() ? Model()->minimum : 0; }
     int GetRangeMax() const { return Model() ? Model()->maximum : 0; }
     void SetTicFreq(int frequency)
     {
-        if (auto* m = Model())
+        if (auto* m = Model()) {
             m->ticFrequency = frequency;
+            Changed();
+        }
     }
     int GetTicFreq() const { return Model() ? Model()->ticFrequency : 0; }
     int SetPageSize(int size)
@@ -64,7 +68,7 @@ public:
     {
         if (auto* m = Model()) {
             m->position = std::max(m->minimum, std::min(m->maximum, position));
-            Changed(TRUE);
+            Changed();
         }
     }
     int GetPos() const { return Model() ? Model()->position : 0; }
@@ -72,11 +76,7 @@ public:
     AfxTrackbarModel* Model() const { return AfxTrackbarOf(m_hWnd); }
 
 private:
-    void Changed(BOOL redraw)
-    {
-        if (redraw)
-            ::InvalidateRect(m_hWnd, nullptr, TRUE);
-    }
+    void Changed() { ::InvalidateRect(m_hWnd, nullptr, TRUE); }
 };
 
 // WM_HSCROLL: the scroll code, the position, and the control that scrolled (null for the

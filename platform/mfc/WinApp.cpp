@@ -136,8 +136,9 @@ LPCSTR AfxGetAppName()
 
 int AfxMessageBox(LPCSTR text, UINT type)
 {
+    // Over the main window, or over the dialog that holds it.
     CWnd* main = AfxGetMainWnd();
-    return ::MessageBoxA(main ? main->m_hWnd : nullptr, text, AfxGetAppName(), type);
+    return ::MessageBoxA(main ? ::GetLastActivePopup(main->m_hWnd) : nullptr, text, AfxGetAppName(), type);
 }
 
 void AfxTypeTextInUtf8()

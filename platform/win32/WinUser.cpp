@@ -83,6 +83,12 @@ winuser::WindowObserver* Observer()
     return S().observer;
 }
 
+winuser::MenuBarKeys* MenuBarKeysOf()
+{
+    std::lock_guard<std::mutex> guard(S().lock);
+    return S().menuBarKeys;
+}
+
 void NotifyChanged(HWND window)
 {
     if (auto* observer = Observer())
@@ -237,7 +243,14 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         w->title = windowName ? windowName : "";
         w->style = style;
         w->exStyle = exStyle;
-        w->parent = parent;
+        if (style & WS_CHILD) {
+            w->parent = parent;
+        } else if (parent) {
+            HWND owner = parent;
+            for (Window* p = Find(S(), parent); p && p->parent; p = Find(S(), p->parent))
+                owner = p->parent;
+            w->owner = owner;
+        }
         w->id = (style & WS_CHILD) ? static_cast<int>(reinterpret_cast<intptr_t>(menu)) : 0;
         int cx = width == CW_USEDEFAULT ? 400 : width;
         int cy = height == CW_USEDEFAULT ? 300 : height;
@@ -331,9 +344,30 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         case SC_RESTORE:
             ShowWindow(window, SW_RESTORE);
             return 0;
+        case SC_KEYMENU:
+            if (auto* keys = MenuBarKeysOf(); keys && IsWindowEnabled(window))
+                keys->Enter(window, static_cast<UINT>(lParam));
+            return 0;
         default:
             return 0;
         }
+    case WM_SYSKEYDOWN: {
+        // Alt with a letter or digit, and F10 alone, go to the menu bar of the window the
+        // focus lies in, when nothing before took them (accelerators, the control).
+        const bool alt = GetKeyState(VK_MENU) < 0, shift = GetKeyState(VK_SHIFT) < 0,
+                   control = GetKeyState(VK_CONTROL) < 0;
+        const bool alnum = (wParam >= 'A' && wParam <= 'Z') || (wParam >= '0' && wParam <= '9');
+        UINT letter = 0;
+        if (alt && !control && alnum)
+            letter = static_cast<UINT>(wParam >= 'A' && wParam <= 'Z' ? wParam - 'A' + 'a' : wParam);
+        else if (wParam != VK_F10 || alt || shift || control)
+            return 0;
+        HWND top = window;
+        while (HWND parent = GetParent(top))
+            top = parent;
+        SendMessageA(top, WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(letter));
+        return 0;
+    }
     case WM_SETTEXT:
         return SetWindowTextA(window, reinterpret_cast<LPCSTR>(lParam));
     default:
@@ -587,6 +621,7 @@ BOOL SetForegroundWindow(HWND window)
         if (!Find(S(), window))
             return FALSE;
         S().foreground = window;
+        Find(S(), window)->broughtToFront = ++S().frontCount;
     }
     if (auto* observer = Observer())
         observer->WindowToFront(window);
@@ -601,7 +636,27 @@ HWND GetForegroundWindow()
 
 HWND GetLastActivePopup(HWND window)
 {
-    return IsWindow(window) ? window : nullptr;
+    std::lock_guard<std::mutex> guard(S().lock);
+    if (S().remotes.count(window))
+        return window;
+    if (!Find(S(), window))
+        return nullptr;
+    auto ownedBy = [](Window* w, HWND owner) {
+        for (int depth = 0; w && w->owner && depth < 64; ++depth, w = Find(S(), w->owner))
+            if (w->owner == owner)
+                return true;
+        return false;
+    };
+    HWND last = window;
+    uint64_t when = 0;
+    for (auto& entry : S().windows) {
+        Window* w = entry.second.get();
+        if ((w->style & WS_VISIBLE) && w->broughtToFront >= when && ownedBy(w, window)) {
+            last = entry.first;
+            when = w->broughtToFront;
+        }
+    }
+    return last;
 }
 
 HWND GetParent(HWND window)
@@ -609,6 +664,13 @@ HWND GetParent(HWND window)
     std::lock_guard<std::mutex> guard(S().lock);
     Window* w = Find(S(), window);
     return w ? w->parent : nullptr;
+}
+
+HWND GetWindow(HWND window, UINT command)
+{
+    std::lock_guard<std::mutex> guard(S().lock);
+    Window* w = Find(S(), window);
+    return w && command == GW_OWNER ? w->owner : nullptr;
 }
 
 HWND GetDlgItem(HWND dialog, int id)
@@ -913,19 +975,28 @@ bool TakeMessage(Queued& out, HWND window, UINT filterMin, UINT filterMax, bool 
     return false;
 }
 
-// A typed key taken from the queue goes where the keys before it left the focus, and its
-// character (still queued) to the same window, as if translated from it.
-void AddressTypedKey(Queued& entry)
+// A typed key taken from the queue goes to a menu bar entered from the keyboard, else
+// where the keys before it left the focus, and its character (still queued) to the same
+// window, as if translated from it. False when no window takes it: the key and its
+// character are gone.
+bool AddressTypedKey(Queued& entry)
 {
     if (!entry.typedAt)
-        return;
+        return true;
     std::function<HWND(HWND)> hook;
     {
         std::lock_guard<std::mutex> guard(S().lock);
         hook = S().keyTargetHook;
     }
+    const bool isKey = entry.msg.message == WM_KEYDOWN || entry.msg.message == WM_SYSKEYDOWN;
+    auto* bar = MenuBarKeysOf();
+    const bool barTook = isKey && bar &&
+                         bar->TakeKey(entry.typedAt, static_cast<UINT>(entry.msg.wParam),
+                                      static_cast<UINT>(std::max(0, entry.keyModifiers)));
     HWND target = nullptr;
-    if (hook) {
+    if (barTook) {
+        // a menu of the bar has the keys
+    } else if (hook) {
         target = hook(entry.typedAt);
     } else {
         target = GetFocus();
@@ -934,17 +1005,23 @@ void AddressTypedKey(Queued& entry)
             top = GetParent(top);
         if (!top)
             target = nullptr;
+        if (!target)
+            target = entry.typedAt;
     }
-    if (!target)
-        target = entry.typedAt;
     entry.msg.hwnd = target;
     entry.typedAt = nullptr;
     std::lock_guard<std::mutex> guard(S().lock);
-    for (Queued& queued : S().queues[ThisThread()].messages)
-        if (queued.typedAt && queued.typedKey == entry.typedKey) {
-            queued.msg.hwnd = target;
-            queued.typedAt = nullptr;
+    auto& queued = S().queues[ThisThread()].messages;
+    if (!target)
+        queued.erase(std::remove_if(queued.begin(), queued.end(),
+                                    [&entry](const Queued& q) { return q.typedAt && q.typedKey == entry.typedKey; }),
+                     queued.end());
+    for (Queued& q : queued)
+        if (q.typedAt && q.typedKey == entry.typedKey) {
+            q.msg.hwnd = target;
+            q.typedAt = nullptr;
         }
+    return target != nullptr;
 }
 
 }  // namespace
@@ -964,8 +1041,8 @@ BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT r
                 q.quit = false;  // a quit is taken once
             return TRUE;
         }
-        if (remove & PM_REMOVE)
-            AddressTypedKey(entry);
+        if ((remove & PM_REMOVE) && !AddressTypedKey(entry))
+            continue;
         if (entry.action) {
             if (remove & PM_REMOVE)
                 entry.action();
@@ -1269,6 +1346,12 @@ BOOL PostTypedKey(HWND window, UINT virtualKey, UINT modifiers, UINT character)
     if (character && !post(CharacterEntry(character)))
         return FALSE;
     return TRUE;
+}
+
+void SetMenuBarKeys(MenuBarKeys* keys)
+{
+    std::lock_guard<std::mutex> guard(S().lock);
+    S().menuBarKeys = keys;
 }
 
 void SetKeyTargetHook(std::function<HWND(HWND)> hook)

@@ -182,6 +182,7 @@ static_assert(sizeof(DEV_BROADCAST_DEVICEINTERFACE_A) == 32, "broadcast filter i
 #define SC_MINIMIZE  0xF020u
 #define SC_MAXIMIZE  0xF030u
 #define SC_CLOSE     0xF060u
+#define SC_KEYMENU   0xF100u  // lParam: the menu's letter, 0 for the bar itself (F10)
 #define SC_RESTORE   0xF120u
 
 // Show commands.
@@ -284,6 +285,8 @@ WORD RegisterClassA(const WNDCLASSA* windowClass);
 
 // The creation sends WM_CREATE (with a CREATESTRUCTA) before returning; a result of -1
 // from it destroys the window and fails the creation. `menu` is the control id of a child.
+// `parent` is a child's parent; for a top-level window it names the owner, whose own
+// top-level window then owns it (a window is never owned by a child).
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style,
                      int x, int y, int width, int height, HWND parent, HMENU menu,
                      HINSTANCE instance, LPVOID param);
@@ -312,8 +315,15 @@ BOOL EnableWindow(HWND window, BOOL enable);  // returns whether it was disabled
 BOOL IsWindowEnabled(HWND window);
 BOOL SetForegroundWindow(HWND window);
 HWND GetForegroundWindow();
+// The shown window owned by `window` (directly or through other owned windows) that was
+// brought to the front last, else `window` itself: where a modal dialog's owner sends
+// the activation it cannot take.
 HWND GetLastActivePopup(HWND window);
+// The window a child lies in; null for a top-level window (its owner is not its parent).
 HWND GetParent(HWND window);
+// GW_OWNER: the top-level window that owns a top-level window (null for none or a child).
+#define GW_OWNER 4
+HWND GetWindow(HWND window, UINT command);
 HWND GetDlgItem(HWND dialog, int id);
 int GetDlgCtrlID(HWND window);
 
@@ -447,8 +457,25 @@ BOOL PostCharacter(HWND window, UINT character);
 BOOL PostTypedKey(HWND window, UINT virtualKey, UINT modifiers, UINT character);
 // Names the window a typed key goes to, from the top-level window it was typed at; called
 // on the queue's thread as the key is taken. One hook a process; without one, the focus
-// when it lies inside that window, else the window itself.
+// when it lies inside that window, else the window itself. A hook that names no window
+// drops the key and its character (a window that takes no input, as one a modal dialog
+// holds, with nothing to hand them to).
 void SetKeyTargetHook(std::function<HWND(HWND window)> hook);
+
+// The keyboard side of the top-level windows' menu bars, as a presenter shows them. One
+// a process; without one, the keys that enter a menu bar do nothing.
+struct MenuBarKeys {
+    virtual ~MenuBarKeys() = default;
+    // WM_SYSCOMMAND with SC_KEYMENU reached the default handling of `window`: its bar is
+    // entered at the menu whose letter is `letter` (lower case), or lit at its first menu
+    // for 0.
+    virtual void Enter(HWND window, UINT letter) = 0;
+    // A key typed at top-level `window`, as it is taken from the queue: true when the
+    // window's bar, entered from the keyboard, takes it (the key and its character are
+    // then gone), as a menu takes the keys while it runs, typed ahead or not.
+    virtual bool TakeKey(HWND window, UINT virtualKey, UINT modifiers) = 0;
+};
+void SetMenuBarKeys(MenuBarKeys* keys);
 
 // The screen's size in pixels, for GetSystemMetrics.
 void SetScreenSize(int width, int height);

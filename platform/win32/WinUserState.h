@@ -31,6 +31,8 @@ struct Window {
     DWORD style = 0;
     DWORD exStyle = 0;
     HWND parent = nullptr;
+    HWND owner = nullptr;       // a top-level window's owner (top-level itself)
+    uint64_t broughtToFront = 0;  // when it last came to the front (a count)
     int id = 0;
     LONG_PTR userData = 0;
     RECT rect{};
@@ -101,6 +103,8 @@ struct State {
     std::function<bool(POINT&)> cursorSource;
     std::function<bool(MSG*)> messageFilter;
     std::function<HWND(HWND)> keyTargetHook;
+    winuser::MenuBarKeys* menuBarKeys = nullptr;
+    uint64_t frontCount = 0;
     uint64_t nextTypedKey = 1;
 };
 

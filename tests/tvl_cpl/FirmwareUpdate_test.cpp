@@ -76,6 +76,26 @@ TEST_F(FirmwareUpdateTest, NoCardSaysNoDeviceIsPresentAndNothingElse)
     EXPECT_FALSE(g_PanelFlags.downloadMode);
 }
 
+// An update started while another still asks its first question ends without taking the
+// other's download mode with it.
+TEST_F(FirmwareUpdateTest, UpdateStartedInsideAnotherLeavesItInDownloadMode)
+{
+    AfxUserSelectListItem(List().m_hWnd, 0);
+    int questions = 0;
+    bool heldAfterTheSecond = false;
+    winuser::SetMessageBoxHandler([&](HWND, const std::string& text, const std::string&, UINT) {
+        if (text == kQuestion && ++questions == 1) {
+            Run();  // its own question is answered No
+            heldAfterTheSecond = g_PanelFlags.downloadMode;
+        }
+        return IDNO;
+    });
+    Run();
+    EXPECT_EQ(questions, 2);
+    EXPECT_TRUE(heldAfterTheSecond);
+    EXPECT_FALSE(g_PanelFlags.downloadMode);
+}
+
 TEST_F(FirmwareUpdateTest, NoSelectedRowSaysNoDeviceIsSelected)
 {
     Run();

@@ -221,6 +221,28 @@ TEST_F(RenameTest, CaretKeysAndDeletionTakeWholeCharacters)
     }
 }
 
+// The rename dialog opens from the list, a part of the frame, yet holds the whole frame:
+// the frame takes no key and no press until it ends, and then has the keys where they were.
+TEST_F(RenameTest, DialogHoldsTheWholeFrameUntilItEnds)
+{
+    SetFocus(List().m_hWnd);
+    const HWND frame = Top();
+    Rename([&](CDialog& dialog, HWND edit) {
+        EXPECT_FALSE(IsWindowEnabled(frame));
+        EXPECT_EQ(AfxKeyTarget(frame), edit) << "keys typed at the frame are the dialog's";
+        const juce::Rectangle<int> external = AfxAreaInTopLevel(Item(IDC_SYNC_EXTERNAL));
+        AfxPointerEvent(frame, external.getCentre(), AfxPointerAction::Press);
+        AfxPointerEvent(frame, external.getCentre(), AfxPointerAction::Release);
+        EXPECT_EQ(AfxButtonCheck(Item(IDC_SYNC_EXTERNAL)), BST_UNCHECKED);
+        PressKey(frame, VK_ESCAPE);
+        EXPECT_FALSE(dialog.IsModalRunning());
+    });
+    EXPECT_TRUE(IsWindowEnabled(frame));
+    EXPECT_EQ(GetFocus(), List().m_hWnd);
+    for (const auto& card : Driver().Current().cards)
+        EXPECT_NE(card.syncEntry, kSimSyncWordClock) << card.name;
+}
+
 // A press in the edit box puts the caret there; nothing else opens.
 TEST_F(RenameTest, PressInTheEditBoxPlacesTheCaret)
 {

@@ -34,18 +34,6 @@ size_t FocusMoves(const std::string& output)
     return moves;
 }
 
-template <class Done>
-bool WaitUntil(Done done, int ms)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
 TEST_F(MessageBoxKeys, KeysAnswerTheBoxAsItsTypeSays)
 {
     XUser& user = User();
@@ -87,9 +75,10 @@ TEST_F(MessageBoxKeys, KeysAnswerTheBoxAsItsTypeSays)
             for (const auto& key : c.keys) {
                 const size_t moves = FocusMoves(box.Output());
                 user.Key(key.first, key.second);
-                if (key.first == XK_Tab)
+                if (key.first == XK_Tab) {
                     ASSERT_TRUE(WaitUntil([&] { return FocusMoves(box.Output()) > moves; }, kWaitMs))
                         << box.Output();
+                }
             }
         }
         ASSERT_TRUE(box.Wait(kWaitMs)) << box.Output();

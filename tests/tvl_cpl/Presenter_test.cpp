@@ -115,6 +115,49 @@ TEST_F(PresenterTest, ControlWithTheKeysCarriesAFocusMark)
     EXPECT_GT(CountColour(onButton, apply, mark), CountColour(onSlider, apply, mark) + 20);
 }
 
+// The presenter draws only what it is told changed: every change of a control that shows
+// on the page asks for that control to be drawn, whoever makes it.
+TEST_F(PresenterTest, EveryChangeThatShowsAsksForItsControlToBeDrawn)
+{
+    struct Watch : winuser::WindowObserver {
+        std::vector<HWND> changed;
+        void WindowChanged(HWND window) override { changed.push_back(window); }
+    } watch;
+    auto slider = [this](UINT id) { return static_cast<CSliderCtrl*>(CWnd::FromHandle(Item(id))); };
+    auto same = [](const juce::Image& a, const juce::Image& b) {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
+                    return false;
+        return true;
+    };
+    struct Case {
+        const char* name;
+        UINT id;
+        std::function<void()> change;
+    } const cases[] = {
+        {"a card chosen by the user", IDC_DEVICE_LIST, [&] { AfxUserSelectListItem(Item(IDC_DEVICE_LIST), 1); }},
+        {"a row's state set", IDC_DEVICE_LIST,
+         [&] { AfxListSetItemState(Item(IDC_DEVICE_LIST), 0, LVIS_SELECTED, LVIS_SELECTED); }},
+        {"a slider moved by the user", IDC_ASIO_SLIDER, [&] { AfxUserMoveTrackbar(Item(IDC_ASIO_SLIDER), 30); }},
+        {"a slider's range, no redraw asked", IDC_ASIO_SLIDER, [&] { slider(IDC_ASIO_SLIDER)->SetRangeMax(40, FALSE); }},
+        {"a slider's ticks", IDC_WDM_SLIDER, [&] { slider(IDC_WDM_SLIDER)->SetTicFreq(5); }},
+        {"a rate chosen by the user", IDC_RATE, [&] { AfxUserSelectComboItem(Item(IDC_RATE), 3); }},
+        {"a radio checked", IDC_SYNC_EXTERNAL, [&] { AfxSetButtonCheck(Item(IDC_SYNC_EXTERNAL), BST_CHECKED); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const juce::Image before = Render(Frame()->m_hWnd);
+        watch.changed.clear();
+        winuser::SetWindowObserver(&watch);
+        c.change();
+        winuser::SetWindowObserver(nullptr);
+        ASSERT_FALSE(same(before, Render(Frame()->m_hWnd))) << "the change does not show";
+        EXPECT_NE(std::find(watch.changed.begin(), watch.changed.end(), Item(c.id)), watch.changed.end())
+            << "the control was not asked to be drawn";
+    }
+}
+
 // Once a second the page looks at the driver; when nothing changed, nothing is drawn.
 TEST_F(PresenterTest, TicksThatChangeNothingAskForNoDrawing)
 {

@@ -25,6 +25,19 @@
 
 #include "XUser.h"  // last: its X headers define short macro names
 
+// Whether `done` holds within `ms`, asked every 10 ms.
+template <class Done>
+bool WaitUntil(Done done, int ms)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
 class VirtualDisplayTest : public ::testing::Test {
 public:
     static constexpr int kWaitMs = 20000;

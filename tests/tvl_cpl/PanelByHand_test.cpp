@@ -1,0 +1,319 @@
+// The panel as a person at a desktop meets it, with real keys and clicks on an Xvfb of the
+// test's own and no window manager, looked at on the screen: the card chosen in the list
+// shows at once; a dialog or message box holds the whole window below it; each dialog
+// names its owner and itself to the desktop and gives the keys back to its owner when it
+// ends; and the menu bar answers Alt and a menu's letter, and F10.
+
+#include "ChildProcess.h"
+#include "ScreenShot.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "VirtualDesktop.h"  // last: its X headers define short macro names
+
+namespace {
+
+constexpr const char* kTitle = "ORV Card Control Panel";
+constexpr const char* kRenameTitle = "Edit Device Name";
+constexpr const char* kAboutTitle = "About ORV Card Control Panel";
+constexpr int kMenuBarHeight = 22;
+constexpr uint32_t kAccent = 0x0078d7;  // a chosen row of the list that has the keys
+
+// Client places on the page (pixels from the client area's top left corner).
+constexpr int kListX = 10, kListY = 117, kHeaderHeight = 20, kRowHeight = 18;
+constexpr int kInternalX = 110, kExternalX = 178, kRadioY = 222, kRadioWidth = 66, kRadioHeight = 22;
+// Menu titles on the bar, from the frame's left edge, and the first item under each.
+constexpr int kToolsX = 20, kHelpX = 72, kFirstItemY = kMenuBarHeight + 12;
+
+class PanelByHand : public VirtualDesktopTest {
+protected:
+    // Starts the panel and waits until it shows what it read from the driver.
+    void StartPanel()
+    {
+        m_panel = std::make_unique<ChildProcess>(TVL_CPL_PROGRAM, std::vector<std::string>{}, PanelEnvironment(),
+                                                 m_folder + "/panel.log");
+        ASSERT_TRUE(m_panel->Started());
+        m_frame = User().WaitForWindow(kTitle, kWaitMs);
+        ASSERT_NE(m_frame.window, 0u) << m_panel->Output();
+        ASSERT_TRUE(ScreenShows(DisplayName(), "tvl_cpl_by_hand_start.png", kWaitMs,
+                                [&](const ScreenShot& shot) { return PageShowsItsRate(shot, m_frame.x, m_frame.y); }))
+            << m_panel->Output();
+    }
+    void TearDown() override
+    {
+        if (m_panel && m_panel->Running()) {
+            ChildProcess exit(TVL_CPL_PROGRAM, {"-exit"}, PanelEnvironment(), m_folder + "/exit.log");
+            EXPECT_TRUE(exit.Wait(kWaitMs)) << exit.Output();
+            EXPECT_TRUE(m_panel->Wait(kWaitMs)) << m_panel->Output();
+        }
+        VirtualDesktopTest::TearDown();
+    }
+
+    int Left() const { return m_frame.x; }
+    int Top() const { return m_frame.y + kMenuBarHeight; }  // the client area's top
+    int RowY(int row) const { return Top() + kListY + kHeaderHeight + row * kRowHeight; }
+
+    // The share of row `row` of the list drawn in the colour of a chosen row with the keys.
+    double RowLit(int row)
+    {
+        const std::vector<uint32_t> pixels = User().Pixels(Left() + kListX + 4, RowY(row) + 2, 400, kRowHeight - 4);
+        size_t lit = 0;
+        for (uint32_t p : pixels)
+            lit += p == kAccent;
+        return pixels.empty() ? 0.0 : double(lit) / double(pixels.size());
+    }
+    // The row of the list the screen shows chosen, -1 for none or both.
+    int LitRow()
+    {
+        const bool first = RowLit(0) > 0.5, second = RowLit(1) > 0.5;
+        return first == second ? -1 : first ? 0 : 1;
+    }
+    // Waits (at most `ms`) until the screen shows `row` chosen; how long it took, or -1.
+    long WaitForLitRow(int row, int ms = kWaitMs)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const auto until = start + std::chrono::milliseconds(ms);
+        for (;;) {
+            if (LitRow() == row)
+                return static_cast<long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+            if (std::chrono::steady_clock::now() >= until)
+                return -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    // Whether the screen shows "Internal" checked (its dot in the accent colour) and
+    // "External - Word" neither checked nor with the keys.
+    bool InternalShowsChecked()
+    {
+        auto accent = [&](int x) {
+            size_t count = 0;
+            for (uint32_t p : User().Pixels(Left() + x, Top() + kRadioY, kRadioWidth, kRadioHeight))
+                count += p == kAccent;
+            return count;
+        };
+        return accent(kInternalX) > 4 && accent(kExternalX) == 0;
+    }
+
+    // Whether the menu of the title at `titleX` is drawn open: light under the bar where
+    // the banner is dark, an item lit or not. Tools opens at the left edge, Help further
+    // right; the Tools menu is wide enough to cover both places.
+    bool MenuOpenUnder(const ScreenShot& shot, int titleX) const
+    {
+        auto light = [&](int x, int width) {
+            const int y = m_frame.y + kMenuBarHeight + 4;
+            return shot.Share(Left() + x, y, width, 12) + shot.Share(Left() + x, y, width, 12, 0xcce8ff) > 0.9;
+        };
+        const bool tools = light(3, 12);  // left of the items' texts
+        return titleX == kToolsX ? tools : !tools && light(53, 12);
+    }
+    bool MenuShowsOpen(int titleX, bool open)
+    {
+        return ScreenShows(DisplayName(), "tvl_cpl_by_hand_menu.png", kWaitMs,
+                           [&](const ScreenShot& shot) { return MenuOpenUnder(shot, titleX) == open; });
+    }
+
+    // Chooses the first item of the menu at `titleX` with the pointer and waits for the
+    // window titled `title` (other than the frame) that it opens.
+    XUser::Found ChooseFirstItem(int titleX, const std::string& title)
+    {
+        User().Click(Left() + titleX, m_frame.y + kMenuBarHeight / 2);
+        if (!MenuShowsOpen(titleX, true))
+            return {};
+        // The toolkit's menus take no choice in their first quarter of a second (the
+        // release of the press that opened one chooses nothing): clicked again while it
+        // stays open, as a person would.
+        XUser::Found opened;
+        for (const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+             opened.window == 0 && std::chrono::steady_clock::now() < until;) {
+            User().Click(Left() + titleX + 40, m_frame.y + kFirstItemY);
+            opened = User().WaitForWindow(title, 500, m_frame.window);
+            if (opened.window == 0 &&
+                !ScreenShows(DisplayName(), "tvl_cpl_by_hand_menu.png", 0,
+                             [&](const ScreenShot& shot) { return MenuOpenUnder(shot, titleX); }))
+                opened = User().WaitForWindow(title, kWaitMs, m_frame.window);  // on its way
+        }
+        return opened;
+    }
+
+    struct Dialog {
+        const char* name;
+        const char* title;
+        std::function<XUser::Found()> open;
+    };
+    // The panel's dialogs and a message box, each opened as a person opens it.
+    std::vector<Dialog> Dialogs()
+    {
+        return {
+            {"rename dialog", kRenameTitle,
+             [this] {
+                 User().Click(Left() + kListX + 30, RowY(0) + kRowHeight / 2, 2);
+                 return User().WaitForWindow(kRenameTitle, kWaitMs);
+             }},
+            {"About", kAboutTitle, [this] { return ChooseFirstItem(kHelpX, kAboutTitle); }},
+            // With a card chosen, Update Firmware first asks whether to go on.
+            {"firmware question", kTitle, [this] { return ChooseFirstItem(kToolsX, kTitle); }},
+        };
+    }
+
+    // The window titled `title` other than the frame, now.
+    XUser::Found Shown(const std::string& title) { return User().WaitForWindow(title, 0, m_frame.window); }
+    bool Gone(const std::string& title)
+    {
+        return Eventually([&] { return Shown(title).window == 0; });
+    }
+    // Whether `done` holds within the wait.
+    static bool Eventually(const std::function<bool()>& done) { return WaitUntil(done, kWaitMs); }
+    bool FocusReaches(Window window)
+    {
+        return Eventually([&] { return User().HasFocus(window); });
+    }
+
+    // What the simulated driver keeps of the cards (empty before anything was set).
+    std::string DriverState() const
+    {
+        std::ifstream in(m_folder + "/state/tvl_cpl/simdriver.state");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    std::unique_ptr<ChildProcess> m_panel;
+    XUser::Found m_frame;
+};
+
+// A click on a row, and Up and Down while the list has the keys, show the chosen card at
+// the next frame: timed from the input at the X server to the row drawn chosen.
+TEST_F(PanelByHand, ChosenCardShowsAtTheNextFrame)
+{
+    constexpr long kBoundMs = 250;  // a frame is some milliseconds; room for a loaded sanitizer build
+    ASSERT_NO_FATAL_FAILURE(StartPanel());
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        int row;
+    } const steps[] = {
+        {"click on the second row", [&] { User().Click(Left() + kListX + 30, RowY(1) + kRowHeight / 2); }, 1},
+        {"click on the first row", [&] { User().Click(Left() + kListX + 30, RowY(0) + kRowHeight / 2); }, 0},
+        {"Down", [&] { User().Key(XK_Down); }, 1},
+        {"Up", [&] { User().Key(XK_Up); }, 0},
+        {"Down again", [&] { User().Key(XK_Down); }, 1},
+    };
+    // The list has the keys from the start, so the first click is not drawn for the focus.
+    ASSERT_TRUE(User().Focus(m_frame.window));
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        const long ms = WaitForLitRow(step.row, 1500);
+        ASSERT_GE(ms, 0) << "the screen never showed row " << step.row << " chosen (shows " << LitRow() << ")";
+        EXPECT_LT(ms, kBoundMs);
+    }
+}
+
+// While a dialog or message box is open, the window below takes no click and no menu: a
+// click on a sync mode, a double click on a card and a click on the menu bar change nothing
+// and open nothing; the dialog keeps the keys, and one Escape closes it.
+TEST_F(PanelByHand, OpenDialogHoldsTheWholeWindowBelow)
+{
+    ASSERT_NO_FATAL_FAILURE(StartPanel());
+    ASSERT_TRUE(User().Focus(m_frame.window));
+    for (const Dialog& dialog : Dialogs()) {
+        SCOPED_TRACE(dialog.name);
+        const XUser::Found open = dialog.open();
+        ASSERT_NE(open.window, 0u) << m_panel->Output();
+        ASSERT_TRUE(FocusReaches(open.window)) << "the dialog takes the keys";
+
+        User().Click(Left() + kExternalX + 30, Top() + kRadioY + kRadioHeight / 2);
+        User().Click(Left() + kListX + 30, RowY(1) + kRowHeight / 2, 2);
+        User().Click(Left() + kToolsX, m_frame.y + kMenuBarHeight / 2);
+        User().Key(XK_Escape);
+        ASSERT_TRUE(Gone(dialog.title)) << "one Escape closes the dialog";
+        for (const char* title : {kRenameTitle, kAboutTitle, kTitle})
+            EXPECT_EQ(Shown(title).window, 0u) << "a window \"" << title << "\" opened below the dialog";
+        EXPECT_TRUE(ScreenShows(DisplayName(), "tvl_cpl_by_hand_held.png", 0, [&](const ScreenShot& shot) {
+            return !MenuOpenUnder(shot, kToolsX);
+        })) << "the Tools menu opened";
+        EXPECT_TRUE(Eventually([&] { return InternalShowsChecked(); })) << "the sync mode changed on the screen";
+        EXPECT_EQ(DriverState().find("external"), std::string::npos) << DriverState();
+    }
+}
+
+// Each dialog tells the desktop which window it belongs to and its name, as the frame
+// does; when it ends by a key, the keys go back to the frame, where the next key moves the
+// chosen card.
+TEST_F(PanelByHand, DialogsNameTheirOwnerAndGiveTheKeysBack)
+{
+    ASSERT_NO_FATAL_FAILURE(StartPanel());
+    EXPECT_EQ(User().TextProperty(m_frame.window, "_NET_WM_NAME"), kTitle);
+    ASSERT_TRUE(User().Focus(m_frame.window));
+    User().Click(Left() + kListX + 30, RowY(0) + kRowHeight / 2);
+    ASSERT_GE(WaitForLitRow(0), 0);
+    for (const Dialog& dialog : Dialogs()) {
+        SCOPED_TRACE(dialog.name);
+        const XUser::Found open = dialog.open();
+        ASSERT_NE(open.window, 0u) << m_panel->Output();
+        EXPECT_EQ(User().TransientFor(open.window), m_frame.window);
+        EXPECT_EQ(User().TextProperty(open.window, "_NET_WM_NAME"), dialog.title);
+        ASSERT_TRUE(FocusReaches(open.window)) << "the dialog takes the keys";
+        User().Key(XK_Escape);
+        ASSERT_TRUE(Gone(dialog.title));
+        ASSERT_TRUE(FocusReaches(m_frame.window)) << "the keys went elsewhere";
+        int row = -1;
+        ASSERT_TRUE(Eventually([&] { return (row = LitRow()) >= 0; })) << "the list is drawn again, one card lit";
+        User().Key(row == 0 ? XK_Down : XK_Up);
+        EXPECT_GE(WaitForLitRow(1 - row), 0) << "the key after the dialog did not reach the list";
+    }
+}
+
+// The menu bar from the keyboard: Alt and a menu's letter open that menu with its first
+// item lit, F10 lights the first title, the arrows move along the bar and through a menu,
+// Return chooses and Escape steps back out.
+TEST_F(PanelByHand, MenuBarAnswersAltLettersAndF10)
+{
+    ASSERT_NO_FATAL_FAILURE(StartPanel());
+    ASSERT_TRUE(User().Focus(m_frame.window));
+
+    User().Chord(XK_Alt_L, XK_t);
+    ASSERT_TRUE(MenuShowsOpen(kToolsX, true)) << "Alt+T opens Tools";
+    User().Key(XK_Escape);
+    ASSERT_TRUE(MenuShowsOpen(kToolsX, false)) << "Escape closes it";
+    User().Key(XK_Escape);
+
+    User().Chord(XK_Alt_L, XK_h);
+    ASSERT_TRUE(MenuShowsOpen(kHelpX, true)) << "Alt+H opens Help";
+    User().Key(XK_Return);
+    ASSERT_NE(User().WaitForWindow(kAboutTitle, kWaitMs).window, 0u) << "Return chose its first item";
+    User().Key(XK_Escape);
+    ASSERT_TRUE(Gone(kAboutTitle));
+
+    User().Chord(XK_Alt_L, XK_t);
+    ASSERT_TRUE(MenuShowsOpen(kToolsX, true));
+    User().Key(XK_Right);
+    ASSERT_TRUE(MenuShowsOpen(kHelpX, true)) << "Right moves to the next menu";
+    User().Key(XK_Escape);
+    ASSERT_TRUE(MenuShowsOpen(kHelpX, false));
+    User().Key(XK_Escape);
+
+    ASSERT_TRUE(FocusReaches(m_frame.window));
+    User().Key(XK_F10);
+    User().Key(XK_Right);
+    User().Key(XK_Down);
+    ASSERT_TRUE(MenuShowsOpen(kHelpX, true)) << "F10, Right and Down open Help";
+    User().Key(XK_Return);
+    ASSERT_NE(User().WaitForWindow(kAboutTitle, kWaitMs).window, 0u) << m_panel->Output();
+    User().Key(XK_Escape);
+    ASSERT_TRUE(Gone(kAboutTitle));
+
+    // F10 and Escape leave the bar: the next key is the page's again.
+    ASSERT_TRUE(FocusReaches(m_frame.window));
+    User().Click(Left() + kListX + 30, RowY(0) + kRowHeight / 2);
+    ASSERT_GE(WaitForLitRow(0), 0);
+    User().Key(XK_F10);
+    User().Key(XK_Escape);
+    User().Key(XK_Down);
+    EXPECT_GE(WaitForLitRow(1), 0) << "Down after F10 and Escape did not reach the list";
+}
+
+}  // namespace
