@@ -2,6 +2,7 @@
 
 #include "foundation/XFileSave.h"
 #include "runtime/XMountTable.h"
+#include "platform/common/RegularFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -113,9 +114,11 @@ private:
 bool copyFileVerified(std::string const& source, std::string const& destination, bool durable,
                       XExistingTarget existing, XProgressProc progress, intptr_t userData)
 {
-    FileDescriptor in(open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    // Only a regular file is copied; a pipe among the files is refused, not waited on.
+    std::string refused;
+    FileDescriptor in(OpenRegularFile(source, O_RDONLY, refused));
     struct stat sourceInfo;
-    if (in.Get() < 0 || fstat(in.Get(), &sourceInfo) != 0 || !S_ISREG(sourceInfo.st_mode))
+    if (in.Get() < 0 || fstat(in.Get(), &sourceInfo) != 0)
         return false;
 
     int64_t const expected = sourceInfo.st_size;

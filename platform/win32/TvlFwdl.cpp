@@ -2,6 +2,8 @@
 
 #include "SimDriver.h"
 
+#include "platform/common/RegularFile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
@@ -11,6 +13,9 @@
 #include <mutex>
 #include <strings.h>
 #include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -49,9 +54,15 @@ uint32_t ReadImage(const char* path, Image& image)
 {
     if (!path)
         return kTvlFwdlBadArgument;
-    FILE* file = std::fopen(path, "rb");
-    if (!file)
+    // The user picks the file: a pipe, a device or a folder is refused, never waited on.
+    std::string refused;
+    const int fd = OpenRegularFile(path, O_RDONLY, refused);
+    FILE* file = fd >= 0 ? fdopen(fd, "rb") : nullptr;
+    if (!file) {
+        if (fd >= 0)
+            close(fd);
         return kTvlFwdlFileOpen;
+    }
     std::vector<uint8_t> bytes;
     uint8_t buffer[65536];
     bool failed = false;

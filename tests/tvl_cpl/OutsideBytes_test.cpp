@@ -3,6 +3,7 @@
 // and ends on "-exit" as it should, without a fault in the toolkit's reading of them.
 
 #include "OutsideBytes.h"
+#include "OutsideDoors.h"
 
 #include "VirtualDesktop.h"  // last: its X headers define short macro names
 
@@ -32,6 +33,27 @@ TEST_F(OutsideBytesTest, PanelStartsAndEndsWhateverBytesItsArgumentsEnvironmentA
         ASSERT_TRUE(panel->Wait(kWaitMs)) << panel->Output();
         EXPECT_EQ(panel->ExitCode(), 0) << panel->Output();
         EXPECT_TRUE(PanelAnswers(false));
+    }
+}
+
+// A named pipe where the toolkit scans for fonts held the panel in open() for good; a font
+// path without fonts left it without text, unsaid.
+TEST_F(OutsideBytesTest, PanelStartsAndEndsWithAPipeOrNoFontWhereItLooksForFonts)
+{
+    ASSERT_EQ(mkdir((m_folder + "/state").c_str(), 0700), 0);
+    for (const FontFolderStart& c : FontFolderStarts(m_folder)) {
+        SCOPED_TRACE(c.what);
+        auto panel = Run({}, c.what + ".log", c.environment);
+        ASSERT_TRUE(panel->Started());
+        EXPECT_TRUE(PanelAnswers(true)) << panel->Output();
+        auto exit = Run({"-exit"}, c.what + "-exit.log");
+        ASSERT_TRUE(exit->Wait(kWaitMs));
+        EXPECT_EQ(exit->ExitCode(), 0) << exit->Output();
+        ASSERT_TRUE(panel->Wait(kWaitMs)) << panel->Output();
+        EXPECT_EQ(panel->ExitCode(), 0) << panel->Output();
+        EXPECT_TRUE(PanelAnswers(false));
+        if (!c.said.empty())
+            EXPECT_NE(panel->Output().find("tvl_cpl: " + c.said), std::string::npos) << panel->Output();
     }
 }
 
