@@ -67,12 +67,16 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     }
     FUZZ_CHECK(juce::CharPointer_UTF8(first.c_str()).length() + 1 == static_cast<size_t>(joined.length()));
 
-    // Stepping back lands where stepping forward started each character; what steps back
-    // over the raw bytes (a token's end, a text's end) reads nothing outside their block.
+    // Stepping back lands where stepping forward started each character (over the text with
+    // a lead byte before it, as a step back to a text's first character needs); what steps
+    // back over the raw bytes (a token's end, a text's end) reads nothing outside their block.
+    std::unique_ptr<char[]> const led(new char[first.size() + 2]);
+    led[0] = '.';
+    std::memcpy(led.get() + 1, first.c_str(), first.size() + 1);
     std::unique_ptr<char[]> const raw(new char[first.size() + 1]);
     std::memcpy(raw.get(), first.c_str(), first.size() + 1);
     std::vector<char const*> starts;
-    juce::CharPointer_UTF8 step(raw.get());
+    juce::CharPointer_UTF8 step(led.get() + 1);
     for (; !step.isEmpty(); ++step)
         starts.push_back(step.getAddress());
     for (auto start = starts.rbegin(); start != starts.rend(); ++start)

@@ -137,19 +137,22 @@ TEST(ToolkitUtf8, ReadersCountersAndCopiersAgreeOnEveryCharacter)
 
 // Stepping back ends where stepping forward started each character: a stray continuation
 // byte is one character both ways, so nothing that steps back (a token's end, a text's
-// end) lands inside or before another character.
+// end) lands inside or before another character. A step back looks at the bytes before a
+// continuation byte, so the text has one byte of the block before it, as text stepped back
+// over to its first character has a lead byte there.
 TEST(ToolkitUtf8, SteppingBackLandsWhereSteppingForwardStarted)
 {
     for (Form const& form : forms()) {
         SCOPED_TRACE(form.what);
-        auto const text = exactBlock(form.bytes, true);
+        auto const block = exactBlock("." + form.bytes, true);
+        char const* const text = block.get() + 1;
         std::vector<char const*> starts;
-        juce::CharPointer_UTF8 p(text.get());
+        juce::CharPointer_UTF8 p(text);
         for (; !p.isEmpty(); ++p)
             starts.push_back(p.getAddress());
         for (auto start = starts.rbegin(); start != starts.rend(); ++start) {
             --p;
-            EXPECT_EQ(*start - text.get(), p.getAddress() - text.get());
+            EXPECT_EQ(*start - text, p.getAddress() - text);
         }
     }
 }
@@ -182,7 +185,7 @@ TEST(ToolkitUtf8, TokensAndEndsOfRawMalformedTextStayInsideIt)
     for (Case const& c : cases) {
         SCOPED_TRACE(c.text);
         auto const end = exactBlock(c.end, true);
-        juce::String const text(c.text);
+        juce::String const text = juce::String::fromUTF8(c.text);
         EXPECT_EQ(c.endsWith, text.endsWith(juce::StringRef(end.get())));
         EXPECT_EQ(c.endsIgnoringCase, text.endsWithIgnoreCase(juce::StringRef(end.get())));
     }
