@@ -37,6 +37,14 @@ foreach(_file ${_patched})
   list(APPEND _modules "${_module}")
 endforeach()
 list(REMOVE_DUPLICATES _modules)
+# A module no patch touches any longer is the toolkit's own again.
+file(GLOB _copied LIST_DIRECTORIES true "${ORV_JUCE_PATCHED_DIR}/*")
+foreach(_copy ${_copied})
+  get_filename_component(_module "${_copy}" NAME)
+  if(NOT _module IN_LIST _modules)
+    file(REMOVE_RECURSE "${_copy}")
+  endif()
+endforeach()
 foreach(_module ${_modules})
   file(COPY "${ORV_JUCE_MODULES_DIR}/${_module}" DESTINATION "${ORV_JUCE_PATCHED_DIR}" ${_excluded})
 endforeach()
@@ -74,6 +82,15 @@ function(orv_juce_library name)
     list(APPEND _defs JUCE_MODULE_AVAILABLE_${m}=1)
   endforeach()
   add_library(${name} STATIC EXCLUDE_FROM_ALL ${_srcs})
+  # A module's wrapper is compiled again when a patch of it comes or changes: the include
+  # path that finds the patched copy first does not change then.
+  foreach(_file ${_patched})
+    string(REGEX REPLACE "/.*$" "" _module "${_file}")
+    if(_module IN_LIST ARGN)
+      set_property(SOURCE ${ORV_SOURCE_DIR}/juce/${_module}.cpp APPEND PROPERTY OBJECT_DEPENDS
+        "${ORV_JUCE_PATCHED_DIR}/${_file}")
+    endif()
+  endforeach()
   # The patched core first: every module includes <juce_core/juce_core.h>.
   target_include_directories(${name} SYSTEM PUBLIC ${ORV_JUCE_PATCHED_DIR} ${ORV_JUCE_MODULES_DIR})
   target_compile_definitions(${name} PUBLIC

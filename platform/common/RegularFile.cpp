@@ -46,7 +46,7 @@ int OpenChecked(const std::string& path, int flags, size_t maxBytes, std::string
             result = RegularFileRead::Missing;
         return -1;
     }
-    struct stat info;
+    struct stat info{};
     if (fstat(fd, &info) != 0)
         error = std::string("cannot be read (") + std::strerror(errno) + ")";
     else if (S_ISDIR(info.st_mode))
