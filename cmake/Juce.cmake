@@ -83,12 +83,15 @@ function(orv_juce_library name)
   endforeach()
   add_library(${name} STATIC EXCLUDE_FROM_ALL ${_srcs})
   # A module's wrapper is compiled again when a patch of it comes or changes: the include
-  # path that finds the patched copy first does not change then.
+  # path that finds the patched copy first does not change then, and a compiler cache that
+  # remembers the toolkit's own file would hand back the unpatched object, so the wrapper of
+  # a patched module is also compiled with a definition of its own.
   foreach(_file ${_patched})
     string(REGEX REPLACE "/.*$" "" _module "${_file}")
     if(_module IN_LIST ARGN)
       set_property(SOURCE ${ORV_SOURCE_DIR}/juce/${_module}.cpp APPEND PROPERTY OBJECT_DEPENDS
         "${ORV_JUCE_PATCHED_DIR}/${_file}")
+      set_property(SOURCE ${ORV_SOURCE_DIR}/juce/${_module}.cpp PROPERTY COMPILE_DEFINITIONS ORV_JUCE_PATCHED=1)
     endif()
   endforeach()
   # The patched core first: every module includes <juce_core/juce_core.h>.
