@@ -225,7 +225,8 @@ XStatus XFile::Open(unsigned int mode, bool flushOnWrite)
     }
 
     // Whatever lies at the path by now, only a regular file is opened, never waiting on a pipe
-    // or a device (the first open of a pipe with no other end waits for good).
+    // (the first open of a pipe with no other end waits for good); a file written may be a
+    // character device as well (/dev/null, or /dev/full standing for a full disk).
     std::string refused;
     if (fresh)
     {
@@ -242,7 +243,7 @@ XStatus XFile::Open(unsigned int mode, bool flushOnWrite)
     }
     if (mode & kXFileWrite)
     {
-        m_file->outFd = OpenRegularFile(path, O_WRONLY, refused);
+        m_file->outFd = OpenRegularFile(path, O_WRONLY, refused, nullptr, !(mode & kXFileRead));
         if (m_file->outFd < 0)
             return kXErrFailed;
         m_file->outPos = sizeOfPath(path);   // writing goes behind the old contents

@@ -25,7 +25,8 @@ namespace {
 
 // Opens the file without waiting and checks what it is; the descriptor, blocking again as
 // any open file, or -1 with the error set.
-int OpenChecked(const std::string& path, int flags, size_t maxBytes, std::string& error, RegularFileRead& result)
+int OpenChecked(const std::string& path, int flags, size_t maxBytes, std::string& error, RegularFileRead& result,
+                bool deviceToo = false)
 {
     error.clear();
     result = RegularFileRead::Refused;
@@ -51,7 +52,7 @@ int OpenChecked(const std::string& path, int flags, size_t maxBytes, std::string
         error = std::string("cannot be read (") + std::strerror(errno) + ")";
     else if (S_ISDIR(info.st_mode))
         error = "is a folder, not a file";
-    else if (!S_ISREG(info.st_mode))
+    else if (!S_ISREG(info.st_mode) && !(deviceToo && S_ISCHR(info.st_mode)))
         error = "is not a regular file (a pipe, a device or a socket)";
     else if (static_cast<unsigned long long>(info.st_size) > maxBytes) {
         error = "is larger than " + SizeBoundText(maxBytes);
@@ -71,10 +72,10 @@ int OpenChecked(const std::string& path, int flags, size_t maxBytes, std::string
 
 }  // namespace
 
-int OpenRegularFile(const std::string& path, int flags, std::string& error, RegularFileRead* result)
+int OpenRegularFile(const std::string& path, int flags, std::string& error, RegularFileRead* result, bool deviceToo)
 {
     RegularFileRead found;
-    const int fd = OpenChecked(path, flags, static_cast<size_t>(-1), error, found);
+    const int fd = OpenChecked(path, flags, static_cast<size_t>(-1), error, found, deviceToo);
     if (result)
         *result = found;
     return fd;

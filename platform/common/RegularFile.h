@@ -29,8 +29,10 @@ RegularFileRead CheckRegularFile(const std::string& path, size_t maxBytes, std::
 // itself (stdio, a library), for a file that is appended to. Never waits on a pipe or a
 // device and never takes a terminal as the program's own. The descriptor (close-on-exec,
 // blocking as any open file), or -1 with the error phrase, errno (EISDIR for a folder, EINVAL
-// for anything else that is no regular file) and, when asked, the result.
-int OpenRegularFile(const std::string& path, int flags, std::string& error, RegularFileRead* result = nullptr);
+// for anything else that is no regular file) and, when asked, the result. deviceToo takes a
+// character device as well (a file written to /dev/null or /dev/full); never a pipe or socket.
+int OpenRegularFile(const std::string& path, int flags, std::string& error, RegularFileRead* result = nullptr,
+                    bool deviceToo = false);
 
 // The bound as people say it: "8 KiB", "1 MiB", else "N bytes".
 std::string SizeBoundText(size_t bytes);

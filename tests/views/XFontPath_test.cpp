@@ -6,6 +6,7 @@
 #include "GuiTestEnvironment.h"
 
 #include "gui/views/XFont.h"
+#include "tests/runtime/ChildRun.h"
 #include "tests/runtime/FileTestFolder.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,8 @@
 
 namespace {
 
+// The toolkit scans its fonts once per process: the case runs in a child of its own, so it
+// starts afresh when run again.
 TEST(FontPath, FoldersWithoutFontsAreNamedOnceAndTheSystemsFontsDrawTheText)
 {
     TempFolder folder;
@@ -26,22 +29,23 @@ TEST(FontPath, FoldersWithoutFontsAreNamedOnceAndTheSystemsFontsDrawTheText)
     mkdir(notFonts.c_str(), 0700);
     std::ofstream(notFonts + "/plain.ttf") << "not a font";
     std::string const missing = folder / "missing";
-    setenv("JUCE_FONT_PATH", (empty + ";" + notFonts + "," + missing).c_str(), 1);
+    EXPECT_EQ(0, RunCaseInChild([&] {
+        setenv("JUCE_FONT_PATH", (empty + ";" + notFonts + "," + missing).c_str(), 1);
+        testing::internal::CaptureStderr();
+        XFont* font = XFont::GetFont("arial", 10, false, false, false);
+        int const width = font->GetTextWidth("Internal", true);
+        XFont::GetFont("arial", 13, true, false, false)->GetTextWidth("External", true);
+        std::string const said = testing::internal::GetCapturedStderr();
 
-    testing::internal::CaptureStderr();
-    XFont* font = XFont::GetFont("arial", 10, false, false, false);
-    int const width = font->GetTextWidth("Internal", true);
-    XFont::GetFont("arial", 13, true, false, false)->GetTextWidth("External", true);
-    std::string const said = testing::internal::GetCapturedStderr();
-    unsetenv("JUCE_FONT_PATH");
-
-    EXPECT_GT(width, 20) << "the text is drawn in some face";
-    EXPECT_FALSE(juce::Font::findAllTypefaceNames().isEmpty());
-    for (std::string const& path : {empty, notFonts, missing}) {
-        std::string const line = "JUCE_FONT_PATH names \"" + path + "\", which holds no font; the system's fonts are used";
-        EXPECT_NE(std::string::npos, said.find(line)) << said;
-        EXPECT_EQ(said.find(line), said.rfind(line)) << "said more than once: " << said;
-    }
+        EXPECT_GT(width, 20) << "the text is drawn in some face";
+        EXPECT_FALSE(juce::Font::findAllTypefaceNames().isEmpty());
+        for (std::string const& path : {empty, notFonts, missing}) {
+            std::string const line =
+                "JUCE_FONT_PATH names \"" + path + "\", which holds no font; the system's fonts are used";
+            EXPECT_NE(std::string::npos, said.find(line)) << said;
+            EXPECT_EQ(said.find(line), said.rfind(line)) << "said more than once: " << said;
+        }
+    }));
 }
 
 } // namespace
