@@ -54,14 +54,16 @@ uint32_t ReadImage(const char* path, Image& image)
 {
     if (!path)
         return kTvlFwdlBadArgument;
-    // The user picks the file: a pipe, a device or a folder is refused, never waited on.
+    // The user picks the file: a pipe or a device is refused, never waited on; a folder
+    // opens but cannot be read, as before.
     std::string refused;
     const int fd = OpenRegularFile(path, O_RDONLY, refused);
+    const bool folder = fd < 0 && errno == EISDIR;
     FILE* file = fd >= 0 ? fdopen(fd, "rb") : nullptr;
     if (!file) {
         if (fd >= 0)
             close(fd);
-        return kTvlFwdlFileOpen;
+        return folder ? kTvlFwdlFileRead : kTvlFwdlFileOpen;
     }
     std::vector<uint8_t> bytes;
     uint8_t buffer[65536];

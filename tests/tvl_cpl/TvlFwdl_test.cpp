@@ -143,17 +143,26 @@ TEST_F(TvlFwdlTest, UnmanagedDownloadRunsToTheEndByItself)
 }
 
 // Whatever the user picks as an image, the library answers at once: a pipe with no writer
-// held the panel in open() for good. Anything but a regular file cannot be opened.
+// held the panel in open() for good. A pipe or a device cannot be opened; a folder, as
+// before, cannot be read.
 TEST_F(TvlFwdlTest, ImageThatIsNoRegularFileIsRefusedWithoutWaiting)
 {
     const std::string pipe = m_folder + "/pipe.tvd";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     ASSERT_EQ(mkdir((m_folder + "/folder.tvd").c_str(), 0700), 0);
-    for (const std::string& path : {pipe, m_folder + "/folder.tvd", std::string("/dev/zero")}) {
-        SCOPED_TRACE(path);
-        auto answer = std::async(std::launch::async, [&path] {
+    struct Case {
+        std::string path;
+        uint32_t answer;
+    } const cases[] = {
+        {pipe, kTvlFwdlFileOpen},
+        {"/dev/zero", kTvlFwdlFileOpen},
+        {m_folder + "/folder.tvd", kTvlFwdlFileRead},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto answer = std::async(std::launch::async, [&c] {
             TVLFWDL_FILE_INFO info{};
-            return TVLFWDL_GetTvdFileInfo(path.c_str(), &info);
+            return TVLFWDL_GetTvdFileInfo(c.path.c_str(), &info);
         });
         if (answer.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
             // Let the reader stuck on the pipe go, so that the test program ends.
@@ -162,7 +171,7 @@ TEST_F(TvlFwdlTest, ImageThatIsNoRegularFileIsRefusedWithoutWaiting)
             ADD_FAILURE() << "still opening after 5 s";
             continue;
         }
-        EXPECT_EQ(answer.get(), kTvlFwdlFileOpen);
+        EXPECT_EQ(answer.get(), c.answer);
     }
 }
 
