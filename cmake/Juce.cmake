@@ -5,10 +5,12 @@ if(NOT EXISTS "${ORV_JUCE_MODULES_DIR}/juce_core/juce_core.h")
   message(FATAL_ERROR "JUCE modules not found in ${ORV_JUCE_MODULES_DIR}: run scripts/install-deps.sh")
 endif()
 
-# The toolkit's core module is compiled from a copy in the build folder with the patches of
-# juce/patches applied (the Debian tree stays as it is): its UTF-8 reader counted a malformed
-# sequence one way and copied it another, and overran the heap on bytes that any file name,
-# environment variable or argument may hold. Only the patched files are written anew, and only
+# The toolkit's modules that juce/patches mends are compiled from a copy in the build folder
+# with the patches applied (the Debian tree stays as it is): the core's UTF-8 reader counted a
+# malformed sequence one way and copied it another, and overran the heap on bytes that any
+# file name, environment variable or argument may hold; its number reader overflowed an int
+# on a long exponent; the graphics module's font scan opened whatever lay in a font folder,
+# a pipe too, and waited on it for good. Only the patched files are written anew, and only
 # when their patched text changes, so a new configure recompiles nothing.
 set(ORV_JUCE_PATCHED_DIR "${CMAKE_BINARY_DIR}/juce-patched")
 file(GLOB ORV_JUCE_PATCHES "${ORV_SOURCE_DIR}/juce/patches/*.patch")
@@ -27,7 +29,25 @@ foreach(_file ${_patched})
   get_filename_component(_name "${_file}" NAME)
   list(APPEND _excluded PATTERN "${_name}" EXCLUDE)
 endforeach()
-file(COPY "${ORV_JUCE_MODULES_DIR}/juce_core" DESTINATION "${ORV_JUCE_PATCHED_DIR}" ${_excluded})
+# Every module a patch touches is copied whole: its own files include each other by
+# relative paths.
+set(_modules)
+foreach(_file ${_patched})
+  string(REGEX REPLACE "/.*$" "" _module "${_file}")
+  list(APPEND _modules "${_module}")
+endforeach()
+list(REMOVE_DUPLICATES _modules)
+# A module no patch touches any longer is the toolkit's own again.
+file(GLOB _copied LIST_DIRECTORIES true "${ORV_JUCE_PATCHED_DIR}/*")
+foreach(_copy ${_copied})
+  get_filename_component(_module "${_copy}" NAME)
+  if(NOT _module IN_LIST _modules)
+    file(REMOVE_RECURSE "${_copy}")
+  endif()
+endforeach()
+foreach(_module ${_modules})
+  file(COPY "${ORV_JUCE_MODULES_DIR}/${_module}" DESTINATION "${ORV_JUCE_PATCHED_DIR}" ${_excluded})
+endforeach()
 set(_stage "${CMAKE_BINARY_DIR}/juce-patched.stage")
 file(REMOVE_RECURSE "${_stage}")
 foreach(_file ${_patched})
@@ -62,6 +82,18 @@ function(orv_juce_library name)
     list(APPEND _defs JUCE_MODULE_AVAILABLE_${m}=1)
   endforeach()
   add_library(${name} STATIC EXCLUDE_FROM_ALL ${_srcs})
+  # A module's wrapper is compiled again when a patch of it comes or changes: the include
+  # path that finds the patched copy first does not change then, and a compiler cache that
+  # remembers the toolkit's own file would hand back the unpatched object, so the wrapper of
+  # a patched module is also compiled with a definition of its own.
+  foreach(_file ${_patched})
+    string(REGEX REPLACE "/.*$" "" _module "${_file}")
+    if(_module IN_LIST ARGN)
+      set_property(SOURCE ${ORV_SOURCE_DIR}/juce/${_module}.cpp APPEND PROPERTY OBJECT_DEPENDS
+        "${ORV_JUCE_PATCHED_DIR}/${_file}")
+      set_property(SOURCE ${ORV_SOURCE_DIR}/juce/${_module}.cpp PROPERTY COMPILE_DEFINITIONS ORV_JUCE_PATCHED=1)
+    endif()
+  endforeach()
   # The patched core first: every module includes <juce_core/juce_core.h>.
   target_include_directories(${name} SYSTEM PUBLIC ${ORV_JUCE_PATCHED_DIR} ${ORV_JUCE_MODULES_DIR})
   target_compile_definitions(${name} PUBLIC

@@ -3,6 +3,7 @@
 #include "foundation/XMemory.h"
 
 #include "foundation/XString.h"
+#include "platform/common/RegularFile.h"
 
 #include <cerrno>
 #include <climits>
@@ -223,24 +224,33 @@ XStatus XFile::Open(unsigned int mode, bool flushOnWrite)
         return kXErrFileMissing;
     }
 
+    // Whatever lies at the path by now, only a regular file is opened, never waiting on a pipe
+    // (the first open of a pipe with no other end waits for good); a file written may be a
+    // character device as well (/dev/null, or /dev/full standing for a full disk).
+    std::string refused;
     if (fresh)
     {
-        XMakeParentFolders(path);
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        int const failed = XMakeParentFolders(path);
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
         if (fd < 0)
+        {
+            // The first folder that could not be made says more than the file's own error.
+            if (errno == ENOENT && failed != 0)
+                errno = failed;
             return kXErrFailed;
+        }
         ::close(fd);
     }
     if (mode & kXFileWrite)
     {
-        m_file->outFd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        m_file->outFd = OpenRegularFile(path, O_WRONLY, refused, nullptr, !(mode & kXFileRead));
         if (m_file->outFd < 0)
             return kXErrFailed;
         m_file->outPos = sizeOfPath(path);   // writing goes behind the old contents
     }
     if (mode & kXFileRead)
     {
-        m_file->inFd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        m_file->inFd = OpenRegularFile(path, O_RDONLY, refused);
         if (m_file->inFd < 0)
         {
             m_file->closeStreams();

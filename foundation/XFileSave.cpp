@@ -1,9 +1,6 @@
 #include "foundation/XFileSave.h"
 
-#include <atomic>
 #include <cerrno>
-#include <chrono>
-#include <cstdio>
 #include <string>
 
 #include <fcntl.h>
@@ -11,36 +8,10 @@
 #include <unistd.h>
 
 #include "foundation/XFile.h"
+#include "platform/common/RegularFile.h"
 
 namespace
 {
-// Hidden names are tried until one is free; a clash is rare, so a few tries do.
-constexpr int kNameTries = 100;
-// Short enough that the hidden name fits where the target's own name just fits.
-constexpr std::string::size_type kNameKept = 200;
-
-// Makes a new, empty hidden file beside target, readable as a file made by the file
-// stream is; its descriptor, or -1. The name goes to hidden.
-int createHidden(std::string const& target, std::string& hidden)
-{
-    static std::atomic<unsigned int> s_Counter{0};
-    std::string::size_type const slash = target.find_last_of('/');
-    std::string const folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    std::string const name = slash == std::string::npos ? target : target.substr(slash + 1);
-    for (int attempt = 0; attempt < kNameTries; ++attempt)
-    {
-        auto const now = static_cast<unsigned int>(std::chrono::steady_clock::now().time_since_epoch().count());
-        unsigned int const mix = (static_cast<unsigned int>(getpid()) * 2654435761u) ^ (now * 40503u) ^ s_Counter++;
-        char suffix[16];
-        std::snprintf(suffix, sizeof suffix, ".%06x", mix & 0xFFFFFFu);
-        hidden = folder + "." + name.substr(0, kNameKept) + suffix;
-        int const fd = open(hidden.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
-}
-
 // The rename itself reaches the disk only with its folder.
 void syncFolderOf(std::string const& target)
 {
@@ -108,7 +79,7 @@ XStatus XReplaceFile(char const* path, XFileFiller const& fill, XExistingTarget 
     }
 
     std::string hidden;
-    int const fd = createHidden(target, hidden);
+    int const fd = CreateHiddenFileBeside(target, hidden);
     if (fd < 0)
         return kXErrFailed;
     bool written = fill(fd);

@@ -1,5 +1,6 @@
 #include "foundation/XLog.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -114,14 +115,12 @@ ILog::~ILog() = default;
 
 XFileLog::XFileLog(char const* path, bool replace) : m_file(path)
 {
-    if (replace)
-    {
-        m_file.Open(kXFileSaveMode);
-    }
-    else if (m_file.Open(kXFileAppendMode) == kXNoErr)
-    {
+    errno = 0;
+    XStatus const opened = m_file.Open(replace ? kXFileSaveMode : kXFileAppendMode);
+    if (opened != kXNoErr)
+        m_openError = errno != 0 ? errno : EIO;
+    else if (!replace)
         m_file.Seek(0, kSeekFromEnd);
-    }
 }
 
 XString LogTimeText(std::tm const& when)

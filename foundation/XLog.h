@@ -52,9 +52,12 @@ public:
     IDataIO* GetStream() override { return &m_file; }
     void Close() override { m_file.Close(); }
     void Flush() override { m_file.Flush(); }
+    // The system's error number for a file that could not be opened; 0 when it is open.
+    int OpenError() const { return m_openError; }
 
 private:
     XFile m_file;
+    int m_openError = 0;
 };
 
 // The log WriteLog(format, ...) writes to, and the two standard slots that

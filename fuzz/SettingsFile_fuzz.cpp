@@ -53,7 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
             juce::String value;
             FUZZ_CHECK(store.Get(entry.name, value));
             FUZZ_CHECK(value == expected[lower(entry.name)]);
+            // Read as the panel reads its numbers.
+            (void)value.getDoubleValue();
         }
+        // The reader skips an entry without a name, so none is stored.
+        FUZZ_CHECK(!store.Set("", "unnamed"));
         juce::String const added = "/fuzz/added";
         juce::String const text = "& <'\">\n" + juce::String(size);
         FUZZ_CHECK(store.Set(added, text));

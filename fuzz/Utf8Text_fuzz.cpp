@@ -14,7 +14,9 @@
 #include <juce_core/juce_core.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -64,6 +66,25 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
         FUZZ_CHECK(juce::CharPointer_UTF8::isValidString(read.toRawUTF8(), static_cast<int>(bytes)));
     }
     FUZZ_CHECK(juce::CharPointer_UTF8(first.c_str()).length() + 1 == static_cast<size_t>(joined.length()));
+
+    // Stepping back lands where stepping forward started each character (over the text with
+    // a lead byte before it, as a step back to a text's first character needs); what steps
+    // back over the raw bytes (a token's end, a text's end) reads nothing outside their block.
+    std::unique_ptr<char[]> const led(new char[first.size() + 2]);
+    led[0] = '.';
+    std::memcpy(led.get() + 1, first.c_str(), first.size() + 1);
+    std::unique_ptr<char[]> const raw(new char[first.size() + 1]);
+    std::memcpy(raw.get(), first.c_str(), first.size() + 1);
+    std::vector<char const*> starts;
+    juce::CharPointer_UTF8 step(led.get() + 1);
+    for (; !step.isEmpty(); ++step)
+        starts.push_back(step.getAddress());
+    for (auto start = starts.rbegin(); start != starts.rend(); ++start)
+        FUZZ_CHECK((--step).getAddress() == *start);
+    juce::StringArray tokens;
+    tokens.addTokens(juce::StringRef(raw.get()), juce::String::charToString(0xFFFD), "\"");
+    FUZZ_CHECK(joined.endsWith(juce::StringRef(raw.get())));
+    FUZZ_CHECK(juce::String("x").endsWith(juce::StringRef(raw.get())) == (first.empty() || first == "x"));
 
     // The text type's readers, with every limit.
     int const limits[] = {-1, 0, 1, static_cast<int>(size / 2), static_cast<int>(size)};

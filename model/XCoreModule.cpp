@@ -14,6 +14,8 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -28,11 +30,17 @@ IXAppModelPart* makeModelPart(XApplication& app)
 
 // ---- The module ---------------------------------------------------------------------------
 
+namespace
+{
+juce::String programName()
+{
+    return juce::File::getSpecialLocation(juce::File::currentExecutableFile).getFileName();
+}
+} // namespace
+
 XString VelCore::LogFilePath()
 {
-    juce::String const program =
-        juce::File::getSpecialLocation(juce::File::currentExecutableFile).getFileName();
-    return GetLogFilePath(program.toRawUTF8());
+    return GetLogFilePath(programName().toRawUTF8());
 }
 
 void VelCore_Init()
@@ -49,6 +57,10 @@ void VelCore_Init()
     ILog* log = OpenLog(kFileLog, path.CStr(), true);
     _STD_FILE_LOG.store(log);
     SetActiveLog(log);
+    // Without its log a run leaves no trace of what it met: said where someone can see it.
+    if (auto* file = dynamic_cast<XFileLog*>(log); file != nullptr && file->OpenError() != 0)
+        std::fprintf(stderr, "%s: the log cannot be written to \"%s\" (%s); the program goes on without it\n",
+                     programName().toRawUTF8(), path.CStr(), std::strerror(file->OpenError()));
 }
 
 void VelCore_Exit()

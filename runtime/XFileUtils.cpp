@@ -2,6 +2,7 @@
 
 #include "foundation/XFileSave.h"
 #include "runtime/XMountTable.h"
+#include "platform/common/RegularFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -156,11 +157,17 @@ XStatus removeMovedSource(std::string const& source, std::string const& destinat
 bool copyFileVerified(std::string const& source, std::string const& destination, bool durable,
                       XExistingTarget existing, XProgressProc progress, intptr_t userData, XTransferReport* report)
 {
-    FileDescriptor in(open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    // Only a regular file is copied; a pipe among the files is refused, not waited on.
+    std::string refused;
+    FileDescriptor in(OpenRegularFile(source, O_RDONLY, refused));
     struct stat sourceInfo;
     if (in.Get() < 0 || fstat(in.Get(), &sourceInfo) != 0)
     {
-        failed(report, source, destination, errno);
+        // A pipe or a device in a file's place is said as what it is, not as an errno.
+        if (in.Get() < 0 && errno == EINVAL)
+            failed(report, source, destination, 0, "it is not a plain file");
+        else
+            failed(report, source, destination, errno);
         return false;
     }
     if (!S_ISREG(sourceInfo.st_mode))

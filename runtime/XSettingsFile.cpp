@@ -228,6 +228,10 @@ bool XSettingsFile::Contains(juce::String const& name)
 
 bool XSettingsFile::Set(juce::String const& name, juce::String const& value)
 {
+    // The file's reader skips an entry without a name: stored, it would be lost at the next
+    // start.
+    if (name.isEmpty())
+        return false;
     std::lock_guard<std::mutex> const hold(m_Lock);
     refresh();
     std::string const key = lowerName(name);

@@ -56,7 +56,8 @@ public:
     bool Get(juce::String const& name, juce::String& value);
     bool Contains(juce::String const& name);
     // Stores the text; the file is saved once the changes have settled. False when the file
-    // cannot be saved (the change is kept, and saved once it can be).
+    // cannot be saved (the change is kept, and saved once it can be), and for an empty name
+    // (nothing is stored).
     bool Set(juce::String const& name, juce::String const& value);
     // Saves the changes not saved yet, now; false when they could not be saved.
     bool Save();

@@ -6,6 +6,7 @@
 #include "foundation/XTreeMap.h"
 #include "gui/views/ToolkitAdapters.h"
 #include "gui/views/XResourceMgr.h"
+#include "runtime/XToolkitFonts.h"
 
 #include <atomic>
 #include <cstring>
@@ -46,7 +47,10 @@ FontAlias const* findAlias(char const* face)
 
 juce::StringArray const& installedFamilies()
 {
-    static juce::StringArray const families = juce::Font::findAllTypefaceNames();
+    static juce::StringArray const families = [] {
+        XSayFontFoldersWithoutFonts();
+        return juce::Font::findAllTypefaceNames();
+    }();
     return families;
 }
 

@@ -1,6 +1,9 @@
 #include "platform/common/RegularFile.h"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 
 #include <fcntl.h>
@@ -20,46 +23,68 @@ std::string SizeBoundText(size_t bytes)
 
 namespace {
 
-// Opens the file without blocking and checks what it is; the descriptor, or -1 with the
-// error set.
-int OpenChecked(const std::string& path, size_t maxBytes, std::string& error, RegularFileRead& result)
+// Opens the file without waiting and checks what it is; the descriptor, blocking again as
+// any open file, or -1 with the error set.
+int OpenChecked(const std::string& path, int flags, size_t maxBytes, std::string& error, RegularFileRead& result,
+                bool deviceToo = false)
 {
     error.clear();
     result = RegularFileRead::Refused;
-    // Not blocking, so that opening a pipe with no writer returns at once.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const bool reading = (flags & O_ACCMODE) == O_RDONLY;
+    // Not waiting, so that opening a pipe with no writer (or no reader) or a device that waits
+    // for a carrier returns at once; and never taking a terminal as the program's own, which
+    // a process without one would do on the first terminal it opens.
+    const int fd = open(path.c_str(), (flags & ~O_CREAT) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         const int why = errno;
-        error = std::string("cannot be read (") + std::strerror(why) + ")";
+        struct stat info;
+        // A pipe opened for writing with no reader says "no such device"; say what it is.
+        if (why == ENXIO && stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+            error = "is not a regular file (a pipe, a device or a socket)";
+        else
+            error = std::string(reading ? "cannot be read (" : "cannot be written (") + std::strerror(why) + ")";
         if (why == ENOENT || why == ENOTDIR)
             result = RegularFileRead::Missing;
         return -1;
     }
-    struct stat info;
+    struct stat info{};
     if (fstat(fd, &info) != 0)
         error = std::string("cannot be read (") + std::strerror(errno) + ")";
     else if (S_ISDIR(info.st_mode))
         error = "is a folder, not a file";
-    else if (!S_ISREG(info.st_mode))
+    else if (!S_ISREG(info.st_mode) && !(deviceToo && S_ISCHR(info.st_mode)))
         error = "is not a regular file (a pipe, a device or a socket)";
     else if (static_cast<unsigned long long>(info.st_size) > maxBytes) {
         error = "is larger than " + SizeBoundText(maxBytes);
         result = RegularFileRead::TooLarge;
     }
+    else if (!(flags & O_NONBLOCK) && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        error = std::string("cannot be read (") + std::strerror(errno) + ")";
     if (error.empty()) {
         result = RegularFileRead::Read;
         return fd;
     }
+    const int why = result == RegularFileRead::TooLarge ? EFBIG : S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
     close(fd);
+    errno = why;
     return -1;
 }
 
 }  // namespace
 
+int OpenRegularFile(const std::string& path, int flags, std::string& error, RegularFileRead* result, bool deviceToo)
+{
+    RegularFileRead found;
+    const int fd = OpenChecked(path, flags, static_cast<size_t>(-1), error, found, deviceToo);
+    if (result)
+        *result = found;
+    return fd;
+}
+
 RegularFileRead CheckRegularFile(const std::string& path, size_t maxBytes, std::string& error)
 {
     RegularFileRead result;
-    const int fd = OpenChecked(path, maxBytes, error, result);
+    const int fd = OpenChecked(path, O_RDONLY, maxBytes, error, result);
     if (fd >= 0)
         close(fd);
     return result;
@@ -69,7 +94,7 @@ RegularFileRead ReadRegularFile(const std::string& path, size_t maxBytes, std::s
 {
     bytes.clear();
     RegularFileRead result;
-    const int fd = OpenChecked(path, maxBytes, error, result);
+    const int fd = OpenChecked(path, O_RDONLY, maxBytes, error, result);
     if (fd < 0)
         return result;
     // A file that grows while it is read (or tells a wrong size) is stopped one byte past
@@ -95,4 +120,28 @@ RegularFileRead ReadRegularFile(const std::string& path, size_t maxBytes, std::s
         return RegularFileRead::Read;
     bytes.clear();
     return result == RegularFileRead::TooLarge ? result : RegularFileRead::Refused;
+}
+
+int CreateHiddenFileBeside(const std::string& target, std::string& hidden)
+{
+    // Hidden names are tried until one is free; a clash is rare, so a few tries do.
+    constexpr int kNameTries = 100;
+    // Short enough that the hidden name fits where the target's own name just fits.
+    constexpr std::string::size_type kNameKept = 200;
+    static std::atomic<unsigned int> s_Counter{0};
+    const std::string::size_type slash = target.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    for (int attempt = 0; attempt < kNameTries; ++attempt) {
+        const auto now = static_cast<unsigned int>(std::chrono::steady_clock::now().time_since_epoch().count());
+        const unsigned int mix = (static_cast<unsigned int>(getpid()) * 2654435761u) ^ (now * 40503u) ^ s_Counter++;
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, ".%06x", mix & 0xFFFFFFu);
+        hidden = folder + "." + name.substr(0, kNameKept) + suffix;
+        // Made here and now: whatever lies at the name, a link above all, is not used.
+        const int fd = open(hidden.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
 }

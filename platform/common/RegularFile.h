@@ -20,8 +20,25 @@ enum class RegularFileRead {
 // device or a socket)", "is larger than 1 MiB", "cannot be read (Permission denied)".
 RegularFileRead ReadRegularFile(const std::string& path, size_t maxBytes, std::string& bytes, std::string& error);
 
-// The same checks without reading, for a file another reader then opens by its name.
+// The same checks without reading. A reader that opens the file by its name afterwards may
+// meet another file there: open it with OpenRegularFile instead.
 RegularFileRead CheckRegularFile(const std::string& path, size_t maxBytes, std::string& error);
+
+// Opens the file at path with flags (O_RDONLY, O_WRONLY or O_RDWR, with O_APPEND or
+// O_TRUNC; never O_CREAT) only when it is a regular file: for a reader that must open by
+// itself (stdio, a library), for a file that is appended to. Never waits on a pipe or a
+// device and never takes a terminal as the program's own. The descriptor (close-on-exec,
+// blocking as any open file), or -1 with the error phrase, errno (EISDIR for a folder, EINVAL
+// for anything else that is no regular file) and, when asked, the result. deviceToo takes a
+// character device as well (a file written to /dev/null or /dev/full); never a pipe or socket.
+int OpenRegularFile(const std::string& path, int flags, std::string& error, RegularFileRead* result = nullptr,
+                    bool deviceToo = false);
 
 // The bound as people say it: "8 KiB", "1 MiB", else "N bytes".
 std::string SizeBoundText(size_t bytes);
+
+// Makes a new, empty file beside target under a hidden name of its own ("." + the name +
+// a random suffix), for a whole file that is then renamed over target: created exclusively,
+// so nothing already there (a file, a link planted at the name) is written through. The
+// descriptor and its name, or -1 with errno set.
+int CreateHiddenFileBeside(const std::string& target, std::string& hidden);

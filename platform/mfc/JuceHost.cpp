@@ -26,6 +26,8 @@
 #include "WinApp.h"
 #include "win32/Shell.h"
 
+#include "runtime/XToolkitFonts.h"
+
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include <dlfcn.h>
@@ -869,6 +871,9 @@ public:
             quit();
             return;
         }
+        // The fonts every text is drawn in, and what the font path held of them, before the
+        // first window.
+        XSayFontFoldersWithoutFonts();
         host_ = std::make_unique<Host>();
         started_ = app_.InitInstance() != FALSE;
         if (!started_) {

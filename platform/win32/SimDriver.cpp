@@ -5,6 +5,7 @@
 #include "Kernel32Objects.h"
 #include "platform/common/ConfigText.h"
 #include "platform/common/DamagedFile.h"
+#include "platform/common/RegularFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,11 +13,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using orv_kernel::DeviceFileObject;
 using orv_kernel::EventObject;
@@ -363,13 +364,24 @@ void SimDriver::State::Save()
         if (card.id == master)
             state.masterSerial = card.setup.serial;
     const size_t slash = statePath.rfind('/');
-    const std::string temp = statePath + ".new";
     bool ok = slash == std::string::npos || slash == 0 || MakeFolders(statePath.substr(0, slash));
     if (ok) {
-        std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-        file << state.FormatState();
-        file.close();
-        ok = file.good() && std::rename(temp.c_str(), statePath.c_str()) == 0;
+        // A file of its own, made here, then renamed over the state: nothing found beside the
+        // state (a link to another file above all) is ever written through.
+        std::string temp;
+        const int fd = CreateHiddenFileBeside(statePath, temp);
+        FILE* file = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+        if (!file && fd >= 0)
+            close(fd);
+        const std::string text = state.FormatState();
+        ok = file && std::fwrite(text.data(), 1, text.size(), file) == text.size();
+        ok = file && std::fclose(file) == 0 && ok;
+        ok = ok && std::rename(temp.c_str(), statePath.c_str()) == 0;
+        if (!ok && fd >= 0) {
+            const int why = errno;
+            unlink(temp.c_str());
+            errno = why;
+        }
     }
     if (!ok && !saveFailureReported) {
         Report("cannot keep the state in \"" + statePath + "\" (" + std::strerror(errno) + ")");

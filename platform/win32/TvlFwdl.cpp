@@ -2,6 +2,8 @@
 
 #include "SimDriver.h"
 
+#include "platform/common/RegularFile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
@@ -11,6 +13,9 @@
 #include <mutex>
 #include <strings.h>
 #include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -49,9 +54,17 @@ uint32_t ReadImage(const char* path, Image& image)
 {
     if (!path)
         return kTvlFwdlBadArgument;
-    FILE* file = std::fopen(path, "rb");
-    if (!file)
-        return kTvlFwdlFileOpen;
+    // The user picks the file: a pipe or a device is refused, never waited on; a folder
+    // opens but cannot be read, as before.
+    std::string refused;
+    const int fd = OpenRegularFile(path, O_RDONLY, refused);
+    const bool folder = fd < 0 && errno == EISDIR;
+    FILE* file = fd >= 0 ? fdopen(fd, "rb") : nullptr;
+    if (!file) {
+        if (fd >= 0)
+            close(fd);
+        return folder ? kTvlFwdlFileRead : kTvlFwdlFileOpen;
+    }
     std::vector<uint8_t> bytes;
     uint8_t buffer[65536];
     bool failed = false;

@@ -5,6 +5,7 @@
 #include "foundation/XString.h"
 #include "tests/foundation/ScopedEnv.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -13,13 +14,16 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <type_traits>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -138,6 +142,28 @@ TEST_F(FileTest, OpenThatCannotReachTheFileReportsFailureAndStaysClosed)
         EXPECT_EQ(file.Write("x", 1), 0u) << c.what;
     }
     EXPECT_TRUE(fs::is_directory(path("folder")));
+}
+
+// A named pipe in a file's place has no other end: opening it waited for one for good (the
+// log appended to such a file held its program before its first line). It is refused.
+TEST_F(FileTest, PipeInAFilesPlaceIsRefusedWithoutWaiting)
+{
+    std::string const pipe = path("pipe");
+    ASSERT_EQ(0, mkfifo(pipe.c_str(), 0600));
+    for (unsigned int mode : {unsigned(kXFileRead), unsigned(kXFileAppendMode), unsigned(kXFileWrite)})
+    {
+        XFile file(pipe.c_str());
+        auto opened = std::async(std::launch::async, [&file, mode] { return file.Open(mode); });
+        if (opened.wait_for(std::chrono::seconds(5)) != std::future_status::ready)
+        {
+            close(open(pipe.c_str(), O_RDWR | O_NONBLOCK)); // lets the waiting open go
+            opened.wait();
+            ADD_FAILURE() << "mode " << mode << " still opening after 5 s";
+            continue;
+        }
+        EXPECT_EQ(opened.get(), kXErrFailed) << mode;
+        EXPECT_FALSE(file.HasFileRef()) << mode;
+    }
 }
 
 TEST_F(FileTest, CreatingMakesMissingFolders)

@@ -6,6 +6,7 @@
 
 #include "PanelProgram.h"
 #include "tests/tvl_cpl/OutsideBytes.h"
+#include "tests/tvl_cpl/OutsideDoors.h"
 #include "tests/views/RawArchive.h"
 
 #include "platform/common/WindowEndpoint.h"
@@ -422,5 +423,50 @@ TEST_F(PanelStart, StartsAndEndsWhateverBytesItsArgumentsEnvironmentAndFontNames
         ASSERT_TRUE(start(c.environment, c.what + ".txt", ORV_PANEL_PROGRAM, c.arguments)->Started());
         EXPECT_TRUE(waitForWindow().found) << panel().Output();
         EXPECT_EQ(0, stop()) << panel().Output();
+    }
+}
+
+// A named pipe where the toolkit scans for fonts held the panel in open() before its window
+// showed, deaf to SIGTERM; a font path without fonts left the window without text, unsaid.
+TEST_F(PanelStart, FontFoldersHoldingAPipeOrNoFontStillShowTheWindowAndSayWhichHeldNone)
+{
+    for (FontFolderStart const& c : FontFolderStarts(folder.Path())) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(start(c.environment, c.what + ".txt")->Started());
+        EXPECT_TRUE(waitForWindow().found) << panel().Output();
+        EXPECT_EQ(0, stop(SIGTERM)) << panel().Output();
+        if (!c.said.empty())
+            EXPECT_NE(std::string::npos, panel().Output().find("ORVPanel: " + c.said)) << panel().Output();
+    }
+}
+
+// A data folder the log cannot be made in ran the panel without a log and without a word.
+TEST_F(PanelStart, LogThatCannotBeWrittenIsSaidWithWhereAndWhy)
+{
+    std::string const pipe = folder / "data-pipe";
+    std::string const plain = folder / "data-file";
+    ASSERT_EQ(0, mkfifo(pipe.c_str(), 0644));
+    std::ofstream(plain) << "a file";
+    std::string const tooLong = folder / std::string(4096, 'd');
+    struct Case
+    {
+        std::string data;
+        char const* why;
+    } const cases[] = {
+        {pipe, "Not a directory"},
+        {"/dev/zero", "Not a directory"},
+        {plain, "Not a directory"},
+        {tooLong, "File name too long"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.data.substr(0, 80));
+        ASSERT_TRUE(start({"XDG_DATA_HOME=" + c.data}, "log-" + std::to_string(&c - cases) + ".txt")->Started());
+        EXPECT_TRUE(waitForWindow().found) << panel().Output();
+        EXPECT_EQ(0, stop(SIGTERM)) << panel().Output();
+        std::string const said = "ORVPanel: the log cannot be written to \"" + c.data + "/ORVPanel/log.txt\" (" +
+                                 c.why + "); the program goes on without it";
+        std::string const output = panel().Output();
+        EXPECT_NE(std::string::npos, output.find(said)) << output;
+        EXPECT_EQ(output.find("log cannot"), output.rfind("log cannot")) << "said more than once: " << output;
     }
 }

@@ -51,6 +51,8 @@ std::vector<Form> const& forms()
         {"stray continuations", "\x80\xBFz\xBF", BAD BAD "z" BAD, 4},
         {"bytes never in UTF-8", "\xFE\xFF\xC1\xBF", repeated(BAD, 4), 4},
         {"malformed then well-formed", "\xC3\xC3\xA9", BAD "\xC3\xA9", 2},
+        {"stray after a whole character", "\xC3\xA9\x80\xE2\x82\xAC\x80\x80", "\xC3\xA9" BAD "\xE2\x82\xAC" BAD BAD, 5},
+        {"four stray continuations", "a\x80\x80\x80\x80", "a" BAD BAD BAD BAD, 5},
     };
     return table;
 }
@@ -130,6 +132,62 @@ TEST(ToolkitUtf8, ReadersCountersAndCopiersAgreeOnEveryCharacter)
 
         bool const wellFormed = form.read == form.bytes;
         EXPECT_EQ(wellFormed, juce::CharPointer_UTF8::isValidString(text.get(), static_cast<int>(form.bytes.size())));
+    }
+}
+
+// Stepping back ends where stepping forward started each character: a stray continuation
+// byte is one character both ways, so nothing that steps back (a token's end, a text's
+// end) lands inside or before another character. A step back looks at the bytes before a
+// continuation byte, so the text has one byte of the block before it, as text stepped back
+// over to its first character has a lead byte there.
+TEST(ToolkitUtf8, SteppingBackLandsWhereSteppingForwardStarted)
+{
+    for (Form const& form : forms()) {
+        SCOPED_TRACE(form.what);
+        auto const block = exactBlock("." + form.bytes, true);
+        char const* const text = block.get() + 1;
+        std::vector<char const*> starts;
+        juce::CharPointer_UTF8 p(text);
+        for (; !p.isEmpty(); ++p)
+            starts.push_back(p.getAddress());
+        for (auto start = starts.rbegin(); start != starts.rend(); ++start) {
+            --p;
+            EXPECT_EQ(*start - text, p.getAddress() - text);
+        }
+    }
+}
+
+// Raw bytes that are not UTF-8 reach the toolkit's text functions through a StringRef: a
+// token split on the replacement character and a comparison of ends, over inputs in blocks
+// of their own size, read nothing outside them.
+TEST(ToolkitUtf8, TokensAndEndsOfRawMalformedTextStayInsideIt)
+{
+    auto const raw = exactBlock("ab\x80" "cd", true);
+    juce::StringArray tokens;
+    tokens.addTokens(juce::StringRef(raw.get()), juce::String::charToString(0xFFFD), "");
+    EXPECT_EQ(juce::StringArray({"ab", "cd"}), tokens);
+
+    struct Case
+    {
+        char const* text;
+        std::string end;
+        bool endsWith;
+        bool endsIgnoringCase;
+    } const cases[] = {
+        {"x", "\x80", false, false},
+        {"x", "\x80\x80\x80", false, false},
+        {"x\xEF\xBF\xBD", "\x80", true, true},
+        {"ab", "b", true, true},
+        {"ab", "", true, true},
+        {"A", "a", false, true},
+        {"b", "ab", false, false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto const end = exactBlock(c.end, true);
+        juce::String const text = juce::String::fromUTF8(c.text);
+        EXPECT_EQ(c.endsWith, text.endsWith(juce::StringRef(end.get())));
+        EXPECT_EQ(c.endsIgnoringCase, text.endsWithIgnoreCase(juce::StringRef(end.get())));
     }
 }
 

@@ -7,10 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <future>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -314,6 +318,24 @@ TEST_F(FileUtilsTest, MoveFileWithCopyFlagKeepsTheSource)
     EXPECT_EQ(TempFolder::Read(destination), std::string(200000, 'q'));
     // No half-made file is left beside the copy.
     EXPECT_EQ(TempFolder::Names(tmp.Path()).size(), 2u);
+}
+
+// A named pipe among the files to copy has no bytes of its own: it is refused at once, where
+// opening it waited for a writer for good.
+TEST_F(FileUtilsTest, CopyOfAPipeIsRefusedWithoutWaiting)
+{
+    std::string const pipe = tmp / "pipe";
+    ASSERT_EQ(0, mkfifo(pipe.c_str(), 0600));
+    std::string const destination = tmp / "copy";
+    auto copied = std::async(std::launch::async,
+                             [&] { return XMoveFile(pipe.c_str(), destination.c_str(), true, false); });
+    if (copied.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        close(open(pipe.c_str(), O_WRONLY | O_NONBLOCK)); // lets the waiting open go
+        copied.wait();
+        FAIL() << "still copying after 5 s";
+    }
+    EXPECT_EQ(kXErrFailed, copied.get());
+    EXPECT_FALSE(TempFolder::Exists(destination));
 }
 
 TEST_F(FileUtilsTest, CopyFileWorksForTheLongestName)

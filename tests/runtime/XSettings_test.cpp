@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cinttypes>
+#include <cmath>
 #include <cstdlib>
 #include <cstdio>
 #include <ctime>
@@ -124,6 +125,50 @@ TEST(Settings, EachKindOfValueReadsBackAsWritten)
     EXPECT_EQ(reader.ReadEntryRect("frame", XRect()), XRect(10, 20, 110, 220));
     EXPECT_EQ(reader.ReadEntryPoint("spot", XPoint()), XPoint(-5, 7));
     EXPECT_EQ(StoredValue("/kinds/frame"), "10,20,110,220");
+}
+
+// Numbers in a hand-edited file whose exponent no double holds: the toolkit's reading
+// overflowed an int on them (undefined behaviour, caught by the sanitizer); they read as
+// the nearest value a double holds.
+TEST(Settings, NumbersPastWhatADoubleHoldsReadAsItsLimits)
+{
+    struct Case
+    {
+        char const* stored;
+        double read;
+    } const cases[] = {
+        {"1e9999999999", HUGE_VAL},
+        {"-1e99999999999999999999", -HUGE_VAL},
+        {"1e-9999999999", 0.0},
+        {"0.5e000000000000000000001", 5.0},
+        {"2.5", 2.5},
+    };
+    XSettings settings;
+    settings.BeginGroup("edited");
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.stored);
+        ASSERT_EQ(settings.WriteEntryStr("number", c.stored), kXNoErr);
+        EXPECT_EQ(c.read, settings.ReadEntryDouble("number", 7.0));
+    }
+}
+
+// An entry without a name was saved and then skipped by the reader: it is refused.
+TEST(Settings, EntryWithoutANameIsRefused)
+{
+    TempFolder own;
+    std::string const path = own / "unnamed.prf";
+    {
+        XSettingsFile file(path, "Test");
+        EXPECT_FALSE(file.Set("", "value"));
+        EXPECT_FALSE(file.Contains(""));
+        EXPECT_TRUE(file.Set("named", "value"));
+        EXPECT_TRUE(file.Save());
+    }
+    XSettingsFile again(path, "Test");
+    EXPECT_EQ(1u, again.Size());
+    juce::String value;
+    EXPECT_TRUE(again.Get("named", value));
+    EXPECT_EQ(juce::String("value"), value);
 }
 
 TEST(Settings, MissingEntriesGiveTheDefaults)

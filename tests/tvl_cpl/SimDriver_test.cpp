@@ -637,6 +637,42 @@ TEST_F(SimDriverTest, DamagedStateFileIsKeptAsideAndReplacedByTheDefaults)
     EXPECT_TRUE(Driver().StartFromFiles("", m_statePath));
 }
 
+// A link planted where the state used to be written before its rename: the driver wrote
+// through it, over the file it names, and the state itself became the link. The state is
+// written to a file of its own, never through a link, and lands as a plain file.
+TEST_F(SimDriverTest, StateIsNeverWrittenThroughALinkBesideIt)
+{
+    std::filesystem::create_directories(m_folder + "/state");
+    const std::string victim = m_folder + "/victim";
+    struct Case {
+        const char* what;
+        std::string target;
+    } const cases[] = {
+        {"a link to another file", victim},
+        {"a link to nothing", m_folder + "/nothing-here"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(victim, "the user's own file\n");
+        WriteFile(m_statePath, "rate = fast\n");
+        std::remove((m_statePath + ".new").c_str());
+        ASSERT_EQ(symlink(c.target.c_str(), (m_statePath + ".new").c_str()), 0);
+        // The damaged state is kept aside and the defaults written in its place.
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(Driver().StartFromFiles("", m_statePath));
+        ::testing::internal::GetCapturedStderr();
+
+        EXPECT_EQ(ReadFile(victim), "the user's own file\n");
+        EXPECT_FALSE(std::filesystem::exists(m_folder + "/nothing-here"));
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(m_statePath)));
+        ::testing::internal::CaptureStderr();
+        EXPECT_TRUE(Driver().StartFromFiles("", m_statePath));
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+        std::remove(m_statePath.c_str());
+        std::remove((m_statePath + ".damaged").c_str());
+    }
+}
+
 TEST_F(SimDriverTest, StateFileWithoutFirmwareKeepsTheConfiguredVersion)
 {
     std::filesystem::create_directories(m_folder + "/state");

@@ -7,6 +7,11 @@
 #include "platform/win32/TvlFwdl.h"
 
 #include <cstring>
+#include <future>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <fstream>
 #include <thread>
 
@@ -135,6 +140,39 @@ TEST_F(TvlFwdlTest, UnmanagedDownloadRunsToTheEndByItself)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(TVLFWDL_GetDownloadStatus(nullptr, nullptr), kTvlFwdlFinished);
     EXPECT_EQ(Driver().Cards().at(0).setup.firmware, 0x00310000u);
+}
+
+// Whatever the user picks as an image, the library answers at once: a pipe with no writer
+// held the panel in open() for good. A pipe or a device cannot be opened; a folder, as
+// before, cannot be read.
+TEST_F(TvlFwdlTest, ImageThatIsNoRegularFileIsRefusedWithoutWaiting)
+{
+    const std::string pipe = m_folder + "/pipe.tvd";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    ASSERT_EQ(mkdir((m_folder + "/folder.tvd").c_str(), 0700), 0);
+    struct Case {
+        std::string path;
+        uint32_t answer;
+    } const cases[] = {
+        {pipe, kTvlFwdlFileOpen},
+        {"/dev/zero", kTvlFwdlFileOpen},
+        {m_folder + "/folder.tvd", kTvlFwdlFileRead},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto answer = std::async(std::launch::async, [&c] {
+            TVLFWDL_FILE_INFO info{};
+            return TVLFWDL_GetTvdFileInfo(c.path.c_str(), &info);
+        });
+        if (answer.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            // Let the reader stuck on the pipe go, so that the test program ends.
+            close(open(pipe.c_str(), O_WRONLY | O_NONBLOCK));
+            answer.wait();
+            ADD_FAILURE() << "still opening after 5 s";
+            continue;
+        }
+        EXPECT_EQ(answer.get(), c.answer);
+    }
 }
 
 }  // namespace
