@@ -69,7 +69,8 @@ public:
     bool HandleEnterKey() override;
 
 protected:
-    // The title, the action label and whether the subclass set them up.
+    // The action label and the action button, the list's messages, and the part that has
+    // the keys when the dialog opens.
     void finishInit(char const* defaultAction);
     // The file-name part of a path (what a validator is asked about).
     static XString nameOf(char const* path);

@@ -378,7 +378,8 @@ TEST_F(EditorScreen, TabMovesTheKeysAndTheirMarkTogetherThroughTheFieldsInOrder)
 }
 
 // The colour dialog a click on a swatch opens is one of the framework's dialogs: it carries
-// its title wherever the desktop reads one and asks to stay above the main window; it draws
+// its title wherever the desktop reads one, asks to stay above the main window and says that
+// it is a modal dialog; it draws
 // its own title bar and close box (<build>/test-images/dialogs_colour_dialog.png, no window
 // manager here); Escape, its close box and a window manager's close request each cancel a
 // colour picked in it, and Return chooses it.
@@ -403,6 +404,10 @@ TEST_F(EditorScreen, TheColourDialogIsAFrameworkDialogThatEscapeAndItsCloseBoxCa
     EXPECT_EQ("Colour", user->TextProperty(dialog.window, "_NET_WM_NAME"));
     EXPECT_EQ("Colour", user->TextProperty(dialog.window, "_NET_WM_ICON_NAME"));
     EXPECT_EQ(main.window, user->TransientFor(dialog.window));
+    EXPECT_EQ(std::vector<std::string>{"_NET_WM_WINDOW_TYPE_DIALOG"},
+              user->AtomsProperty(dialog.window, "_NET_WM_WINDOW_TYPE"));
+    std::vector<std::string> const states = user->AtomsProperty(dialog.window, "_NET_WM_STATE");
+    EXPECT_NE(states.end(), std::find(states.begin(), states.end(), "_NET_WM_STATE_MODAL"));
     screen("dialogs_colour_dialog");
 
     struct Case
@@ -436,6 +441,34 @@ TEST_F(EditorScreen, TheColourDialogIsAFrameworkDialogThatEscapeAndItsCloseBoxCa
     EXPECT_TRUE(user->WaitUntilGone("Colour", kWaitMs)) << said();
     size_t const before = said().find("swatch ") + 1;
     EXPECT_TRUE(waitFor("swatch ", before)) << said();
+
+    EXPECT_EQ(0, end());
+}
+
+// While the colour dialog waits for an answer, the windows below it stay: the close buttons
+// of the window it was opened from and of the main window (a window manager's close
+// requests) close neither, and Ctrl+Q typed in it does not end the program. Its answer is
+// still the user's.
+TEST_F(EditorScreen, WhileTheColourDialogIsUpTheWindowsBelowItStayAndTheProgramRuns)
+{
+    user->PrepareCloseRequests();
+    ASSERT_TRUE(start()) << said();
+    ASSERT_TRUE(waitFor("swatch 336699\n")) << said();
+    user->Click(other.x + 210, other.y + 50);
+    XUser::Found const dialog = user->WaitForWindow("Colour", kWaitMs);
+    ASSERT_NE(0u, dialog.window) << said();
+
+    user->RequestClose(other.window);
+    user->RequestClose(main.window);
+    user->Chord(XK_Control_L, XK_q);
+    // Taken in turn: once Escape has cancelled the dialog, all three have been handled.
+    user->Key(XK_Escape);
+    EXPECT_TRUE(user->WaitUntilGone("Colour", kWaitMs)) << said();
+    EXPECT_TRUE(app->Running()) << said();
+    EXPECT_FALSE(user->Gone("Other Window")) << said();
+    EXPECT_FALSE(user->Gone("Tracks")) << said();
+    EXPECT_EQ(std::string::npos, said().find("main 0")) << said();
+    EXPECT_EQ(std::string::npos, said().find("swatch ", said().find("swatch ") + 1)) << said();
 
     EXPECT_EQ(0, end());
 }

@@ -1,6 +1,7 @@
 // The platform's message box: on a display it is a window with the title, the text and one
-// OK button, and the call returns once the user has answered; without a display it says
-// its text on standard error instead of waiting for an answer nobody can give.
+// OK button, a named modal dialog above the main window for the desktop, and the call
+// returns once the user has answered; without a display it says its text on standard error
+// instead of waiting for an answer nobody can give.
 
 #include "gui/views/XMessageBox.h"
 
@@ -8,11 +9,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
-#include "GuiTestEnvironment.h"
+#include "NativeWindowFacts.h"
 #include "NoDisplayChild.h"
 #include "TestImages.h"
+#include "ViewTestApp.h"
 #include "gui/views/XNativeWindow.h"
+#include "gui/views/XQPopupWindow.h"
 #include "gui/views/XStyle.h"
 
 // Xlib's error-handler setter, declared here: its header's names clash with the framework's.
@@ -92,6 +96,50 @@ TEST(MessageBox, OnADisplayTheBoxShowsItsTextAndReturnsOnceAnswered)
         for (int y = shown.picture.getHeight() / 3; y < shown.picture.getHeight() / 2; ++y)
             dark += shown.picture.getPixelAt(x, y).getBrightness() < 0.4f ? 1 : 0;
     EXPECT_GT(dark, 20);
+}
+
+// The box tells the desktop its title, that it is a modal dialog, and that it belongs above
+// the main window, over which it stands.
+TEST(MessageBox, OnADisplayTheBoxIsANamedModalDialogOverTheMainWindow)
+{
+    if (!XDesktopAvailable())
+        GTEST_SKIP() << "no display; the case without one covers this program";
+    IgnoreXErrorsForThisCase const quiet;
+    XStyle style;
+    XStyle* const before = XStyle::GetGlobalStyle();
+    XStyle::SetGlobalStyle(&style);
+    XQMainWindow main(XRect(250, 260, 550, 420), "Tracks");
+    main.Initialize();
+    main.Show();
+    TestApp().SetMainWindow(&main);
+    NativeWindowFacts facts;
+    juce::Point<int> centre, mainCentre;
+    std::function<void(int)> look = [&](int triesLeft) {
+        juce::Timer::callAfterDelay(50, [&, triesLeft] {
+            auto* box = dynamic_cast<juce::AlertWindow*>(juce::Component::getCurrentlyModalComponent());
+            if (box == nullptr && triesLeft > 0) {
+                look(triesLeft - 1);
+                return;
+            }
+            if (box == nullptr)
+                return;
+            facts = ReadNativeWindowFacts(*box);
+            centre = box->getScreenBounds().getCentre();
+            mainCentre = main.getScreenBounds().getCentre();
+            box->triggerButtonClick("OK");
+        });
+    };
+    look(100);
+    EXPECT_EQ(1, XMessageBox(kXMessageBoxInfo, "Audio Setup", "The set-up tool has started."));
+    TestApp().SetMainWindow(nullptr);
+    XStyle::SetGlobalStyle(before);
+
+    EXPECT_EQ("Audio Setup", facts.name);
+    EXPECT_TRUE(facts.Has(facts.types, "_NET_WM_WINDOW_TYPE_DIALOG"));
+    EXPECT_TRUE(facts.Has(facts.states, "_NET_WM_STATE_MODAL"));
+    EXPECT_EQ(NativeWindowOf(main), facts.owner);
+    EXPECT_LE(std::abs(centre.x - mainCentre.x), 1) << centre.x << " " << mainCentre.x;
+    EXPECT_LE(std::abs(centre.y - mainCentre.y), 1) << centre.y << " " << mainCentre.y;
 }
 
 TEST(MessageBox, WithoutADisplayTheTextGoesToStandardErrorAndTheCallReturns)

@@ -1,6 +1,7 @@
 // The platform choosers: how the framework's filter lists become the toolkit's wildcard
-// lists, and that a program without a display answers "cancelled" instead of trying to
-// show a window.
+// lists; that the toolkit's chooser window is a named modal dialog above the main window,
+// over which it stands; and that a program without a display answers "cancelled" instead
+// of trying to show a window.
 
 #include "gui/views/XStandardChoosers.h"
 
@@ -8,10 +9,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
-#include "GuiTestEnvironment.h"
+#include "NativeWindowFacts.h"
 #include "NoDisplayChild.h"
+#include "ViewTestApp.h"
 #include "gui/views/XNativeWindow.h"
+#include "gui/views/XQPopupWindow.h"
+#include "gui/views/XStyle.h"
 
 TEST(StandardChoosers, FilterListsBecomeWildcardLists)
 {
@@ -32,6 +37,51 @@ TEST(StandardChoosers, FilterListsBecomeWildcardLists)
     };
     for (Case const& c : cases)
         EXPECT_EQ(juce::String(c.patterns), ChooserPatterns(c.filters)) << c.filters;
+}
+
+TEST(StandardChoosers, TheChooserWindowIsANamedModalDialogOverTheMainWindow)
+{
+    if (!XDesktopAvailable())
+        GTEST_SKIP() << "no display; the case without one covers this program";
+    XStyle style;
+    XStyle* const before = XStyle::GetGlobalStyle();
+    XStyle::SetGlobalStyle(&style);
+    // Away from the screen's middle, with room around it for the chooser.
+    XQMainWindow main(XRect(250, 260, 550, 420), "Tracks");
+    main.Initialize();
+    main.Show();
+    TestApp().SetMainWindow(&main);
+    NativeWindowFacts facts;
+    juce::Point<int> centre, mainCentre;
+    std::function<void(int)> look = [&](int triesLeft) {
+        juce::Timer::callAfterDelay(50, [&, triesLeft] {
+            auto* box = dynamic_cast<juce::FileChooserDialogBox*>(juce::Component::getCurrentlyModalComponent());
+            if (box == nullptr && triesLeft > 0) {
+                look(triesLeft - 1);
+                return;
+            }
+            if (box == nullptr)
+                return;
+            facts = ReadNativeWindowFacts(*box);
+            centre = box->getScreenBounds().getCentre();
+            mainCentre = main.getScreenBounds().getCentre();
+            box->exitModalState(0);
+        });
+    };
+    look(100);
+    XString chosen("unchanged");
+    XChooserRequest const request{XChooserKind::OpenFile, "Wave Files|*.wav|", "Open a take", "/tmp"};
+    EXPECT_FALSE(RunToolkitChooser(request, chosen, false));
+    TestApp().SetMainWindow(nullptr);
+    XStyle::SetGlobalStyle(before);
+
+    EXPECT_STREQ("unchanged", chosen.CStr());
+    EXPECT_EQ("Open a take", facts.name);
+    EXPECT_TRUE(facts.Has(facts.types, "_NET_WM_WINDOW_TYPE_DIALOG"));
+    EXPECT_TRUE(facts.Has(facts.states, "_NET_WM_STATE_MODAL"));
+    EXPECT_EQ(NativeWindowOf(main), facts.owner);
+    EXPECT_LE(std::abs(centre.x - mainCentre.x), 1) << centre.x << " " << mainCentre.x;
+    EXPECT_LE(std::abs(centre.y - mainCentre.y), 1) << centre.y << " " << mainCentre.y;
 }
 
 TEST(StandardChoosers, WithoutADisplayEveryChooserAnswersCancelled)
