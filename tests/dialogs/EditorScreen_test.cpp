@@ -472,3 +472,44 @@ TEST_F(EditorScreen, WhileTheColourDialogIsUpTheWindowsBelowItStayAndTheProgramR
 
     EXPECT_EQ(0, end());
 }
+
+// The editor's "Open..." (its Options menu, then the item under "Reload") asks for a window
+// file in the platform's file chooser: a named modal dialog kept above the main window.
+// While it waits, neither the main window's close button nor another window's closes
+// anything, and Ctrl+Q does not end the program; Escape cancels the chooser.
+TEST_F(EditorScreen, UnderTheEditorsOpenChooserTheWindowsBelowStayAndTheProgramRuns)
+{
+    user->PrepareCloseRequests();
+    ASSERT_TRUE(start()) << said();
+    user->Focus(main.window);
+    ASSERT_TRUE(altF3(true)) << said();
+    int x = 0, y = 0;
+    editorPlace(x, y);
+    user->Click(other.x + 60, other.y + 50);
+    ASSERT_TRUE(waitFor("active - knob ")) << said();
+    user->Click(x + 60, y + 14);
+    user->Key(XK_Down);
+    user->Key(XK_Down);
+    user->Key(XK_Return);
+    XUser::Found const chooser = user->WaitForWindow("Load UI File...", kWaitMs);
+    ASSERT_NE(0u, chooser.window) << said();
+    EXPECT_EQ("Load UI File...", user->TextProperty(chooser.window, "_NET_WM_NAME"));
+    EXPECT_EQ(main.window, user->TransientFor(chooser.window));
+    EXPECT_EQ(std::vector<std::string>{"_NET_WM_WINDOW_TYPE_DIALOG"},
+              user->AtomsProperty(chooser.window, "_NET_WM_WINDOW_TYPE"));
+    std::vector<std::string> const states = user->AtomsProperty(chooser.window, "_NET_WM_STATE");
+    EXPECT_NE(states.end(), std::find(states.begin(), states.end(), "_NET_WM_STATE_MODAL"));
+
+    user->RequestClose(main.window);
+    user->RequestClose(other.window);
+    user->Chord(XK_Control_L, XK_q);
+    // Taken in turn: once Escape has cancelled the chooser, all three have been handled.
+    user->Key(XK_Escape);
+    EXPECT_TRUE(user->WaitUntilGone("Load UI File...", kWaitMs)) << said();
+    EXPECT_TRUE(app->Running()) << said();
+    EXPECT_FALSE(user->Gone("Other Window")) << said();
+    EXPECT_FALSE(user->Gone("Tracks")) << said();
+    EXPECT_EQ(std::string::npos, said().find("main 0")) << said();
+
+    EXPECT_EQ(0, end());
+}
