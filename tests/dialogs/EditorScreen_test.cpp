@@ -8,8 +8,9 @@
 // opened ends cleanly on SIGTERM; and a program without its system folder says so once,
 // draws readable text fields (<build>/test-images/dialogs_no_system_folder.png) and writes
 // nothing there. The same program's colour swatch opens the colour dialog, a framework
-// dialog with its names, owner, title bar and close box. Skipped only where Xvfb, libX11
-// or libXtst is missing.
+// dialog with its names, owner, title bar and close box. While the colour dialog or the
+// editor's file chooser waits for an answer, the windows below stay and the program runs.
+// Skipped only where Xvfb, libX11 or libXtst is missing.
 
 #include <gtest/gtest.h>
 
@@ -31,10 +32,9 @@
 #include "tests/dialogs/TracksView.h"
 #include "tests/runtime/FileTestFolder.h"
 #include "tests/tvl_cpl/ChildProcess.h"
-#include "tests/tvl_cpl/VirtualDisplay.h"
 #include "tests/views/ProgramRoot.h"
 
-#include "tests/tvl_cpl/XUser.h" // last: its X headers define short macro names
+#include "tests/dialogs/DialogProgramOnDisplay.h" // last: its X headers define short macro names
 
 namespace {
 
@@ -44,25 +44,15 @@ constexpr int kWaitMs = 20000;
 constexpr int kFieldX = 100, kFieldY = 42, kFieldStep = 30;
 constexpr int kApplyX = 168, kApplyY = 14;
 
-class EditorScreen : public ::testing::Test
+class EditorScreen : public DialogProgramOnDisplay
 {
 protected:
     void SetUp() override
     {
-        if (!VirtualDisplay::Available())
-            GTEST_SKIP() << "Xvfb is not installed";
-        display = std::make_unique<VirtualDisplay>();
-        ASSERT_FALSE(display->Name().empty()) << "Xvfb did not start";
-        user = std::make_unique<XUser>(display->Name());
-        if (!user->Usable())
-            GTEST_SKIP() << "libX11 or libXtst is missing";
+        DialogProgramOnDisplay::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         ASSERT_TRUE(folder.IsValid());
-    }
-    void TearDown() override
-    {
-        app.reset();
-        user.reset();
-        display.reset();
     }
 
     // Starts the program (in a root folder with its system folder, or with none) and waits
@@ -74,12 +64,11 @@ protected:
         if (!withSystemFolder)
             mkdir(root.c_str(), 0700);
         args.insert(args.begin(), root);
-        output = folder / "output.txt";
         app = std::make_unique<ChildProcess>(program, args,
-                                             std::vector<std::string>{"DISPLAY=" + display->Name(),
+                                             std::vector<std::string>{"DISPLAY=" + display.Name(),
                                                                       "XDG_DATA_HOME=" + (folder / "data"),
                                                                       "XDG_CONFIG_HOME=" + (folder / "config")},
-                                             output);
+                                             output());
         if (!app->Started() || !waitFor("ready\n"))
             return false;
         main = user->WaitForWindow("Tracks", kWaitMs);
@@ -92,14 +81,14 @@ protected:
     bool waitFor(std::string const& text, size_t from = 0)
     {
         auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-        while (TempFolder::Read(output).find(text, from) == std::string::npos) {
+        while (TempFolder::Read(output()).find(text, from) == std::string::npos) {
             if (std::chrono::steady_clock::now() > until || !app->Running())
                 return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(40));
         }
         return true;
     }
-    std::string said() const { return TempFolder::Read(output); }
+    std::string said() const { return TempFolder::Read(output()); }
 
     // Alt+F3 to the window that has the keyboard, until the editor is shown (or away).
     bool altF3(bool shown)
@@ -114,6 +103,17 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(40));
         }
         return true;
+    }
+    // Opens the editor from the main window and picks the view of the other window in it;
+    // false when either did not happen. x, y: where the editor stands.
+    bool editTheKnob(int& x, int& y)
+    {
+        user->Focus(main.window);
+        if (!altF3(true))
+            return false;
+        editorPlace(x, y);
+        user->Click(other.x + 60, other.y + 50);
+        return waitFor("active - knob 40 30 100 60");
     }
     // Where the editor stands on the screen, as the program last said.
     void editorPlace(int& x, int& y) const
@@ -136,22 +136,34 @@ protected:
         return app->ExitCode();
     }
 
+    // Under the modal window titled so: the close buttons of both windows (a window
+    // manager's close requests) and Ctrl+Q, then Escape, which cancels it. The program and
+    // both windows are still there.
+    void tryToEndFromUnder(char const* title)
+    {
+        user->RequestClose(other.window);
+        user->RequestClose(main.window);
+        user->Chord(XK_Control_L, XK_q);
+        // Taken in turn: once Escape has cancelled the modal window, all have been handled.
+        user->Key(XK_Escape);
+        EXPECT_TRUE(user->WaitUntilGone(title, kWaitMs)) << said();
+        EXPECT_TRUE(app->Running()) << said();
+        EXPECT_FALSE(user->Gone("Other Window")) << said();
+        EXPECT_FALSE(user->Gone("Tracks")) << said();
+        EXPECT_EQ(std::string::npos, said().find("main 0")) << said();
+    }
+
     // The screen as a picture, saved under the test images.
     juce::Image screen(char const* name) const
     {
         juce::File const picture = juce::File(ORV_TEST_IMAGE_DIR).getChildFile(juce::String(name) + ".png");
         picture.getParentDirectory().createDirectory();
         picture.deleteFile();
-        Capture("DISPLAY=" + display->Name() + " xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > '" +
+        Capture("DISPLAY=" + display.Name() + " xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > '" +
                 picture.getFullPathName().toStdString() + "' 2>/dev/null");
         return juce::ImageFileFormat::loadFrom(picture);
     }
 
-    std::unique_ptr<VirtualDisplay> display;
-    std::unique_ptr<XUser> user;
-    TempFolder folder;
-    std::string output;
-    std::unique_ptr<ChildProcess> app;
     XUser::Found main, other;
 };
 
@@ -198,10 +210,9 @@ TEST_F(EditorScreen, AltF3PutsTheEditorAwayWhereverTheKeyboardIs)
 TEST_F(EditorScreen, AnEditTypedAfterAClickInAnotherWindowIsApplied)
 {
     ASSERT_TRUE(start()) << said();
-    user->Focus(main.window);
-    ASSERT_TRUE(altF3(true)) << said();
+    // The view in the other window is picked, then X-Pos is typed over and applied.
     int x = 0, y = 0;
-    editorPlace(x, y);
+    ASSERT_TRUE(editTheKnob(x, y)) << said();
     // Types the text over the field clicked (Ctrl+A selects all of it).
     auto const typeInto = [&](int fieldY, char const* text) {
         user->Click(x + kFieldX, y + fieldY);
@@ -209,10 +220,6 @@ TEST_F(EditorScreen, AnEditTypedAfterAClickInAnotherWindowIsApplied)
         for (char const* c = text; *c != '\0'; ++c)
             user->Key(XK_0 + (*c - '0'));
     };
-
-    // The view in the other window is picked, then X-Pos is typed over and applied.
-    user->Click(other.x + 60, other.y + 50);
-    ASSERT_TRUE(waitFor("active - knob 40 30 100 60")) << said();
     typeInto(kFieldY, "300");
     ASSERT_TRUE(waitFor("field 300")) << said();
     user->Click(x + kApplyX, y + kApplyY);
@@ -328,11 +335,8 @@ TEST_F(EditorScreen, TabMovesTheKeysAndTheirMarkTogetherThroughTheFieldsInOrder)
     if (access("/usr/bin/xwd", X_OK) != 0)
         GTEST_SKIP() << "xwd is not installed";
     ASSERT_TRUE(start()) << said();
-    user->Focus(main.window);
-    ASSERT_TRUE(altF3(true)) << said();
     int x = 0, y = 0;
-    editorPlace(x, y);
-    user->Click(other.x + 60, other.y + 50);
+    ASSERT_TRUE(editTheKnob(x, y)) << said();
     ASSERT_TRUE(waitFor("fields 40|30|100|60\n")) << said();
     user->Click(x + kFieldX, y + kFieldY);
     user->Key(XK_1);
@@ -401,13 +405,8 @@ TEST_F(EditorScreen, TheColourDialogIsAFrameworkDialogThatEscapeAndItsCloseBoxCa
 
     XUser::Found const dialog = open();
     ASSERT_NE(0u, dialog.window) << said();
-    EXPECT_EQ("Colour", user->TextProperty(dialog.window, "_NET_WM_NAME"));
+    ExpectModalDialogOver(dialog.window, main.window, "Colour");
     EXPECT_EQ("Colour", user->TextProperty(dialog.window, "_NET_WM_ICON_NAME"));
-    EXPECT_EQ(main.window, user->TransientFor(dialog.window));
-    EXPECT_EQ(std::vector<std::string>{"_NET_WM_WINDOW_TYPE_DIALOG"},
-              user->AtomsProperty(dialog.window, "_NET_WM_WINDOW_TYPE"));
-    std::vector<std::string> const states = user->AtomsProperty(dialog.window, "_NET_WM_STATE");
-    EXPECT_NE(states.end(), std::find(states.begin(), states.end(), "_NET_WM_STATE_MODAL"));
     screen("dialogs_colour_dialog");
 
     struct Case
@@ -458,16 +457,7 @@ TEST_F(EditorScreen, WhileTheColourDialogIsUpTheWindowsBelowItStayAndTheProgramR
     XUser::Found const dialog = user->WaitForWindow("Colour", kWaitMs);
     ASSERT_NE(0u, dialog.window) << said();
 
-    user->RequestClose(other.window);
-    user->RequestClose(main.window);
-    user->Chord(XK_Control_L, XK_q);
-    // Taken in turn: once Escape has cancelled the dialog, all three have been handled.
-    user->Key(XK_Escape);
-    EXPECT_TRUE(user->WaitUntilGone("Colour", kWaitMs)) << said();
-    EXPECT_TRUE(app->Running()) << said();
-    EXPECT_FALSE(user->Gone("Other Window")) << said();
-    EXPECT_FALSE(user->Gone("Tracks")) << said();
-    EXPECT_EQ(std::string::npos, said().find("main 0")) << said();
+    tryToEndFromUnder("Colour");
     EXPECT_EQ(std::string::npos, said().find("swatch ", said().find("swatch ") + 1)) << said();
 
     EXPECT_EQ(0, end());
@@ -481,35 +471,16 @@ TEST_F(EditorScreen, UnderTheEditorsOpenChooserTheWindowsBelowStayAndTheProgramR
 {
     user->PrepareCloseRequests();
     ASSERT_TRUE(start()) << said();
-    user->Focus(main.window);
-    ASSERT_TRUE(altF3(true)) << said();
     int x = 0, y = 0;
-    editorPlace(x, y);
-    user->Click(other.x + 60, other.y + 50);
-    ASSERT_TRUE(waitFor("active - knob ")) << said();
+    ASSERT_TRUE(editTheKnob(x, y)) << said();
     user->Click(x + 60, y + 14);
     user->Key(XK_Down);
     user->Key(XK_Down);
     user->Key(XK_Return);
     XUser::Found const chooser = user->WaitForWindow("Load UI File...", kWaitMs);
     ASSERT_NE(0u, chooser.window) << said();
-    EXPECT_EQ("Load UI File...", user->TextProperty(chooser.window, "_NET_WM_NAME"));
-    EXPECT_EQ(main.window, user->TransientFor(chooser.window));
-    EXPECT_EQ(std::vector<std::string>{"_NET_WM_WINDOW_TYPE_DIALOG"},
-              user->AtomsProperty(chooser.window, "_NET_WM_WINDOW_TYPE"));
-    std::vector<std::string> const states = user->AtomsProperty(chooser.window, "_NET_WM_STATE");
-    EXPECT_NE(states.end(), std::find(states.begin(), states.end(), "_NET_WM_STATE_MODAL"));
-
-    user->RequestClose(main.window);
-    user->RequestClose(other.window);
-    user->Chord(XK_Control_L, XK_q);
-    // Taken in turn: once Escape has cancelled the chooser, all three have been handled.
-    user->Key(XK_Escape);
-    EXPECT_TRUE(user->WaitUntilGone("Load UI File...", kWaitMs)) << said();
-    EXPECT_TRUE(app->Running()) << said();
-    EXPECT_FALSE(user->Gone("Other Window")) << said();
-    EXPECT_FALSE(user->Gone("Tracks")) << said();
-    EXPECT_EQ(std::string::npos, said().find("main 0")) << said();
+    ExpectModalDialogOver(chooser.window, main.window, "Load UI File...");
+    tryToEndFromUnder("Load UI File...");
 
     EXPECT_EQ(0, end());
 }

@@ -24,7 +24,7 @@
 #include "tests/tvl_cpl/ChildProcess.h"
 #include "tests/tvl_cpl/VirtualDisplay.h"
 
-#include "tests/tvl_cpl/XUser.h" // last: its X headers define short macro names
+#include "tests/dialogs/DialogProgramOnDisplay.h" // last: its X headers define short macro names
 
 namespace {
 
@@ -113,27 +113,17 @@ namespace {
 constexpr int kWaitMs = 20000;
 
 // The program with its open dialog left to the user, on a display of its own.
-class OpenDialogByHand : public ::testing::Test
+class OpenDialogByHand : public DialogProgramOnDisplay
 {
 protected:
     void SetUp() override
     {
-        if (!VirtualDisplay::Available())
-            GTEST_SKIP() << "Xvfb is not installed";
-        display = std::make_unique<VirtualDisplay>();
-        ASSERT_FALSE(display->Name().empty()) << "Xvfb did not start";
-        user = std::make_unique<XUser>(display->Name());
-        if (!user->Usable())
-            GTEST_SKIP() << "libX11 or libXtst is missing";
+        DialogProgramOnDisplay::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         user->PrepareCloseRequests();
         TempFolder::Write(browse / "a.wav", "a");
         TempFolder::Write(browse / "b.wav", "b");
-    }
-    void TearDown() override
-    {
-        app.reset();
-        user.reset();
-        display.reset();
     }
 
     // Starts the program and waits for its dialog; false when it did not come.
@@ -141,14 +131,15 @@ protected:
     {
         app.reset();
         std::string const program(ORV_FILEDIALOG_APP);
-        output = folder / ("output" + std::to_string(++runs) + ".txt");
+        // Each run says its own lines.
+        std::remove(output().c_str());
         app = std::make_unique<ChildProcess>(program,
                                              std::vector<std::string>{program.substr(0, program.rfind('/')),
                                                                       browse.Path(), "", "60000"},
-                                             std::vector<std::string>{"DISPLAY=" + display->Name(),
+                                             std::vector<std::string>{"DISPLAY=" + display.Name(),
                                                                       "XDG_DATA_HOME=" + (folder / "data"),
                                                                       "XDG_CONFIG_HOME=" + (folder / "config")},
-                                             output);
+                                             output());
         if (!app->Started())
             return false;
         main = user->WaitForWindow("File Dialog Test", kWaitMs);
@@ -178,13 +169,7 @@ protected:
         return app->Wait(kWaitMs) && app->ExitCode() == 0;
     }
 
-    std::unique_ptr<VirtualDisplay> display;
-    std::unique_ptr<XUser> user;
-    TempFolder folder;
     TempFolder browse;
-    std::string output;
-    int runs = 0;
-    std::unique_ptr<ChildProcess> app;
     XUser::Found main, dialog;
 };
 
@@ -222,12 +207,7 @@ TEST_F(OpenDialogByHand, TheKeysAloneChooseAFile)
 TEST_F(OpenDialogByHand, SaysItIsAModalDialogAboveTheMainWindow)
 {
     ASSERT_TRUE(start()) << app->Output();
-    EXPECT_EQ(main.window, user->TransientFor(dialog.window));
-    EXPECT_EQ("Open", user->TextProperty(dialog.window, "_NET_WM_NAME"));
-    EXPECT_EQ(std::vector<std::string>{"_NET_WM_WINDOW_TYPE_DIALOG"},
-              user->AtomsProperty(dialog.window, "_NET_WM_WINDOW_TYPE"));
-    std::vector<std::string> const states = user->AtomsProperty(dialog.window, "_NET_WM_STATE");
-    EXPECT_NE(states.end(), std::find(states.begin(), states.end(), "_NET_WM_STATE_MODAL"));
+    ExpectModalDialogOver(dialog.window, main.window, "Open");
     EXPECT_TRUE(end()) << app->Output();
 }
 

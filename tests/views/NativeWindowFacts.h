@@ -27,7 +27,7 @@ struct NativeWindowFacts
 NativeWindowFacts ReadNativeWindowFacts(juce::Component& window);
 
 // The window's native window, as the server names it; 0 without one.
-inline uintptr_t NativeWindowOf(juce::Component& window)
+inline uintptr_t NativeWindowOf(juce::Component const& window)
 {
     juce::ComponentPeer* peer = window.getPeer();
     return peer != nullptr ? reinterpret_cast<uintptr_t>(peer->getNativeHandle()) : 0;

@@ -9,14 +9,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 
-#include "NativeWindowFacts.h"
+#include "GuiTestEnvironment.h"
+#include "ModalOverMainWindow.h"
 #include "NoDisplayChild.h"
 #include "TestImages.h"
-#include "ViewTestApp.h"
 #include "gui/views/XNativeWindow.h"
-#include "gui/views/XQPopupWindow.h"
 #include "gui/views/XStyle.h"
 
 // Xlib's error-handler setter, declared here: its header's names clash with the framework's.
@@ -105,41 +103,10 @@ TEST(MessageBox, OnADisplayTheBoxIsANamedModalDialogOverTheMainWindow)
     if (!XDesktopAvailable())
         GTEST_SKIP() << "no display; the case without one covers this program";
     IgnoreXErrorsForThisCase const quiet;
-    XStyle style;
-    XStyle* const before = XStyle::GetGlobalStyle();
-    XStyle::SetGlobalStyle(&style);
-    XQMainWindow main(XRect(250, 260, 550, 420), "Tracks");
-    main.Initialize();
-    main.Show();
-    TestApp().SetMainWindow(&main);
-    NativeWindowFacts facts;
-    juce::Point<int> centre, mainCentre;
-    std::function<void(int)> look = [&](int triesLeft) {
-        juce::Timer::callAfterDelay(50, [&, triesLeft] {
-            auto* box = dynamic_cast<juce::AlertWindow*>(juce::Component::getCurrentlyModalComponent());
-            if (box == nullptr && triesLeft > 0) {
-                look(triesLeft - 1);
-                return;
-            }
-            if (box == nullptr)
-                return;
-            facts = ReadNativeWindowFacts(*box);
-            centre = box->getScreenBounds().getCentre();
-            mainCentre = main.getScreenBounds().getCentre();
-            box->triggerButtonClick("OK");
-        });
-    };
-    look(100);
+    MainWindowForModalWindows program;
+    program.SeeAndAnswer<juce::AlertWindow>([](juce::AlertWindow& box) { box.triggerButtonClick("OK"); });
     EXPECT_EQ(1, XMessageBox(kXMessageBoxInfo, "Audio Setup", "The set-up tool has started."));
-    TestApp().SetMainWindow(nullptr);
-    XStyle::SetGlobalStyle(before);
-
-    EXPECT_EQ("Audio Setup", facts.name);
-    EXPECT_TRUE(facts.Has(facts.types, "_NET_WM_WINDOW_TYPE_DIALOG"));
-    EXPECT_TRUE(facts.Has(facts.states, "_NET_WM_STATE_MODAL"));
-    EXPECT_EQ(NativeWindowOf(main), facts.owner);
-    EXPECT_LE(std::abs(centre.x - mainCentre.x), 1) << centre.x << " " << mainCentre.x;
-    EXPECT_LE(std::abs(centre.y - mainCentre.y), 1) << centre.y << " " << mainCentre.y;
+    program.ExpectNamedModalDialogOverMain("Audio Setup");
 }
 
 TEST(MessageBox, WithoutADisplayTheTextGoesToStandardErrorAndTheCallReturns)

@@ -9,14 +9,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 
-#include "NativeWindowFacts.h"
+#include "GuiTestEnvironment.h"
+#include "ModalOverMainWindow.h"
 #include "NoDisplayChild.h"
-#include "ViewTestApp.h"
 #include "gui/views/XNativeWindow.h"
-#include "gui/views/XQPopupWindow.h"
-#include "gui/views/XStyle.h"
 
 TEST(StandardChoosers, FilterListsBecomeWildcardLists)
 {
@@ -43,45 +40,13 @@ TEST(StandardChoosers, TheChooserWindowIsANamedModalDialogOverTheMainWindow)
 {
     if (!XDesktopAvailable())
         GTEST_SKIP() << "no display; the case without one covers this program";
-    XStyle style;
-    XStyle* const before = XStyle::GetGlobalStyle();
-    XStyle::SetGlobalStyle(&style);
-    // Away from the screen's middle, with room around it for the chooser.
-    XQMainWindow main(XRect(250, 260, 550, 420), "Tracks");
-    main.Initialize();
-    main.Show();
-    TestApp().SetMainWindow(&main);
-    NativeWindowFacts facts;
-    juce::Point<int> centre, mainCentre;
-    std::function<void(int)> look = [&](int triesLeft) {
-        juce::Timer::callAfterDelay(50, [&, triesLeft] {
-            auto* box = dynamic_cast<juce::FileChooserDialogBox*>(juce::Component::getCurrentlyModalComponent());
-            if (box == nullptr && triesLeft > 0) {
-                look(triesLeft - 1);
-                return;
-            }
-            if (box == nullptr)
-                return;
-            facts = ReadNativeWindowFacts(*box);
-            centre = box->getScreenBounds().getCentre();
-            mainCentre = main.getScreenBounds().getCentre();
-            box->exitModalState(0);
-        });
-    };
-    look(100);
+    MainWindowForModalWindows program;
+    program.SeeAndAnswer<juce::FileChooserDialogBox>([](juce::FileChooserDialogBox& box) { box.exitModalState(0); });
     XString chosen("unchanged");
     XChooserRequest const request{XChooserKind::OpenFile, "Wave Files|*.wav|", "Open a take", "/tmp"};
     EXPECT_FALSE(RunToolkitChooser(request, chosen, false));
-    TestApp().SetMainWindow(nullptr);
-    XStyle::SetGlobalStyle(before);
-
     EXPECT_STREQ("unchanged", chosen.CStr());
-    EXPECT_EQ("Open a take", facts.name);
-    EXPECT_TRUE(facts.Has(facts.types, "_NET_WM_WINDOW_TYPE_DIALOG"));
-    EXPECT_TRUE(facts.Has(facts.states, "_NET_WM_STATE_MODAL"));
-    EXPECT_EQ(NativeWindowOf(main), facts.owner);
-    EXPECT_LE(std::abs(centre.x - mainCentre.x), 1) << centre.x << " " << mainCentre.x;
-    EXPECT_LE(std::abs(centre.y - mainCentre.y), 1) << centre.y << " " << mainCentre.y;
+    program.ExpectNamedModalDialogOverMain("Open a take");
 }
 
 TEST(StandardChoosers, WithoutADisplayEveryChooserAnswersCancelled)
