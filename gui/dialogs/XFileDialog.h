@@ -4,6 +4,9 @@
 // before an existing file is replaced) and XSelectFolderDialog a folder. After DoModal
 // answered 1 the caller reads GetSelectedFile, GetSelectedFiles or GetLastPath.
 //
+// The keys start in the list (in the save dialog, in the name box): arrow keys choose, Return
+// acts as the action button does.
+//
 // An optional validator may veto the chosen name. It is asked about the name alone, with
 // its folder set to the folder shown, so that the name it sees never leads anywhere else.
 
