@@ -24,7 +24,6 @@
 #include "model/XVolumeManager.h"
 #include "platform/carbon/QuickDraw.h"
 #include "runtime/XMessage.h"
-#include "runtime/XMessenger.h"
 #include "runtime/XSettings.h"
 #include "runtime/XToolkitText.h"
 
