@@ -193,8 +193,13 @@ void XFileDialog::finishInit(char const* defaultAction)
         return;
     m_ActionButton->SetLabel(XTranslateFileDialogText(m_ActionLabel.CStr()).CStr(), 0);
     m_ActionButton->SetTarget(this, nullptr);
-    if (m_Browser != nullptr)
-        m_Browser->SetListTarget(this, nullptr);
+    if (m_Browser == nullptr)
+        return;
+    m_Browser->SetListTarget(this, nullptr);
+    // The keys start where the choice is made: in the save dialog's name box, in the other
+    // dialogs' list, which the mouse alone reached before.
+    if (XQView* focus = m_Browser->SuggestDefaultFocusView())
+        SetDefaultFocusView(focus);
 }
 
 bool XFileDialog::HandleEscapeKey()
@@ -305,9 +310,6 @@ void XSaveFileDialog::InitDialog()
         m_Title = "Save";
     XFileDialog::InitDialog();
     finishInit("Save");
-    if (m_Browser != nullptr)
-        if (XQView* focus = m_Browser->SuggestDefaultFocusView())
-            SetDefaultFocusView(focus);
 }
 
 void XSaveFileDialog::ReceiveMessage(XMessage* message)

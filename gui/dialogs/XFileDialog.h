@@ -4,6 +4,9 @@
 // before an existing file is replaced) and XSelectFolderDialog a folder. After DoModal
 // answered 1 the caller reads GetSelectedFile, GetSelectedFiles or GetLastPath.
 //
+// The keys start in the list (in the save dialog, in the name box): arrow keys choose, Return
+// acts as the action button does.
+//
 // An optional validator may veto the chosen name. It is asked about the name alone, with
 // its folder set to the folder shown, so that the name it sees never leads anywhere else.
 
@@ -69,7 +72,8 @@ public:
     bool HandleEnterKey() override;
 
 protected:
-    // The title, the action label and whether the subclass set them up.
+    // The action label and the action button, the list's messages, and the part that has
+    // the keys when the dialog opens.
     void finishInit(char const* defaultAction);
     // The file-name part of a path (what a validator is asked about).
     static XString nameOf(char const* path);

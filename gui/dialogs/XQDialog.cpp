@@ -8,6 +8,7 @@
 #include "gui/views/XGuiApp.h"
 #include "gui/views/XGuiLoop.h"
 #include "gui/views/XGuiModule.h"
+#include "gui/views/XNativeWindow.h"
 #include "model/XParam.h"
 #include "model/XParamRegistry.h"
 #include "runtime/XMessage.h"
@@ -108,11 +109,17 @@ int32_t XQDialog::DoModal(XQView* parent, int32_t autoClosePeriod)
     if (autoClosePeriod > 0)
         AddTimer(kXDialogAutoCloseTimer, static_cast<uint32_t>(autoClosePeriod), true);
 
+    XMarkModalDialog(*this);
     Show();
     // A worker started before DoModal may already have ended the dialog; its exit request
     // could then have come and gone before the dialog was modal.
     if (GetResult() == kXDialogNone)
         XRunModalLoop(*this);
+    // The loop also ends when the program is told to end (its session ends) or when the
+    // window goes without an answer; the caller gets the answer it knows for a dialog shut
+    // without one, never "no result".
+    if (GetResult() == kXDialogNone)
+        CompleteDialog(kXDialogCancel);
     Hide();
 
     XDialogResult const result = GetResult();
@@ -216,6 +223,14 @@ bool XQDialog::HandleEnterKey()
 {
     CompleteDialog(kXDialogOK);
     return true;
+}
+
+void XQDialog::userTriedToCloseWindow()
+{
+    if (XHeldByModalWindow(this))
+        return;
+    XMessage close(kXMsgCloseRequested);
+    ReceiveMessage(&close);
 }
 
 XQView* XQDialog::FindDialogChild(char const* name)

@@ -46,7 +46,8 @@ public:
 
     // Shows the dialog modally over the parent (the main window when null) and answers its
     // result. With an auto-close period above 0 (looper ticks, about a millisecond each)
-    // the dialog completes with Cancel when nothing else completed it first.
+    // the dialog completes with Cancel when nothing else completed it first. A loop that
+    // ends with nothing answered (the program is told to end) answers Cancel too.
     int32_t DoModal(XQView* parent = nullptr, int32_t autoClosePeriod = 0);
     // Stores the result and ends the modal loop. Any thread.
     void CompleteDialog(XDialogResult result);
@@ -84,6 +85,9 @@ public:
     // Both complete the dialog with OK: a plain dialog has nothing to cancel.
     bool HandleEscapeKey() override;
     bool HandleEnterKey() override;
+    // A window manager's close button is the dialog's close box: the close request, unless
+    // another modal window above this one waits for an answer first.
+    void userTriedToCloseWindow() override;
 
 protected:
     void SetTemplateFileName(char const* file) { m_TemplateFile = file != nullptr ? file : ""; }

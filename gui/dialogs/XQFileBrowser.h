@@ -111,6 +111,8 @@ public:
     XStatus DoListSelection(XMessage* message, XString& name, bool& isFile);
     XStatus DoDoubleClickList(XMessage* message, bool& flag, XString& text, bool&, bool, bool);
     bool IsEditingRow() const;
+    // The part that should have the keys first: the name box when the browser has one,
+    // else the list's rows (arrow keys choose, Return acts).
     XQView* SuggestDefaultFocusView();
     void SelectTextBox();
     void ListDeselect();

@@ -9,6 +9,7 @@
 #include "gui/dialogs/XFileTransfer.h"
 #include "gui/dialogs/XQFileBrowserListView.h"
 #include "gui/dialogs/XQStandardDialogs.h"
+#include "gui/lists/XListContainer.h"
 #include "gui/lists/XTextEditView.h"
 #include "runtime/XApplication.h"
 #include "runtime/XFileUtils.h"
@@ -197,7 +198,9 @@ bool XQFileBrowser::IsEditingRow() const
 
 XQView* XQFileBrowser::SuggestDefaultFocusView()
 {
-    return m_HasTextBox ? m_NameText.get() : nullptr;
+    if (m_HasTextBox)
+        return m_NameText.get();
+    return m_List != nullptr ? m_List->GetContainer() : nullptr;
 }
 
 void XQFileBrowser::SelectTextBox()

@@ -11,6 +11,7 @@
 #include "gui/views/XColorDictionary.h"
 #include "gui/views/XDesktop.h"
 #include "gui/views/XGuiHooks.h"
+#include "gui/views/XGuiLoop.h"
 #include "gui/views/XGuiModule.h"
 #include "gui/views/XInputQueries.h"
 #include "gui/views/XQMonitorWindow.h"
@@ -23,7 +24,6 @@
 #include "model/XVolumeManager.h"
 #include "platform/carbon/QuickDraw.h"
 #include "runtime/XMessage.h"
-#include "runtime/XMessenger.h"
 #include "runtime/XSettings.h"
 #include "runtime/XToolkitText.h"
 
@@ -146,10 +146,22 @@ bool XGuiApp::KeyDown(unsigned char key, KeyModifier const& modifiers)
     XCommand* command = FindCommandFromHotKey(hotKey.CStr());
     if (command == nullptr)
         return false;
-    XMessage run(kXMsgRunCommand);
-    run.AddString("commandname", command->GetCommandName().CStr());
-    XMessenger(this, nullptr).SendMessage(&run, static_cast<XHandler*>(nullptr));
+    RunHotKeyCommand(*command);
     return true;
+}
+
+void XGuiApp::RunHotKeyCommand(XCommand& command)
+{
+    // Decided when the key is pressed: the command runs later, when the question may just
+    // have been answered by a key typed after this one.
+    if (dynamic_cast<QuitCommand*>(&command) != nullptr && XHeldByModalWindow(nullptr))
+        return;
+    XApplication* app = XApplication::GetInstance();
+    if (app == nullptr)
+        return;
+    XMessage run(kXMsgRunCommand);
+    run.AddString("commandname", command.GetCommandName().CStr());
+    app->PostMessage(&run);
 }
 
 void XGuiApp::AddCommand(char const* name, char const* group, XCommand* command, char const* hotKey)
@@ -262,7 +274,9 @@ void XGuiApp::ReceiveMessage(XMessage* message)
     switch (message->GetCode()) {
     case kXMsgQuitRequest:
     case kXMsgQuitRequestAlt:
-        if (!OkToQuit())
+        // A modal window waits for an answer (a "Save changes?" among them): quitting now
+        // would end its loop with no answer and the program with the question.
+        if (XHeldByModalWindow(nullptr) || !OkToQuit())
             return;
         if (m_MainWindow != nullptr)
             m_MainWindow->setVisible(false);

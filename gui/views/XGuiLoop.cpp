@@ -398,21 +398,15 @@ int XRunModalLoop(juce::Component& component)
     return outcome->result;
 }
 
-juce::File XRunFileChooser(juce::FileChooser& chooser, int flags)
+bool XHeldByModalWindow(juce::Component const* window)
 {
-    struct Outcome
-    {
-        bool done = false;
-        juce::File file;
-    };
-    auto outcome = std::make_shared<Outcome>();
-    chooser.launchAsync(flags, [outcome](juce::FileChooser const& finished) {
-        outcome->file = finished.getResult();
-        outcome->done = true;
-    });
-    while (!outcome->done && XGuiModalStep()) {
-    }
-    return outcome->file;
+    juce::ModalComponentManager* modal = juce::ModalComponentManager::getInstanceWithoutCreating();
+    if (modal == nullptr || modal->getNumModalComponents() == 0)
+        return false;
+    if (window != nullptr && !window->isCurrentlyBlockedByAnotherModalComponent())
+        return false;
+    modal->bringModalComponentsToFront(true);
+    return true;
 }
 
 int XGuiMain(int argc, char* argv[], XGuiAppFactory createApp, XGuiStartCheck startCheck)

@@ -16,7 +16,7 @@
 
 class XApplication;
 class XGuiApp;
-namespace juce { class Component; class File; class FileChooser; class JUCEApplicationBase; }
+namespace juce { class Component; class JUCEApplicationBase; }
 
 using XGuiAppFactory = juce::JUCEApplicationBase* (*)();
 // A program's own word before its application is made (another copy already running, say):
@@ -91,6 +91,9 @@ bool XGuiModalStep();
 // leaves the modal state; the value it left with (0 when the program quits first).
 int XRunModalLoop(juce::Component& component);
 
-// Shows the toolkit's file chooser with the browser flags and runs modal steps until it is
-// answered: the chosen file, or an empty one when it was cancelled (or the program quits).
-juce::File XRunFileChooser(juce::FileChooser& chooser, int flags);
+// Whether a modal window (a dialog, a message box, a chooser, a menu) holds the window: one
+// is up and the window is neither it nor inside it. With a null window: whether one holds
+// the program. When one does, the modal windows come to the front and take the keyboard, so
+// that the user sees what waits for an answer. A window that is held neither closes nor
+// ends the program: that would end the question's loop from under it.
+bool XHeldByModalWindow(juce::Component const* window);

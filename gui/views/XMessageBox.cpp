@@ -51,8 +51,11 @@ int32_t XMessageBox(XMessageBoxStyle style, XString title, XString text)
         window->centreAroundComponent(owner, window->getWidth(), window->getHeight());
     else if (juce::Displays::Display const* screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
         window->setCentrePosition(screen->userArea.getCentre());
-    // The box draws its own title, as the toolkit's alerts do.
+    // The box draws its own title, as the toolkit's alerts do; the desktop gets it as every
+    // window's, and the box says that it is a modal dialog.
     XAddToDesktop(*window, window->getLookAndFeel().getAlertBoxWindowFlags(), owner);
+    XSetWindowTitle(*window, ToJuceString(title.CStr()));
+    XMarkModalDialog(*window);
     window->setVisible(true);
     XRunModalLoop(*window);
     return 1;

@@ -1,7 +1,8 @@
 #pragma once
 // The platform's message box: a title, a text and an OK button. It is the toolkit's alert
-// window, kept above the main window and run through the framework's modal step, so timers,
-// posted messages and parameter notices go on while it is up. Without a display there is
+// window, kept above and centred over the main window, named and marked a modal dialog for
+// the desktop, and run through the framework's modal step, so timers, posted messages and
+// parameter notices go on while it is up. Without a display there is
 // nowhere to show it; the text then goes to the log and to standard error, so that it is
 // not lost.
 

@@ -110,6 +110,11 @@ void XAddToDesktop(juce::Component& window, int styleFlags, juce::Component* own
 {
     XReadyForDesktop(window);
     window.addToDesktop(styleFlags);
+    XSetOwner(window, owner);
+}
+
+void XSetOwner(juce::Component& window, juce::Component* owner)
+{
     ::Display* display = openDisplay();
     if (owner == nullptr || display == nullptr)
         return;
@@ -120,6 +125,40 @@ void XAddToDesktop(juce::Component& window, int styleFlags, juce::Component* own
     juce::XWindowSystemUtilities::ScopedXLock lock;
     XChangeProperty(display, child, XA_WM_TRANSIENT_FOR, XA_WINDOW, 32, PropModeReplace,
                     reinterpret_cast<unsigned char const*>(&parent), 1);
+    XFlush(display);
+}
+
+void XMarkModalDialog(juce::Component& window)
+{
+    ::Display* display = openDisplay();
+    ::Window const native = nativeWindowOf(window);
+    if (display == nullptr || native == 0)
+        return;
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    // Made when missing: without a window manager nobody has made them, and a window manager
+    // started later still reads them.
+    Atom const type = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+    XChangeProperty(display, native, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char const*>(&type), 1);
+    // The toolkit's own states (kept off the task bar, always on top) stay.
+    Atom const states = XInternAtom(display, "_NET_WM_STATE", False);
+    Atom const modal = XInternAtom(display, "_NET_WM_STATE_MODAL", False);
+    Atom kind = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    bool marked = false;
+    if (XGetWindowProperty(display, native, states, 0, 64, False, XA_ATOM, &kind, &format, &count, &remaining, &data)
+            == Success
+        && kind == XA_ATOM && format == 32 && data != nullptr)
+        for (unsigned long i = 0; i < count && !marked; ++i)
+            marked = reinterpret_cast<Atom const*>(data)[i] == modal;
+    if (data != nullptr)
+        XFree(data);
+    if (!marked)
+        XChangeProperty(display, native, states, XA_ATOM, 32, PropModeAppend,
+                        reinterpret_cast<unsigned char const*>(&modal), 1);
     XFlush(display);
 }
 

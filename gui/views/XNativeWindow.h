@@ -51,6 +51,16 @@ juce::Point<int> XRealtimeMousePosition();
 // and both have native windows, keeps it above the owner (WM_TRANSIENT_FOR). Every window
 // other than the main one is added this way, with the main window as owner.
 void XAddToDesktop(juce::Component& window, int styleFlags, juce::Component* owner);
+// Keeps a window already on the desktop above the owner (WM_TRANSIENT_FOR), for windows the
+// toolkit puts on the desktop itself. Nothing without an owner or native windows.
+void XSetOwner(juce::Component& window, juce::Component* owner);
+
+// Tells the desktop that the window is a dialog that holds the windows below it until it
+// is answered (_NET_WM_WINDOW_TYPE_DIALOG, and _NET_WM_STATE_MODAL added to its states): a
+// window manager keeps it above its owner, decorates it as a dialog and sends the user back
+// to it. Called while the window is not shown, as a window manager reads both when the
+// window is mapped. Nothing without a native window.
+void XMarkModalDialog(juce::Component& window);
 
 // Brings the window in front of the others, and asks for the keyboard. The toolkit only
 // asks a window manager for it; the window is also raised itself, which a window manager

@@ -16,6 +16,7 @@
 #include "gui/views/XFocusKeys.h"
 #include "gui/views/XNativeWindow.h"
 #include "gui/views/XResourceMgr.h"
+#include "gui/views/XStandardChoosers.h"
 #include "gui/views/XStyle.h"
 #include "gui/views/XUIParser.h"
 #include "model/XCommand.h"
@@ -43,10 +44,12 @@ ObjectArray<XQPopupWindow>& allWindows()
 
 juce::File chooseWithToolkit(char const* title, juce::File const& start, bool forSaving)
 {
-    juce::FileChooser chooser(ToJuceString(title), start, juce::String(), true);
-    int const flags = (forSaving ? juce::FileBrowserComponent::saveMode : juce::FileBrowserComponent::openMode)
-                      | juce::FileBrowserComponent::canSelectFiles;
-    return XRunFileChooser(chooser, flags);
+    XChooserRequest const request{forSaving ? XChooserKind::SaveFile : XChooserKind::OpenFile, XString(),
+                                  XString(title), FromJuceString(start.getFullPathName())};
+    XString chosen;
+    if (!RunToolkitChooser(request, chosen, true))
+        return {};
+    return juce::File(ToJuceString(chosen.CStr()));
 }
 
 XQPopupWindow::UIFileChooser sUIFileChooser = chooseWithToolkit;
@@ -392,6 +395,11 @@ void XQPopupWindow::Close()
 
 void XQPopupWindow::userTriedToCloseWindow()
 {
+    // The toolkit hands on a window manager's close request whatever holds the window: the
+    // windows below a modal question stay while it waits, and the main window's close would
+    // end the program from under it.
+    if (XHeldByModalWindow(this))
+        return;
     XGuiApp* app = XGuiApp::Instance();
     if (app != nullptr && app->GetMainWindow() == this) {
         XMessage quit(kXMsgQuitRequest);
@@ -734,10 +742,7 @@ bool XQPopupWindow::KeyDown(unsigned char key, KeyModifier const& modifiers)
         command = m_HotKeys.FindKeyCommand(hotKey.CStr());
     if (command == nullptr)
         return developer;
-    XMessage run(kXMsgRunCommand);
-    run.AddString("commandname", command->GetCommandName().CStr());
-    if (XApplication* app = XApplication::GetInstance())
-        app->PostMessage(&run);
+    XGuiApp::RunHotKeyCommand(*command);
     return true;
 }
 

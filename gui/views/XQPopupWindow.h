@@ -158,7 +158,8 @@ public:
     // Hides the window and saves its position; the window stays.
     virtual void Close();
     // The system's close button: the main window asks the application to quit, any other
-    // window closes.
+    // window closes; nothing while a modal window above holds this one (it comes to the
+    // front instead).
     void userTriedToCloseWindow() override;
     // Escape closes the window (and is handled), unless a field just ended its edit on it
     // or the window is the application's main window (not handled); Return is not handled.

@@ -5,8 +5,10 @@
 #include <memory>
 
 #include "gui/views/ToolkitAdapters.h"
+#include "gui/views/XGuiApp.h"
 #include "gui/views/XGuiLoop.h"
 #include "gui/views/XNativeWindow.h"
+#include "gui/views/XQView.h"
 
 namespace {
 
@@ -80,16 +82,12 @@ juce::String ChooserPatterns(XString const& filters)
     return patterns.joinIntoString(";");
 }
 
-bool RunToolkitChooser(XChooserRequest const& request, XString& chosen, bool platformBox)
-{
-    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr || !XHaveDisplay())
-        return false;
-    XString const suggested = request.kind == XChooserKind::SaveFile ? chosen : XString();
-    juce::String const patterns = request.kind == XChooserKind::Folder ? juce::String("*")
-                                                                        : ChooserPatterns(request.filters);
-    juce::FileChooser chooser(ToJuceString(request.title.CStr()), startFile(request, suggested), patterns,
-                              platformBox);
+namespace {
 
+// The desktop's own dialog (another program the toolkit starts), waited for in the modal
+// step; the empty file when it was cancelled or the program quits first.
+juce::File runDesktopChooser(juce::FileChooser& chooser, int flags)
+{
     struct Outcome
     {
         bool done = false;
@@ -97,16 +95,64 @@ bool RunToolkitChooser(XChooserRequest const& request, XString& chosen, bool pla
     };
     // Shared with the callback, which the toolkit may still hold when the loop ends early.
     auto outcome = std::make_shared<Outcome>();
-    chooser.launchAsync(chooserFlags(request.kind), [outcome](juce::FileChooser const& finished) {
+    chooser.launchAsync(flags, [outcome](juce::FileChooser const& finished) {
         outcome->result = finished.getResult();
         outcome->done = true;
     });
     while (!outcome->done && XGuiModalStep()) {
     }
-    // A program that quits with the chooser up has chosen nothing.
-    if (!outcome->done || outcome->result == juce::File())
+    return outcome->done ? outcome->result : juce::File();
+}
+
+// The toolkit's own chooser window, put together here rather than by the toolkit's chooser
+// so that it is set up before it shows: kept above and centred over the main window (the
+// toolkit centres it on the screen and leaves it without an owner), named and marked a
+// modal dialog for the desktop.
+juce::File runChooserWindow(juce::String const& title, juce::File const& start, juce::String const& patterns,
+                            int flags)
+{
+    using Browser = juce::FileBrowserComponent;
+    bool const files = (flags & Browser::canSelectFiles) != 0;
+    bool const folders = (flags & Browser::canSelectDirectories) != 0;
+    juce::WildcardFileFilter filter(files ? patterns : juce::String(), folders ? "*" : juce::String(), {});
+    Browser browser(flags, start, &filter, nullptr);
+    juce::FileChooserDialogBox box(title, {}, browser, (flags & Browser::warnAboutOverwriting) != 0,
+                                   browser.findColour(juce::AlertWindow::backgroundColourId), nullptr);
+    XGuiApp* app = XGuiApp::Instance();
+    XQView* owner = app != nullptr ? app->GetMainWindow() : nullptr;
+    if (owner != nullptr && !owner->isShowing())
+        owner = nullptr;
+    box.centreWithDefaultSize(owner);
+    XSetOwner(box, owner);
+    XSetWindowTitle(box, title);
+    XMarkModalDialog(box);
+    // 0: cancelled, closed, or the program quits first.
+    if (XRunModalLoop(box) == 0 || browser.getNumSelectedFiles() == 0)
+        return {};
+    return browser.getSelectedFile(0);
+}
+
+} // namespace
+
+bool RunToolkitChooser(XChooserRequest const& request, XString& chosen, bool platformBox)
+{
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr || !XHaveDisplay())
         return false;
-    chosen = FromJuceString(outcome->result.getFullPathName());
+    XString const suggested = request.kind == XChooserKind::SaveFile ? chosen : XString();
+    juce::String const patterns = request.kind == XChooserKind::Folder ? juce::String("*")
+                                                                        : ChooserPatterns(request.filters);
+    juce::String const title = ToJuceString(request.title.CStr());
+    juce::File const start = startFile(request, suggested);
+    juce::File result;
+    if (platformBox && juce::FileChooser::isPlatformDialogAvailable()) {
+        juce::FileChooser chooser(title, start, patterns, true);
+        result = runDesktopChooser(chooser, chooserFlags(request.kind));
+    } else {
+        result = runChooserWindow(title, start, patterns, chooserFlags(request.kind));
+    }
+    if (result == juce::File())
+        return false;
+    chosen = FromJuceString(result.getFullPathName());
     return true;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The platform's own file and folder choosers, under the framework's native file dialogs.
 // They are the toolkit's file chooser (the desktop's own dialog where the toolkit finds
-// one, else the toolkit's file browser window), always run through the framework's modal
+// one, else the toolkit's file browser window, kept above and centred over the main window
+// and marked a modal dialog for the desktop), always run through the framework's modal
 // step: the toolkit's own modal loops would stop the application looper (timers, posted
 // messages, parameter notices) for as long as the chooser is up.
 //

@@ -8,8 +8,9 @@
 // opened ends cleanly on SIGTERM; and a program without its system folder says so once,
 // draws readable text fields (<build>/test-images/dialogs_no_system_folder.png) and writes
 // nothing there. The same program's colour swatch opens the colour dialog, a framework
-// dialog with its names, owner, title bar and close box. Skipped only where Xvfb, libX11
-// or libXtst is missing.
+// dialog with its names, owner, title bar and close box. While the colour dialog or the
+// editor's file chooser waits for an answer, the windows below stay and the program runs.
+// Skipped only where Xvfb, libX11 or libXtst is missing.
 
 #include <gtest/gtest.h>
 
@@ -29,17 +30,21 @@
 #include <vector>
 
 #include "tests/dialogs/TracksView.h"
+#include "tests/runtime/FileTestFolder.h"
+#include "tests/tvl_cpl/ChildProcess.h"
+#include "tests/views/ProgramRoot.h"
 
-#include "tests/dialogs/ProgramScreen.h" // last: its X headers define short macro names
+#include "tests/dialogs/DialogProgramOnDisplay.h" // last: its X headers define short macro names
 
 namespace {
 
+constexpr int kWaitMs = 20000;
 // Where the editor's parts lie in its window: the first field (X-Pos), the next ones below it
 // (Y-Pos), and the Apply button.
 constexpr int kFieldX = 100, kFieldY = 42, kFieldStep = 30;
 constexpr int kApplyX = 168, kApplyY = 14;
 
-class EditorScreen : public ProgramScreen
+class EditorScreen : public DialogProgramOnDisplay
 {
 protected:
     // Starts the program (in a root folder with its system folder, or with none) and waits
@@ -65,6 +70,17 @@ protected:
         user->Chord(XK_Alt_L, XK_F3);
         return waitFor(shown ? "editor 1" : "editor 0", before);
     }
+    // Opens the editor from the main window and picks the view of the other window in it;
+    // false when either did not happen. x, y: where the editor stands.
+    bool editTheKnob(int& x, int& y)
+    {
+        user->Focus(main.window);
+        if (!altF3(true))
+            return false;
+        editorPlace(x, y);
+        user->Click(other.x + 60, other.y + 50);
+        return waitFor("active - knob 40 30 100 60");
+    }
     // Where the editor stands on the screen, as the program last said.
     void editorPlace(int& x, int& y) const
     {
@@ -73,6 +89,23 @@ protected:
         x = y = 0;
         if (at != std::string::npos)
             std::sscanf(text.c_str() + at, "editor 1 %d %d", &x, &y);
+    }
+
+    // Under the modal window titled so: the close buttons of both windows (a window
+    // manager's close requests) and Ctrl+Q, then Escape, which cancels it. The program and
+    // both windows are still there.
+    void tryToEndFromUnder(char const* title)
+    {
+        user->RequestClose(other.window);
+        user->RequestClose(main.window);
+        user->Chord(XK_Control_L, XK_q);
+        // Taken in turn: once Escape has cancelled the modal window, all have been handled.
+        user->Key(XK_Escape);
+        EXPECT_TRUE(user->WaitUntilGone(title, kWaitMs)) << said();
+        EXPECT_TRUE(app->Running()) << said();
+        EXPECT_FALSE(user->Gone("Other Window")) << said();
+        EXPECT_FALSE(user->Gone("Tracks")) << said();
+        EXPECT_EQ(std::string::npos, said().find("main 0")) << said();
     }
 
     XUser::Found main, other;
@@ -121,10 +154,9 @@ TEST_F(EditorScreen, AltF3PutsTheEditorAwayWhereverTheKeyboardIs)
 TEST_F(EditorScreen, AnEditTypedAfterAClickInAnotherWindowIsApplied)
 {
     ASSERT_TRUE(start()) << said();
-    user->Focus(main.window);
-    ASSERT_TRUE(altF3(true)) << said();
+    // The view in the other window is picked, then X-Pos is typed over and applied.
     int x = 0, y = 0;
-    editorPlace(x, y);
+    ASSERT_TRUE(editTheKnob(x, y)) << said();
     // Types the text over the field clicked (Ctrl+A selects all of it).
     auto const typeInto = [&](int fieldY, char const* text) {
         user->Click(x + kFieldX, y + fieldY);
@@ -132,10 +164,6 @@ TEST_F(EditorScreen, AnEditTypedAfterAClickInAnotherWindowIsApplied)
         for (char const* c = text; *c != '\0'; ++c)
             user->Key(XK_0 + (*c - '0'));
     };
-
-    // The view in the other window is picked, then X-Pos is typed over and applied.
-    user->Click(other.x + 60, other.y + 50);
-    ASSERT_TRUE(waitFor("active - knob 40 30 100 60")) << said();
     typeInto(kFieldY, "300");
     ASSERT_TRUE(waitFor("field 300")) << said();
     user->Click(x + kApplyX, y + kApplyY);
@@ -251,11 +279,8 @@ TEST_F(EditorScreen, TabMovesTheKeysAndTheirMarkTogetherThroughTheFieldsInOrder)
     if (access("/usr/bin/xwd", X_OK) != 0)
         GTEST_SKIP() << "xwd is not installed";
     ASSERT_TRUE(start()) << said();
-    user->Focus(main.window);
-    ASSERT_TRUE(altF3(true)) << said();
     int x = 0, y = 0;
-    editorPlace(x, y);
-    user->Click(other.x + 60, other.y + 50);
+    ASSERT_TRUE(editTheKnob(x, y)) << said();
     ASSERT_TRUE(waitFor("fields 40|30|100|60\n")) << said();
     user->Click(x + kFieldX, y + kFieldY);
     user->Key(XK_1);
@@ -301,7 +326,8 @@ TEST_F(EditorScreen, TabMovesTheKeysAndTheirMarkTogetherThroughTheFieldsInOrder)
 }
 
 // The colour dialog a click on a swatch opens is one of the framework's dialogs: it carries
-// its title wherever the desktop reads one and asks to stay above the main window; it draws
+// its title wherever the desktop reads one, asks to stay above the main window and says that
+// it is a modal dialog; it draws
 // its own title bar and close box (<build>/test-images/dialogs_colour_dialog.png, no window
 // manager here); Escape, its close box and a window manager's close request each cancel a
 // colour picked in it, and Return chooses it.
@@ -323,9 +349,8 @@ TEST_F(EditorScreen, TheColourDialogIsAFrameworkDialogThatEscapeAndItsCloseBoxCa
 
     XUser::Found const dialog = open();
     ASSERT_NE(0u, dialog.window) << said();
-    EXPECT_EQ("Colour", user->TextProperty(dialog.window, "_NET_WM_NAME"));
+    ExpectModalDialogOver(dialog.window, main.window, "Colour");
     EXPECT_EQ("Colour", user->TextProperty(dialog.window, "_NET_WM_ICON_NAME"));
-    EXPECT_EQ(main.window, user->TransientFor(dialog.window));
     screen("dialogs_colour_dialog");
 
     struct Case
@@ -359,6 +384,47 @@ TEST_F(EditorScreen, TheColourDialogIsAFrameworkDialogThatEscapeAndItsCloseBoxCa
     EXPECT_TRUE(user->WaitUntilGone("Colour", kWaitMs)) << said();
     size_t const before = said().find("swatch ") + 1;
     EXPECT_TRUE(waitFor("swatch ", before)) << said();
+
+    EXPECT_EQ(0, end());
+}
+
+// While the colour dialog waits for an answer, the windows below it stay: the close buttons
+// of the window it was opened from and of the main window (a window manager's close
+// requests) close neither, and Ctrl+Q typed in it does not end the program. Its answer is
+// still the user's.
+TEST_F(EditorScreen, WhileTheColourDialogIsUpTheWindowsBelowItStayAndTheProgramRuns)
+{
+    user->PrepareCloseRequests();
+    ASSERT_TRUE(start()) << said();
+    ASSERT_TRUE(waitFor("swatch 336699\n")) << said();
+    user->Click(other.x + 210, other.y + 50);
+    XUser::Found const dialog = user->WaitForWindow("Colour", kWaitMs);
+    ASSERT_NE(0u, dialog.window) << said();
+
+    tryToEndFromUnder("Colour");
+    EXPECT_EQ(std::string::npos, said().find("swatch ", said().find("swatch ") + 1)) << said();
+
+    EXPECT_EQ(0, end());
+}
+
+// The editor's "Open..." (its Options menu, then the item under "Reload") asks for a window
+// file in the platform's file chooser: a named modal dialog kept above the main window.
+// While it waits, neither the main window's close button nor another window's closes
+// anything, and Ctrl+Q does not end the program; Escape cancels the chooser.
+TEST_F(EditorScreen, UnderTheEditorsOpenChooserTheWindowsBelowStayAndTheProgramRuns)
+{
+    user->PrepareCloseRequests();
+    ASSERT_TRUE(start()) << said();
+    int x = 0, y = 0;
+    ASSERT_TRUE(editTheKnob(x, y)) << said();
+    user->Click(x + 60, y + 14);
+    user->Key(XK_Down);
+    user->Key(XK_Down);
+    user->Key(XK_Return);
+    XUser::Found const chooser = user->WaitForWindow("Load UI File...", kWaitMs);
+    ASSERT_NE(0u, chooser.window) << said();
+    ExpectModalDialogOver(chooser.window, main.window, "Load UI File...");
+    tryToEndFromUnder("Load UI File...");
 
     EXPECT_EQ(0, end());
 }

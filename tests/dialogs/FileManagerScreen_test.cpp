@@ -15,16 +15,16 @@
 #include <string>
 #include <vector>
 
-#include "tests/dialogs/ProgramScreen.h" // last: its X headers define short macro names
+#include "tests/dialogs/DialogProgramOnDisplay.h" // last: its X headers define short macro names
 
 namespace {
 
-class FileManagerScreen : public ProgramScreen
+class FileManagerScreen : public DialogProgramOnDisplay
 {
 protected:
     void SetUp() override
     {
-        ProgramScreen::SetUp();
+        DialogProgramOnDisplay::SetUp();
         ASSERT_TRUE(left.IsValid() && right.IsValid());
     }
     void TearDown() override
@@ -32,7 +32,7 @@ protected:
         // The program's end is checked where it started.
         if (app != nullptr && app->Running())
             EXPECT_EQ(0, end());
-        ProgramScreen::TearDown();
+        DialogProgramOnDisplay::TearDown();
         chmod(right.Path().c_str(), 0700);
     }
 

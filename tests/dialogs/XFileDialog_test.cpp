@@ -131,7 +131,7 @@ TEST_F(FileDialogTest, ATypedPathSavesOnlyInTheFolderShown)
     EXPECT_EQ(m_Path + "elsewhere.wav", dialog.GetSelectedFile());
 }
 
-TEST_F(FileDialogTest, EscapeAndTheCloseBoxCancelEveryKind)
+TEST_F(FileDialogTest, EscapeTheCloseBoxAndAWindowManagersCloseButtonCancelEveryKind)
 {
     using Make = std::function<std::unique_ptr<XFileDialog>(char const*)>;
     Make const kinds[] = {
@@ -139,17 +139,23 @@ TEST_F(FileDialogTest, EscapeAndTheCloseBoxCancelEveryKind)
         [](char const* p) { return std::make_unique<XSaveFileDialog>("", p, true, nullptr); },
         [](char const* p) { return std::make_unique<XSelectFolderDialog>("", p, nullptr); },
     };
+    struct Input
+    {
+        char const* what;
+        void (*give)(XFileDialog&);
+    } const inputs[] = {
+        {"Escape", [](XFileDialog& d) { d.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)); }},
+        {"the close box", [](XFileDialog& d) { PostCloseRequest(d); }},
+        // What the toolkit calls for a window manager's close request.
+        {"a window manager's close button", [](XFileDialog& d) { d.userTriedToCloseWindow(); }},
+    };
     for (Make const& make : kinds) {
-        for (bool escape : {true, false}) {
+        for (Input const& input : inputs) {
             std::unique_ptr<XFileDialog> dialog = make(m_Path.c_str());
             XFileDialog* d = dialog.get();
-            Later([d, escape] {
-                if (escape)
-                    d->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
-                else
-                    PostCloseRequest(*d);
-            });
-            EXPECT_EQ(kXDialogCancel, RunModal(*dialog));
+            auto const give = input.give;
+            Later([d, give] { give(*d); });
+            EXPECT_EQ(kXDialogCancel, RunModal(*dialog)) << input.what;
         }
     }
 }

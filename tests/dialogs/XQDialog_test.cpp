@@ -1,13 +1,16 @@
 // The modal dialog base: where a dialog comes up, what ends its modal loop (the auto-close
-// timer, a completion from a worker thread), and the application's error flag raised while
-// an error dialog is up.
+// timer, a completion from a worker thread, a window manager's close button), and the
+// application's error flag raised while an error dialog is up.
 
 #include "DialogTestSupport.h"
 
+#include "gui/dialogs/XQColorDialog.h"
 #include "gui/dialogs/XQStandardDialogs.h"
 #include "model/XParamRegistry.h"
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -119,4 +122,41 @@ TEST_F(Dialog, ErrorDialogRaisesTheErrorFlagOnlyWhileItIsUp)
     XQErrorDialog dialog("Still fine.");
     Later([&] { dialog.CompleteDialog(kXDialogOK); });
     EXPECT_EQ(kXDialogOK, RunModal(dialog));
+}
+
+// A window manager's close button (what the toolkit calls for its close request) is the
+// close box: it answers Cancel, one of the answers the callers know, never "no result";
+// and while another modal dialog above waits for an answer it closes nothing.
+TEST_F(Dialog, AWindowManagersCloseButtonCancelsTheDialogItCloses)
+{
+    struct Case
+    {
+        char const* what;
+        std::function<std::unique_ptr<XQDialog>()> make;
+    } const cases[] = {
+        {"a plain dialog", [] { return std::make_unique<XQOKDialog>("Note", "Nothing is wrong."); }},
+        {"a question", [] { return std::make_unique<XQYesNoCancelDialog>("Save?", "Save changes to Song1 ?"); }},
+        {"the colour dialog", [] { return std::make_unique<XQColorDialog>(XRGB(51, 102, 153, 255)); }},
+    };
+    for (Case const& c : cases) {
+        std::unique_ptr<XQDialog> dialog = c.make();
+        XQDialog* d = dialog.get();
+        Later([d] { d->userTriedToCloseWindow(); });
+        EXPECT_EQ(kXDialogCancel, RunModal(*dialog)) << c.what;
+    }
+
+    XQOKDialog below("Below", "Waits under a question.");
+    XQYesNoCancelDialog question("Save?", "Save changes to Song1 ?");
+    bool stayed = false;
+    Later([&] {
+        Later([&] {
+            below.userTriedToCloseWindow();
+            stayed = below.isVisible() && below.isCurrentlyModal(false) && question.isCurrentlyModal(true);
+            question.CompleteDialog(kXDialogNo);
+        });
+        EXPECT_EQ(kXDialogNo, RunModal(question, &below));
+        below.CompleteDialog(kXDialogOK);
+    });
+    EXPECT_EQ(kXDialogOK, RunModal(below));
+    EXPECT_TRUE(stayed);
 }

@@ -5,6 +5,7 @@
 // time; Usable() is false where they are missing (such tests are skipped).
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <dlfcn.h>
@@ -175,6 +176,28 @@ public:
         if (data)
             free_(data);
         return text;
+    }
+    // The names of the atoms a list property of `window` holds (_NET_WM_WINDOW_TYPE,
+    // _NET_WM_STATE), in order; empty when it has none.
+    std::vector<std::string> AtomsProperty(Window window, const std::string& name)
+    {
+        std::vector<std::string> names;
+        QuietErrors quiet(*this);
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        if (getProperty_(display_, window, internAtom_(display_, name.c_str(), False), 0, 64, False, XA_ATOM,
+                         &type, &format, &count, &remaining, &data) == Success &&
+            data != nullptr && format == 32)
+            for (unsigned long i = 0; i < count; ++i)
+                if (char* atomName = getAtomName_(display_, reinterpret_cast<const Atom*>(data)[i])) {
+                    names.emplace_back(atomName);
+                    free_(atomName);
+                }
+        if (data)
+            free_(data);
+        return names;
     }
     // The window `window` asks to be kept above (WM_TRANSIENT_FOR); 0 when none.
     Window TransientFor(Window window)
@@ -405,7 +428,7 @@ private:
                Get(x11_, "XMapRaised", mapRaised_) && Get(x11_, "XMoveWindow", moveWindow_) &&
                Get(x11_, "XSetSelectionOwner", setSelectionOwner_) && Get(x11_, "XSendEvent", sendEvent_) &&
                Get(x11_, "XSetErrorHandler", setErrorHandler_) && Get(x11_, "XGetImage", getImage_) &&
-               Get(x11_, "XGetWindowProperty", getProperty_) &&
+               Get(x11_, "XGetWindowProperty", getProperty_) && Get(x11_, "XGetAtomName", getAtomName_) &&
                Get(x11_, "XDisplayKeycodes", displayKeycodes_) &&
                Get(x11_, "XGetKeyboardMapping", getKeyboardMapping_) &&
                Get(x11_, "XChangeKeyboardMapping", changeKeyboardMapping_) &&
@@ -496,6 +519,7 @@ private:
     XImage* (*getImage_)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int) = nullptr;
     int (*getProperty_)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*, unsigned long*, unsigned long*,
                         unsigned char**) = nullptr;
+    char* (*getAtomName_)(Display*, Atom) = nullptr;
     KeyCode (*keysymToKeycode_)(Display*, KeySym) = nullptr;
     int (*displayKeycodes_)(Display*, int*, int*) = nullptr;
     KeySym* (*getKeyboardMapping_)(Display*, KeyCode, int, int*) = nullptr;

@@ -15,8 +15,13 @@ public:
 
     // A test that sends a quit request refuses it: an accepted one would end the process's
     // looper for every later test.
-    bool OkToQuit() override { return !refuseQuit; }
+    bool OkToQuit() override
+    {
+        ++quitsAsked;
+        return !refuseQuit;
+    }
     bool refuseQuit = false;
+    int quitsAsked = 0; // how often a quit request got as far as OkToQuit
 };
 
 // The toolkit's application shell insists on an application entry being set; it is never

@@ -1,6 +1,7 @@
 // The platform's message box: on a display it is a window with the title, the text and one
-// OK button, and the call returns once the user has answered; without a display it says
-// its text on standard error instead of waiting for an answer nobody can give.
+// OK button, a named modal dialog above the main window for the desktop, and the call
+// returns once the user has answered; without a display it says its text on standard error
+// instead of waiting for an answer nobody can give.
 
 #include "gui/views/XMessageBox.h"
 
@@ -10,6 +11,7 @@
 #include <cstdlib>
 
 #include "GuiTestEnvironment.h"
+#include "ModalOverMainWindow.h"
 #include "NoDisplayChild.h"
 #include "TestImages.h"
 #include "gui/views/XNativeWindow.h"
@@ -92,6 +94,19 @@ TEST(MessageBox, OnADisplayTheBoxShowsItsTextAndReturnsOnceAnswered)
         for (int y = shown.picture.getHeight() / 3; y < shown.picture.getHeight() / 2; ++y)
             dark += shown.picture.getPixelAt(x, y).getBrightness() < 0.4f ? 1 : 0;
     EXPECT_GT(dark, 20);
+}
+
+// The box tells the desktop its title, that it is a modal dialog, and that it belongs above
+// the main window, over which it stands.
+TEST(MessageBox, OnADisplayTheBoxIsANamedModalDialogOverTheMainWindow)
+{
+    if (!XDesktopAvailable())
+        GTEST_SKIP() << "no display; the case without one covers this program";
+    IgnoreXErrorsForThisCase const quiet;
+    MainWindowForModalWindows program;
+    program.SeeAndAnswer<juce::AlertWindow>([](juce::AlertWindow& box) { box.triggerButtonClick("OK"); });
+    EXPECT_EQ(1, XMessageBox(kXMessageBoxInfo, "Audio Setup", "The set-up tool has started."));
+    program.ExpectNamedModalDialogOverMain("Audio Setup");
 }
 
 TEST(MessageBox, WithoutADisplayTheTextGoesToStandardErrorAndTheCallReturns)

@@ -3,6 +3,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/shape.h>
 
@@ -12,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "NativeWindowFacts.h"
 #include "gui/views/XNativeWindow.h"
 
 namespace {
@@ -62,6 +64,46 @@ std::string NativeTextProperty(juce::Component& window, char const* name)
         XFree(data);
     XCloseDisplay(display);
     return text;
+}
+
+NativeWindowFacts ReadNativeWindowFacts(juce::Component& window)
+{
+    NativeWindowFacts facts;
+    auto const native = static_cast<Window>(NativeWindowOf(window));
+    Display* display = native != 0 ? XOpenDisplay(nullptr) : nullptr;
+    if (display == nullptr)
+        return facts;
+    auto const read = [&](char const* name, Atom kind, int format, auto&& take) {
+        Atom type = None;
+        int got = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, native, XInternAtom(display, name, False), 0, 1024, False, kind, &type,
+                               &got, &count, &remaining, &data) == Success
+            && data != nullptr && got == format)
+            take(data, count);
+        if (data != nullptr)
+            XFree(data);
+    };
+    auto const atoms = [&](std::vector<std::string>& names) {
+        return [&](unsigned char* data, unsigned long count) {
+            for (unsigned long i = 0; i < count; ++i)
+                if (char* name = XGetAtomName(display, reinterpret_cast<Atom const*>(data)[i])) {
+                    names.emplace_back(name);
+                    XFree(name);
+                }
+        };
+    };
+    read("_NET_WM_NAME", AnyPropertyType, 8,
+         [&](unsigned char* data, unsigned long count) { facts.name.assign(reinterpret_cast<char*>(data), count); });
+    read("_NET_WM_WINDOW_TYPE", XA_ATOM, 32, atoms(facts.types));
+    read("_NET_WM_STATE", XA_ATOM, 32, atoms(facts.states));
+    read("WM_TRANSIENT_FOR", XA_WINDOW, 32, [&](unsigned char* data, unsigned long count) {
+        if (count == 1)
+            facts.owner = static_cast<uintptr_t>(*reinterpret_cast<Window const*>(data));
+    });
+    XCloseDisplay(display);
+    return facts;
 }
 
 TEST(NativeWindows, AShapedWindowKeepsThePicturesOpaquePixelsAndLosesTheClearOnes)

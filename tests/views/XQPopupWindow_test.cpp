@@ -356,6 +356,44 @@ TEST_F(Windows, CloseRequestsQuitFromTheMainWindowAndCloseOtherWindows)
     EXPECT_TRUE(other.isVisible());
 }
 
+// While a modal window waits for an answer, the windows below it stay and nothing asks the
+// application to quit, however the user asks: the main window's close button, another
+// window's, Ctrl+Q, or a quit request from elsewhere (a menu). Once it is answered they
+// work again.
+TEST_F(Windows, WhileAModalWindowIsUpNoWindowBelowClosesAndTheProgramDoesNotQuit)
+{
+    XQMainWindow main(XRect(0, 0, 300, 200), "Main");
+    XQPopupWindow other(nullptr, XRect(0, 0, 300, 200), "", 0);
+    main.Show();
+    other.Show();
+    TestApp().SetMainWindow(&main);
+    // The framework's quit command under its hot key, as a program's start-up registers it.
+    QuitCommand quitCommand;
+    quitCommand.Register(XString("quit in this case"), XString("Global"), XString("Ctrl+Q"));
+    KeyModifier const control{KeyModifier::kControlMask};
+    XMessage quit(kXMsgQuitRequest);
+
+    juce::Component question;
+    question.enterModalState(false);
+    main.userTriedToCloseWindow();
+    other.userTriedToCloseWindow();
+    EXPECT_TRUE(TestApp().KeyDown('q', control));
+    int const asked = TestApp().quitsAsked;
+    TestApp().ReceiveMessage(&quit);
+    EXPECT_EQ(asked, TestApp().quitsAsked);
+    EXPECT_TRUE(other.isVisible());
+    EXPECT_TRUE(drainPort().empty());
+
+    question.exitModalState(0);
+    main.userTriedToCloseWindow();
+    EXPECT_TRUE(TestApp().KeyDown('q', control));
+    EXPECT_EQ((std::vector<unsigned int>{kXMsgQuitRequest, kXMsgRunCommand}), drainPort());
+    TestApp().ReceiveMessage(&quit);
+    EXPECT_EQ(asked + 1, TestApp().quitsAsked);
+    other.userTriedToCloseWindow();
+    EXPECT_FALSE(other.isVisible());
+}
+
 TEST_F(Windows, EscapeClosesAnyWindowButTheMainOne)
 {
     XQMainWindow main(XRect(0, 0, 300, 200), "Main");

@@ -1,6 +1,7 @@
 // The platform choosers: how the framework's filter lists become the toolkit's wildcard
-// lists, and that a program without a display answers "cancelled" instead of trying to
-// show a window.
+// lists; that the toolkit's chooser window is a named modal dialog above the main window,
+// over which it stands; and that a program without a display answers "cancelled" instead
+// of trying to show a window.
 
 #include "gui/views/XStandardChoosers.h"
 
@@ -10,6 +11,7 @@
 #include <cstdlib>
 
 #include "GuiTestEnvironment.h"
+#include "ModalOverMainWindow.h"
 #include "NoDisplayChild.h"
 #include "gui/views/XNativeWindow.h"
 
@@ -32,6 +34,19 @@ TEST(StandardChoosers, FilterListsBecomeWildcardLists)
     };
     for (Case const& c : cases)
         EXPECT_EQ(juce::String(c.patterns), ChooserPatterns(c.filters)) << c.filters;
+}
+
+TEST(StandardChoosers, TheChooserWindowIsANamedModalDialogOverTheMainWindow)
+{
+    if (!XDesktopAvailable())
+        GTEST_SKIP() << "no display; the case without one covers this program";
+    MainWindowForModalWindows program;
+    program.SeeAndAnswer<juce::FileChooserDialogBox>([](juce::FileChooserDialogBox& box) { box.exitModalState(0); });
+    XString chosen("unchanged");
+    XChooserRequest const request{XChooserKind::OpenFile, "Wave Files|*.wav|", "Open a take", "/tmp"};
+    EXPECT_FALSE(RunToolkitChooser(request, chosen, false));
+    EXPECT_STREQ("unchanged", chosen.CStr());
+    program.ExpectNamedModalDialogOverMain("Open a take");
 }
 
 TEST(StandardChoosers, WithoutADisplayEveryChooserAnswersCancelled)

@@ -1,60 +1,42 @@
 #pragma once
-// What the screen tests of the dialogs share: a virtual X display of the test's own, a user
-// at it (keys and clicks through XTest), and a framework program started on it in a root
-// folder with the framework's resources, whose standard output says what the user sees.
-// Skipped only where Xvfb, libX11 or libXtst is missing.
-
-#include <gtest/gtest.h>
+// A framework program a dialog test drives on a display of its own (ProgramOnDisplay): started
+// with its arguments, what it says read back, ended as a session's end ends it, the screen
+// saved as a picture, and what the desktop must read of a modal dialog. Included last: the X
+// headers define short macro names.
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "tests/runtime/FileTestFolder.h"
-#include "tests/tvl_cpl/ChildProcess.h"
-#include "tests/tvl_cpl/VirtualDisplay.h"
-#include "tests/views/ProgramRoot.h"
+#include "tests/views/ProgramOnDisplay.h"
 
-#include "tests/tvl_cpl/XUser.h" // last: its X headers define short macro names
-
-class ProgramScreen : public ::testing::Test
+class DialogProgramOnDisplay : public ProgramOnDisplay
 {
 protected:
     static constexpr int kWaitMs = 20000;
 
     void SetUp() override
     {
-        if (!VirtualDisplay::Available())
-            GTEST_SKIP() << "Xvfb is not installed";
-        display = std::make_unique<VirtualDisplay>();
-        ASSERT_FALSE(display->Name().empty()) << "Xvfb did not start";
-        user = std::make_unique<XUser>(display->Name());
-        if (!user->Usable())
-            GTEST_SKIP() << "libX11 or libXtst is missing";
+        ProgramOnDisplay::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         ASSERT_TRUE(folder.IsValid());
-    }
-    void TearDown() override
-    {
-        app.reset();
-        user.reset();
-        display.reset();
     }
 
     // Starts the program with the arguments, on the display, its output to be read by
     // said(); false when it did not start.
     bool launch(std::string const& program, std::vector<std::string> const& args)
     {
-        output = folder / "output.txt";
         app = std::make_unique<ChildProcess>(program, args,
-                                             std::vector<std::string>{"DISPLAY=" + display->Name(),
+                                             std::vector<std::string>{"DISPLAY=" + display.Name(),
                                                                       "XDG_DATA_HOME=" + (folder / "data"),
                                                                       "XDG_CONFIG_HOME=" + (folder / "config")},
-                                             output);
+                                             output());
         return app->Started();
     }
 
@@ -70,7 +52,7 @@ protected:
         }
         return true;
     }
-    std::string said() const { return TempFolder::Read(output); }
+    std::string said() const { return TempFolder::Read(output()); }
 
     // Ends the program as a session's end does; its exit code, once it has ended cleanly.
     int end()
@@ -89,14 +71,20 @@ protected:
         juce::File const picture = juce::File(ORV_TEST_IMAGE_DIR).getChildFile(juce::String(name) + ".png");
         picture.getParentDirectory().createDirectory();
         picture.deleteFile();
-        Capture("DISPLAY=" + display->Name() + " xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > '" +
+        Capture("DISPLAY=" + display.Name() + " xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > '" +
                 picture.getFullPathName().toStdString() + "' 2>/dev/null");
         return juce::ImageFileFormat::loadFrom(picture);
     }
 
-    std::unique_ptr<VirtualDisplay> display;
-    std::unique_ptr<XUser> user;
-    TempFolder folder;
-    std::string output;
-    std::unique_ptr<ChildProcess> app;
+    // The window tells the desktop its title, that it is a modal dialog, and that it belongs
+    // above the owner.
+    void ExpectModalDialogOver(Window dialog, Window owner, std::string const& title)
+    {
+        EXPECT_EQ(title, user->TextProperty(dialog, "_NET_WM_NAME"));
+        EXPECT_EQ(owner, user->TransientFor(dialog));
+        EXPECT_EQ(std::vector<std::string>{"_NET_WM_WINDOW_TYPE_DIALOG"},
+                  user->AtomsProperty(dialog, "_NET_WM_WINDOW_TYPE"));
+        std::vector<std::string> const states = user->AtomsProperty(dialog, "_NET_WM_STATE");
+        EXPECT_NE(states.end(), std::find(states.begin(), states.end(), "_NET_WM_STATE_MODAL"));
+    }
 };
