@@ -404,6 +404,66 @@ TEST_F(PanelScreen, ClickAndKeyShowAtOnceWhileSlowDevicesAreScanned)
     EXPECT_EQ(0, stop());
 }
 
+// 128 devices that each take ten seconds to tell their name, a card first among them: the
+// bus scan takes over twenty minutes, and the window answers the user all along. A click
+// on "External" and a key each show on the screen within half a second, the card found
+// early is given the clock source chosen as soon as it is found, and SIGTERM ends the panel
+// within two seconds, in the middle of a device's ten seconds.
+TEST_F(PanelScreen, WindowAnswersAndSigtermEndsThePanelWhileEveryDeviceTakesTenSeconds)
+{
+    keepPlace(100, 80, 557 + 2 * kInset, 445 + 2 * kInset);
+    {
+        XSettings settings;
+        settings.BeginGroup("Prefs");
+        settings.WriteEntryDouble("SyncMode", 0.0);
+    }
+    ASSERT_TRUE(XSettings::Save());
+    std::string bus = "[device]\nname = V905 Early\nnamedelay = 10000\n";
+    for (int i = 1; i < 128; ++i)
+        bus += "[device]\nname = FireWire Disk\nvendor = 0x00ABCD\nnamedelay = 10000\n";
+    TempFolder::Write(folder / "slow.bus", bus);
+    ASSERT_TRUE(start({"ORV_FW_SIM_CONFIG=" + (folder / "slow.bus")})->Started());
+    ShownWindowFinder::Place const place = waitForWindow();
+    ASSERT_TRUE(place.found) << panel().Output();
+    ProgramPictures const picture;
+    juce::Image const lit = picture("btn_rad_lit.png");
+    int const left = place.x + kInset, top = place.y + kInset;
+    ASSERT_GE(msUntilShown(*user, lit, left + 228, top + 177, kPanelWaitMs), 0) << "Internal never showed chosen";
+    ASSERT_TRUE(user->Focus(kPanelWindowName));
+
+    user->Click(left + 228 + 5, top + 207 + 5);
+    int64_t const clickMs = msUntilShown(*user, lit, left + 228, top + 207, kPanelWaitMs);
+    EXPECT_GE(clickMs, 0) << "the click on External never showed";
+    EXPECT_LT(clickMs, 500) << "ms from the click on External to the screen";
+    RecordProperty("click_to_screen_ms", static_cast<int>(clickMs));
+    std::string const logPath = folder / "data/ORVPanel/log.txt";
+    EXPECT_TRUE(logShows(logPath, "Clock source External sent to 1 card")) << TempFolder::Read(logPath);
+
+    // The radio clicked has the keys; the up arrow chooses Internal again.
+    size_t const before = TempFolder::Read(logPath).size();
+    user->PressUp();
+    int64_t const keyMs = msUntilShown(*user, lit, left + 228, top + 177, kPanelWaitMs);
+    EXPECT_GE(keyMs, 0) << "the up arrow never showed";
+    EXPECT_LT(keyMs, 500) << "ms from the up arrow to the screen";
+    RecordProperty("key_to_screen_ms", static_cast<int>(keyMs));
+    EXPECT_TRUE(logShows(logPath, "Clock source Internal sent to 1 card", before)) << TempFolder::Read(logPath);
+
+    auto const signalled = std::chrono::steady_clock::now();
+    kill(panel().Pid(), SIGTERM);
+    bool const ended = panel().Wait(2000);
+    int64_t const endMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - signalled).count();
+    EXPECT_TRUE(ended) << "SIGTERM did not end the panel within 2 s";
+    RecordProperty("sigterm_to_end_ms", static_cast<int>(endMs));
+    ASSERT_TRUE(ended || panel().Wait(kPanelWaitMs)) << panel().Output();
+    EXPECT_EQ(0, panel().ExitCode()) << panel().Output();
+    // Ended in order: the framework's last line closes the log.
+    std::vector<std::string> const lines = LogLines(TempFolder::Read(logPath));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ("All Modules Exited.", lines.back());
+    EXPECT_TRUE(user->WaitUntilGone(kPanelWindowName, kPanelWaitMs));
+}
+
 // The first command on a machine without a display: the script that runs the panel on a
 // virtual display of its own says so, saves a screenshot once the window is drawn, names
 // the file and says how to stop, and Ctrl-C ends the panel in order, then the display.
