@@ -183,17 +183,21 @@ void UpdateEndpoint(HWND handle)
         if (!w)
             return;
         old = std::move(w->endpoint);
+        w->endpointProblem.clear();
         if ((w->style & WS_CHILD) || w->title.empty())
             return;
         folder = EndpointFolder(S());
         title = w->title;
     }
     old.reset();  // joins its thread outside the lock
+    std::string why;
     auto endpoint = WindowEndpoint::Publish(
-        folder, title, [handle](const WindowEndpoint::Request& r) { return ServeRemote(handle, r); });
+        folder, title, [handle](const WindowEndpoint::Request& r) { return ServeRemote(handle, r); }, &why);
     std::lock_guard<std::mutex> guard(S().lock);
-    if (Window* w = Find(S(), handle))
+    if (Window* w = Find(S(), handle)) {
         w->endpoint = std::move(endpoint);
+        w->endpointProblem = w->endpoint ? std::string() : why;
+    }
 }
 
 thread_local std::shared_ptr<std::vector<uint8_t>> tCurrentPayload;
@@ -1339,6 +1343,23 @@ void SetEndpointFolder(const std::string& folder)
 bool IsRemoteWindow(HWND window)
 {
     return IsRemote(window);
+}
+
+std::string WindowDoorPath(const std::string& title)
+{
+    std::string folder;
+    {
+        std::lock_guard<std::mutex> guard(S().lock);
+        folder = EndpointFolder(S());
+    }
+    return folder.empty() ? std::string() : WindowEndpoint::PathFor(folder, title);
+}
+
+std::string WindowDoorProblem(HWND window)
+{
+    std::lock_guard<std::mutex> guard(S().lock);
+    Window* w = Find(S(), window);
+    return w ? w->endpointProblem : std::string();
 }
 
 }  // namespace winuser

@@ -512,5 +512,11 @@ void AcceptRemotePost(HWND window, UINT message, WPARAM wParam);
 void SetEndpointFolder(const std::string& folder);
 // True when `window` stands for a window of another process.
 bool IsRemoteWindow(HWND window);
+// Where a top-level window titled `title` has its door for other processes of the user
+// (FindWindowA looks there); empty when there is no runtime folder.
+std::string WindowDoorPath(const std::string& title);
+// Why the titled top-level window has no door for other processes, in words; empty when it
+// has one, or needs none (a child, or a window without a title).
+std::string WindowDoorProblem(HWND window);
 
 }  // namespace winuser

@@ -37,6 +37,7 @@ struct Window {
     DWORD thread = 0;
     std::vector<Timer> timers;
     std::unique_ptr<WindowEndpoint> endpoint;
+    std::string endpointProblem;  // why a titled top-level window has no door
     std::vector<std::pair<UINT, WPARAM>> remotePosts;  // what other processes may post
 };
 
