@@ -135,8 +135,14 @@ bool IsRemote(HWND window)
 uint32_t ServeRemote(HWND window, const WindowEndpoint::Request& request)
 {
     switch (request.op) {
-    case WindowEndpoint::kPing:
-        return IsWindow(window) ? 1 : 0;
+    case WindowEndpoint::kPing: {
+        // A window is there for other processes once its thread's message loop runs: until
+        // then its program is still starting, and would undo what another process asked
+        // (a start-up that hides or minimises its window after a request to show it).
+        std::lock_guard<std::mutex> guard(S().lock);
+        Window* w = Find(S(), window);
+        return w && S().queues[w->thread].looping ? 1 : 0;
+    }
     case WindowEndpoint::kPost: {
         // Only what the window said it takes from other processes; anything else could
         // make it act on values it trusts as its own.
@@ -890,6 +896,13 @@ void QueueDueTimers()
     }
 }
 
+// Marks the calling thread's message loop as begun.
+void LoopBegins()
+{
+    std::lock_guard<std::mutex> guard(S().lock);
+    S().queues[ThisThread()].looping = true;
+}
+
 bool TakeMessage(Queued& out, HWND window, UINT filterMin, UINT filterMax, bool remove)
 {
     QueueDueTimers();
@@ -986,6 +999,7 @@ BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT r
 
 BOOL GetMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax)
 {
+    LoopBegins();
     for (;;) {
         if (PeekMessageA(msg, window, filterMin, filterMax, PM_REMOVE))
             return msg->message == WM_QUIT ? FALSE : TRUE;
@@ -1176,6 +1190,7 @@ DWORD CurrentQueueThread()
 
 int PumpMessages()
 {
+    LoopBegins();
     int count = 0;
     MSG msg;
     for (;;) {

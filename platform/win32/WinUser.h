@@ -335,10 +335,12 @@ HWND GetFocus();
 int GetSystemMetrics(int index);
 
 // Finds a top-level window by title (and class, when given). Windows of this process
-// are searched first; then the windows that other processes of this user publish. A
-// window of another process supports PostMessageA (of what it accepts, see
-// winuser::AcceptRemotePost), ShowWindow (to bring it up), IsIconic, SetForegroundWindow
-// and GetLastActivePopup (which gives the window itself).
+// are searched first; then the windows that other processes of this user publish, each
+// once its thread's message loop has begun (GetMessageA or winuser::PumpMessages), so a
+// program still starting is not found yet. A window of another process supports
+// PostMessageA (of what it accepts, see winuser::AcceptRemotePost), ShowWindow (to bring
+// it up), IsIconic, SetForegroundWindow and GetLastActivePopup (which gives the window
+// itself).
 HWND FindWindowA(LPCSTR className, LPCSTR windowName);
 
 int GetClassNameA(HWND window, LPSTR buffer, int size);

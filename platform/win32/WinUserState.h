@@ -55,6 +55,7 @@ struct Queue {
     bool quit = false;
     int exitCode = 0;
     HWND focus = nullptr;  // the window that takes this thread's keys
+    bool looping = false;  // the thread's message loop has begun: its start-up is done
 };
 
 struct MenuItem {

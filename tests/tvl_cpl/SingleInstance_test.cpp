@@ -9,6 +9,7 @@
 #include "platform/common/WindowEndpoint.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -16,10 +17,14 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
+#include <string>
+#include <thread>
 #include <utility>
 
 #include "VirtualDesktop.h"  // last: its X headers define short macro names
+#include "StandInTray.h"
 
 namespace {
 
@@ -151,13 +156,74 @@ TEST_F(SingleInstanceTest, StartMadeWhileThePanelIsStartingWaitsForItsWindowAndH
     CloseHandle(lock);
 }
 
-// The real panel, hidden, and a second start with "-asio" as soon as the first holds the
-// lock: the second waits for the first's window and brings it up on the screen.
-TEST_F(SingleInstanceTest, SecondStartRightAfterTheFirstBringsItsWindowUp)
+// Whether the process holds the flock on the file, as /proc/locks lists it.
+bool HoldsLock(pid_t pid, const std::string& file)
 {
-    auto first = Run({"-hide"}, "first.log");
-    ASSERT_TRUE(first->WaitForOpenFile(kLockFile, kWaitMs)) << first->Output();
+    struct stat info;
+    if (stat(file.c_str(), &info) != 0)
+        return false;
+    const std::string holder = " " + std::to_string(pid) + " ";
+    const std::string inode = ":" + std::to_string(info.st_ino) + " ";
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    while (std::getline(locks, line))
+        if (line.find(" FLOCK ") != std::string::npos && line.find(holder) != std::string::npos &&
+            line.find(inode) != std::string::npos)
+            return true;
+    return false;
+}
+
+// Whether the process has stopped (SIGSTOP taken), within a second.
+bool Stopped(pid_t pid)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    for (;;) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const size_t close = text.rfind(')');
+        if (close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'T')
+            return true;
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::yield();
+    }
+}
+
+// The real panel, started hidden into a notification area, is held still just after it has
+// taken the one-panel lock, before its window (and with it its door) exists; a second start
+// with "-asio" is made then, as a user's second start 0.1 s after the first lands. Once the
+// first goes on, the second brings its window up on the screen and ends with 0.
+TEST_F(SingleInstanceTest, SecondStartMadeWhileTheFirstStartsBringsItsWindowUp)
+{
+    StandInTray tray(DisplayName(), true);
+    ASSERT_TRUE(tray.Usable());
+    const std::string lockPath = m_runtime + kLockFile;
+    const std::string door = WindowEndpoint::PathFor(m_runtime, kTitle);
+    std::unique_ptr<ChildProcess> first;
+    bool caught = false;
+    // Caught between the lock and the window; a first panel that got past it is ended and
+    // started again.
+    for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
+        first = Run({"-hide"}, "first.log");
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+        while (!HoldsLock(first->Pid(), lockPath) && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        ASSERT_EQ(kill(first->Pid(), SIGSTOP), 0);
+        ASSERT_TRUE(Stopped(first->Pid()));
+        ASSERT_TRUE(HoldsLock(first->Pid(), lockPath)) << "the first panel never took the lock" << first->Output();
+        struct stat info;
+        caught = lstat(door.c_str(), &info) != 0;
+        if (!caught) {
+            kill(first->Pid(), SIGCONT);
+            auto exit = Run({"-exit"}, "exit.log");
+            ASSERT_TRUE(exit->Wait(kWaitMs));
+            ASSERT_TRUE(first->Wait(kWaitMs)) << first->Output();
+        }
+    }
+    ASSERT_TRUE(caught) << "the first panel always had its window before it could be held";
     auto second = Run({"-asio"}, "second.log");
+    second->WaitForOpenFile(kLockFile, kWaitMs);  // it has met the lock (or already ended)
+    kill(first->Pid(), SIGCONT);
     ASSERT_TRUE(second->Wait(kWaitMs));
     EXPECT_EQ(second->ExitCode(), 0) << second->Output();
     EXPECT_NE(User().WaitForWindow(kTitle, kWaitMs).window, 0u) << "the hidden panel was not brought up\n"
