@@ -21,9 +21,8 @@ using Frame = std::vector<uint8_t>;
 const Frame kInternal{0x0F, 0x01, 0x00};
 const Frame kExternal{0x0F, 0x01, 0x01};
 
-// The bus-scan timer's calls until one ends the scan: a call asks devices only for
-// FWDeviceManager::kScanBudget, so on a slow or loaded machine a scan takes several. False
-// when none ended it within ten seconds.
+// The bus-scan timer's calls until one ends the scan: the devices are asked on the probe's
+// thread, and a call only takes what it found. False when none ended it within ten seconds.
 bool ScanEnds(FWDeviceManager& m)
 {
     return Eventually([&m] { return m.IdleScanFWBus(); });
