@@ -13,7 +13,6 @@ FWClockSender::~FWClockSender()
     {
         std::lock_guard<std::mutex> hold(m_Lock);
         m_Stop = true;
-        m_Waiting.clear();
     }
     m_Wake.notify_all();
     m_Thread.join();
@@ -21,14 +20,21 @@ FWClockSender::~FWClockSender()
 
 void FWClockSender::Send(const unsigned char (&frame)[3], const char* name, std::vector<FWARef> cards)
 {
-    Job job;
-    std::copy(std::begin(frame), std::end(frame), job.frame.begin());
-    job.name = name;
-    job.cards = std::move(cards);
     {
         std::lock_guard<std::mutex> hold(m_Lock);
-        m_Waiting.clear();
-        m_Waiting.push_back(std::move(job));
+        if (m_Choice == 0 || !std::equal(std::begin(frame), std::end(frame), m_Frame.begin())) {
+            std::copy(std::begin(frame), std::end(frame), m_Frame.begin());
+            m_Name = name;
+            m_Given.clear();
+            ++m_Choice;
+        }
+        // Cards no longer kept are forgotten, so the set never grows past the cards kept.
+        std::set<FWARef> given;
+        for (FWARef card : cards)
+            if (m_Given.count(card) != 0)
+                given.insert(card);
+        m_Given.swap(given);
+        m_Cards = std::move(cards);
     }
     m_Wake.notify_all();
 }
@@ -36,33 +42,39 @@ void FWClockSender::Send(const unsigned char (&frame)[3], const char* name, std:
 bool FWClockSender::Busy() const
 {
     std::lock_guard<std::mutex> hold(m_Lock);
-    return m_Sending || !m_Waiting.empty();
+    return m_Sending || NextCard() != nullptr;
+}
+
+FWARef FWClockSender::NextCard() const
+{
+    for (FWARef card : m_Cards)
+        if (m_Given.count(card) == 0)
+            return card;
+    return nullptr;
 }
 
 void FWClockSender::Run()
 {
     std::unique_lock<std::mutex> hold(m_Lock);
     for (;;) {
-        m_Wake.wait(hold, [this] { return m_Stop || !m_Waiting.empty(); });
+        m_Wake.wait(hold, [this] { return m_Stop || NextCard() != nullptr; });
         if (m_Stop)
             return;
-        const Job job = std::move(m_Waiting.front());
-        m_Waiting.clear();
+        const FWARef card = NextCard();
+        const uint64_t choice = m_Choice;
+        unsigned char frame[3];
+        std::copy(m_Frame.begin(), m_Frame.end(), frame);
         m_Sending = true;
-        size_t sent = 0;
-        for (FWARef card : job.cards) {
-            // A newer choice, or the end, makes the rest of this one pointless.
-            if (m_Stop || !m_Waiting.empty())
-                break;
-            hold.unlock();
-            unsigned char frame[3];
-            std::copy(job.frame.begin(), job.frame.end(), frame);
-            FWAudioDevice::SendCommand(card, frame, sizeof frame);
-            hold.lock();
-            ++sent;
-        }
-        if (sent == job.cards.size() && sent > 0)
-            WriteLog("Clock source %s sent to %zu card%s", job.name, sent, sent == 1 ? "" : "s");
+        hold.unlock();
+        FWAudioDevice::SendCommand(card, frame, sizeof frame);
+        hold.lock();
         m_Sending = false;
+        // A newer choice, made meanwhile, starts again from the first card; a card no longer
+        // kept is not remembered.
+        if (choice != m_Choice || std::find(m_Cards.begin(), m_Cards.end(), card) == m_Cards.end())
+            continue;
+        m_Given.insert(card);
+        if (NextCard() == nullptr)
+            WriteLog("Clock source %s sent to %zu card%s", m_Name, m_Cards.size(), m_Cards.size() == 1 ? "" : "s");
     }
 }

@@ -4,13 +4,11 @@
 #include "foundation/XLog.h"
 
 #include <algorithm>
-#include <cstring>
+#include <set>
 
 namespace {
 
 FWDeviceManager* s_AudioFW = nullptr;
-
-constexpr char kCardPrefix[] = "V905";
 
 // How long a device that did not answer is left alone (XGetTicks, about milliseconds).
 constexpr uint32_t kFirstRetry = 5000;
@@ -74,12 +72,17 @@ void FWDeviceManager::SetRescanHook(std::function<void()> hook)
 
 bool FWDeviceManager::IdleScanFWBus()
 {
+    const bool completed = TakeFindings();
     // A request that arrives while a scan runs starts it again from the beginning.
-    if (m_RescanNeeded.exchange(false))
-        return StartScan();
-    if (m_Scanning)
-        return ContinueScan();
-    return RetrySkipped();
+    if (m_RescanNeeded.exchange(false)) {
+        StartScan();
+        return false;
+    }
+    if (m_Job == Job::Scan)
+        return false;
+    if (!completed)
+        RetrySkipped();
+    return true;
 }
 
 std::vector<uint16_t> FWDeviceManager::SkippedDevices() const
@@ -90,116 +93,87 @@ std::vector<uint16_t> FWDeviceManager::SkippedDevices() const
     return indexes;
 }
 
-bool FWDeviceManager::StartScan()
+void FWDeviceManager::StartScan()
 {
     m_Devices.DeleteAllMembers();
-    m_Scanning = false;
     m_Indexes.clear();
-    uint16_t indexes[kFWAMaxDevices];
-    uint16_t count = 0;
-    if (FWACountDevices(indexes, &count) != kFWANoErr || count == 0) {
-        m_RescanNeeded = true;
-        return false;
-    }
-    if (count > kFWAMaxDevices)
-        count = kFWAMaxDevices;
-    m_Indexes.assign(indexes, indexes + count);
-    // Devices that left the bus take their waits with them.
-    for (auto it = m_Skipped.begin(); it != m_Skipped.end();)
-        it = std::find(m_Indexes.begin(), m_Indexes.end(), it->first) == m_Indexes.end() ? m_Skipped.erase(it) : ++it;
-    m_NextPosition = 0;
-    m_Scanning = true;
-    return ContinueScan();
+    // A skipped device is passed over until its time has come.
+    const uint32_t now = XGetTicks();
+    std::set<uint16_t> passOver;
+    for (const auto& entry : m_Skipped)
+        if (!XTicksReached(now, entry.second.nextTry))
+            passOver.insert(entry.first);
+    m_Probe.Scan(std::move(passOver));
+    m_Job = Job::Scan;
 }
 
-bool FWDeviceManager::ContinueScan()
+void FWDeviceManager::RetrySkipped()
 {
+    if (m_Job != Job::None)
+        return;
     const uint32_t now = XGetTicks();
-    const auto until = std::chrono::steady_clock::now() + kScanBudget;
-    // Every call moves the scan on by one device at least, however long the machine kept
-    // this thread waiting: a loaded machine slows the scan down but never stops it.
-    const size_t first = m_NextPosition;
-    while (m_NextPosition < m_Indexes.size()) {
-        if (m_NextPosition > first && std::chrono::steady_clock::now() >= until)
-            return false;
-        const int32_t position = static_cast<int32_t>(m_NextPosition++);
-        const uint16_t index = m_Indexes[static_cast<size_t>(position)];
-        auto skipped = m_Skipped.find(index);
-        if (skipped != m_Skipped.end() && !XTicksReached(now, skipped->second.nextTry))
-            continue;
-        switch (ProbeDevice(position, index)) {
-        case Probe::Kept:
-        case Probe::NotACard:
-            break;
-        case Probe::BusReset:
-            m_Scanning = false;
-            m_RescanNeeded = true;
-            return false;
-        case Probe::Unanswered:
-            if (m_NextPosition < m_Indexes.size())
-                return false;
-            break;
-        }
-    }
-    m_Scanning = false;
-    return true;
-}
-
-bool FWDeviceManager::RetrySkipped()
-{
-    const uint32_t now = XGetTicks();
-    const auto until = std::chrono::steady_clock::now() + kScanBudget;
-    bool asked = false;
+    std::vector<FWDeviceProbe::Device> due;
     for (size_t position = 0; position < m_Indexes.size(); ++position) {
-        const uint16_t index = m_Indexes[position];
-        auto skipped = m_Skipped.find(index);
-        if (skipped == m_Skipped.end() || !XTicksReached(now, skipped->second.nextTry))
-            continue;
-        // The others whose time has come are asked at a later call (one at least is asked
-        // at every call, as in a scan).
-        if (asked && std::chrono::steady_clock::now() >= until)
-            return true;
-        asked = true;
-        switch (ProbeDevice(static_cast<int32_t>(position), index)) {
-        case Probe::Kept:
-        case Probe::NotACard:
-            break;
-        case Probe::BusReset:
-            m_RescanNeeded = true;
-            return false;
-        case Probe::Unanswered:
-            // One wait for a silent device per call, as in a scan.
-            return true;
-        }
+        auto skipped = m_Skipped.find(m_Indexes[position]);
+        if (skipped != m_Skipped.end() && XTicksReached(now, skipped->second.nextTry))
+            due.push_back(FWDeviceProbe::Device{static_cast<int32_t>(position), m_Indexes[position]});
     }
-    return true;
+    if (due.empty())
+        return;
+    m_Probe.Ask(std::move(due));
+    m_Job = Job::Retry;
 }
 
-FWDeviceManager::Probe FWDeviceManager::ProbeDevice(int32_t position, uint16_t index)
+bool FWDeviceManager::TakeFindings()
 {
-    FWARef ref = nullptr;
-    FWAStatus status = FWAOpen(index, &ref);
-    char name[kFWANameSize] = {};
-    if (status == kFWANoErr) {
-        status = FWAGetDeviceName(ref, name);
-        if (status != kFWANoErr)
-            FWAClose(ref);
+    bool completed = false;
+    for (FWDeviceProbe::Finding& finding : m_Probe.Take()) {
+        const Job job = m_Job;
+        if (!Apply(finding))
+            continue;
+        m_Job = Job::None;
+        completed = job == Job::Scan && finding.kind == FWDeviceProbe::Finding::Kind::Done;
     }
-    if (status == kFWAErrBusReset)
-        return Probe::BusReset;
-    if (status != kFWANoErr) {
-        Skip(index);
-        return Probe::Unanswered;
+    return completed;
+}
+
+bool FWDeviceManager::Apply(FWDeviceProbe::Finding& finding)
+{
+    using Kind = FWDeviceProbe::Finding::Kind;
+    switch (finding.kind) {
+    case Kind::Counted:
+        m_Indexes = finding.indexes;
+        // Devices that left the bus take their waits with them.
+        for (auto it = m_Skipped.begin(); it != m_Skipped.end();)
+            it = std::find(m_Indexes.begin(), m_Indexes.end(), it->first) == m_Indexes.end() ? m_Skipped.erase(it)
+                                                                                              : ++it;
+        return false;
+    case Kind::Card:
+        Answered(finding.device.index);
+        m_Devices.Replace(finding.device.position, new FWAudioDevice(finding.name.c_str(), finding.ref));
+        m_NewCards = true;
+        return false;
+    case Kind::NotACard:
+        Answered(finding.device.index);
+        return false;
+    case Kind::Unanswered:
+        Skip(finding.device.index);
+        return false;
+    case Kind::CountFailed:
+    case Kind::BusReset:
+        // Tried again at the next call.
+        m_RescanNeeded = true;
+        return true;
+    case Kind::Done:
+        return true;
     }
+    return false;
+}
+
+void FWDeviceManager::Answered(uint16_t index)
+{
     if (m_Skipped.erase(index))
         WriteLog("FireWire device %u answers again", static_cast<unsigned>(index));
-    if (std::strncmp(name, kCardPrefix, sizeof kCardPrefix - 1) != 0) {
-        FWAClose(ref);
-        return Probe::NotACard;
-    }
-    m_Devices.Replace(position, new FWAudioDevice(name, ref));
-    m_NewCards = true;
-    return Probe::Kept;
 }
 
 void FWDeviceManager::Skip(uint16_t index)

@@ -9,24 +9,25 @@
 // The removal thread runs from the manager's making until its end and asks for a rescan
 // whenever a card arrives or leaves.
 //
-// The scan runs on the main thread, so no device may hold it up. One call asks devices
-// for about kScanBudget and then gives the window its turn, going on at the next call,
-// however quickly or slowly the devices answer. A device that cannot be opened or does
-// not tell its name (each read waits a bounded time, see FWAWire.h) is skipped and the
-// scan goes on with the others, after the window's turn. A skipped device is asked again
-// only rarely: 5 s later, then after twice as long each time, at most every 60 s. A bus
-// reset under the scan starts it again at the next call.
+// The devices are asked for their names on a thread of its own (FWDeviceProbe): a device
+// may take seconds to answer, and the window must not wait for it. Each call of
+// IdleScanFWBus, on the main thread, takes what the probe has found since the last call
+// into the device list, which only the main thread touches, and hands the probe its next
+// job. A device that cannot be opened or does not tell its name is skipped and the scan
+// goes on with the others. A skipped device is asked again only rarely: 5 s later, then
+// after twice as long each time, at most every 60 s. A bus reset under the scan starts it
+// again.
 //
 // The clock-source commands go out on a thread of their own (FWClockSender): the calls
 // that send them only hand the kept cards over and return.
 
 #include "apps/orvpanel/FWAudioDevice.h"
 #include "apps/orvpanel/FWClockSender.h"
+#include "apps/orvpanel/FWDeviceProbe.h"
 #include "apps/orvpanel/FWRemoveThread.h"
 #include "foundation/ObjectArray.h"
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -40,12 +41,9 @@ void ObjectArray<FWAudioDevice>::DeleteAllMembers();
 class FWDeviceManager
 {
 public:
-    // How long one call of IdleScanFWBus goes on asking devices before it gives the window
-    // its turn (one device may take longer: its own reads are bounded, see FWAWire.h).
-    static constexpr std::chrono::milliseconds kScanBudget{10};
-
     FWDeviceManager();
-    // Stops and waits for the removal thread, then closes and deletes every device.
+    // Stops and waits for the removal thread and the probe (a name read under way is cut
+    // short), then closes and deletes every device.
     ~FWDeviceManager();
     FWDeviceManager(const FWDeviceManager&) = delete;
     FWDeviceManager& operator=(const FWDeviceManager&) = delete;
@@ -59,9 +57,10 @@ public:
     // Called from any thread whenever a rescan is asked for, empty to remove. A call in
     // progress may still end after a removal; the manager's end waits for it.
     void SetRescanHook(std::function<void()> hook);
-    // True when nothing had to be done or the scan completed; false when it failed or is
-    // not finished yet, and goes on at the next call. With no scan wanted, the skipped
-    // devices whose time has come are asked again.
+    // Takes what the probe found, then starts the scan wanted or, with none wanted, asks the
+    // skipped devices whose time has come again. Never waits for a device. True when
+    // nothing had to be done or the scan completed; false when it failed or is not finished
+    // yet, and goes on at the next call.
     bool IdleScanFWBus();
     // Hand the clock-source command for every kept card to the sending thread; false when
     // there is none.
@@ -73,39 +72,46 @@ public:
     // answers again: the cards then want the clock source.
     bool TakeNewCards();
 
-    bool RescanNeeded() const { return m_RescanNeeded.load() || m_Scanning; }
+    bool RescanNeeded() const { return m_RescanNeeded.load() || m_Job == Job::Scan; }
+    // True while the probe has a job whose end IdleScanFWBus has not yet taken.
+    bool Probing() const { return m_Job != Job::None; }
+    // True while the scan pulses have work: a scan wanted or under way, devices being
+    // asked again, or skipped devices to ask again later.
+    bool WantsPulses() const { return RescanNeeded() || m_Job != Job::None || !m_Skipped.empty(); }
     // Bus indexes of the devices skipped because they did not answer.
     std::vector<uint16_t> SkippedDevices() const;
     const ObjectArray<FWAudioDevice>& GetDevices() const { return m_Devices; }
     FWRemoveThread& GetRemoveThread() { return m_RemoveThread; }
 
 private:
-    enum class Probe { Kept, NotACard, Unanswered, BusReset };
+    enum class Job { None, Scan, Retry };
     // A device that did not answer, and when to ask it again (XGetTicks).
     struct Skipped {
         uint32_t nextTry = 0;
         uint32_t wait = 0;
     };
 
-    bool StartScan();
-    bool ContinueScan();
-    bool RetrySkipped();
-    // Opens the device at bus index and keeps it at position when it is a card.
-    Probe ProbeDevice(int32_t position, uint16_t index);
+    void StartScan();
+    void RetrySkipped();
+    // Takes what the probe found into the list; true when a scan completed.
+    bool TakeFindings();
+    // True when the finding ends the job.
+    bool Apply(FWDeviceProbe::Finding& finding);
     void Skip(uint16_t index);
+    void Answered(uint16_t index);
     bool SendClockFrame(const unsigned char (&frame)[3], const char* name);
 
     FWRemoveThread m_RemoveThread;
     std::atomic<bool> m_RescanNeeded;
     std::mutex m_HookLock;
     std::function<void()> m_RescanHook; // under m_HookLock
-    ObjectArray<FWAudioDevice> m_Devices;  // touched on the main thread only
-    // The last enumeration, and how far the running scan has come through it.
-    std::vector<uint16_t> m_Indexes;
-    size_t m_NextPosition = 0;
-    bool m_Scanning = false;
+    // The rest is the main thread's.
+    ObjectArray<FWAudioDevice> m_Devices;
+    std::vector<uint16_t> m_Indexes;  // the last enumeration
+    Job m_Job = Job::None;            // the probe's job under way
     std::map<uint16_t, Skipped> m_Skipped;  // by bus index
     bool m_NewCards = false;
+    FWDeviceProbe m_Probe;
     // Declared last, so the first member to go: its thread stops before the rest does.
     FWClockSender m_ClockSender;
 };

@@ -251,15 +251,16 @@ void ORVPanelApp::TimerPulse(int id)
     if (id != kFWUpdateTimer || m_DeviceManager == nullptr)
         return;
     m_DeviceManager->IdleScanFWBus();
-    // Every card kept, however it was found (a completed scan at start or after a card was
-    // plugged in, or a device that did not answer at first and does now), gets the clock
-    // source the window shows. A scan under way sends once it is complete.
-    if (!m_DeviceManager->RescanNeeded() && m_DeviceManager->TakeNewCards())
+    // Every card kept, however it was found (by a scan, early or late in it, at start or
+    // after a card was plugged in, or a device that did not answer at first and does now),
+    // gets the clock source the window shows as soon as it is kept; a card that has it
+    // already is not sent it again.
+    if (m_DeviceManager->TakeNewCards())
         sendClockSource();
     // Stopped at once, under the looper's lock, which a new request's timer waits for: a
     // request made from now on starts the timer again. Skipped devices keep it beating
     // until they answer or leave.
-    if (!m_DeviceManager->RescanNeeded() && m_DeviceManager->SkippedDevices().empty())
+    if (!m_DeviceManager->WantsPulses())
         DeferredRemoveTimer(this, kFWUpdateTimer);
 }
 

@@ -1,5 +1,6 @@
 #include "apps/orvpanel/PanelInstance.h"
 
+#include "foundation/XLog.h"
 #include "platform/common/UserFolders.h"
 #include "platform/common/WindowEndpoint.h"
 
@@ -10,12 +11,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -35,27 +34,6 @@ Instance& instance()
 {
     static Instance* held = new Instance;  // the lock outlives every static destructor
     return *held;
-}
-
-enum class Knocked { Answered, LockTaken, NoAnswer };
-
-// Asks the running panel to bring its window forward. A panel that is ending (its window
-// gone or going) answers no more; it lets go of the lock when its process ends, and this
-// start takes it then. NoAnswer when neither happens in time.
-Knocked knock(std::string const& folder, int lock)
-{
-    std::string const path = WindowEndpoint::PathFor(folder, kWindowTitle);
-    auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDoorWaitMs);
-    for (;;) {
-        uint32_t reply = 0;
-        if (WindowEndpoint::Send(path, {WindowEndpoint::kShow, 0, 0}, &reply) && reply == 1)
-            return Knocked::Answered;
-        if (::flock(lock, LOCK_EX | LOCK_NB) == 0)
-            return Knocked::LockTaken;
-        if (std::chrono::steady_clock::now() >= until)
-            return Knocked::NoAnswer;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
 }
 
 } // namespace
@@ -92,18 +70,37 @@ int PanelInstance::TakeOrHandOver()
                      std::strerror(failure));
         return 1;
     }
-    switch (knock(folder, fd)) {
-    case Knocked::LockTaken:
+    // Asks the running panel to bring its window forward. A panel that is ending (its window
+    // gone or going) answers no more; it lets go of the lock when its process ends, and this
+    // start takes it then.
+    std::string const door = WindowEndpoint::PathFor(folder, kWindowTitle);
+    std::string obstacle;
+    WindowEndpoint::Wait const outcome = WindowEndpoint::WaitForDoor(
+        door, kDoorWaitMs,
+        [&door] {
+            uint32_t reply = 0;
+            return WindowEndpoint::Send(door, {WindowEndpoint::kShow, 0, 0}, &reply) && reply == 1;
+        },
+        [fd] { return ::flock(fd, LOCK_EX | LOCK_NB) == 0; }, &obstacle);
+    if (outcome == WindowEndpoint::Wait::LockFree) {
         // The panel that held it has ended: this one is the panel now.
         instance().folder = folder;
         instance().lock = fd;
         return -1;
-    case Knocked::Answered:
-        ::close(fd);
+    }
+    ::close(fd);
+    switch (outcome) {
+    case WindowEndpoint::Wait::Taken:
         std::printf("%s is already running: its window was brought forward.\n", kProgram);
         return 0;
-    case Knocked::NoAnswer:
-        ::close(fd);
+    case WindowEndpoint::Wait::Blocked:
+        std::fprintf(stderr,
+                     "%s: a panel is already running, but it cannot be asked to bring its window forward: %s "
+                     "(remove it, then end the running panel and start it again); not starting a second one\n",
+                     kProgram, obstacle.c_str());
+        return 1;
+    case WindowEndpoint::Wait::LockFree:
+    case WindowEndpoint::Wait::NoAnswer:
         break;
     }
     std::fprintf(stderr, "%s: another panel holds %s but does not answer; not starting a second one\n", kProgram,
@@ -117,16 +114,27 @@ void PanelInstance::OpenDoor(std::function<void()> bringForward)
     if (held.lock < 0 || held.door)
         return;
     // The door's thread hands each knock to the message thread, where the window lives.
-    held.door = WindowEndpoint::Publish(held.folder, kWindowTitle, [bringForward](WindowEndpoint::Request const& r) {
-        if (r.op == WindowEndpoint::kPing)
+    std::string why;
+    held.door = WindowEndpoint::Publish(
+        held.folder, kWindowTitle,
+        [bringForward](WindowEndpoint::Request const& r) {
+            if (r.op == WindowEndpoint::kPing)
+                return 1u;
+            // A panel on its way out would take the knock and never show: unanswered, the
+            // knocker waits for the lock instead.
+            if (r.op != WindowEndpoint::kShow || juce::MessageManager::getInstance()->hasStopMessageBeenSent())
+                return 0u;
+            juce::MessageManager::callAsync(bringForward);
             return 1u;
-        // A panel on its way out would take the knock and never show: unanswered, the
-        // knocker waits for the lock instead.
-        if (r.op != WindowEndpoint::kShow || juce::MessageManager::getInstance()->hasStopMessageBeenSent())
-            return 0u;
-        juce::MessageManager::callAsync(bringForward);
-        return 1u;
-    });
+        },
+        &why);
+    if (!held.door) {
+        std::string const text = std::string(kProgram) +
+                                 ": a later start cannot reach this panel to bring its window forward: " + why +
+                                 "; such a start will say so and end";
+        std::fprintf(stderr, "%s\n", text.c_str());
+        WriteLog("%s", text.c_str());
+    }
 }
 
 void PanelInstance::CloseDoor()

@@ -42,14 +42,15 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     m_wndStatusBar.SetPaneInfo(1, 1, SBPS_NORMAL, 150);
     RecalcLayout();
 
+    // What a second start of the panel sends ("-exit" and "-asio"); nothing else is taken
+    // from another process. Said before the title opens the window's door, so a start that
+    // waits for the door finds it taking what it sends.
+    winuser::AcceptRemotePost(m_hWnd, WM_COMMAND, ID_TRAY_QUIT);
+    winuser::AcceptRemotePost(m_hWnd, WM_APP_SELECTPAGE, 0);
+
     CString title;
     title.LoadString(IDS_PANEL_TITLE);
     SetWindowText(title);
-
-    // What a second start of the panel sends ("-exit" and "-asio"); nothing else is taken
-    // from another process.
-    winuser::AcceptRemotePost(m_hWnd, WM_COMMAND, ID_TRAY_QUIT);
-    winuser::AcceptRemotePost(m_hWnd, WM_APP_SELECTPAGE, 0);
 
     auto* app = dynamic_cast<CTVL_CPLApp*>(AfxGetApp());
     m_trayIcon.Init(m_hWnd, kTrayIconId);

@@ -7,11 +7,13 @@
 #include "TVL_CPLDoc.h"
 #include "TVL_CPLView.h"
 
+#include "platform/common/WindowEndpoint.h"
 #include "platform/win32/Kernel32.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 BEGIN_MESSAGE_MAP(CTVL_CPLApp, CWinApp)
@@ -21,6 +23,13 @@ BEGIN_MESSAGE_MAP(CTVL_CPLApp, CWinApp)
     ON_COMMAND(ID_FILE_NEW, &CWinApp::OnFileNew)
     ON_COMMAND(ID_FILE_OPEN, &CWinApp::OnFileOpen)
 END_MESSAGE_MAP()
+
+namespace {
+// A panel that holds the lock opens its window's door as soon as its window exists; a
+// later start waits that long for it, as a panel may take seconds to start on a loaded
+// machine.
+constexpr int kDoorWaitMs = 15000;
+}  // namespace
 
 CTVL_CPLApp::CTVL_CPLApp()
 {
@@ -75,16 +84,16 @@ BOOL CTVL_CPLApp::InitInstance()
 {
     CString title;
     title.LoadString(IDS_PANEL_TITLE);
-
-    if (FindCmdLineToken(m_lpCmdLine, "-exit", nullptr, true)) {
-        if (HWND running = FindWindowA(nullptr, title))
-            PostMessageA(running, WM_COMMAND, ID_TRAY_QUIT, 0);
-        return FALSE;
-    }
-    const bool asio = FindCmdLineToken(m_lpCmdLine, "-asio", nullptr, true);
+    const bool exit = FindCmdLineToken(m_lpCmdLine, "-exit", nullptr, true);
+    const Request request = exit ? Request::Exit
+                            : FindCmdLineToken(m_lpCmdLine, "-asio", nullptr, true) ? Request::SelectPage
+                                                                                    : Request::BringUp;
 
     m_hInstanceMutex = CreateMutexA(nullptr, TRUE, kInstanceMutexName);
     if (!m_hInstanceMutex) {
+        // Without the lock no panel can run, so "-exit" has nothing to end.
+        if (exit)
+            return FALSE;
         // Not another panel: without the lock this start cannot tell whether one runs, and
         // ending quietly would look like a hand-over that never happened.
         std::fprintf(stderr, "tvl_cpl: cannot start: the one-panel-per-user lock is not available: %s\n",
@@ -92,30 +101,87 @@ BOOL CTVL_CPLApp::InitInstance()
         m_nExitCode = 1;
         return FALSE;
     }
-    if (GetLastError() != ERROR_ALREADY_EXISTS) {
-        m_hTrayIcon = LoadIcon(IDR_MAINFRAME);
-        const int show = FindCmdLineToken(m_lpCmdLine, "-hide", nullptr, true) ? SW_HIDE : SW_SHOW;
-        m_nCmdShow = show;
-        AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CTVL_CPLDoc),
-                                              RUNTIME_CLASS(CMainFrame), RUNTIME_CLASS(CTVL_CPLView)));
-        CCommandLineInfo info;
-        if (!ProcessShellCommand(info) || !m_pMainWnd)
-            return FALSE;
-        m_pMainWnd->ShowWindow(show);
-        m_pMainWnd->UpdateWindow();
-        return TRUE;
-    }
+    if (GetLastError() != ERROR_ALREADY_EXISTS)
+        return exit ? FALSE : StartPanel();
+    return HandOver(title, request);
+}
 
-    // Another panel runs: bring it up and leave.
-    if (HWND running = FindWindowA(nullptr, title)) {
+BOOL CTVL_CPLApp::StartPanel()
+{
+    m_hTrayIcon = LoadIcon(IDR_MAINFRAME);
+    const int show = FindCmdLineToken(m_lpCmdLine, "-hide", nullptr, true) ? SW_HIDE : SW_SHOW;
+    m_nCmdShow = show;
+    AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CTVL_CPLDoc), RUNTIME_CLASS(CMainFrame),
+                                          RUNTIME_CLASS(CTVL_CPLView)));
+    CCommandLineInfo info;
+    if (!ProcessShellCommand(info) || !m_pMainWnd)
+        return FALSE;
+    const std::string problem = winuser::WindowDoorProblem(m_pMainWnd->m_hWnd);
+    if (!problem.empty())
+        std::fprintf(stderr,
+                     "tvl_cpl: a later start cannot reach this panel (to bring it up, -asio or -exit): %s; such a "
+                     "start will say so and end\n",
+                     problem.c_str());
+    m_pMainWnd->ShowWindow(show);
+    m_pMainWnd->UpdateWindow();
+    return TRUE;
+}
+
+BOOL CTVL_CPLApp::HandOver(const CString& title, Request request)
+{
+    static const char* const kRequests[] = {"the request to bring its window up",
+                                            "the request to show its settings page (-asio)",
+                                            "the request to end (-exit)"};
+    const char* const what = kRequests[static_cast<int>(request)];
+    // Another panel holds the lock: it runs, or is still starting (its window, and with it
+    // its door, comes a moment later), or is ending (then the lock comes free).
+    HWND running = nullptr;
+    std::string obstacle;
+    const WindowEndpoint::Wait outcome = WindowEndpoint::WaitForDoor(
+        winuser::WindowDoorPath(title.GetString()), kDoorWaitMs,
+        [&] { return (running = FindWindowA(nullptr, title)) != nullptr; },
+        [this] {
+            CloseHandle(m_hInstanceMutex);
+            m_hInstanceMutex = CreateMutexA(nullptr, TRUE, kInstanceMutexName);
+            return m_hInstanceMutex && GetLastError() != ERROR_ALREADY_EXISTS;
+        },
+        &obstacle);
+    m_nExitCode = 1;
+    switch (outcome) {
+    case WindowEndpoint::Wait::LockFree:
+        // The panel that held it has ended: there is nothing to end, or this one is the panel.
+        m_nExitCode = 0;
+        return request == Request::Exit ? FALSE : StartPanel();
+    case WindowEndpoint::Wait::Blocked:
+        std::fprintf(stderr, "tvl_cpl: a panel is already running, but %s could not be handed to it: %s\n", what,
+                     obstacle.c_str());
+        return FALSE;
+    case WindowEndpoint::Wait::NoAnswer:
+        std::fprintf(stderr,
+                     "tvl_cpl: a panel is already running (it holds the one-panel lock), but its window did not "
+                     "answer within %d s; %s was not handed to it\n",
+                     kDoorWaitMs / 1000, what);
+        return FALSE;
+    case WindowEndpoint::Wait::Taken:
+        break;
+    }
+    bool taken = true;
+    if (request == Request::Exit) {
+        taken = PostMessageA(running, WM_COMMAND, ID_TRAY_QUIT, 0);
+    } else {
         HWND popup = GetLastActivePopup(running);
         if (IsIconic(running))
             ShowWindow(running, SW_RESTORE);
-        if (asio)
-            PostMessageA(running, WM_APP_SELECTPAGE, 0, 0);
+        if (request == Request::SelectPage)
+            taken = PostMessageA(running, WM_APP_SELECTPAGE, 0, 0);
         ShowWindow(popup, SW_SHOW);
-        SetForegroundWindow(popup);
+        taken = SetForegroundWindow(popup) && taken;
     }
+    if (!taken) {
+        std::fprintf(stderr, "tvl_cpl: the running panel did not take %s\n", what);
+        return FALSE;
+    }
+    m_nExitCode = 0;
     return FALSE;
 }
 

@@ -146,35 +146,39 @@ std::string WindowEndpoint::PathFor(const std::string& folder, const std::string
 
 std::unique_ptr<WindowEndpoint> WindowEndpoint::Publish(const std::string& folder,
                                                         const std::string& title,
-                                                        Handler handler)
+                                                        Handler handler, std::string* why)
 {
-    if (folder.empty())
+    const auto fail = [why](std::string text) -> std::unique_ptr<WindowEndpoint> {
+        if (why)
+            *why = std::move(text);
         return nullptr;
+    };
+    if (folder.empty())
+        return fail("there is no runtime folder for it");
     std::string path = PathFor(folder, title);
     sockaddr_un address;
     if (!FillAddress(path, address))
-        return nullptr;
+        return fail(path + " is too long a path for a socket");
 
     // A live door of the same title stays; a dead one is a leftover and goes.
     int probe = Connect(path);
     if (probe >= 0) {
         close(probe);
-        return nullptr;
+        return fail("another process already answers at " + path);
     }
-    struct stat info;
-    if (lstat(path.c_str(), &info) == 0) {
-        if (!S_ISSOCK(info.st_mode) || info.st_uid != getuid())
-            return nullptr;
-        unlink(path.c_str());
-    }
+    std::string obstacle = Obstacle(path);
+    if (!obstacle.empty())
+        return fail(obstacle);
+    unlink(path.c_str());
 
     int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
     if (fd < 0)
-        return nullptr;
+        return fail(std::string("no socket can be made: ") + std::strerror(errno));
     if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         chmod(path.c_str(), 0600) != 0 || listen(fd, 8) != 0) {
+        const int failure = errno;
         close(fd);
-        return nullptr;
+        return fail(path + " cannot be opened as a socket: " + std::strerror(failure));
     }
 
     std::unique_ptr<WindowEndpoint> endpoint(new WindowEndpoint);
@@ -184,10 +188,11 @@ std::unique_ptr<WindowEndpoint> WindowEndpoint::Publish(const std::string& folde
     impl.handler = std::move(handler);
     impl.listenFd = fd;
     if (pipe2(impl.stopPipe, O_CLOEXEC) != 0) {
+        const int failure = errno;
         close(fd);
         unlink(path.c_str());
         impl.listenFd = -1;
-        return nullptr;
+        return fail(std::string("its thread cannot be woken: ") + std::strerror(failure));
     }
     impl.thread = std::thread([e = endpoint.get()] { e->Listen(); });
     return endpoint;
@@ -291,4 +296,40 @@ bool WindowEndpoint::Send(const std::string& path, const Request& request, uint3
     if (ok && reply)
         *reply = answer.value;
     return ok;
+}
+
+std::string WindowEndpoint::Obstacle(const std::string& path)
+{
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0)
+        return {};
+    if (S_ISSOCK(info.st_mode))
+        return info.st_uid == getuid() ? std::string() : path + " is another user's socket";
+    const char* what = S_ISREG(info.st_mode)   ? "a regular file"
+                       : S_ISDIR(info.st_mode) ? "a folder"
+                       : S_ISLNK(info.st_mode) ? "a symbolic link"
+                       : S_ISFIFO(info.st_mode) ? "a named pipe"
+                                                : "a device";
+    return path + " is " + what + ", not a socket";
+}
+
+WindowEndpoint::Wait WindowEndpoint::WaitForDoor(const std::string& path, int ms, const std::function<bool()>& take,
+                                                 const std::function<bool()>& lockFree, std::string* obstacle)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        if (take())
+            return Wait::Taken;
+        if (lockFree())
+            return Wait::LockFree;
+        std::string blocked = Obstacle(path);
+        if (!blocked.empty()) {
+            if (obstacle)
+                *obstacle = std::move(blocked);
+            return Wait::Blocked;
+        }
+        if (std::chrono::steady_clock::now() >= until)
+            return Wait::NoAnswer;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
 }

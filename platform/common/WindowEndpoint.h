@@ -32,10 +32,12 @@ public:
     // Runs on the endpoint's own thread; returns the reply word.
     using Handler = std::function<uint32_t(const Request&)>;
 
-    // Publishes a window's door; null when the folder is unusable or a live process
-    // already answers under the same title.
+    // Publishes a window's door; null when the folder is unusable, a live process already
+    // answers under the same title, or something else stands at the door's path (`why`,
+    // when given, then says which, in words that name the path).
     static std::unique_ptr<WindowEndpoint> Publish(const std::string& folder,
-                                                   const std::string& title, Handler handler);
+                                                   const std::string& title, Handler handler,
+                                                   std::string* why = nullptr);
     ~WindowEndpoint();
 
     // The socket path that a window with this title publishes in `folder`.
@@ -43,6 +45,22 @@ public:
     // Sends one request to the door at `path`, with bounded waits; false when nobody
     // (of this user) answers.
     static bool Send(const std::string& path, const Request& request, uint32_t* reply);
+
+    // What stands at `path` where no door can ever open (a regular file, a folder, another
+    // user's socket...), in words that name the path; empty when the path is free for a
+    // door: nothing there, or a socket of this user (a door, or one left by a process that
+    // ended).
+    static std::string Obstacle(const std::string& path);
+
+    // How a later start's wait for a running program's door ended.
+    enum class Wait { Taken, LockFree, Blocked, NoAnswer };
+    // A later start of a program that another process of the user runs (it holds the
+    // program's lock) waits here for that process's door, which opens once its window
+    // exists: every 50 ms, `take` knocks and says whether the request was taken; `lockFree`
+    // says whether the lock has come free (the other process has ended); an obstacle at
+    // `path` (said in `obstacle`) means the door can never open. NoAnswer after `ms`.
+    static Wait WaitForDoor(const std::string& path, int ms, const std::function<bool()>& take,
+                            const std::function<bool()>& lockFree, std::string* obstacle);
 
     WindowEndpoint(const WindowEndpoint&) = delete;
     WindowEndpoint& operator=(const WindowEndpoint&) = delete;

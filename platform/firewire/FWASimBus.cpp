@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <thread>
 
 namespace {
 
@@ -192,6 +191,7 @@ void FWASimBus::Reset(const std::vector<FWASimDevice>& devices, const std::strin
     m_Refs.Clear();
     m_BadCloses = 0;
     m_Origin = origin;
+    m_Changed.notify_all();
 }
 
 uint16_t FWASimBus::Plug(const FWASimDevice& device)
@@ -218,6 +218,7 @@ bool FWASimBus::Unplug(uint16_t index)
         m_Slots[index].present = false;
         event = EventFor(FWABusEvent::Kind::Removed, index, m_Slots[index]);
     }
+    m_Changed.notify_all();
     Announce(event);
     return true;
 }
@@ -358,21 +359,21 @@ FWAStatus FWASimBus::Open(uint16_t index, FWARef& ref)
 
 FWAStatus FWASimBus::GetDeviceName(FWARef ref, std::string& name)
 {
-    std::chrono::milliseconds delay{0};
-    {
-        std::lock_guard<std::mutex> hold(m_Lock);
-        if (FWAStatus failure = TakeFailure(FWASimCall::GetDeviceName))
-            return failure;
-        FWAStatus status = kFWANoErr;
-        const Slot* slot = SlotFor(ref, status);
-        if (!slot)
-            return status;
-        name = slot->device.name;
-        delay = slot->device.nameDelay;
-    }
-    // A slow device holds up only its caller, not the bus.
-    if (delay.count() > 0)
-        std::this_thread::sleep_for(delay);
+    std::unique_lock<std::mutex> hold(m_Lock);
+    if (FWAStatus failure = TakeFailure(FWASimCall::GetDeviceName))
+        return failure;
+    FWAStatus status = kFWANoErr;
+    const Slot* slot = SlotFor(ref, status);
+    if (!slot)
+        return status;
+    const std::string told = slot->device.name;
+    // A slow device holds up only its caller, not the bus (the wait lets go of the lock),
+    // and only while the reference is open and the device on the bus: closing the
+    // reference ends the read, as closing a device's handle ends what waits on it.
+    const auto until = std::chrono::steady_clock::now() + slot->device.nameDelay;
+    if (m_Changed.wait_until(hold, until, [&] { return SlotFor(ref, status) == nullptr; }))
+        return status;
+    name = told;
     return kFWANoErr;
 }
 
@@ -412,8 +413,10 @@ FWAStatus FWASimBus::ExecuteAVC(FWARef ref, const std::vector<uint8_t>& frame, u
 FWAStatus FWASimBus::Close(FWARef ref)
 {
     std::lock_guard<std::mutex> hold(m_Lock);
-    if (m_Refs.Remove(ref))
+    if (m_Refs.Remove(ref)) {
+        m_Changed.notify_all();
         return kFWANoErr;
+    }
     ++m_BadCloses;
     return kFWAErrBadRef;
 }

@@ -20,13 +20,15 @@
 //   response = 0x09            the AV/C response code it answers with, default 0x09
 //                              (ACCEPTED); 0x0A REJECTED, 0x08 NOT IMPLEMENTED
 //   namedelay = 177            milliseconds it takes to tell its name, default 0, at
-//                              most 10000
+//                              most 10000; a read ends early when its reference is
+//                              closed or the device leaves the bus
 //
 // A file with no "[device]" describes an empty bus; at most 128 devices.
 
 #include "platform/firewire/FWABackend.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -133,6 +135,8 @@ private:
     static FWABusEvent EventFor(FWABusEvent::Kind kind, uint16_t index, const Slot& slot);
 
     mutable std::mutex m_Lock;
+    // Told when a reference closes or a device leaves, for the reads that wait on them.
+    std::condition_variable m_Changed;
     std::vector<Slot> m_Slots;
     std::vector<FWASimFrame> m_Frames;
     std::vector<Failure> m_Failures;

@@ -141,8 +141,14 @@ bool IsRemote(HWND window)
 uint32_t ServeRemote(HWND window, const WindowEndpoint::Request& request)
 {
     switch (request.op) {
-    case WindowEndpoint::kPing:
-        return IsWindow(window) ? 1 : 0;
+    case WindowEndpoint::kPing: {
+        // A window is there for other processes once its thread's message loop runs: until
+        // then its program is still starting, and would undo what another process asked
+        // (a start-up that hides or minimises its window after a request to show it).
+        std::lock_guard<std::mutex> guard(S().lock);
+        Window* w = Find(S(), window);
+        return w && S().queues[w->thread].looping ? 1 : 0;
+    }
     case WindowEndpoint::kPost: {
         // Only what the window said it takes from other processes; anything else could
         // make it act on values it trusts as its own.
@@ -189,17 +195,21 @@ void UpdateEndpoint(HWND handle)
         if (!w)
             return;
         old = std::move(w->endpoint);
+        w->endpointProblem.clear();
         if ((w->style & WS_CHILD) || w->title.empty())
             return;
         folder = EndpointFolder(S());
         title = w->title;
     }
     old.reset();  // joins its thread outside the lock
+    std::string why;
     auto endpoint = WindowEndpoint::Publish(
-        folder, title, [handle](const WindowEndpoint::Request& r) { return ServeRemote(handle, r); });
+        folder, title, [handle](const WindowEndpoint::Request& r) { return ServeRemote(handle, r); }, &why);
     std::lock_guard<std::mutex> guard(S().lock);
-    if (Window* w = Find(S(), handle))
+    if (Window* w = Find(S(), handle)) {
         w->endpoint = std::move(endpoint);
+        w->endpointProblem = w->endpoint ? std::string() : why;
+    }
 }
 
 thread_local std::shared_ptr<std::vector<uint8_t>> tCurrentPayload;
@@ -948,6 +958,13 @@ void QueueDueTimers()
     }
 }
 
+// Marks the calling thread's message loop as begun.
+void LoopBegins()
+{
+    std::lock_guard<std::mutex> guard(S().lock);
+    S().queues[ThisThread()].looping = true;
+}
+
 bool TakeMessage(Queued& out, HWND window, UINT filterMin, UINT filterMax, bool remove)
 {
     QueueDueTimers();
@@ -1059,6 +1076,7 @@ BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT r
 
 BOOL GetMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax)
 {
+    LoopBegins();
     for (;;) {
         if (PeekMessageA(msg, window, filterMin, filterMax, PM_REMOVE))
             return msg->message == WM_QUIT ? FALSE : TRUE;
@@ -1249,6 +1267,7 @@ DWORD CurrentQueueThread()
 
 int PumpMessages()
 {
+    LoopBegins();
     int count = 0;
     MSG msg;
     for (;;) {
@@ -1422,6 +1441,23 @@ void SetEndpointFolder(const std::string& folder)
 bool IsRemoteWindow(HWND window)
 {
     return IsRemote(window);
+}
+
+std::string WindowDoorPath(const std::string& title)
+{
+    std::string folder;
+    {
+        std::lock_guard<std::mutex> guard(S().lock);
+        folder = EndpointFolder(S());
+    }
+    return folder.empty() ? std::string() : WindowEndpoint::PathFor(folder, title);
+}
+
+std::string WindowDoorProblem(HWND window)
+{
+    std::lock_guard<std::mutex> guard(S().lock);
+    Window* w = Find(S(), window);
+    return w ? w->endpointProblem : std::string();
 }
 
 }  // namespace winuser

@@ -347,10 +347,12 @@ HWND GetFocus();
 int GetSystemMetrics(int index);
 
 // Finds a top-level window by title (and class, when given). Windows of this process
-// are searched first; then the windows that other processes of this user publish. A
-// window of another process supports PostMessageA (of what it accepts, see
-// winuser::AcceptRemotePost), ShowWindow (to bring it up), IsIconic, SetForegroundWindow
-// and GetLastActivePopup (which gives the window itself).
+// are searched first; then the windows that other processes of this user publish, each
+// once its thread's message loop has begun (GetMessageA or winuser::PumpMessages), so a
+// program still starting is not found yet. A window of another process supports
+// PostMessageA (of what it accepts, see winuser::AcceptRemotePost), ShowWindow (to bring
+// it up), IsIconic, SetForegroundWindow and GetLastActivePopup (which gives the window
+// itself).
 HWND FindWindowA(LPCSTR className, LPCSTR windowName);
 
 int GetClassNameA(HWND window, LPSTR buffer, int size);
@@ -541,5 +543,11 @@ void AcceptRemotePost(HWND window, UINT message, WPARAM wParam);
 void SetEndpointFolder(const std::string& folder);
 // True when `window` stands for a window of another process.
 bool IsRemoteWindow(HWND window);
+// Where a top-level window titled `title` has its door for other processes of the user
+// (FindWindowA looks there); empty when there is no runtime folder.
+std::string WindowDoorPath(const std::string& title);
+// Why the titled top-level window has no door for other processes, in words; empty when it
+// has one, or needs none (a child, or a window without a title).
+std::string WindowDoorProblem(HWND window);
 
 }  // namespace winuser

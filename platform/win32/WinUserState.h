@@ -39,6 +39,7 @@ struct Window {
     DWORD thread = 0;
     std::vector<Timer> timers;
     std::unique_ptr<WindowEndpoint> endpoint;
+    std::string endpointProblem;  // why a titled top-level window has no door
     std::vector<std::pair<UINT, WPARAM>> remotePosts;  // what other processes may post
 };
 
@@ -56,6 +57,7 @@ struct Queue {
     bool quit = false;
     int exitCode = 0;
     HWND focus = nullptr;  // the window that takes this thread's keys
+    bool looping = false;  // the thread's message loop has begun: its start-up is done
 };
 
 struct MenuItem {

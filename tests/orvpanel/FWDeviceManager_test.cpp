@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -19,12 +21,22 @@ using Frame = std::vector<uint8_t>;
 const Frame kInternal{0x0F, 0x01, 0x00};
 const Frame kExternal{0x0F, 0x01, 0x01};
 
-// The bus-scan timer's calls until one ends the scan: a call asks devices only for
-// FWDeviceManager::kScanBudget, so on a slow or loaded machine a scan takes several. False
-// when none ended it within ten seconds.
+// The bus-scan timer's calls until one ends the scan: the devices are asked on the probe's
+// thread, and a call only takes what it found. False when none ended it within ten seconds.
 bool ScanEnds(FWDeviceManager& m)
 {
     return Eventually([&m] { return m.IdleScanFWBus(); });
+}
+
+// The bus-scan timer's calls until the probe is done with whatever the last one handed it
+// (the devices it asks again, when their time has come). False when it is not within ten
+// seconds.
+bool ProbeSettles(FWDeviceManager& m)
+{
+    return Eventually([&m] {
+        m.IdleScanFWBus();
+        return !m.Probing();
+    });
 }
 
 class DeviceManagerTest : public ::testing::Test
@@ -134,35 +146,29 @@ TEST_F(DeviceManagerTest, BusWithoutCardsCompletesButGetsNoCommand)
     EXPECT_TRUE(Sent().empty());
 }
 
+// A bus reset met anywhere in a scan starts it again from the beginning: the cards are kept
+// as if nothing had happened, and no reference opened before the reset is left open.
 TEST_F(DeviceManagerTest, FailedScanIsRetriedAndLeaksNoReference)
 {
     const struct {
         const char* what;
         FWASimCall call;
         int skip;
-        size_t openAfterFailure;  // the cards kept before the failure
     } cases[] = {
-        {"count", FWASimCall::CountDevices, 0, 0},
-        {"first open", FWASimCall::Open, 0, 0},
-        {"third open", FWASimCall::Open, 2, 1},
-        {"second name", FWASimCall::GetDeviceName, 1, 1},
-        {"third name", FWASimCall::GetDeviceName, 2, 1},
+        {"count", FWASimCall::CountDevices, 0},
+        {"first open", FWASimCall::Open, 0},
+        {"third open", FWASimCall::Open, 2},
+        {"second name", FWASimCall::GetDeviceName, 1},
+        {"third name", FWASimCall::GetDeviceName, 2},
     };
     for (const auto& c : cases) {
         bus.Reset(FWASimBus::DefaultDevices());
         FWDeviceManager& m = Make();
         bus.FailNext(c.call, kFWAErrBusReset, c.skip);
-        // The call that meets the reset ends there and asks for a scan again.
-        bool ended = true;
-        EXPECT_TRUE(Eventually([&] {
-            ended = m.IdleScanFWBus();
-            return m.RescanNeeded();
-        })) << c.what;
-        EXPECT_FALSE(ended) << c.what;
-        EXPECT_TRUE(m.RescanNeeded()) << c.what;
-        EXPECT_EQ(bus.OpenReferences(), c.openAfterFailure) << c.what;
+        EXPECT_FALSE(m.IdleScanFWBus()) << c.what;
         EXPECT_TRUE(ScanEnds(m)) << c.what;
         EXPECT_EQ(Kept(), (std::vector<std::string>{"V905 Studio", "-", "V905 Stage"})) << c.what;
+        EXPECT_TRUE(m.SkippedDevices().empty()) << c.what << ": a reset is no silent device";
         EXPECT_EQ(bus.OpenReferences(), 2u) << c.what;
         manager.reset();
         EXPECT_EQ(bus.OpenReferences(), 0u) << c.what;
@@ -175,8 +181,6 @@ TEST_F(DeviceManagerTest, DeviceThatDoesNotTellItsNameIsSkippedAndAskedAgainLate
     XScopedClock useClock(&clock);
     FWDeviceManager& m = Make();
     bus.FailNext(FWASimCall::GetDeviceName, kFWAErrTimeout);
-    // The scan gives the window its turn after the silent device and goes on at the next call.
-    EXPECT_FALSE(m.IdleScanFWBus());
     EXPECT_TRUE(ScanEnds(m));
     EXPECT_FALSE(m.RescanNeeded());
     EXPECT_EQ(Kept(), (std::vector<std::string>{"-", "-", "V905 Stage"}));
@@ -184,10 +188,10 @@ TEST_F(DeviceManagerTest, DeviceThatDoesNotTellItsNameIsSkippedAndAskedAgainLate
     EXPECT_EQ(bus.OpenReferences(), 1u);
 
     clock.AdvanceMilliseconds(4000);
-    EXPECT_TRUE(m.IdleScanFWBus());
+    EXPECT_TRUE(ProbeSettles(m));
     EXPECT_EQ(Kept().front(), "-") << "asked again too soon";
     clock.AdvanceMilliseconds(1000);
-    EXPECT_TRUE(m.IdleScanFWBus());
+    EXPECT_TRUE(ProbeSettles(m));
     EXPECT_EQ(Kept(), (std::vector<std::string>{"V905 Studio", "-", "V905 Stage"}));
     EXPECT_TRUE(m.SkippedDevices().empty());
     bus.ClearFrames();
@@ -215,7 +219,6 @@ TEST_F(DeviceManagerTest, DeviceThatCannotBeOpenedOrNamedIsSkippedAndTheScanGoes
         bus.Reset(FWASimBus::DefaultDevices());
         FWDeviceManager& m = Make();
         bus.FailNext(c.call, c.status);
-        EXPECT_FALSE(m.IdleScanFWBus()) << c.what << ": the window's turn after the device";
         EXPECT_TRUE(ScanEnds(m)) << c.what;
         EXPECT_FALSE(m.RescanNeeded()) << c.what;
         EXPECT_EQ(Kept(), (std::vector<std::string>{"-", "-", "V905 Stage"})) << c.what;
@@ -255,6 +258,62 @@ TEST_F(DeviceManagerTest, CardPluggedInLaterIsFoundAndOneThatLeavesIsDropped)
     ASSERT_TRUE(Eventually([&] { return m.RescanNeeded(); }));
     ASSERT_TRUE(ScanEnds(m));
     EXPECT_EQ(Kept(), (std::vector<std::string>{"-", "V905 Stage"}));
+}
+
+// Devices that take ten seconds each to tell their name: no call of the bus-scan timer waits
+// for them, the card before them is kept (and wants the clock source) while they are still
+// being asked, and the manager goes at once, cutting the read under way short.
+TEST_F(DeviceManagerTest, SlowDevicesHoldNeitherTheScanCallsNorTheManagersEnd)
+{
+    using namespace std::chrono;
+    const FWASimDevice slow{"FireWire Disk", 0x00ABCD, kAVCResponseAccepted, seconds(10)};
+    bus.Reset({{"V905 Early"}, slow, slow, {"V905 Late"}});
+    FWDeviceManager& m = Make();
+    milliseconds longest{0};
+    const auto call = [&] {
+        const auto from = steady_clock::now();
+        m.IdleScanFWBus();
+        longest = std::max(longest, duration_cast<milliseconds>(steady_clock::now() - from));
+    };
+    // Kept, and the first slow device's name being read (its reference open beside the card's).
+    EXPECT_TRUE(Eventually([&] {
+        call();
+        return Kept() == std::vector<std::string>{"V905 Early"} && bus.OpenReferences() == 2;
+    }));
+    EXPECT_TRUE(m.RescanNeeded()) << "the scan is not over";
+    EXPECT_TRUE(m.TakeNewCards());
+    EXPECT_LT(longest.count(), 250) << "ms one call of the bus-scan timer took";
+
+    const auto from = steady_clock::now();
+    manager.reset();
+    EXPECT_LT(duration_cast<milliseconds>(steady_clock::now() - from).count(), 1000) << "ms the manager took to go";
+}
+
+// The clock source chosen goes to each card once, as the cards are kept one by one in a
+// scan: a card kept later gets it without the cards that have it already being sent it
+// again. A new choice goes to every card.
+TEST_F(DeviceManagerTest, CardsKeptOneByOneGetTheChoiceOnceEach)
+{
+    using namespace std::chrono;
+    PanelTestLog log;
+    bus.Reset({{"V905 Early"}, {"FireWire Disk", 0x00ABCD, kAVCResponseAccepted, milliseconds(300)}, {"V905 Late"}});
+    FWDeviceManager& m = Make();
+    ASSERT_TRUE(Eventually([&] {
+        m.IdleScanFWBus();
+        return m.GetDevices().GetCount() == 1;
+    }));
+    EXPECT_TRUE(m.SetExternalSync());
+    EXPECT_EQ(Sent(), (std::vector<std::pair<std::string, Frame>>{{"V905 Early", kExternal}}));
+    ASSERT_TRUE(ScanEnds(m));
+    EXPECT_TRUE(m.SetExternalSync());
+    EXPECT_EQ(Sent(), (std::vector<std::pair<std::string, Frame>>{{"V905 Early", kExternal}, {"V905 Late", kExternal}}));
+    const std::vector<std::string> lines = LogLines(log.Text());
+    for (const char* line : {"Clock source External sent to 1 card", "Clock source External sent to 2 cards"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << " in " << log.Text();
+
+    bus.ClearFrames();
+    EXPECT_TRUE(m.SetInternalSync());
+    EXPECT_EQ(Sent(), (std::vector<std::pair<std::string, Frame>>{{"V905 Early", kInternal}, {"V905 Late", kInternal}}));
 }
 
 TEST_F(DeviceManagerTest, ManagerGoesCleanlyWhateverItsThreadIsDoing)
@@ -327,14 +386,9 @@ TEST_F(DeviceManagerOnRawBusTest, SilentNodeCostsOneBoundedWaitAndIsAskedAgainRa
 {
     manager = std::make_unique<FWDeviceManager>();
     FWDeviceManager& m = *manager;
-    // The calls up to the silent node's wait, which gives the window its turn.
-    EXPECT_TRUE(Eventually([&] {
-        EXPECT_FALSE(m.IdleScanFWBus());
-        return ReadsOfSilentNode() > 0;
-    }));
+    EXPECT_TRUE(ScanEnds(m));
     EXPECT_EQ(ReadsOfSilentNode(), 1u);
     EXPECT_LE(stack->For(1).longestWait, kFWAReadWait);
-    EXPECT_TRUE(ScanEnds(m));
     EXPECT_EQ(Kept(), (std::vector<std::string>{"-", "V905 Studio", "-", "V905 Stage"}));
     EXPECT_EQ(m.SkippedDevices(), std::vector<uint16_t>{1});
     for (uint32_t quadlet : stack->For(3).reads)
@@ -347,14 +401,14 @@ TEST_F(DeviceManagerOnRawBusTest, SilentNodeCostsOneBoundedWaitAndIsAskedAgainRa
     } steps[] = {{1000, 1}, {4000, 2}, {5000, 2}, {5000, 3}, {19000, 3}, {1000, 4}};
     for (const auto& step : steps) {
         clock.AdvanceMilliseconds(step.advance);
-        EXPECT_TRUE(m.IdleScanFWBus());
+        EXPECT_TRUE(ProbeSettles(m));
         EXPECT_EQ(ReadsOfSilentNode(), step.reads) << "after " << step.advance << " ms more";
     }
 
     // The node comes to life and is kept at its place at its next turn.
     stack->SetNode(1, StandInNode{StandInROM("V905 Late")});
     clock.AdvanceMilliseconds(40000);
-    EXPECT_TRUE(m.IdleScanFWBus());
+    EXPECT_TRUE(ProbeSettles(m));
     EXPECT_EQ(Kept(), (std::vector<std::string>{"V905 Late", "V905 Studio", "-", "V905 Stage"}));
     EXPECT_TRUE(m.SkippedDevices().empty());
 }

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,8 +25,6 @@
 namespace {
 
 constexpr int kInset = kPanelInset;
-
-using PanelScreen = PanelProgram;
 
 // The skin's pictures, read from the program's own resources.
 class ProgramPictures
@@ -108,6 +107,62 @@ bool logShows(std::string const& path, char const* text, size_t from = 0)
     }
     return true;
 }
+
+
+class PanelScreen : public PanelProgram
+{
+protected:
+    // The panel on a simulated bus of these devices ("[device]" parts of a bus file), with
+    // Internal chosen: once its window shows Internal chosen, the window has the keys.
+    void startOnSlowBus(std::string const& devices)
+    {
+        keepPlace(100, 80, 557 + 2 * kInset, 445 + 2 * kInset);
+        {
+            XSettings settings;
+            settings.BeginGroup("Prefs");
+            settings.WriteEntryDouble("SyncMode", 0.0);
+        }
+        ASSERT_TRUE(XSettings::Save());
+        TempFolder::Write(folder / "slow.bus", devices);
+        ASSERT_TRUE(start({"ORV_FW_SIM_CONFIG=" + (folder / "slow.bus")})->Started());
+        ShownWindowFinder::Place const place = waitForWindow();
+        ASSERT_TRUE(place.found) << panel().Output();
+        m_Pictures = std::make_unique<ProgramPictures>();
+        m_Lit = (*m_Pictures)("btn_rad_lit.png");
+        m_Left = place.x + kInset;
+        m_Top = place.y + kInset;
+        ASSERT_GE(msUntilShown(*user, m_Lit, m_Left + 228, m_Top + 177, kPanelWaitMs), 0)
+            << "Internal never showed chosen";
+        ASSERT_TRUE(user->Focus(kPanelWindowName));
+    }
+
+    // A click on External shows on the screen within half a second (click_to_screen_ms).
+    void expectClickOnExternalShowsAtOnce()
+    {
+        user->Click(m_Left + 228 + 5, m_Top + 207 + 5);
+        expectShownAtOnce(m_Top + 207, "the click on External", "click_to_screen_ms");
+    }
+    // The up arrow, on the radio clicked, chooses Internal again within half a second
+    // (key_to_screen_ms).
+    void expectUpArrowShowsAtOnce()
+    {
+        user->PressUp();
+        expectShownAtOnce(m_Top + 177, "the up arrow", "key_to_screen_ms");
+    }
+
+private:
+    void expectShownAtOnce(int radioTop, char const* what, char const* property)
+    {
+        int64_t const ms = msUntilShown(*user, m_Lit, m_Left + 228, radioTop, kPanelWaitMs);
+        EXPECT_GE(ms, 0) << what << " never showed";
+        EXPECT_LT(ms, 500) << "ms from " << what << " to the screen";
+        RecordProperty(property, static_cast<int>(ms));
+    }
+
+    std::unique_ptr<ProgramPictures> m_Pictures;
+    juce::Image m_Lit;
+    int m_Left = 0, m_Top = 0;
+};
 
 } // namespace
 
@@ -353,32 +408,12 @@ TEST_F(PanelScreen, ClockSourceChosenEarlierShowsAndReachesTheCardsAtStart)
 // screen at once, and the click is acted on then: the choice is kept before the scan ends.
 TEST_F(PanelScreen, ClickAndKeyShowAtOnceWhileSlowDevicesAreScanned)
 {
-    keepPlace(100, 80, 557 + 2 * kInset, 445 + 2 * kInset);
-    {
-        XSettings settings;
-        settings.BeginGroup("Prefs");
-        settings.WriteEntryDouble("SyncMode", 0.0);
-    }
-    ASSERT_TRUE(XSettings::Save());
     std::string bus;
     for (int i = 0; i < 60; ++i)
         bus += "[device]\nname = FireWire Disk\nvendor = 0x00ABCD\nnamedelay = 177\n";
     bus += "[device]\nname = V905 Last\nnamedelay = 177\n";
-    TempFolder::Write(folder / "slow.bus", bus);
-    ASSERT_TRUE(start({"ORV_FW_SIM_CONFIG=" + (folder / "slow.bus")})->Started());
-    ShownWindowFinder::Place const place = waitForWindow();
-    ASSERT_TRUE(place.found) << panel().Output();
-    ProgramPictures const picture;
-    juce::Image const lit = picture("btn_rad_lit.png");
-    int const left = place.x + kInset, top = place.y + kInset;
-    ASSERT_GE(msUntilShown(*user, lit, left + 228, top + 177, kPanelWaitMs), 0) << "Internal never showed chosen";
-    ASSERT_TRUE(user->Focus(kPanelWindowName));
-
-    user->Click(left + 228 + 5, top + 207 + 5);
-    int64_t const clickMs = msUntilShown(*user, lit, left + 228, top + 207, kPanelWaitMs);
-    EXPECT_GE(clickMs, 0) << "the click on External never showed";
-    EXPECT_LT(clickMs, 500) << "ms from the click on External to the screen";
-    RecordProperty("click_to_screen_ms", static_cast<int>(clickMs));
+    ASSERT_NO_FATAL_FAILURE(startOnSlowBus(bus));
+    expectClickOnExternalShowsAtOnce();
     // Acted on: the settings file holds the choice once the store's save after the last
     // change has come, long before the scan ends.
     juce::PropertiesFile::Options options;
@@ -392,16 +427,46 @@ TEST_F(PanelScreen, ClickAndKeyShowAtOnceWhileSlowDevicesAreScanned)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(1.0, savedChoice()) << "the click on External was never kept";
 
-    // The radio clicked has the keys; the up arrow chooses Internal again.
-    user->PressUp();
-    int64_t const keyMs = msUntilShown(*user, lit, left + 228, top + 177, kPanelWaitMs);
-    EXPECT_GE(keyMs, 0) << "the up arrow never showed";
-    EXPECT_LT(keyMs, 500) << "ms from the up arrow to the screen";
-    RecordProperty("key_to_screen_ms", static_cast<int>(keyMs));
+    expectUpArrowShowsAtOnce();
 
     std::string const logPath = folder / "data/ORVPanel/log.txt";
     EXPECT_EQ(std::string::npos, TempFolder::Read(logPath).find("Clock source")) << "the scan ended before the user was done";
     EXPECT_EQ(0, stop());
+}
+
+// 128 devices that each take ten seconds to tell their name, a card first among them: the
+// bus scan takes over twenty minutes, and the window answers the user all along. A click
+// on "External" and a key each show on the screen within half a second, the card found
+// early is given the clock source chosen as soon as it is found, and SIGTERM ends the panel
+// within two seconds, in the middle of a device's ten seconds.
+TEST_F(PanelScreen, WindowAnswersAndSigtermEndsThePanelWhileEveryDeviceTakesTenSeconds)
+{
+    std::string bus = "[device]\nname = V905 Early\nnamedelay = 10000\n";
+    for (int i = 1; i < 128; ++i)
+        bus += "[device]\nname = FireWire Disk\nvendor = 0x00ABCD\nnamedelay = 10000\n";
+    ASSERT_NO_FATAL_FAILURE(startOnSlowBus(bus));
+    expectClickOnExternalShowsAtOnce();
+    std::string const logPath = folder / "data/ORVPanel/log.txt";
+    EXPECT_TRUE(logShows(logPath, "Clock source External sent to 1 card")) << TempFolder::Read(logPath);
+
+    size_t const before = TempFolder::Read(logPath).size();
+    expectUpArrowShowsAtOnce();
+    EXPECT_TRUE(logShows(logPath, "Clock source Internal sent to 1 card", before)) << TempFolder::Read(logPath);
+
+    auto const signalled = std::chrono::steady_clock::now();
+    kill(panel().Pid(), SIGTERM);
+    bool const ended = panel().Wait(2000);
+    int64_t const endMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - signalled).count();
+    EXPECT_TRUE(ended) << "SIGTERM did not end the panel within 2 s";
+    RecordProperty("sigterm_to_end_ms", static_cast<int>(endMs));
+    ASSERT_TRUE(ended || panel().Wait(kPanelWaitMs)) << panel().Output();
+    EXPECT_EQ(0, panel().ExitCode()) << panel().Output();
+    // Ended in order: the framework's last line closes the log.
+    std::vector<std::string> const lines = LogLines(TempFolder::Read(logPath));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ("All Modules Exited.", lines.back());
+    EXPECT_TRUE(user->WaitUntilGone(kPanelWindowName, kPanelWaitMs));
 }
 
 // The first command on a machine without a display: the script that runs the panel on a

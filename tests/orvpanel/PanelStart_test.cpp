@@ -56,25 +56,6 @@ std::set<std::string> filesBelow(std::string const& folder)
     return names;
 }
 
-// Whether the process has a file whose path ends so open, within ms.
-bool waitForOpenFile(ChildProcess& process, std::string const& ending, int ms)
-{
-    std::string const fds = "/proc/" + std::to_string(process.Pid()) + "/fd";
-    auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    for (;;) {
-        std::error_code error;
-        for (auto const& entry : std::filesystem::directory_iterator(fds, error)) {
-            std::string const target = std::filesystem::read_symlink(entry.path(), error).string();
-            if (!error && target.size() >= ending.size() &&
-                target.compare(target.size() - ending.size(), ending.size(), ending) == 0)
-                return true;
-        }
-        if (!process.Running() || std::chrono::steady_clock::now() >= until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
-
 } // namespace
 
 TEST_F(PanelStart, WithoutADisplayItSaysSoAndEndsWithOneHavingWrittenNothing)
@@ -244,6 +225,38 @@ TEST_F(PanelStart, SilentClientsAtTheDoorDoNotKeepASecondStartOut)
     EXPECT_EQ(0, stop());
 }
 
+// Something that is no socket at the door's path: the panel says at start, on standard
+// error and in its log, that a later start cannot reach it, and a later start says why
+// within two seconds and ends with 1, instead of waiting for a door that can never open.
+// The file stays where it is.
+TEST_F(PanelStart, FileAtTheDoorsPathIsSaidByThePanelAndByASecondStartAtOnce)
+{
+    std::string const door = WindowEndpoint::PathFor(folder / "run", kPanelWindowName);
+    TempFolder::Write(door, "not a socket");
+    ASSERT_TRUE(start()->Started());
+    ASSERT_TRUE(waitForWindow().found) << panel().Output();
+    std::string const planted = door + " is a regular file, not a socket";
+    std::string const told = "ORVPanel: a later start cannot reach this panel to bring its window forward: " + planted;
+    EXPECT_TRUE(panel().WaitForOutput(told, kPanelWaitMs)) << panel().Output();
+    EXPECT_NE(std::string::npos, TempFolder::Read(folder / "data/ORVPanel/log.txt").find(told));
+
+    ChildProcess second(ORV_PANEL_PROGRAM, {}, panelEnvironment(), folder / "second.txt");
+    // Timed from the moment the start meets the lock (or has already ended).
+    second.WaitForOpenFile("/ORVPanel.lock", kPanelWaitMs);
+    auto const met = std::chrono::steady_clock::now();
+    EXPECT_TRUE(second.WaitForOutput(
+        "ORVPanel: a panel is already running, but it cannot be asked to bring its window forward: " + planted,
+        kPanelWaitMs))
+        << second.Output();
+    auto const ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - met);
+    EXPECT_LT(ms.count(), 2000) << "ms from meeting the lock until the second start said it";
+    ASSERT_TRUE(second.Wait(kPanelWaitMs)) << second.Output();
+    EXPECT_EQ(1, second.ExitCode()) << second.Output();
+    EXPECT_TRUE(panel().Running());
+    EXPECT_EQ(0, stop());
+    EXPECT_EQ("not a socket", TempFolder::Read(door));
+}
+
 // One panel per user whatever the session's environment says: a start with another
 // $XDG_RUNTIME_DIR, or none, or another $TMPDIR, finds the running panel all the same.
 TEST_F(PanelStart, SecondStartFindsTheFirstWhateverItsSessionSays)
@@ -285,7 +298,7 @@ TEST_F(PanelStart, StartMadeWhileTheFirstIsEndingStartsOnceItHasEnded)
     ASSERT_TRUE(panel().Running()) << "the first panel ended before a start could be made while it was ending";
     ChildProcess second(ORV_PANEL_PROGRAM, {}, panelEnvironment(), folder / "second.txt");
     ASSERT_TRUE(second.Started());
-    bool const met = waitForOpenFile(second, "/ORVPanel.lock", kPanelWaitMs);
+    bool const met = second.WaitForOpenFile("/ORVPanel.lock", kPanelWaitMs);
     kill(panel().Pid(), SIGCONT);
     ASSERT_TRUE(met) << "the second start never opened the lock" << second.Output();
     ASSERT_TRUE(panel().Wait(kPanelWaitMs)) << "the close button did not end the panel";

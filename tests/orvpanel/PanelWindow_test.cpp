@@ -14,6 +14,7 @@
 #include "model/XParam.h"
 #include "model/XParamRegistry.h"
 #include "runtime/XSettings.h"
+#include "tests/platform/Eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -164,16 +165,20 @@ TEST_F(PanelWindowTest, CardThatAnswersOnlyWhenAskedAgainGetsTheClockSourceToo)
     {
         XManualClock clock;
         XScopedClock useClock(&clock);
-        for (int pulse = 0; pulse < 10 && manager->RescanNeeded(); ++pulse)
+        // The probe answers on its own thread: pulses until it has, each waiting for nothing.
+        ASSERT_TRUE(Eventually([&] {
             Panel().TimerPulse(kFWUpdateTimer);
-        ASSERT_FALSE(manager->RescanNeeded());
+            return !manager->RescanNeeded();
+        }));
         ASSERT_EQ(std::vector<uint16_t>{0}, manager->SkippedDevices());
         ASSERT_TRUE(StepUntil([&] { return !manager->ClockCommandsPending(); }));
         bus.ClearFrames();
 
         clock.AdvanceMilliseconds(5000);
-        Panel().TimerPulse(kFWUpdateTimer);
-        EXPECT_TRUE(manager->SkippedDevices().empty());
+        EXPECT_TRUE(Eventually([&] {
+            Panel().TimerPulse(kFWUpdateTimer);
+            return manager->SkippedDevices().empty() && !manager->Probing();
+        }));
         ASSERT_TRUE(StepUntil([&] { return !manager->ClockCommandsPending(); }));
     }
     std::vector<std::string> reached;

@@ -2,6 +2,7 @@
 
 #include "platform/firewire/FWASimBus.h"
 
+#include "tests/platform/Eventually.h"
 #include "tests/runtime/FileTestFolder.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +12,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <thread>
 
 namespace {
 
@@ -162,6 +167,46 @@ TEST_F(SimBusTest, PulledDeviceFailsItsReferencesButTheyStillClose)
     EXPECT_EQ(count, 2);
     EXPECT_EQ(FWAClose(stage), kFWANoErr);
     EXPECT_EQ(bus.OpenReferences(), 0u);
+}
+
+// A device set to take ten seconds over its name keeps its reader waiting only while the
+// reference is open and the device on the bus: whoever closes the reference (a program
+// that ends), a pull or a new bus ends the read at once, so nothing waits on a device
+// that is gone.
+TEST_F(SimBusTest, SlowNameReadEndsWhenItsReferenceOrDeviceGoes)
+{
+    using namespace std::chrono;
+    const struct {
+        const char* what;
+        std::function<void(FWASimBus&, FWARef)> end;
+        FWAStatus status;
+    } cases[] = {
+        {"reference closed", [](FWASimBus&, FWARef ref) { EXPECT_EQ(FWAClose(ref), kFWANoErr); }, kFWAErrBadRef},
+        {"device pulled", [](FWASimBus& b, FWARef) { EXPECT_TRUE(b.Unplug(0)); }, kFWAErrNoDevice},
+        {"bus set up anew", [](FWASimBus& b, FWARef) { b.Reset(FWASimBus::DefaultDevices()); }, kFWAErrBadRef},
+    };
+    for (const auto& c : cases) {
+        bus.Reset({FWASimDevice{"V905 Slow", kFWACardVendorId, kAVCResponseAccepted, seconds(10)}});
+        const FWARef ref = OpenAt(0);
+        std::atomic<FWAStatus> status{kFWANoErr};
+        std::atomic<bool> done{false};
+        std::thread reader([&] {
+            char name[kFWANameSize];
+            status = FWAGetDeviceName(ref, name);
+            done = true;
+        });
+        // Time for the reader to reach the device's wait; one that has not yet ends at once
+        // all the same, as the reference or the device is gone by then.
+        std::this_thread::sleep_for(milliseconds(50));
+        const auto ended = steady_clock::now();
+        c.end(bus, ref);
+        const bool prompt = Eventually([&] { return done.load(); }) && steady_clock::now() - ended < seconds(2);
+        reader.join();
+        EXPECT_TRUE(prompt) << c.what << ": the read went on for its ten seconds";
+        EXPECT_EQ(status.load(), c.status) << c.what;
+        if (bus.OpenReferences() != 0)
+            FWAClose(ref);
+    }
 }
 
 TEST_F(SimBusTest, MonitorHearsPlugsAndPullsThroughItsDescriptor)

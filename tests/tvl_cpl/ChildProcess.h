@@ -9,9 +9,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -98,6 +100,25 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return true;
+    }
+    // True when the process has a file whose path ends so open within `ms`; false as soon as
+    // the process has ended.
+    bool WaitForOpenFile(const std::string& ending, int ms)
+    {
+        const std::string fds = "/proc/" + std::to_string(pid_) + "/fd";
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            std::error_code error;
+            for (const auto& entry : std::filesystem::directory_iterator(fds, error)) {
+                const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+                if (!error && target.size() >= ending.size() &&
+                    target.compare(target.size() - ending.size(), ending.size(), ending) == 0)
+                    return true;
+            }
+            if (!Running() || std::chrono::steady_clock::now() >= until)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
     void Kill() { kill(pid_, SIGKILL); }
     std::string Output() const

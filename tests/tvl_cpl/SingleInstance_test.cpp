@@ -1,32 +1,40 @@
 // One panel per user, across real processes: a second start hands over to the running
-// panel and ends, "-exit" ends the running one, a panel that crashed leaves nothing that
-// blocks the next start, the running panel's door takes nothing but what a second start
-// sends, and a start that cannot work says why and fails. The panels run on an Xvfb of
+// panel and ends (waiting for it when it is still starting), "-exit" ends the running one,
+// a panel that crashed leaves nothing that blocks the next start, the running panel's door
+// takes nothing but what a second start sends, and a start that cannot work, or cannot
+// hand its request over, says why and fails. The panels run on an Xvfb of
 // the test's own (the tests are skipped where there is none). Every wait is bounded.
 
 #include "platform/win32/Kernel32.h"
 #include "platform/common/WindowEndpoint.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
+#include <string>
+#include <thread>
 #include <utility>
 
 #include "VirtualDesktop.h"  // last: its X headers define short macro names
+#include "StandInTray.h"
 
 namespace {
 
 constexpr const char* kTitle = "ORV Card Control Panel";
 
-class SingleInstanceTest : public VirtualDisplayTest {
+class SingleInstanceTest : public VirtualDesktopTest {
 protected:
     void SetUp() override
     {
-        VirtualDisplayTest::SetUp();
+        VirtualDesktopTest::SetUp();
         if (!IsSkipped() && !HasFatalFailure()) {
             ASSERT_EQ(mkdir((m_folder + "/state").c_str(), 0700), 0);
         }
@@ -40,6 +48,9 @@ protected:
     }
 
     static bool PanelWindowAppears(bool appears) { return PanelAnswers(appears); }
+
+    // Where the panel's one-panel lock lives, as a start holding it has it open.
+    static constexpr const char* kLockFile = "/mutex-734EB08A-7DFA-48ad-B254-2719FB6F8CE8.lock";
 
     bool InstanceLockIsFree()
     {
@@ -113,6 +124,152 @@ TEST_F(SingleInstanceTest, SecondStartAsksTheRunningPanelToShowAndSelectTheAsioP
         EXPECT_EQ(seen, expected) << (c.args.empty() ? "(no option)" : c.args[0]);
     }
     CloseHandle(lock);
+}
+
+// A start made while the running panel is still starting, before its window (and so its
+// door) exists: it waits for the door and hands its request over, in the order a hand-over
+// always takes. This process plays the panel that takes its time.
+TEST_F(SingleInstanceTest, StartMadeWhileThePanelIsStartingWaitsForItsWindowAndHandsOver)
+{
+    HANDLE lock = CreateMutexA(nullptr, TRUE, "734EB08A-7DFA-48ad-B254-2719FB6F8CE8");
+    ASSERT_NE(lock, nullptr);
+    auto second = Run({"-asio"}, "second.log");
+    // The second start has met the lock and waits; only then does the panel's window come.
+    ASSERT_TRUE(second->WaitForOpenFile(kLockFile, kWaitMs)) << second->Output();
+    std::mutex guard;
+    std::vector<std::pair<uint32_t, uint32_t>> seen;  // op and message or show command
+    auto door = WindowEndpoint::Publish(m_runtime, kTitle, [&](const WindowEndpoint::Request& r) {
+        std::lock_guard<std::mutex> hold(guard);
+        if (r.op != WindowEndpoint::kPing)
+            seen.emplace_back(r.op, r.op == WindowEndpoint::kShow ? static_cast<uint32_t>(r.wParam) : r.message);
+        return r.op == WindowEndpoint::kIsIconic ? 0u : 1u;
+    });
+    ASSERT_NE(door, nullptr);
+    ASSERT_TRUE(second->Wait(kWaitMs));
+    EXPECT_EQ(second->ExitCode(), 0) << second->Output();
+    door.reset();
+    const std::vector<std::pair<uint32_t, uint32_t>> expected{{WindowEndpoint::kIsIconic, 0},
+                                                              {WindowEndpoint::kPost, 0x8001},
+                                                              {WindowEndpoint::kShow, SW_SHOW},
+                                                              {WindowEndpoint::kForeground, 0}};
+    EXPECT_EQ(seen, expected) << "the request was lost";
+    CloseHandle(lock);
+}
+
+// Whether the process holds the flock on the file, as /proc/locks lists it.
+bool HoldsLock(pid_t pid, const std::string& file)
+{
+    struct stat info;
+    if (stat(file.c_str(), &info) != 0)
+        return false;
+    const std::string holder = " " + std::to_string(pid) + " ";
+    const std::string inode = ":" + std::to_string(info.st_ino) + " ";
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    while (std::getline(locks, line))
+        if (line.find(" FLOCK ") != std::string::npos && line.find(holder) != std::string::npos &&
+            line.find(inode) != std::string::npos)
+            return true;
+    return false;
+}
+
+// Whether the process has stopped (SIGSTOP taken), within a second.
+bool Stopped(pid_t pid)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    for (;;) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const size_t close = text.rfind(')');
+        if (close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'T')
+            return true;
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::yield();
+    }
+}
+
+// The real panel, started hidden into a notification area, is held still just after it has
+// taken the one-panel lock, before its window (and with it its door) exists; a second start
+// with "-asio" is made then, as a user's second start 0.1 s after the first lands. Once the
+// first goes on, the second brings its window up on the screen and ends with 0.
+TEST_F(SingleInstanceTest, SecondStartMadeWhileTheFirstStartsBringsItsWindowUp)
+{
+    StandInTray tray(DisplayName(), true);
+    ASSERT_TRUE(tray.Usable());
+    const std::string lockPath = m_runtime + kLockFile;
+    const std::string door = WindowEndpoint::PathFor(m_runtime, kTitle);
+    std::unique_ptr<ChildProcess> first;
+    bool caught = false;
+    // Caught between the lock and the window; a first panel that got past it is ended and
+    // started again.
+    for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
+        first = Run({"-hide"}, "first.log");
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+        while (!HoldsLock(first->Pid(), lockPath) && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        ASSERT_EQ(kill(first->Pid(), SIGSTOP), 0);
+        ASSERT_TRUE(Stopped(first->Pid()));
+        ASSERT_TRUE(HoldsLock(first->Pid(), lockPath)) << "the first panel never took the lock" << first->Output();
+        struct stat info;
+        caught = lstat(door.c_str(), &info) != 0;
+        if (!caught) {
+            kill(first->Pid(), SIGCONT);
+            auto exit = Run({"-exit"}, "exit.log");
+            ASSERT_TRUE(exit->Wait(kWaitMs));
+            ASSERT_TRUE(first->Wait(kWaitMs)) << first->Output();
+        }
+    }
+    ASSERT_TRUE(caught) << "the first panel always had its window before it could be held";
+    auto second = Run({"-asio"}, "second.log");
+    second->WaitForOpenFile(kLockFile, kWaitMs);  // it has met the lock (or already ended)
+    kill(first->Pid(), SIGCONT);
+    ASSERT_TRUE(second->Wait(kWaitMs));
+    EXPECT_EQ(second->ExitCode(), 0) << second->Output();
+    EXPECT_NE(User().WaitForWindow(kTitle, kWaitMs).window, 0u) << "the hidden panel was not brought up\n"
+                                                                 << first->Output() << second->Output();
+    EXPECT_TRUE(first->Running()) << first->Output();
+    auto exit = Run({"-exit"}, "exit.log");
+    ASSERT_TRUE(exit->Wait(kWaitMs));
+    ASSERT_TRUE(first->Wait(kWaitMs)) << first->Output();
+}
+
+// Something that is no socket at the door's path: the panel says at start that a later
+// start cannot reach it, and a later start says why its request could not be handed over
+// and fails within two seconds, instead of ending as if it had been. The file stays.
+TEST_F(SingleInstanceTest, FileAtTheDoorsPathIsSaidByThePanelAndByALaterStartAtOnce)
+{
+    const std::string door = WindowEndpoint::PathFor(m_runtime, kTitle);
+    { std::ofstream(door) << "not a socket"; }
+    auto first = Run({"-hide"}, "first.log");
+    const std::string planted = door + " is a regular file, not a socket";
+    EXPECT_TRUE(first->WaitForOutput("tvl_cpl: a later start cannot reach this panel", kWaitMs)) << first->Output();
+    EXPECT_NE(first->Output().find(planted), std::string::npos) << first->Output();
+    ASSERT_TRUE(first->Running()) << first->Output();
+    const struct {
+        const char* option;
+        const char* request;
+    } cases[] = {{"-asio", "the request to show its settings page (-asio)"},
+                 {"-exit", "the request to end (-exit)"},
+                 {"-hide", "the request to bring its window up"}};
+    for (const auto& c : cases) {
+        auto later = Run({c.option}, std::string("later") + c.option + ".log");
+        // Timed from the moment the start meets the lock (or has already ended).
+        later->WaitForOpenFile(kLockFile, kWaitMs);
+        const auto met = std::chrono::steady_clock::now();
+        const std::string said = std::string("tvl_cpl: a panel is already running, but ") + c.request +
+                                 " could not be handed to it: " + planted;
+        EXPECT_TRUE(later->WaitForOutput(said, kWaitMs)) << later->Output();
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - met).count();
+        EXPECT_LT(ms, 2000) << c.option << ": ms from meeting the lock until the start said it";
+        ASSERT_TRUE(later->Wait(kWaitMs)) << c.option;
+        EXPECT_EQ(later->ExitCode(), 1) << c.option << later->Output();
+    }
+    EXPECT_TRUE(first->Running());
+    struct stat info;
+    ASSERT_EQ(lstat(door.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
 }
 
 TEST_F(SingleInstanceTest, ExitWithNoRunningPanelStartsNothing)
