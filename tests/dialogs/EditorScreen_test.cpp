@@ -38,7 +38,6 @@
 
 namespace {
 
-constexpr int kWaitMs = 20000;
 // Where the editor's parts lie in its window: the first field (X-Pos), the next ones below it
 // (Y-Pos), and the Apply button.
 constexpr int kFieldX = 100, kFieldY = 42, kFieldStep = 30;

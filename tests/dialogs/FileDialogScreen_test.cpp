@@ -110,8 +110,6 @@ TEST(FileDialogOnAScreen, TheWindowUnderAClosedDialogShowsItselfAgainWithoutACli
 
 namespace {
 
-constexpr int kWaitMs = 20000;
-
 // The program with its open dialog left to the user, on a display of its own.
 class OpenDialogByHand : public DialogProgramOnDisplay
 {
