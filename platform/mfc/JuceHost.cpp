@@ -105,7 +105,7 @@ UINT VirtualKeyOf(int keyCode)
 // and X events (waited for), then what it left to be drawn is drawn and sent to the X
 // server. The toolkit leaves a part of a window that the server says was uncovered (by a
 // dialog that closed, another program's window that went) to the window's next drawing
-// beat, a second apart here, and the closed dialog's picture stayed on the screen so long.
+// beat, a second apart here, and what had covered it stayed on the screen so long.
 void RunOneBatch()
 {
     juce::dispatchNextMessageOnSystemQueue(false);

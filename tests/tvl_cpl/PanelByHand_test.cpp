@@ -8,6 +8,7 @@
 #include "ChildProcess.h"
 #include "ScreenShot.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -25,6 +26,7 @@ constexpr uint32_t kAccent = 0x0078d7;  // a chosen row of the list that has the
 // Client places on the page (pixels from the client area's top left corner).
 constexpr int kListX = 10, kListY = 117, kHeaderHeight = 20, kRowHeight = 18;
 constexpr int kInternalX = 110, kExternalX = 178, kRadioY = 222, kRadioWidth = 66, kRadioHeight = 22;
+constexpr int kStateX = 114, kStateY = 297;  // the streaming state's text
 // Menu titles on the bar, from the frame's left edge, and the first item under each.
 constexpr int kToolsX = 20, kHelpX = 72, kFirstItemY = kMenuBarHeight + 12;
 
@@ -328,15 +330,22 @@ TEST_F(PanelByHand, UncoveredPartOfTheWindowIsDrawnAtTheNextFrame)
     constexpr long kBoundMs = 500;
     ASSERT_NO_FATAL_FAILURE(StartPanel());
     ASSERT_TRUE(User().Focus(m_frame.window));
-    // A card chosen, as each dialog leaves it, so that the frame looks the same after.
+    // A card chosen, as each dialog leaves it, and the streaming state written once the page
+    // has looked at the driver: the frame at rest, as it looks after each.
     User().Click(Left() + kListX + 30, RowY(0) + kRowHeight / 2);
     ASSERT_GE(WaitForLitRow(0), 0);
-    // The part `over` covered is soon the frame's again, and in the end wholly.
-    auto drawnAgain = [&](const std::vector<uint32_t>& frame, const XUser::Found& over) {
+    ASSERT_TRUE(Eventually([&] {
+        const std::vector<uint32_t> state = User().Pixels(Left() + kStateX, Top() + kStateY, 60, 12);
+        return std::any_of(state.begin(), state.end(), [](uint32_t p) { return p < 0x505050; });
+    })) << "the page never showed the streaming state";
+    const std::vector<uint32_t> frame = FramePixels();
+    // The part `over` covered is soon the frame's again, and in the end wholly (once the
+    // page has looked at the driver again after a firmware flow).
+    auto drawnAgain = [&](const XUser::Found& over) {
         const long ms = WaitUntilFrameShows(frame, over, kWaitMs);
         ASSERT_GE(ms, 0) << "the part never showed the frame again";
         EXPECT_LT(ms, kBoundMs) << "the part showed what covered it for so long";
-        EXPECT_TRUE(Eventually([&] { return FrameShare(frame, over) == 1.0; }));
+        ASSERT_TRUE(Eventually([&] { return FrameShare(frame, over) == 1.0; }));
     };
 
     std::vector<Dialog> dialogs = Dialogs();
@@ -349,27 +358,23 @@ TEST_F(PanelByHand, UncoveredPartOfTheWindowIsDrawnAtTheNextFrame)
                        }});
     for (const Dialog& dialog : dialogs) {
         SCOPED_TRACE(dialog.name);
-        ASSERT_GE(WaitForLitRow(0), 0) << "the list has the keys again";
-        const std::vector<uint32_t> frame = FramePixels();
         const XUser::Found open = dialog.open();
         ASSERT_NE(open.window, 0u) << m_panel->Output();
         ASSERT_TRUE(FocusReaches(open.window));
         ASSERT_TRUE(Eventually([&] { return FrameShare(frame, open) < 0.99; })) << "the dialog is drawn";
         User().Key(XK_Escape);
-        ASSERT_NO_FATAL_FAILURE(drawnAgain(frame, open));
+        ASSERT_NO_FATAL_FAILURE(drawnAgain(open));
         ASSERT_TRUE(Gone(dialog.title));
         ASSERT_TRUE(FocusReaches(m_frame.window));
     }
 
     SCOPED_TRACE("another program's window");
-    ASSERT_GE(WaitForLitRow(0), 0);
-    const std::vector<uint32_t> frame = FramePixels();
     const XUser::Found cover{0, m_frame.x + 40, m_frame.y + 60, 200, 150};
     auto other = std::make_unique<XUser>(DisplayName());
     other->Cover(cover.x, cover.y, cover.width, cover.height);
     ASSERT_TRUE(Eventually([&] { return FrameShare(frame, cover) < 0.99; })) << "the window is shown";
     other.reset();  // its window goes with its connection
-    ASSERT_NO_FATAL_FAILURE(drawnAgain(frame, cover));
+    ASSERT_NO_FATAL_FAILURE(drawnAgain(cover));
 }
 
 // The menu bar from the keyboard: Alt and a menu's letter open that menu with its first
