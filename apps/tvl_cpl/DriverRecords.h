@@ -4,6 +4,7 @@
 // large as the driver expects. Text fields are read only through the bounded accessors,
 // because the driver does not promise a terminator inside a field.
 
+#include "foundation/XUtf8.h"
 #include "platform/win32/WinTypes.h"
 
 #include <cstddef>
@@ -117,10 +118,15 @@ struct DeviceRecord {
 
     std::string Name() const { return DriverFieldText(name, sizeof name); }
     std::string Serial() const { return DriverFieldText(serial, sizeof serial); }
-    // At most 39 bytes of text, the rest of the field zero (so offset 47 is always zero).
+    // At most 39 bytes of text, the rest of the field zero (so offset 47 is always zero). A
+    // longer name loses whole characters, as they are shown: the driver would hand back
+    // the first bytes of one cut at byte 39.
     void SetName(const std::string& text)
     {
-        const size_t n = text.size() < kDriverNameRoom - 1 ? text.size() : kDriverNameRoom - 1;
+        size_t n = 0;
+        for (size_t start : XCharacterStarts(text.data(), text.size()))
+            if (start <= kDriverNameRoom - 1)
+                n = start;
         std::memset(name, 0, sizeof name);
         std::memcpy(name, text.data(), n);
     }

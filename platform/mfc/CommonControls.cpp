@@ -516,6 +516,42 @@ int AfxListViewModel::RowsShown(int height)
     return std::max(1, (height - kHeaderHeight) / kRowHeight);
 }
 
+int AfxListViewModel::LastTop(int height) const
+{
+    return std::max(0, static_cast<int>(items.size()) - RowsShown(height));
+}
+
+bool AfxListViewModel::VerticalScrollBar(int width, int height, ScrollBar& parts) const
+{
+    const int last = LastTop(height);
+    if (last == 0)
+        return false;
+    const RECT bar{width - 1 - kScrollBarWidth, 1, width - 1, height - 1};
+    const int arrow = std::min(kScrollBarWidth, (bar.bottom - bar.top) / 2);
+    const int channelTop = bar.top + arrow, channel = bar.bottom - arrow - channelTop;
+    const int shown = RowsShown(height), count = static_cast<int>(items.size());
+    const int length = std::min(channel, std::max(kMinimumThumb, channel * shown / count));
+    const int at = channelTop + (channel - length) * std::max(0, std::min(top, last)) / last;
+    parts.bar = bar;
+    parts.up = RECT{bar.left, bar.top, bar.right, channelTop};
+    parts.down = RECT{bar.left, bar.bottom - arrow, bar.right, bar.bottom};
+    parts.thumb = RECT{bar.left, at, bar.right, at + length};
+    return true;
+}
+
+int AfxListViewModel::TopForThumbAt(int width, int height, int thumbTop) const
+{
+    ScrollBar parts{};
+    if (!VerticalScrollBar(width, height, parts))
+        return 0;
+    const int room = (parts.down.top - parts.up.bottom) - (parts.thumb.bottom - parts.thumb.top);
+    if (room <= 0)
+        return top;
+    const int last = LastTop(height);
+    const int offset = std::max(0, std::min(room, thumbTop - static_cast<int>(parts.up.bottom)));
+    return (offset * last + room / 2) / room;
+}
+
 void AfxInitCommonControls()
 {
     static std::once_flag once;
@@ -792,8 +828,7 @@ bool AfxUserScrollList(HWND list, int rows)
     RECT r{};
     if (!model || !Usable(list) || !GetClientRect(list, &r))
         return false;
-    const int last = std::max(0, static_cast<int>(model->items.size()) - AfxListViewModel::RowsShown(r.bottom - r.top));
-    const int top = std::max(0, std::min(last, model->top + rows));
+    const int top = std::max(0, std::min(model->LastTop(r.bottom - r.top), model->top + rows));
     if (top != model->top) {
         model->top = top;
         InvalidateRect(list, nullptr, TRUE);

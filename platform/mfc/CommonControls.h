@@ -139,6 +139,22 @@ struct AfxListViewModel {
     RECT ItemRect(int item, int code) const;  // LVIR_BOUNDS or LVIR_LABEL (column 0)
     // How many whole rows a list `height` pixels high shows (at least one).
     static int RowsShown(int height);
+
+    // The vertical scroll bar of a list `width` by `height` pixels, inside its border at
+    // its right edge, the header beside it: shown only while the rows do not all fit. An
+    // arrow at each end, the channel between them, and in the channel the thumb, whose
+    // length is the shown rows' share of all rows and whose place is the first shown row's.
+    static constexpr int kScrollBarWidth = 17;
+    static constexpr int kMinimumThumb = 8;
+    struct ScrollBar {
+        RECT bar, up, down, thumb;
+    };
+    bool VerticalScrollBar(int width, int height, ScrollBar& parts) const;
+    // The first shown row that puts the thumb's top at `thumbTop` (client pixels), within
+    // the rows there are.
+    int TopForThumbAt(int width, int height, int thumbTop) const;
+    // The first row that can be shown first in a list `height` pixels high.
+    int LastTop(int height) const;
 };
 
 struct AfxTrackbarModel {

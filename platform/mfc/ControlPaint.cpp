@@ -129,12 +129,42 @@ void PaintRows(juce::Graphics& g, const AfxListViewModel& list, juce::Rectangle<
     }
 }
 
-void PaintList(juce::Graphics& g, HWND window, const AfxListViewModel& list, juce::Rectangle<int> area,
-               bool enabled)
+juce::Rectangle<int> Area(const RECT& r, juce::Point<int> origin)
+{
+    return juce::Rectangle<int>(r.left, r.top, r.right - r.left, r.bottom - r.top) + origin;
+}
+
+// A list's vertical scroll bar (its parts in client pixels, the client's origin at `origin`).
+void PaintScrollBar(juce::Graphics& g, const AfxListViewModel::ScrollBar& bar, juce::Point<int> origin, bool enabled)
+{
+    g.setColour(kFace);
+    g.fillRect(Area(bar.bar, origin));
+    const juce::Colour mark = enabled ? juce::Colour(0xff606060) : juce::Colour(0xffbfbfbf);
+    auto arrow = [&](const RECT& box, bool up) {
+        const juce::Rectangle<float> at = Area(box, origin).toFloat().withSizeKeepingCentre(7.0f, 4.0f);
+        juce::Path p;
+        if (up)
+            p.addTriangle(at.getX(), at.getBottom(), at.getRight(), at.getBottom(), at.getCentreX(), at.getY());
+        else
+            p.addTriangle(at.getX(), at.getY(), at.getRight(), at.getY(), at.getCentreX(), at.getBottom());
+        g.setColour(mark);
+        g.fillPath(p);
+    };
+    arrow(bar.up, true);
+    arrow(bar.down, false);
+    if (enabled) {
+        g.setColour(juce::Colour(0xffcdcdcd));
+        g.fillRect(Area(bar.thumb, origin).reduced(2, 0));
+    }
+}
+
+// A list's header and rows, within `area` (where the header and the rows end).
+void PaintHeaderAndRows(juce::Graphics& g, const AfxListViewModel& list, juce::Rectangle<int> area, bool enabled,
+                        bool focused)
 {
     const juce::Colour grid(kListGrid);
-    g.setColour(kWindow);
-    g.fillRect(area);
+    juce::Graphics::ScopedSaveState within(g);
+    g.reduceClipRegion(area);
     juce::Rectangle<int> header(area.getX(), area.getY(), area.getWidth(), AfxListViewModel::kHeaderHeight);
     g.setColour(juce::Colour(0xfff7f7f7));
     g.fillRect(header);
@@ -150,7 +180,6 @@ void PaintList(juce::Graphics& g, HWND window, const AfxListViewModel& list, juc
     }
     g.setColour(grid.darker(0.15f));
     g.fillRect(area.getX(), header.getBottom() - 1, area.getWidth(), 1);
-    const bool focused = HasFocus(window);
     PaintRows(g, list, area, enabled, focused);
     if (list.exStyle & LVS_EX_GRIDLINES) {
         g.setColour(grid);
@@ -161,6 +190,21 @@ void PaintList(juce::Graphics& g, HWND window, const AfxListViewModel& list, juc
             edge += column.width;
             g.fillRect(edge - 1, header.getBottom(), 1, bottom - header.getBottom());
         }
+    }
+}
+
+void PaintList(juce::Graphics& g, HWND window, const AfxListViewModel& list, juce::Rectangle<int> area,
+               bool enabled)
+{
+    g.setColour(kWindow);
+    g.fillRect(area);
+    const bool focused = HasFocus(window);
+    AfxListViewModel::ScrollBar bar{};
+    if (list.VerticalScrollBar(area.getWidth(), area.getHeight(), bar)) {
+        PaintHeaderAndRows(g, list, area.withRight(area.getX() + bar.bar.left), enabled, focused);
+        PaintScrollBar(g, bar, area.getPosition(), enabled);
+    } else {
+        PaintHeaderAndRows(g, list, area, enabled, focused);
     }
     Frame(g, area, focused);
 }
@@ -438,8 +482,42 @@ struct Held {
     int startWidth = 0;
     HWND trackbar = nullptr;   // a trackbar whose thumb is being dragged
     float grab = 0.0f;         // where on the thumb it was taken, from its middle
+    HWND scrolled = nullptr;   // a list whose scroll bar's thumb is being dragged
+    int thumbGrab = 0;         // where on that thumb it was taken, from its top
 };
 Held gHeld;
+
+// A press on a list's scroll bar (`at` in the list's client pixels): an arrow scrolls a
+// row, the channel a page towards the pointer, and the thumb is taken to be dragged. The
+// platform repeats a step while the button is held; here one press is one step.
+void PressScrollBar(HWND list, const AfxListViewModel::ScrollBar& bar, juce::Point<int> at)
+{
+    RECT client{};
+    GetClientRect(list, &client);
+    const int page = AfxListViewModel::RowsShown(client.bottom - client.top);
+    if (at.y < bar.up.bottom) {
+        AfxUserScrollList(list, -1);
+    } else if (at.y >= bar.down.top) {
+        AfxUserScrollList(list, 1);
+    } else if (at.y < bar.thumb.top) {
+        AfxUserScrollList(list, -page);
+    } else if (at.y >= bar.thumb.bottom) {
+        AfxUserScrollList(list, page);
+    } else {
+        gHeld = Held{};
+        gHeld.scrolled = list;
+        gHeld.thumbGrab = at.y - bar.thumb.top;
+    }
+}
+
+// The scroll bar of `list` when it shows one and `at` (the list's client pixels) is on it.
+bool OnScrollBar(HWND list, const AfxListViewModel& model, juce::Point<int> at, AfxListViewModel::ScrollBar& bar)
+{
+    RECT client{};
+    return GetClientRect(list, &client) &&
+           model.VerticalScrollBar(client.right - client.left, client.bottom - client.top, bar) &&
+           at.x >= bar.bar.left && at.x < bar.bar.right && at.y >= bar.bar.top && at.y < bar.bar.bottom;
+}
 
 // The column whose right edge lies within the grip of `x` in a list's header, or -1.
 int ColumnEdgeAt(const AfxListViewModel& list, int x)
@@ -645,7 +723,7 @@ bool AfxPointerEvent(HWND window, juce::Point<int> point, AfxPointerAction actio
     if (action == AfxPointerAction::Release) {
         const Held held = gHeld;
         gHeld = Held{};
-        if (held.list)
+        if (held.list || held.scrolled)
             return true;
         juce::Point<int> local = point;
         if (held.button && ChildAt(window, local) == held.button)
@@ -655,6 +733,16 @@ bool AfxPointerEvent(HWND window, juce::Point<int> point, AfxPointerAction actio
     if (action == AfxPointerAction::Drag) {
         if (gHeld.list && IsWindow(gHeld.list))
             return AfxUserResizeColumn(gHeld.list, gHeld.column, gHeld.startWidth + point.x - gHeld.startX);
+        if (gHeld.scrolled && IsWindow(gHeld.scrolled)) {
+            // The thumb follows the pointer up and down, as it was taken.
+            const AfxListViewModel* list = AfxListViewOf(gHeld.scrolled);
+            RECT client{};
+            if (!list || !GetClientRect(gHeld.scrolled, &client))
+                return false;
+            const int thumbTop = point.y - AfxAreaInTopLevel(gHeld.scrolled).getY() - gHeld.thumbGrab;
+            const int top = list->TopForThumbAt(client.right - client.left, client.bottom - client.top, thumbTop);
+            return AfxUserScrollList(gHeld.scrolled, top - list->top);
+        }
         if (gHeld.trackbar && IsWindow(gHeld.trackbar)) {
             // The thumb follows the pointer wherever it goes, as it was taken.
             const juce::Rectangle<int> area = AfxAreaInTopLevel(gHeld.trackbar);
@@ -678,6 +766,12 @@ bool AfxPointerEvent(HWND window, juce::Point<int> point, AfxPointerAction actio
         SetFocus(control);
 
     if (auto* list = AfxListViewOf(control)) {
+        // On the scroll bar a double click is no more than its two presses.
+        if (AfxListViewModel::ScrollBar bar{}; OnScrollBar(control, *list, local, bar)) {
+            if (action == AfxPointerAction::Press)
+                PressScrollBar(control, bar, local);
+            return true;
+        }
         if (action == AfxPointerAction::DoubleClick) {
             AfxUserDoubleClick(control, POINT{local.x, local.y});
         } else if (action == AfxPointerAction::Press) {

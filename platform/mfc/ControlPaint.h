@@ -26,7 +26,7 @@ enum class AfxPointerAction { Press, Drag, Release, DoubleClick };
 // The pointer acted at `point` (client pixels of the top-level `window`, whose client
 // origin is at `clientOnScreen` on the screen). A press gives the control under it the
 // focus; a release over the button that was pressed clicks it; a list's header edges
-// resize its columns; a drop-down list opens under its box. Nothing in a disabled window
+// resize its columns and its scroll bar scrolls it; a drop-down list opens under its box. Nothing in a disabled window
 // (or a disabled part of one) takes it. True when a control took it.
 bool AfxPointerEvent(HWND window, juce::Point<int> point, AfxPointerAction action,
                      juce::Point<int> clientOnScreen = {});

@@ -8,10 +8,12 @@
 // An idle program must not spin. JUCE 7 on Linux draws a window only on its "vertical
 // blank" timer, which runs at the display's refresh rate (100 Hz where none is known)
 // for as long as the window exists. Here that timer is slowed to one beat a second and
-// windows are drawn as soon as something changes instead: after a change of the model,
-// after every pointer event on them, and at the display's pace while one of JUCE's own
-// modal pieces (a menu, the file chooser) is open. Hidden windows leave the desktop
-// altogether. (A global mouse listener is not used: JUCE polls the pointer for it.)
+// windows are drawn as soon as something changes instead: the program's loop is its own,
+// and after every batch of toolkit messages and X events it draws whatever waits to be
+// drawn (a change of the model, a part the X server says was uncovered); while one of
+// JUCE's own modal pieces (a menu, the file chooser) runs its loop, at the display's pace.
+// Hidden windows leave the desktop altogether. (A global mouse listener is not used: JUCE
+// polls the pointer for it.)
 
 #include "CommonControls.h"
 #include "ControlPaint.h"
@@ -39,6 +41,13 @@
 #include <map>
 #include <memory>
 #include <optional>
+
+namespace juce {
+// Both live in the toolkit's modules without a public declaration.
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+extern const char* const* juce_argv;
+extern int juce_argc;
+}  // namespace juce
 
 namespace {
 
@@ -92,6 +101,17 @@ UINT VirtualKeyOf(int keyCode)
         if (entry.first == keyCode)
             return entry.second;
     return 0;
+}
+
+// One turn of the program's loop, and of a dialog's: one batch of the toolkit's messages
+// and X events (waited for), then what it left to be drawn is drawn and sent to the X
+// server. The toolkit leaves a part of a window that the server says was uncovered (by a
+// dialog that closed, another program's window that went) to the window's next drawing
+// beat, a second apart here, and what had covered it stayed on the screen so long.
+void RunOneBatch()
+{
+    juce::dispatchNextMessageOnSystemQueue(false);
+    AfxDrawPendingNow();
 }
 
 // Whatever changed is drawn at the next turn of the loop, not at the next timer beat.
@@ -607,7 +627,7 @@ public:
         });
         AfxSetModalLoop([](CDialog& dialog) {
             while (dialog.IsModalRunning() && !winuser::QuitRequested())
-                juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+                RunOneBatch();
         });
         // A window hides into the notification area only while the area holds its icon.
         tray_ = std::make_unique<TrayWatch>([] {
@@ -923,8 +943,18 @@ int AfxWinMain(CWinApp& app, int argc, char** argv)
     AfxTypeTextInUtf8();
     gRunningApp = &app;
     app.SetCommandLine(argc, argv);
+    // Set before the toolkit starts: it marks a stand-alone program, which gets the
+    // toolkit's Ctrl-C handling.
     juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* {
         return new AfxJuceApplication(*gRunningApp);
     };
-    return juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv));
+    juce::juce_argc = argc;
+    juce::juce_argv = argv;
+    // The toolkit's own main, with a loop that draws after each batch (RunOneBatch).
+    const juce::ScopedJuceInitialiser_GUI toolkit;
+    const std::unique_ptr<juce::JUCEApplicationBase> application(juce::JUCEApplicationBase::createInstance());
+    if (application->initialiseApp())
+        while (!juce::MessageManager::getInstance()->hasStopMessageBeenSent())
+            RunOneBatch();
+    return application->shutdownApp();
 }

@@ -223,7 +223,9 @@ TEST_F(DeviceRecordsTest, TextsWithoutTerminatorAreReadOnlyWithinTheirFields)
     EXPECT_EQ(channel.Name(), std::string(40, 'X'));
 }
 
-TEST(DeviceRecordName, SetNameKeepsAtMost39BytesAndAZeroAtOffset47)
+// A UTF-8 name is cut before the character that would pass byte 39, never inside it; a
+// name that is not UTF-8 is a character a byte, as the panel shows it.
+TEST(DeviceRecordName, SetNameKeepsAtMost39BytesOfWholeCharactersAndAZeroAtOffset47)
 {
     struct Case {
         std::string text;
@@ -234,6 +236,11 @@ TEST(DeviceRecordName, SetNameKeepsAtMost39BytesAndAZeroAtOffset47)
         {std::string(39, 'b'), std::string(39, 'b')},
         {"Short", "Short"},
         {"", ""},
+        {std::string(38, 'c') + "\xC3\xA9", std::string(38, 'c')},                // "é" at bytes 38-39
+        {std::string(37, 'd') + "\xE2\x82\xAC", std::string(37, 'd')},            // "€" at bytes 37-39
+        {std::string(36, 'e') + "\xF0\x9F\x8E\xB5", std::string(36, 'e')},        // 4 bytes at 36-39
+        {std::string(37, 'f') + "\xC3\xA9x", std::string(37, 'f') + "\xC3\xA9"},  // "é" ends at byte 39
+        {std::string(38, 'g') + "\xE9\xE9", std::string(38, 'g') + "\xE9"},        // 8-bit, not UTF-8
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

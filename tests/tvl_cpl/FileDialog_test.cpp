@@ -8,6 +8,7 @@
 #include "PageFixture.h"
 #include "ToolkitEnvironment.h"
 
+#include "platform/mfc/ControlPaint.h"
 #include "platform/mfc/FileDialog.h"
 
 #include <sys/stat.h>
@@ -127,6 +128,40 @@ TEST_F(FileDialogTest, ListShowsFoldersThenFilesOfTheTypeAndKeepsTheChosenRowInS
         EXPECT_EQ(folders.items.at(static_cast<size_t>(folders.selection)).text, m_folder);
         const std::vector<std::string> above = Rows(dialog);
         EXPECT_NE(std::find(above.begin(), above.end(), "images"), above.end());
+    });
+}
+
+// A folder of many files keeps a thumb that can be seen and taken, and dragged to the end
+// it shows the last rows; a double click on the scroll bar pages twice and opens nothing
+// (the row under the bar's place, a folder here, stays shut).
+TEST_F(FileDialogTest, ScrollBarOfAVeryLongListKeepsItsThumbAndItsDoubleClickOpensNothing)
+{
+    Make("folder/");
+    for (int i = 0; i < 500; ++i)
+        Make("f" + std::to_string(1000 + i) + ".tvd");
+    Run([&](CDialog& dialog) {
+        const HWND list = GetDlgItem(dialog.m_hWnd, kFileList);
+        const AfxListViewModel& model = *AfxListViewOf(list);
+        const juce::Rectangle<int> area = AfxAreaInTopLevel(list);
+        AfxListViewModel::ScrollBar bar{};
+        ASSERT_TRUE(model.VerticalScrollBar(area.getWidth(), area.getHeight(), bar));
+        const int x = area.getX() + (bar.bar.left + bar.bar.right) / 2;
+        EXPECT_GE(bar.thumb.bottom - bar.thumb.top, AfxListViewModel::kMinimumThumb);
+
+        const juce::Point<int> belowTheThumb(x, area.getY() + bar.thumb.bottom + 20);
+        for (AfxPointerAction action : {AfxPointerAction::Press, AfxPointerAction::Release, AfxPointerAction::Press,
+                                        AfxPointerAction::DoubleClick, AfxPointerAction::Release})
+            AfxPointerEvent(dialog.m_hWnd, belowTheThumb, action);
+        const int page = AfxListViewModel::RowsShown(area.getHeight());
+        EXPECT_EQ(model.top, 2 * page);
+        EXPECT_TRUE(dialog.IsModalRunning());
+        EXPECT_EQ(Rows(dialog).size(), 501u) << "a row was opened";
+
+        ASSERT_TRUE(model.VerticalScrollBar(area.getWidth(), area.getHeight(), bar));
+        AfxPointerEvent(dialog.m_hWnd, {x, area.getY() + bar.thumb.top + 2}, AfxPointerAction::Press);
+        AfxPointerEvent(dialog.m_hWnd, {x, area.getBottom() + 50}, AfxPointerAction::Drag);
+        AfxPointerEvent(dialog.m_hWnd, {x, area.getBottom() + 50}, AfxPointerAction::Release);
+        EXPECT_EQ(model.top, model.LastTop(area.getHeight()));
     });
 }
 

@@ -2,11 +2,13 @@
 // test's own and no window manager, looked at on the screen: the card chosen in the list
 // shows at once; a dialog or message box holds the whole window below it; each dialog
 // names its owner and itself to the desktop and gives the keys back to its owner when it
-// ends; and the menu bar answers Alt and a menu's letter, and F10.
+// ends, and what it covered is drawn again at once; and the menu bar answers Alt and a
+// menu's letter, and F10.
 
 #include "ChildProcess.h"
 #include "ScreenShot.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -17,12 +19,14 @@ namespace {
 constexpr const char* kTitle = "ORV Card Control Panel";
 constexpr const char* kRenameTitle = "Edit Device Name";
 constexpr const char* kAboutTitle = "About ORV Card Control Panel";
+constexpr const char* kChooserTitle = "Please Select a .tvd file below...";
 constexpr int kMenuBarHeight = 22;
 constexpr uint32_t kAccent = 0x0078d7;  // a chosen row of the list that has the keys
 
 // Client places on the page (pixels from the client area's top left corner).
 constexpr int kListX = 10, kListY = 117, kHeaderHeight = 20, kRowHeight = 18;
 constexpr int kInternalX = 110, kExternalX = 178, kRadioY = 222, kRadioWidth = 66, kRadioHeight = 22;
+constexpr int kStateX = 114, kStateY = 297;  // the streaming state's text
 // Menu titles on the bar, from the frame's left edge, and the first item under each.
 constexpr int kToolsX = 20, kHelpX = 72, kFirstItemY = kMenuBarHeight + 12;
 
@@ -158,6 +162,55 @@ protected:
         };
     }
 
+    // The frame's pixels, row by row, as the user sees them now.
+    std::vector<uint32_t> FramePixels()
+    {
+        return User().Pixels(m_frame.x, m_frame.y, m_frame.width, m_frame.height);
+    }
+    // Whether two colours are the same to the eye: a part drawn again alone may smooth an
+    // edge a shade apart.
+    static bool Alike(uint32_t a, uint32_t b)
+    {
+        for (int shift : {0, 8, 16})
+            if (std::abs(static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff)) > 8)
+                return false;
+        return true;
+    }
+    // The share of the part of the frame that `over` covers (or covered) which shows the
+    // frame's pixels `frame` now.
+    double FrameShare(const std::vector<uint32_t>& frame, const XUser::Found& over)
+    {
+        const int left = std::max(over.x, m_frame.x), top = std::max(over.y, m_frame.y);
+        const int right = std::min(over.x + over.width, m_frame.x + m_frame.width);
+        const int bottom = std::min(over.y + over.height, m_frame.y + m_frame.height);
+        const std::vector<uint32_t> now = User().Pixels(left, top, right - left, bottom - top);
+        if (right <= left || bottom <= top || now.size() != static_cast<size_t>((right - left) * (bottom - top)))
+            return 0.0;
+        size_t same = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                same += Alike(now[static_cast<size_t>((y - top) * (right - left) + x - left)],
+                              frame[static_cast<size_t>((y - m_frame.y) * m_frame.width + x - m_frame.x)]);
+        return double(same) / double(now.size());
+    }
+    // Waits (at most `ms`) until that part shows the frame again, all but a sliver: the
+    // page looks at the driver once a second, and may for a moment still show a state a
+    // dialog's flow left ("Download mode" where it shows "Running"). How long it took, or -1.
+    long WaitUntilFrameShows(const std::vector<uint32_t>& frame, const XUser::Found& over, int ms)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const auto until = start + std::chrono::milliseconds(ms);
+        for (;;) {
+            // Timed when the pixels are asked for, not once they have been looked at.
+            const auto asked = std::chrono::steady_clock::now();
+            if (FrameShare(frame, over) > 0.99)
+                return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(asked - start).count());
+            if (asked >= until)
+                return -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
     // The window titled `title` other than the frame, now.
     XUser::Found Shown(const std::string& title) { return User().WaitForWindow(title, 0, m_frame.window); }
     bool Gone(const std::string& title)
@@ -265,6 +318,63 @@ TEST_F(PanelByHand, DialogsNameTheirOwnerAndGiveTheKeysBack)
         User().Key(row == 0 ? XK_Down : XK_Up);
         EXPECT_GE(WaitForLitRow(1 - row), 0) << "the key after the dialog did not reach the list";
     }
+}
+
+// What a closed dialog or box, or another program's window, leaves uncovered of the frame
+// shows the frame's own pixels at the next frame, not at the toolkit's next drawing beat
+// (a second apart): timed from the closing key, or the other window's going, to the pixels.
+TEST_F(PanelByHand, UncoveredPartOfTheWindowIsDrawnAtTheNextFrame)
+{
+    // Half a drawing beat. A frame is some milliseconds, but the frame is drawn whole as it
+    // takes the keys back, and that alone takes a loaded sanitizer build up to 200 ms.
+    constexpr long kBoundMs = 500;
+    ASSERT_NO_FATAL_FAILURE(StartPanel());
+    ASSERT_TRUE(User().Focus(m_frame.window));
+    // A card chosen, as each dialog leaves it, and the streaming state written once the page
+    // has looked at the driver: the frame at rest, as it looks after each.
+    User().Click(Left() + kListX + 30, RowY(0) + kRowHeight / 2);
+    ASSERT_GE(WaitForLitRow(0), 0);
+    ASSERT_TRUE(Eventually([&] {
+        const std::vector<uint32_t> state = User().Pixels(Left() + kStateX, Top() + kStateY, 60, 12);
+        return std::any_of(state.begin(), state.end(), [](uint32_t p) { return p < 0x505050; });
+    })) << "the page never showed the streaming state";
+    const std::vector<uint32_t> frame = FramePixels();
+    // The part `over` covered is soon the frame's again, and in the end wholly (once the
+    // page has looked at the driver again after a firmware flow).
+    auto drawnAgain = [&](const XUser::Found& over) {
+        const long ms = WaitUntilFrameShows(frame, over, kWaitMs);
+        ASSERT_GE(ms, 0) << "the part never showed the frame again";
+        EXPECT_LT(ms, kBoundMs) << "the part showed what covered it for so long";
+        ASSERT_TRUE(Eventually([&] { return FrameShare(frame, over) == 1.0; }));
+    };
+
+    std::vector<Dialog> dialogs = Dialogs();
+    dialogs.push_back({"firmware file dialog", kChooserTitle, [this] {
+                           const XUser::Found question = ChooseFirstItem(kToolsX, kTitle);
+                           if (question.window == 0 || !FocusReaches(question.window))
+                               return XUser::Found{};
+                           User().Key(XK_Return);  // Yes
+                           return User().WaitForWindow(kChooserTitle, kWaitMs, m_frame.window);
+                       }});
+    for (const Dialog& dialog : dialogs) {
+        SCOPED_TRACE(dialog.name);
+        const XUser::Found open = dialog.open();
+        ASSERT_NE(open.window, 0u) << m_panel->Output();
+        ASSERT_TRUE(FocusReaches(open.window));
+        ASSERT_TRUE(Eventually([&] { return FrameShare(frame, open) < 0.99; })) << "the dialog is drawn";
+        User().Key(XK_Escape);
+        ASSERT_NO_FATAL_FAILURE(drawnAgain(open));
+        ASSERT_TRUE(Gone(dialog.title));
+        ASSERT_TRUE(FocusReaches(m_frame.window));
+    }
+
+    SCOPED_TRACE("another program's window");
+    const XUser::Found cover{0, m_frame.x + 40, m_frame.y + 60, 200, 150};
+    auto other = std::make_unique<XUser>(DisplayName());
+    other->Cover(cover.x, cover.y, cover.width, cover.height);
+    ASSERT_TRUE(Eventually([&] { return FrameShare(frame, cover) < 0.99; })) << "the window is shown";
+    other.reset();  // its window goes with its connection
+    ASSERT_NO_FATAL_FAILURE(drawnAgain(cover));
 }
 
 // The menu bar from the keyboard: Alt and a menu's letter open that menu with its first
