@@ -372,7 +372,7 @@ bool XViewPropertiesDialog::isField(juce::Component const* component) const
     return false;
 }
 
-bool XViewPropertiesDialog::KeyDown(unsigned char key, KeyModifier const& modifiers)
+bool XViewPropertiesDialog::KeyDown(XKey key, KeyModifier const& modifiers)
 {
     // The window's own Tab goes round its views alone, which the fields are not: from the
     // button it skipped them, and from a field it marked the menu while the keys stayed.

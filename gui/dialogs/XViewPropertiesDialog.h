@@ -80,7 +80,7 @@ public:
     void Show() override;
     void Hide() override;
     // Tab and Shift+Tab go round the Options menu, Apply and the fields, top to bottom.
-    bool KeyDown(unsigned char key, KeyModifier const& modifiers) override;
+    bool KeyDown(XKey key, KeyModifier const& modifiers) override;
     // The labels of the fields, in the margin on their left.
     void Draw(XCanvas& canvas) override;
 

@@ -58,7 +58,7 @@ public:
     // Keys typed in the main window: the application's hot keys.
     bool keyPressed(juce::KeyPress const& key, juce::Component* origin) override;
     // Posts "run command" for the command whose hot key the key is; false when none is.
-    virtual bool KeyDown(unsigned char key, KeyModifier const& modifiers);
+    virtual bool KeyDown(XKey key, KeyModifier const& modifiers);
     // (name, group, command, hot key): registers the command and keeps it until shutdown.
     void AddCommand(char const* name, char const* group, XCommand* command, char const* hotKey);
 

@@ -146,3 +146,52 @@ TEST_F(Spinner, AnotherTargetTakesTheButtonsMessages)
     EXPECT_DOUBLE_EQ(0.0, count.GetValue()) << "the spinner itself no longer steps";
     TestApp().RemoveHandler(&catcher);
 }
+
+// Up, Down and the page keys in the spinner's field step the number the field shows, and
+// that is the value the spinner holds after each key, at the ends of the range too, and
+// after Return and the field's losing the keys.
+TEST_F(Spinner, KeysInItsFieldStepTheValueItHolds)
+{
+    XParamInfo const info = ParamRecord(1, "level", kUnitsWhole, 0.0, 100.0, 101);
+    FloatParam level(&info);
+    level.SetValue(57.0, true);
+    XMessage desc;
+    desc.AddRect("frame", XRect(0, 0, 80, 24));
+    desc.AddPointer("param", &level);
+    XSpinner* spinner = Make(desc);
+    XTextEditView* field = spinner->GetField();
+    KeyModifier const none;
+    ASSERT_TRUE(window.HandleKeyDown(kXKeyTab, none));
+    ASSERT_EQ(field->GetEdit(), XTextEdit::FocusEdit()) << "Tab gives the field the keys";
+
+    struct Step
+    {
+        unsigned char key;
+        double setFirst; // the value is set to this before the key, when not negative
+        double value;
+    } const steps[] = {
+        {kXKeyUp, -1, 58.0},   {kXKeyUp, -1, 59.0},   {kXKeyUp, -1, 60.0},  {kXKeyPageDown, -1, 50.0},
+        {kXKeyDown, -1, 49.0}, {kXKeyUp, 99.0, 100.0}, {kXKeyUp, -1, 100.0}, {kXKeyPageDown, 5.0, 0.0},
+    };
+    for (Step const& step : steps) {
+        SCOPED_TRACE(std::to_string(step.key) + " from " + Shown(field));
+        if (step.setFirst >= 0.0) {
+            level.SetValue(step.setFirst, true);
+            field->GetEdit()->SelectAll();
+        }
+        window.HandleKeyDown(step.key, none);
+        Turn();
+        EXPECT_DOUBLE_EQ(step.value, level.GetValue());
+        EXPECT_EQ(ParamDisplayText(&level).CStr(), Shown(field));
+    }
+
+    level.SetValue(57.0, true);
+    field->GetEdit()->SelectAll();
+    for (int i = 0; i < 3; ++i)
+        window.HandleKeyDown(kXKeyUp, none);
+    window.HandleKeyDown(kXKeyReturn, none);
+    field->MakeFocus(false);
+    Turn();
+    EXPECT_DOUBLE_EQ(60.0, level.GetValue());
+    EXPECT_EQ(ParamDisplayText(&level).CStr(), Shown(field));
+}
