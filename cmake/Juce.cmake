@@ -5,11 +5,14 @@ if(NOT EXISTS "${ORV_JUCE_MODULES_DIR}/juce_core/juce_core.h")
   message(FATAL_ERROR "JUCE modules not found in ${ORV_JUCE_MODULES_DIR}: run scripts/install-deps.sh")
 endif()
 
-# The toolkit's core module is compiled from a copy in the build folder with the patches of
-# juce/patches applied (the Debian tree stays as it is): its UTF-8 reader counted a malformed
-# sequence one way and copied it another, and overran the heap on bytes that any file name,
-# environment variable or argument may hold. Only the patched files are written anew, and only
-# when their patched text changes, so a new configure recompiles nothing.
+# The toolkit's modules that juce/patches touch are compiled from a copy in the build folder
+# with those patches applied (the Debian tree stays as it is): the core module's UTF-8 reader
+# counted a malformed sequence one way and copied it another, and overran the heap on bytes
+# that any file name, environment variable or argument may hold; the GUI module read typed
+# characters as UTF-8 that Xlib had written in the locale's character set, took some typed
+# characters for named keys, and gave the keys back to the part of a window that had them
+# before a click put them elsewhere. Only the patched files are written anew, and only when
+# their patched text changes, so a new configure recompiles nothing.
 set(ORV_JUCE_PATCHED_DIR "${CMAKE_BINARY_DIR}/juce-patched")
 file(GLOB ORV_JUCE_PATCHES "${ORV_SOURCE_DIR}/juce/patches/*.patch")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ORV_JUCE_PATCHES})
@@ -23,11 +26,17 @@ foreach(_patch ${ORV_JUCE_PATCHES})
 endforeach()
 list(REMOVE_DUPLICATES _patched)
 set(_excluded)
+set(_modules)
 foreach(_file ${_patched})
   get_filename_component(_name "${_file}" NAME)
   list(APPEND _excluded PATTERN "${_name}" EXCLUDE)
+  string(REGEX REPLACE "/.*$" "" _module "${_file}")
+  list(APPEND _modules "${_module}")
 endforeach()
-file(COPY "${ORV_JUCE_MODULES_DIR}/juce_core" DESTINATION "${ORV_JUCE_PATCHED_DIR}" ${_excluded})
+list(REMOVE_DUPLICATES _modules)
+foreach(_module ${_modules})
+  file(COPY "${ORV_JUCE_MODULES_DIR}/${_module}" DESTINATION "${ORV_JUCE_PATCHED_DIR}" ${_excluded})
+endforeach()
 set(_stage "${CMAKE_BINARY_DIR}/juce-patched.stage")
 file(REMOVE_RECURSE "${_stage}")
 foreach(_file ${_patched})
@@ -49,6 +58,17 @@ foreach(_file ${_patched})
   endif()
 endforeach()
 file(REMOVE_RECURSE "${_stage}")
+# What the patches make of the toolkit is compiled into every file that includes its
+# headers: a fingerprint of them is a definition of each such compile, so that a build
+# folder or a compiler cache that compiled the toolkit's files before a patch came or
+# changed does not take those files as they were (a module patched for the first time is
+# found in its patched copy under the same include line, which neither notices).
+set(_fingerprint "")
+foreach(_patch ${ORV_JUCE_PATCHES})
+  file(MD5 "${_patch}" _sum)
+  string(APPEND _fingerprint "${_sum}")
+endforeach()
+string(MD5 ORV_JUCE_PATCHES_FINGERPRINT "${_fingerprint}")
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(ORV_JUCE_DEPS REQUIRED IMPORTED_TARGET freetype2 libpng libjpeg zlib)
@@ -62,7 +82,7 @@ function(orv_juce_library name)
     list(APPEND _defs JUCE_MODULE_AVAILABLE_${m}=1)
   endforeach()
   add_library(${name} STATIC EXCLUDE_FROM_ALL ${_srcs})
-  # The patched core first: every module includes <juce_core/juce_core.h>.
+  # The patched modules first: every module includes <juce_core/juce_core.h>.
   target_include_directories(${name} SYSTEM PUBLIC ${ORV_JUCE_PATCHED_DIR} ${ORV_JUCE_MODULES_DIR})
   target_compile_definitions(${name} PUBLIC
     JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
@@ -71,6 +91,7 @@ function(orv_juce_library name)
     JUCE_WEB_BROWSER=0
     JUCE_MODAL_LOOPS_PERMITTED=1
     JUCE_DISPLAY_SPLASH_SCREEN=0
+    ORV_JUCE_PATCHES=${ORV_JUCE_PATCHES_FINGERPRINT}
     ${_defs}
     $<IF:$<CONFIG:Debug>,DEBUG=1;_DEBUG=1,NDEBUG=1>)
   target_compile_options(${name} PRIVATE -w)

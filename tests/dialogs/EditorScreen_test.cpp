@@ -67,19 +67,20 @@ protected:
 
     // Starts the program (in a root folder with its system folder, or with none) and waits
     // for its windows; false when they did not come.
-    bool start(std::vector<std::string> args = {}, bool withSystemFolder = true)
+    bool start(std::vector<std::string> args = {}, bool withSystemFolder = true,
+               std::vector<std::string> environment = {})
     {
         std::string const program(ORV_EDITOR_APP);
-        std::string const root = withSystemFolder ? MakeProgramRoot(folder, program) : folder / "bare";
+        if (withSystemFolder && programRoot.empty())
+            programRoot = MakeProgramRoot(folder, program);
+        std::string const root = withSystemFolder ? programRoot : folder / "bare";
         if (!withSystemFolder)
             mkdir(root.c_str(), 0700);
         args.insert(args.begin(), root);
-        output = folder / "output.txt";
-        app = std::make_unique<ChildProcess>(program, args,
-                                             std::vector<std::string>{"DISPLAY=" + display->Name(),
-                                                                      "XDG_DATA_HOME=" + (folder / "data"),
-                                                                      "XDG_CONFIG_HOME=" + (folder / "config")},
-                                             output);
+        output = folder / ("output" + std::to_string(++started) + ".txt");
+        environment.insert(environment.end(), {"DISPLAY=" + display->Name(), "XDG_DATA_HOME=" + (folder / "data"),
+                                               "XDG_CONFIG_HOME=" + (folder / "config")});
+        app = std::make_unique<ChildProcess>(program, args, environment, output);
         if (!app->Started() || !waitFor("ready\n"))
             return false;
         main = user->WaitForWindow("Tracks", kWaitMs);
@@ -100,6 +101,25 @@ protected:
         return true;
     }
     std::string said() const { return TempFolder::Read(output); }
+    // The part that has the program's keys, as it last said ("" before it said any).
+    std::string keys() const
+    {
+        std::string const text = said();
+        size_t const at = text.rfind("\nkeys ");
+        return at == std::string::npos ? "" : text.substr(at + 6, text.find('\n', at + 1) - at - 6);
+    }
+    // Whether the part that has the keys is, or (`is` false) is no longer, `part` within the
+    // wait.
+    bool waitForKeys(std::string const& part, bool is = true)
+    {
+        auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+        while ((keys() == part) != is) {
+            if (std::chrono::steady_clock::now() > until || !app->Running())
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        }
+        return true;
+    }
 
     // Alt+F3 to the window that has the keyboard, until the editor is shown (or away).
     bool altF3(bool shown)
@@ -152,6 +172,8 @@ protected:
     TempFolder folder;
     std::string output;
     std::unique_ptr<ChildProcess> app;
+    int started = 0;
+    std::string programRoot;
     XUser::Found main, other;
 };
 
@@ -220,30 +242,67 @@ TEST_F(EditorScreen, AnEditTypedAfterAClickInAnotherWindowIsApplied)
 
     // The keyboard goes to another window from outside the program, as a window manager or
     // another program gives it, while a part of the editor has the editor's keys; a click on
-    // a field brings the editor back, and what is typed next goes into that field.
+    // a field brings the editor back, and what is typed at once goes into that field. The
+    // display tells the editor's window that it has the keyboard again only after the click:
+    // the keys stay where the click put them.
     struct Case
     {
         char const* what;
         int beforeX, beforeY; // the part clicked, to have the keys, before the keyboard goes
+        char const* before;   // that part
         int fieldY;           // the field clicked and typed into after
         char const* text;
         char const* applied;
     };
     Case const cases[] = {
-        {"the Apply button had the keys", kApplyX, kApplyY, kFieldY, "120", "active - knob 120 30 100 60"},
-        {"X-Pos had the keys, Y-Pos is typed", kFieldX, kFieldY, kFieldY + kFieldStep, "45",
+        {"the Apply button had the keys", kApplyX, kApplyY, "Apply", kFieldY, "120", "active - knob 120 30 100 60"},
+        {"X-Pos had the keys, Y-Pos is typed", kFieldX, kFieldY, "X-Pos", kFieldY + kFieldStep, "45",
          "active - knob 120 45 100 60"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
         user->Click(x + c.beforeX, y + c.beforeY);
+        ASSERT_TRUE(waitForKeys(c.before)) << said();
         user->Focus(other.window);
+        ASSERT_TRUE(waitForKeys(c.before, false)) << "the editor kept the keys\n" << said();
         typeInto(c.fieldY, c.text);
         user->Click(x + kApplyX, y + kApplyY);
         EXPECT_TRUE(waitFor(c.applied)) << said();
     }
 
     EXPECT_EQ(0, end());
+}
+
+// Letters, signs and emoji beyond ASCII typed into the main window's text field, and into
+// a field of the editor (the toolkit's own), go in as themselves in any locale of the
+// program: "ě" (U+011B) and "ĉ" (U+0109), whose low bytes are Escape's and Tab's, neither
+// empty the field nor take the keys from it.
+TEST_F(EditorScreen, CharactersBeyondAsciiTypedIntoTextFieldsGoInAsThemselves)
+{
+    std::string const typed = "Caf\xC3\xA9 \xC3\x84pfel \xE2\x82\xAC" "5 ok \xC4\x9B\xC4\x89 \xF0\x9F\x98\x80!";
+    for (char const* locale : {"C", "C.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        ASSERT_TRUE(start({}, true, {std::string("LC_ALL=") + locale})) << said();
+        ASSERT_TRUE(user->Focus(main.window));
+        user->Click(main.x + 100, main.y + 30);
+        user->Chord(XK_Control_L, XK_a);
+        user->Type(typed);
+        EXPECT_TRUE(waitFor("name " + typed + "\n")) << said();
+        EXPECT_EQ("edit_box", keys());
+
+        ASSERT_TRUE(altF3(true)) << said();
+        int x = 0, y = 0;
+        editorPlace(x, y);
+        user->Click(other.x + 60, other.y + 50);
+        ASSERT_TRUE(waitFor("fields 40|30|100|60\n")) << said();
+        user->Click(x + kFieldX, y + kFieldY);
+        user->Key(XK_End);
+        user->Type("\xC4\x9B\xC4\x89\xC3\xA9" "7");
+        EXPECT_TRUE(waitFor("fields 40\xC4\x9B\xC4\x89\xC3\xA9" "7|30|100|60\n")) << said();
+        EXPECT_EQ("X-Pos", keys());
+
+        EXPECT_EQ(0, end());
+    }
 }
 
 TEST_F(EditorScreen, EscapeLeavesAPopupWindowUsedAsTheMainWindowOnTheScreen)

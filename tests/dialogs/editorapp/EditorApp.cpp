@@ -10,6 +10,10 @@
 //   field <text>                                the editor's first field (X-Pos)
 //   fields <text>|<text>|...                    every field of the editor, top to bottom
 //   swatch <rrggbb>                             the colour swatch's colour
+//   name <text>                                 the main window's text field
+//   keys <part>                                 the part that has the keys: an editor field
+//                                               by its label, else the view's name or label
+//                                               ("-" for none)
 // and ends when it is ended (SIGTERM). Arguments: the root folder; "popup" to make the main
 // window a plain popup window rather than a main window.
 
@@ -26,6 +30,7 @@
 #include "gui/dialogs/XViewPropertiesDialog.h"
 #include "gui/lists/XListsModule.h"
 #include "gui/lists/XMenusModule.h"
+#include "gui/lists/XTextEditView.h"
 #include "gui/lists/XTextEditor.h"
 #include "gui/lists/XTextFieldsModule.h"
 #include "gui/views/TemplateParser.h"
@@ -117,6 +122,12 @@ public:
                 report("fields " + texts, m_Shown[4]);
             }
         }
+        if (auto* name = dynamic_cast<XTextEditView*>(m_Main->FindChild("name", true))) {
+            XString text;
+            name->GetText(text);
+            report(std::string("name ") + text.CStr(), m_Shown[6]);
+        }
+        report("keys " + keysPart(), m_Shown[7]);
         XRGB const swatch = m_Swatch->GetTemplateForeColor();
         report(line("swatch %02x%02x%02x", swatch.r, swatch.g, swatch.b), m_Shown[5]);
         if (XQView* view = XViewPropertiesDialog::getActiveView()) {
@@ -166,6 +177,25 @@ private:
         std::snprintf(text, sizeof text, format, args...);
         return text;
     }
+    static std::string keysPart()
+    {
+        juce::Component* const focused = juce::Component::getCurrentlyFocusedComponent();
+        if (focused == nullptr)
+            return "-";
+        if (XViewPropertiesDialog* editor = XViewPropertiesDialog::GetInstance())
+            for (XViewPropertiesDialog::AttributeEditorPair const* pair : editor->GetAttributeEditors())
+                if (pair->editor == focused)
+                    return label(pair->label.CStr());
+        for (juce::Component* part = focused; part != nullptr; part = part->getParentComponent())
+            if (auto* view = dynamic_cast<XQView*>(part)) {
+                char const* name = view->GetName();
+                if (name != nullptr && *name != '\0')
+                    return label(name);
+                if (view->GetLabel().Length() > 0)
+                    return label(view->GetLabel().CStr());
+            }
+        return label(focused->getName().toRawUTF8());
+    }
     // One word for a label or name that may be empty or hold blanks.
     static std::string label(char const* text)
     {
@@ -181,7 +211,7 @@ private:
     std::unique_ptr<XQView> m_Knob;
     std::unique_ptr<XColorPicker> m_Swatch;
     bool m_Ready = false;
-    std::string m_Shown[6];
+    std::string m_Shown[8];
 };
 
 } // namespace
