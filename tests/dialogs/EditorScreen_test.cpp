@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -107,6 +108,13 @@ protected:
         std::string const text = said();
         size_t const at = text.rfind("\nkeys ");
         return at == std::string::npos ? "" : text.substr(at + 6, text.find('\n', at + 1) - at - 6);
+    }
+    // How many presses the program has handled, as it last said.
+    int presses() const
+    {
+        std::string const text = said();
+        size_t const at = text.rfind("presses ");
+        return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + 8);
     }
     // Whether the part that has the keys is, or (`is` false) is no longer, `part` within the
     // wait.
@@ -261,7 +269,9 @@ TEST_F(EditorScreen, AnEditTypedAfterAClickInAnotherWindowIsApplied)
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
+        int const pressed = presses();
         user->Click(x + c.beforeX, y + c.beforeY);
+        ASSERT_TRUE(waitFor("presses " + std::to_string(pressed + 1) + "\n")) << said();
         ASSERT_TRUE(waitForKeys(c.before)) << said();
         user->Focus(other.window);
         ASSERT_TRUE(waitForKeys(c.before, false)) << "the editor kept the keys\n" << said();

@@ -1,7 +1,7 @@
 // The toolkit's own handling of the keyboard on the test program's display, with keys
 // typed through X as a person types them: a part clicked while its window waits for the
-// keyboard keeps the keys once the window has it, and typed characters whose codes look
-// like keys of their own stay characters. Skipped without a display.
+// keyboard keeps the keys once the window has it, and typed characters come as themselves,
+// also those whose codes look like keys of their own. Skipped without a display.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -11,9 +11,11 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "foundation/XUtf8.h"
 #include "gui/views/XNativeWindow.h"
 
 #include "tests/tvl_cpl/XUser.h" // last: its X headers define short macro names
@@ -70,13 +72,17 @@ bool handleEventsUntil(std::function<bool()> const& done)
     return true;
 }
 
-// Gives the part the keys once its window is on the screen.
+// Gives the part the keys once its window is on the screen, and lets the window take the
+// display's notice that it has the keyboard (the toolkit read it while asking the display
+// where the keyboard is).
 bool giveKeys(Part& part)
 {
-    return handleEventsUntil([&part] {
+    bool const given = handleEventsUntil([&part] {
         part.grabKeyboardFocus();
         return part.hasKeyboardFocus(false);
     });
+    XDispatchQueuedEvents();
+    return given;
 }
 
 class ToolkitKeys : public ::testing::Test
@@ -119,13 +125,23 @@ TEST_F(ToolkitKeys, APartClickedWhileItsWindowWaitsForTheKeyboardKeepsTheKeys)
 }
 
 // A character is given as itself, with its own code: U+FF51 (a fullwidth "q") was the Left
-// key and U+FE20 was Tab. Letters beyond Latin-1 come whatever the program's locale.
-TEST_F(ToolkitKeys, TypedCharactersWhoseCodesLookLikeKeysStayCharacters)
+// key and U+FE20 was Tab. Letters beyond Latin-1 come whatever the program's locale, also
+// when each is put on a spare key just before it is typed, as input tools do: the program's
+// copy of the keyboard map missed some of those changes, and their letters were lost.
+TEST_F(ToolkitKeys, TypedCharactersComeAsThemselves)
 {
     TwoParts window(40);
     ASSERT_TRUE(giveKeys(window.first));
-    user->Type("\xEF\xBD\x91\xEF\xB8\xA0\xC4\x9B" "x");
-    ASSERT_TRUE(handleEventsUntil([&] { return window.first.keys.size() >= 4; })) << window.first.keys.size();
-    std::vector<std::pair<int, int>> const expected = {{0xFF51, 0xFF51}, {0xFE20, 0xFE20}, {0x11B, 0x11B}, {'x', 'x'}};
+    std::vector<int> const typed = {0xFF51, 0xFE20, 0x11B, 0x109, 0x17E, 0x10D, 0x151, 0x3B1,
+                                    0x3B2, 0x434, 0x5D0, 0x1F600, 'x'};
+    std::string text;
+    for (int c : typed)
+        XAppendUtf8(text, static_cast<uint32_t>(c));
+    user->Type(text);
+    ASSERT_TRUE(handleEventsUntil([&] { return window.first.keys.size() >= typed.size(); }))
+        << window.first.keys.size() << " keys";
+    std::vector<std::pair<int, int>> expected;
+    for (int c : typed)
+        expected.emplace_back(c, c);
     EXPECT_EQ(expected, window.first.keys);
 }

@@ -11,6 +11,7 @@
 //   fields <text>|<text>|...                    every field of the editor, top to bottom
 //   swatch <rrggbb>                             the colour swatch's colour
 //   name <text>                                 the main window's text field
+//   presses <n>                                 a mouse press handled, the nth
 //   keys <part>                                 the part that has the keys: an editor field
 //                                               by its label, else the view's name or label
 //                                               ("-" for none)
@@ -96,6 +97,7 @@ public:
         m_Other->AddChild(m_Swatch.get());
         m_Other->Show();
 
+        juce::Desktop::getInstance().addGlobalMouseListener(&m_Presses);
         AddTimer(this, kWatchTimer, kWatchEveryMs, false);
         return true;
     }
@@ -140,6 +142,7 @@ public:
 
     void shutdown() override
     {
+        juce::Desktop::getInstance().removeGlobalMouseListener(&m_Presses);
         // Views do not delete their children: the built ones go before their window.
         while (m_Main->getNumChildComponents() > 0) {
             auto* view = dynamic_cast<XQView*>(m_Main->getChildComponent(0));
@@ -211,6 +214,12 @@ private:
     std::unique_ptr<XQView> m_Knob;
     std::unique_ptr<XColorPicker> m_Swatch;
     bool m_Ready = false;
+    // Says each press once the window pressed has handled it.
+    struct Presses : juce::MouseListener
+    {
+        void mouseDown(juce::MouseEvent const&) override { say(line("presses %d", ++count)); }
+        int count = 0;
+    } m_Presses;
     std::string m_Shown[8];
 };
 
