@@ -298,7 +298,7 @@ TEST_F(EditorScreen, CharactersBeyondAsciiTypedIntoTextFieldsGoInAsThemselves)
         user->Chord(XK_Control_L, XK_a);
         user->Type(typed);
         EXPECT_TRUE(waitFor("name " + typed + "\n")) << said();
-        EXPECT_EQ("edit_box", keys());
+        EXPECT_TRUE(waitForKeys("edit_box")) << said();
 
         ASSERT_TRUE(altF3(true)) << said();
         int x = 0, y = 0;
@@ -309,7 +309,7 @@ TEST_F(EditorScreen, CharactersBeyondAsciiTypedIntoTextFieldsGoInAsThemselves)
         user->Key(XK_End);
         user->Type("\xC4\x9B\xC4\x89\xC3\xA9" "7");
         EXPECT_TRUE(waitFor("fields 40\xC4\x9B\xC4\x89\xC3\xA9" "7|30|100|60\n")) << said();
-        EXPECT_EQ("X-Pos", keys());
+        EXPECT_TRUE(waitForKeys("X-Pos")) << said();
 
         EXPECT_EQ(0, end());
     }

@@ -1,5 +1,6 @@
 // The spinner: its two layouts, the field it makes for its parameter, stepping with its
-// buttons, and handing its buttons' messages to another target.
+// buttons and with the keys in its field, and handing its buttons' messages to another
+// target.
 
 #include "gui/lists/XSpinner.h"
 
