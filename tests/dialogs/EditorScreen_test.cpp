@@ -143,6 +143,20 @@ protected:
         }
         return true;
     }
+    // Opens the editor from the window that has the keyboard, picks the view of the other
+    // window and clicks the editor's first field (X-Pos); false when a step did not come.
+    // Where the editor stands on the screen goes to x and y.
+    bool clickFirstFieldOfTheOtherView(int& x, int& y)
+    {
+        if (!altF3(true))
+            return false;
+        editorPlace(x, y);
+        user->Click(other.x + 60, other.y + 50);
+        if (!waitFor("fields 40|30|100|60\n"))
+            return false;
+        user->Click(x + kFieldX, y + kFieldY);
+        return true;
+    }
     // Where the editor stands on the screen, as the program last said.
     void editorPlace(int& x, int& y) const
     {
@@ -300,12 +314,8 @@ TEST_F(EditorScreen, CharactersBeyondAsciiTypedIntoTextFieldsGoInAsThemselves)
         EXPECT_TRUE(waitFor("name " + typed + "\n")) << said();
         EXPECT_TRUE(waitForKeys("edit_box")) << said();
 
-        ASSERT_TRUE(altF3(true)) << said();
         int x = 0, y = 0;
-        editorPlace(x, y);
-        user->Click(other.x + 60, other.y + 50);
-        ASSERT_TRUE(waitFor("fields 40|30|100|60\n")) << said();
-        user->Click(x + kFieldX, y + kFieldY);
+        ASSERT_TRUE(clickFirstFieldOfTheOtherView(x, y)) << said();
         user->Key(XK_End);
         user->Type("\xC4\x9B\xC4\x89\xC3\xA9" "7");
         EXPECT_TRUE(waitFor("fields 40\xC4\x9B\xC4\x89\xC3\xA9" "7|30|100|60\n")) << said();
@@ -398,12 +408,8 @@ TEST_F(EditorScreen, TabMovesTheKeysAndTheirMarkTogetherThroughTheFieldsInOrder)
         GTEST_SKIP() << "xwd is not installed";
     ASSERT_TRUE(start()) << said();
     user->Focus(main.window);
-    ASSERT_TRUE(altF3(true)) << said();
     int x = 0, y = 0;
-    editorPlace(x, y);
-    user->Click(other.x + 60, other.y + 50);
-    ASSERT_TRUE(waitFor("fields 40|30|100|60\n")) << said();
-    user->Click(x + kFieldX, y + kFieldY);
+    ASSERT_TRUE(clickFirstFieldOfTheOtherView(x, y)) << said();
     user->Key(XK_1);
     ASSERT_TRUE(waitFor("fields 401|30|100|60\n")) << said();
 

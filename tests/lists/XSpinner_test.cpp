@@ -21,6 +21,16 @@ protected:
         spinner->ParseDesc(desc);
         return Add(spinner);
     }
+    // A spinner 80 by 24 on the parameter, with the style word when one is given.
+    XSpinner* MakeOn(XParam& param, char const* style = nullptr)
+    {
+        XMessage desc;
+        desc.AddRect("frame", XRect(0, 0, 80, 24));
+        desc.AddPointer("param", &param);
+        if (style != nullptr)
+            desc.AddString("style", style);
+        return Make(desc);
+    }
     static std::string Shown(XTextEditView* field)
     {
         XString text;
@@ -91,11 +101,7 @@ TEST_F(Spinner, ButtonsStepTheParameterAndTheFieldFollows)
     XParamInfo const info = ParamRecord(1, "count", kUnitsWhole, 0.0, 10.0, 11);
     FloatParam count(&info);
     count.SetValue(3.0, true);
-    XMessage desc;
-    desc.AddRect("frame", XRect(0, 0, 80, 24));
-    desc.AddPointer("param", &count);
-    desc.AddString("style", "numeric");
-    XSpinner* spinner = Make(desc);
+    XSpinner* spinner = MakeOn(count, "numeric");
     EXPECT_EQ(ParamDisplayText(&count).CStr(), Shown(spinner->GetField()));
     EXPECT_TRUE(spinner->GetField()->GetEdit()->IsNumeric());
     Click(spinner->GetUpButton());
@@ -131,10 +137,7 @@ TEST_F(Spinner, AnotherTargetTakesTheButtonsMessages)
 
     XParamInfo const info = ParamRecord(1, "count", kUnitsWhole, 0.0, 10.0, 11);
     FloatParam count(&info);
-    XMessage desc;
-    desc.AddRect("frame", XRect(0, 0, 80, 24));
-    desc.AddPointer("param", &count);
-    XSpinner* spinner = Make(desc);
+    XSpinner* spinner = MakeOn(count);
     EXPECT_EQ(static_cast<XStatus>(0x80000002), spinner->SetTarget(nullptr, nullptr));
     EXPECT_EQ(kXNoErr, spinner->SetTarget(&catcher, nullptr));
     Click(spinner->GetUpButton());
@@ -156,11 +159,7 @@ TEST_F(Spinner, KeysInItsFieldStepTheValueItHolds)
     XParamInfo const info = ParamRecord(1, "level", kUnitsWhole, 0.0, 100.0, 101);
     FloatParam level(&info);
     level.SetValue(57.0, true);
-    XMessage desc;
-    desc.AddRect("frame", XRect(0, 0, 80, 24));
-    desc.AddPointer("param", &level);
-    XSpinner* spinner = Make(desc);
-    XTextEditView* field = spinner->GetField();
+    XTextEditView* field = MakeOn(level)->GetField();
     KeyModifier const none;
     ASSERT_TRUE(window.HandleKeyDown(kXKeyTab, none));
     ASSERT_EQ(field->GetEdit(), XTextEdit::FocusEdit()) << "Tab gives the field the keys";
