@@ -10,8 +10,13 @@ endif()
 # malformed sequence one way and copied it another, and overran the heap on bytes that any
 # file name, environment variable or argument may hold; its number reader overflowed an int
 # on a long exponent; the graphics module's font scan opened whatever lay in a font folder,
-# a pipe too, and waited on it for good. Only the patched files are written anew, and only
-# when their patched text changes, so a new configure recompiles nothing.
+# a pipe too, and waited on it for good; the GUI module read typed characters as UTF-8 that
+# Xlib had written in the locale's character set, trusted Xlib's copy of the keyboard map
+# where it had missed changes, took some typed characters for named keys, gave the keys back
+# to the part of a window that had them before a click put them elsewhere, and let a late
+# notice of a field's own text take back what was typed into it. Only the patched files are
+# written anew, and only when their patched text changes, so a new configure recompiles
+# nothing.
 set(ORV_JUCE_PATCHED_DIR "${CMAKE_BINARY_DIR}/juce-patched")
 file(GLOB ORV_JUCE_PATCHES "${ORV_SOURCE_DIR}/juce/patches/*.patch")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ORV_JUCE_PATCHES})
@@ -69,6 +74,17 @@ foreach(_file ${_patched})
   endif()
 endforeach()
 file(REMOVE_RECURSE "${_stage}")
+# What the patches make of the toolkit is compiled into every file that includes its
+# headers: a fingerprint of them is a definition of each such compile, so that a build
+# folder or a compiler cache that compiled the toolkit's files before a patch came or
+# changed does not take those files as they were (a module patched for the first time is
+# found in its patched copy under the same include line, which neither notices).
+set(_fingerprint "")
+foreach(_patch ${ORV_JUCE_PATCHES})
+  file(MD5 "${_patch}" _sum)
+  string(APPEND _fingerprint "${_sum}")
+endforeach()
+string(MD5 ORV_JUCE_PATCHES_FINGERPRINT "${_fingerprint}")
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(ORV_JUCE_DEPS REQUIRED IMPORTED_TARGET freetype2 libpng libjpeg zlib)
@@ -94,7 +110,7 @@ function(orv_juce_library name)
       set_property(SOURCE ${ORV_SOURCE_DIR}/juce/${_module}.cpp PROPERTY COMPILE_DEFINITIONS ORV_JUCE_PATCHED=1)
     endif()
   endforeach()
-  # The patched core first: every module includes <juce_core/juce_core.h>.
+  # The patched modules first: every module includes <juce_core/juce_core.h>.
   target_include_directories(${name} SYSTEM PUBLIC ${ORV_JUCE_PATCHED_DIR} ${ORV_JUCE_MODULES_DIR})
   target_compile_definitions(${name} PUBLIC
     JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
@@ -103,6 +119,7 @@ function(orv_juce_library name)
     JUCE_WEB_BROWSER=0
     JUCE_MODAL_LOOPS_PERMITTED=1
     JUCE_DISPLAY_SPLASH_SCREEN=0
+    ORV_JUCE_PATCHES=${ORV_JUCE_PATCHES_FINGERPRINT}
     ${_defs}
     $<IF:$<CONFIG:Debug>,DEBUG=1;_DEBUG=1,NDEBUG=1>)
   target_compile_options(${name} PRIVATE -w)

@@ -7,7 +7,7 @@
 #include "gui/views/XQView.h"
 #include "model/XParam.h"
 
-bool StepParamForKey(XParam& param, unsigned char key, float factor)
+bool StepParamForKey(XParam& param, XKey key, float factor)
 {
     if (factor < 1.0f)
         factor = std::ceil(factor);

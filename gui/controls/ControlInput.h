@@ -3,13 +3,14 @@
 // their repaints.
 
 #include "foundation/XValueTypes.h"
+#include "gui/views/XKeys.h"
 
 class XParam;
 class XQView;
 
 // Arrow keys step the parameter by factor, page keys by ten times that; a factor below
 // one is raised to one, so every press moves at least one step. False for other keys.
-bool StepParamForKey(XParam& param, unsigned char key, float factor);
+bool StepParamForKey(XParam& param, XKey key, float factor);
 // Clears the top-level view's swipe child when it is this control.
 void EndSwipeOf(XQView& control);
 // The smallest rectangle holding both.

@@ -632,7 +632,7 @@ bool XButton::IsTabStop()
     return group.front() == this;
 }
 
-bool XButton::KeyDown(unsigned char key, KeyModifier const& modifiers)
+bool XButton::KeyDown(XKey key, KeyModifier const& modifiers)
 {
     if (modifiers.HasControl() || modifiers.HasAlt())
         return false;

@@ -116,7 +116,7 @@ public:
     void Draw(XCanvas& canvas) override;
     // Space and Return click; the arrow keys move through a radio group (buttons of one
     // parent on one parameter with match values) and choose the member they reach.
-    bool KeyDown(unsigned char key, KeyModifier const& modifiers) override;
+    bool KeyDown(XKey key, KeyModifier const& modifiers) override;
     // Of a radio group, only the chosen member (else the first) is a tab stop.
     bool IsTabStop() override;
     bool MouseDown(XPoint const& point, unsigned int button) override;

@@ -541,7 +541,7 @@ bool XControl::WheelDelta(XPoint const&, int32_t delta)
     return true;
 }
 
-bool XControl::KeyDown(unsigned char, KeyModifier const&)
+bool XControl::KeyDown(XKey, KeyModifier const&)
 {
     return false;
 }

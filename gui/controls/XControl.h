@@ -102,7 +102,7 @@ public:
     bool MouseDown(XPoint const& point, unsigned int button) override;
     // 15 steps a notch, 2 with Alt.
     bool WheelDelta(XPoint const& point, int32_t delta) override;
-    bool KeyDown(unsigned char key, KeyModifier const& modifiers) override;
+    bool KeyDown(XKey key, KeyModifier const& modifiers) override;
     void MakeFocus(bool focus) override;
     virtual void WindowActivated(bool active);
 

@@ -181,7 +181,7 @@ void XPot::Draw(XCanvas& canvas)
 
 // ---- Input ----------------------------------------------------------------------------------
 
-bool XPot::KeyDown(unsigned char key, KeyModifier const& modifiers)
+bool XPot::KeyDown(XKey key, KeyModifier const& modifiers)
 {
     if (!IsEnabled() || m_ActsAsButton)
         return XQView::KeyDown(key, modifiers);

@@ -52,7 +52,7 @@ public:
     // "simButtonImage"), and "type".
     void ParseDesc(XMessage& desc) override;
     void Draw(XCanvas& canvas) override;
-    bool KeyDown(unsigned char key, KeyModifier const& modifiers) override;
+    bool KeyDown(XKey key, KeyModifier const& modifiers) override;
     // Its arrow keys make it a tab stop while it is enabled.
     bool IsTabStop() override { return IsEnabled(); }
     bool MouseDown(XPoint const& point, unsigned int button) override;

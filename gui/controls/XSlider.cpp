@@ -288,7 +288,7 @@ int32_t XSlider::GetPartCursor(XPoint const&)
 
 // ---- Input ----------------------------------------------------------------------------------
 
-bool XSlider::KeyDown(unsigned char key, KeyModifier const& modifiers)
+bool XSlider::KeyDown(XKey key, KeyModifier const& modifiers)
 {
     if (!IsEnabled())
         return XQView::KeyDown(key, modifiers);

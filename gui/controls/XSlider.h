@@ -60,7 +60,7 @@ public:
     int32_t GetPartCursor(XPoint const& point) override;
     // Arrows step the parameter by the delta factor (at least one step), page keys ten
     // times that.
-    bool KeyDown(unsigned char key, KeyModifier const& modifiers) override;
+    bool KeyDown(XKey key, KeyModifier const& modifiers) override;
     // Its arrow keys make it a tab stop while it is enabled.
     bool IsTabStop() override { return IsEnabled(); }
     bool MouseDown(XPoint const& point, unsigned int button) override;

@@ -23,7 +23,7 @@ char const* orDefault(char const* file, char const* fallback)
     return file != nullptr && *file != 0 ? file : fallback;
 }
 
-bool isKey(unsigned char key, char letter)
+bool isKey(XKey key, char letter)
 {
     return key == static_cast<unsigned char>(letter) || key == static_cast<unsigned char>(letter - 'a' + 'A');
 }
@@ -110,7 +110,7 @@ void XQOKDialog::ReceiveMessage(XMessage* message)
     XQDialog::ReceiveMessage(message);
 }
 
-bool XQOKDialog::KeyDown(unsigned char key, KeyModifier const& modifiers)
+bool XQOKDialog::KeyDown(XKey key, KeyModifier const& modifiers)
 {
     if (isKey(key, 'o') || isKey(key, 'y'))
         return HandleEnterKey();
@@ -144,7 +144,7 @@ void XQOKCancelDialog::ReceiveMessage(XMessage* message)
     XQOKDialog::ReceiveMessage(message);
 }
 
-bool XQOKCancelDialog::KeyDown(unsigned char key, KeyModifier const& modifiers)
+bool XQOKCancelDialog::KeyDown(XKey key, KeyModifier const& modifiers)
 {
     if (isKey(key, 'c') || isKey(key, 'n'))
         return HandleEscapeKey();
@@ -202,7 +202,7 @@ void XQYesNoCancelDialog::ReceiveMessage(XMessage* message)
     XQOKCancelDialog::ReceiveMessage(message);
 }
 
-bool XQYesNoCancelDialog::KeyDown(unsigned char key, KeyModifier const& modifiers)
+bool XQYesNoCancelDialog::KeyDown(XKey key, KeyModifier const& modifiers)
 {
     if (isKey(key, 'n')) {
         CompleteDialog(kXDialogNo);

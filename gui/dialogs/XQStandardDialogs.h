@@ -41,7 +41,7 @@ public:
     // 1500 completes with OK.
     void ReceiveMessage(XMessage* message) override;
     // o, O, y, Y run the Return hook.
-    bool KeyDown(unsigned char key, KeyModifier const& modifiers) override;
+    bool KeyDown(XKey key, KeyModifier const& modifiers) override;
 
     XUString const& GetTitle() const { return m_Title; }
     XUString const& GetMessageText() const { return m_Text; }
@@ -70,7 +70,7 @@ public:
     // 1501 completes with Cancel.
     void ReceiveMessage(XMessage* message) override;
     // c, C, n, N run the Escape hook.
-    bool KeyDown(unsigned char key, KeyModifier const& modifiers) override;
+    bool KeyDown(XKey key, KeyModifier const& modifiers) override;
     // Escape cancels.
     bool HandleEscapeKey() override;
 
@@ -93,7 +93,7 @@ public:
     // 1502 completes with No.
     void ReceiveMessage(XMessage* message) override;
     // n answers No and c Cancel; o and y run the Return hook, which answers nothing here.
-    bool KeyDown(unsigned char key, KeyModifier const& modifiers) override;
+    bool KeyDown(XKey key, KeyModifier const& modifiers) override;
     // Return does not answer Yes: only the Yes button does.
     bool HandleEnterKey() override;
 

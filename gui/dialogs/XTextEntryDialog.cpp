@@ -9,6 +9,7 @@
 #include "model/FloatParam.h"
 #include "model/XParamRegistry.h"
 #include "runtime/XMessage.h"
+#include "runtime/XToolkitText.h"
 
 namespace {
 
@@ -128,8 +129,10 @@ void XTextEntryDialog::typeKey(XMessage const& message)
     KeyModifier modifiers;
     modifiers.bits = shifted ? KeyModifier::kShiftMask : 0;
 
-    if (name.Length() == 1) {
-        unsigned char c = static_cast<unsigned char>(name.GetCh(0));
+    // A key named by one character types it, beyond ASCII too.
+    juce::String const character = ToJuceString(name.CStr());
+    if (character.length() == 1) {
+        XKey c = static_cast<XKey>(character[0]);
         if (c == '`' && shifted)
             c = '~';
         m_TextField->KeyDown(c, modifiers);
@@ -137,7 +140,7 @@ void XTextEntryDialog::typeKey(XMessage const& message)
             release(kShiftPath); // Shift holds for one character
         return;
     }
-    unsigned char c = 0;
+    XKey c = 0;
     if (name == "space")
         c = ' ';
     else if (name == "backspace")

@@ -254,7 +254,6 @@ XViewPropertiesDialog::~XViewPropertiesDialog()
     if (s_ViewPropWnd == this)
         s_ViewPropWnd = nullptr;
     juce::Desktop::getInstance().removeFocusChangeListener(&m_KeysWatcher);
-    removeMouseListener(&m_KeysWatcher);
     clearAttributeEditors();
     // The window leaves the views added to it alone; these two are the editor's own.
     delete m_Options;
@@ -272,7 +271,6 @@ void XViewPropertiesDialog::Initialize()
     // the display reported the window focused, so the first text typed after working in
     // another window went nowhere.
     setWantsKeyboardFocus(false);
-    addMouseListener(&m_KeysWatcher, true);
     juce::Desktop::getInstance().addFocusChangeListener(&m_KeysWatcher);
     BuildGUI();
 }
@@ -311,40 +309,14 @@ void XViewPropertiesDialog::BuildGUI()
 }
 
 // ---- The keyboard ---------------------------------------------------------------------------
-// When the window gets the keyboard back from the display, the toolkit hands the keys to the
-// part that had them when the window lost the keyboard to another program (or the window
-// manager), without telling the part that has them now. Without a window manager the display
-// says so only after the click that brought the window back has put the keys into the field
-// clicked, so the text typed next went to the part that had them before: the Apply button
-// after the last edit, or the field edited before. The field the click chose gets them back.
-
-void XViewPropertiesDialog::KeysWatcher::mouseDown(juce::MouseEvent const&)
-{
-    // Runs after the press has moved the keys: a field holding them now was chosen by it.
-    juce::Component* const focused = juce::Component::getCurrentlyFocusedComponent();
-    bool chosen = false;
-    for (AttributeEditorPair const* pair : m_Editor.m_AttributeEditors)
-        chosen = chosen || pair->editor == focused;
-    m_Owner = chosen ? focused : nullptr;
-}
 
 bool XViewPropertiesDialog::KeysWatcher::keyPressed(juce::KeyPress const& key, juce::Component* field)
 {
-    // The field has the keys and the user is typing: from here on the keys go where the user
-    // sends them (Tab included). The toolkit tells a field it lost them only later, after it
-    // has said where they went.
-    m_Owner = nullptr;
     juce::ModifierKeys const modifiers = key.getModifiers();
     if (!key.isKeyCode(juce::KeyPress::tabKey) || modifiers.isCtrlDown() || modifiers.isAltDown())
         return false;
     m_Editor.moveKeys(field, modifiers.isShiftDown());
     return true;
-}
-
-void XViewPropertiesDialog::KeysWatcher::textEditorFocusLost(juce::TextEditor& field)
-{
-    if (m_Owner == &field)
-        m_Owner = nullptr;
 }
 
 void XViewPropertiesDialog::KeysWatcher::globalFocusChanged(juce::Component* focused)
@@ -354,12 +326,6 @@ void XViewPropertiesDialog::KeysWatcher::globalFocusChanged(juce::Component* foc
     // before must not keep its mark.
     if (m_Editor.isField(focused))
         m_Editor.SetFocusChild(nullptr);
-    juce::Component* const owner = m_Owner.getComponent();
-    if (owner == nullptr || focused == nullptr || focused == owner || !m_Editor.isParentOf(focused) ||
-        !owner->isShowing())
-        return;
-    m_Owner = nullptr;
-    owner->grabKeyboardFocus();
 }
 
 bool XViewPropertiesDialog::isField(juce::Component const* component) const
@@ -372,7 +338,7 @@ bool XViewPropertiesDialog::isField(juce::Component const* component) const
     return false;
 }
 
-bool XViewPropertiesDialog::KeyDown(unsigned char key, KeyModifier const& modifiers)
+bool XViewPropertiesDialog::KeyDown(XKey key, KeyModifier const& modifiers)
 {
     // The window's own Tab goes round its views alone, which the fields are not: from the
     // button it skipped them, and from a field it marked the menu while the keys stayed.
@@ -510,7 +476,6 @@ void XViewPropertiesDialog::PublishAttribute(AttributeType type, XString const& 
 
     pair->shown = shownText(type, m_ViewState.getChildByName(ToJuceString(element.CStr())), attribute);
     field->setText(pair->shown, true);
-    field->addListener(&m_KeysWatcher);
     field->addKeyListener(&m_KeysWatcher);
     // The field takes Escape for itself; here it puts the editor away, as elsewhere.
     field->onEscapeKey = [] { closeGlobalEditing(); };

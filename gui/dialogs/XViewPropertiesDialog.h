@@ -80,7 +80,7 @@ public:
     void Show() override;
     void Hide() override;
     // Tab and Shift+Tab go round the Options menu, Apply and the fields, top to bottom.
-    bool KeyDown(unsigned char key, KeyModifier const& modifiers) override;
+    bool KeyDown(XKey key, KeyModifier const& modifiers) override;
     // The labels of the fields, in the margin on their left.
     void Draw(XCanvas& canvas) override;
 
@@ -112,22 +112,13 @@ public:
     XButton* GetApplyButton() const { return m_Apply; }
 
 private:
-    // Keeps the keys in the field a click gave them to, takes Tab in the fields, and notes
-    // the other windows that get the keys (see the .cpp).
-    struct KeysWatcher : juce::MouseListener,
-                         juce::FocusChangeListener,
-                         juce::TextEditor::Listener,
-                         juce::KeyListener
+    // Takes Tab in the fields, and notes the other windows that get the keys.
+    struct KeysWatcher : juce::FocusChangeListener, juce::KeyListener
     {
         explicit KeysWatcher(XViewPropertiesDialog& editor) : m_Editor(editor) {}
-        void mouseDown(juce::MouseEvent const& event) override;
         bool keyPressed(juce::KeyPress const& key, juce::Component* field) override;
         void globalFocusChanged(juce::Component* focused) override;
-        void textEditorFocusLost(juce::TextEditor& field) override;
         XViewPropertiesDialog& m_Editor;
-        // The field a click gave the keys to, up to the first key it takes or until it has
-        // been told it lost them.
-        juce::Component::SafePointer<juce::Component> m_Owner;
     };
 
     void BuildGUI();

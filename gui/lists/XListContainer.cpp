@@ -537,12 +537,12 @@ void XListContainer::MakeVisible(int32_t position, bool centre)
 
 // ---- Keys -----------------------------------------------------------------------------------
 
-bool XListContainer::KeyDown(unsigned char key, KeyModifier const& modifiers)
+bool XListContainer::KeyDown(XKey key, KeyModifier const& modifiers)
 {
     return HandleKey(key, modifiers);
 }
 
-bool XListContainer::HandleKey(unsigned char key, KeyModifier const& modifiers)
+bool XListContainer::HandleKey(XKey key, KeyModifier const& modifiers)
 {
     if (m_List == nullptr || m_Rows.empty())
         return false;

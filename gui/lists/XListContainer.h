@@ -156,8 +156,8 @@ public:
     bool CanResize(bool) override { return false; }
 
     // ---- Input ---------------------------------------------------------------------------
-    bool HandleKey(unsigned char key, KeyModifier const& modifiers);
-    bool KeyDown(unsigned char key, KeyModifier const& modifiers) override;
+    bool HandleKey(XKey key, KeyModifier const& modifiers);
+    bool KeyDown(XKey key, KeyModifier const& modifiers) override;
     // The rows take the list's keys: the container is the list's tab stop.
     bool IsTabStop() override { return m_List != nullptr; }
     bool MouseDown(XPoint const& point, unsigned int button) override;

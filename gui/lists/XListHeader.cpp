@@ -66,7 +66,7 @@ void XListHeader::FrameSized(XPoint const& delta)
     Layout();
 }
 
-bool XListHeader::KeyDown(unsigned char key, KeyModifier const& modifiers)
+bool XListHeader::KeyDown(XKey key, KeyModifier const& modifiers)
 {
     return m_List != nullptr && m_List->KeyDown(key, modifiers);
 }

@@ -40,7 +40,7 @@ public:
     void FrameSized(XPoint const& delta) override;
     bool IsEnabled() const override { return true; }
     void Draw(XCanvas& canvas) override;
-    bool KeyDown(unsigned char key, KeyModifier const& modifiers) override;
+    bool KeyDown(XKey key, KeyModifier const& modifiers) override;
     bool MouseDown(XPoint const& point, unsigned int button) override;
     bool MouseMove(XPoint const& point, unsigned int buttons) override;
     bool MouseUp(XPoint const& point, unsigned int buttons) override;

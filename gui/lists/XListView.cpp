@@ -743,7 +743,7 @@ void XListView::Draw(XCanvas& canvas)
         style->DrawListBackground(canvas, GetBounds());
 }
 
-bool XListView::KeyDown(unsigned char key, KeyModifier const& modifiers)
+bool XListView::KeyDown(XKey key, KeyModifier const& modifiers)
 {
     return m_Container != nullptr && m_Container->HandleKey(key, modifiers);
 }

@@ -187,7 +187,7 @@ public:
     void ReceiveMessage(XMessage* message) override;
     bool IsEnabled() const override { return true; }
     void Draw(XCanvas& canvas) override;
-    bool KeyDown(unsigned char key, KeyModifier const& modifiers) override;
+    bool KeyDown(XKey key, KeyModifier const& modifiers) override;
     bool WheelDelta(XPoint const& point, int32_t delta) override;
     bool HasFocus() override;
 

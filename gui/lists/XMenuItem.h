@@ -9,6 +9,7 @@
 
 #include "foundation/XString.h"
 #include "foundation/XUString.h"
+#include "gui/views/XKeys.h"
 #include "runtime/XSignal.h"
 
 class XHandler;
@@ -48,7 +49,7 @@ public:
     virtual int32_t GetMenuItemClass() = 0;
     // Whether the item is enabled.
     virtual bool CanDo(XMessage*) { return false; }
-    virtual bool CanHotKey(unsigned char, unsigned int) { return false; }
+    virtual bool CanHotKey(XKey, unsigned int) { return false; }
     virtual XQMenu* GetMenu() { return nullptr; }
     virtual void Init() {}
     virtual XUString GetItemText() { return XUString(""); }

@@ -314,7 +314,7 @@ bool XPopupMenu::WheelDelta(XPoint const&, int32_t)
     return true;
 }
 
-bool XPopupMenu::KeyDown(unsigned char key, KeyModifier const& modifiers)
+bool XPopupMenu::KeyDown(XKey key, KeyModifier const& modifiers)
 {
     if (modifiers.HasControl() || modifiers.HasAlt() || !IsEnabled())
         return false;

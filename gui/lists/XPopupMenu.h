@@ -53,7 +53,7 @@ public:
     // The wheel never changes the value.
     bool WheelDelta(XPoint const& point, int32_t delta) override;
     // Space, Return and the up and down arrows open the menu, whose own keys then choose.
-    bool KeyDown(unsigned char key, KeyModifier const& modifiers) override;
+    bool KeyDown(XKey key, KeyModifier const& modifiers) override;
     bool IsTabStop() override { return IsEnabled(); }
     // Replaces (and deletes, a showing one once it has closed) the control's menu and
     // listens to the new one's signals.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <string>
 
 #include "foundation/XClock.h"
 #include "foundation/XUtf8.h"
@@ -32,6 +33,17 @@ bool before(XPoint const& a, XPoint const& b)
 bool isSeparator(XString const& character)
 {
     return character == ":" || character == ".";
+}
+
+// What a field's text can hold of what is typed: any character but the control codes.
+bool isTextCharacter(XKey key)
+{
+    return key >= 32 && key != 127 && !(key >= 0x80 && key <= 0x9F);
+}
+
+bool isDigit(XKey key)
+{
+    return key >= '0' && key <= '9';
 }
 
 int32_t costOf(UndoNode const& node)
@@ -476,7 +488,7 @@ void XTextEdit::shiftRight()
         SetSelectionRange(XPoint(q, 0), m_SelEnd, true);
 }
 
-bool XTextEdit::commitTimeField(unsigned char key)
+bool XTextEdit::commitTimeField(XKey key)
 {
     if (!m_TimeEdit || !m_Changed)
         return false;
@@ -490,22 +502,28 @@ bool XTextEdit::commitTimeField(unsigned char key)
     return true;
 }
 
-bool XTextEdit::typeCharacter(unsigned char key, KeyModifier const& modifiers)
+bool XTextEdit::typeCharacter(XKey key, KeyModifier const& modifiers)
 {
     if (modifiers.HasControl() || modifiers.HasAlt())
         return false;
     if (m_Owner != nullptr && !m_Owner->FilterKeyStroke(key))
         return true;
-    if (m_Numeric && key != '-' && key != '.' && !XString::IsDigit(static_cast<char>(key)))
+    if (m_Numeric && key != '-' && key != '.' && !isDigit(key))
+        return true;
+    // A key the text cannot hold is refused before it touches the selection.
+    if (!isTextCharacter(key))
         return true;
     if (HasSelection())
         Delete();
-    if (key < 32 || key > 126)
-        return true;
-    char c = static_cast<char>(key);
-    if (modifiers.HasShift())
-        c = XString::IsDigit(c) ? NumericCharUpper(c) : XString::ToUpperCase(c);
-    typeInRun(c);
+    // Shift is applied here to ASCII, whose letters come lower-cased; a character beyond
+    // ASCII comes as the keyboard typed it, Shift included.
+    if (key < 0x80 && modifiers.HasShift()) {
+        char const c = static_cast<char>(key);
+        key = static_cast<unsigned char>(isDigit(key) ? NumericCharUpper(c) : XString::ToUpperCase(c));
+    }
+    std::string character;
+    XAppendUtf8(character, key);
+    typeInRun(XString(character.c_str()));
     m_Changed = true;
     SetSelectionRange(m_Cursor, m_Cursor, true);
     return true;
@@ -515,16 +533,15 @@ bool XTextEdit::typeCharacter(unsigned char key, KeyModifier const& modifiers)
 // character joins the newest record instead when that record is typing that ends where the
 // character goes, the character comes within a pause of the one before, and it does not
 // start a new word (a run holds a word and the spaces after it).
-void XTextEdit::typeInRun(char c)
+void XTextEdit::typeInRun(XString const& character)
 {
     uint32_t const now = XGetTicks();
     XPoint const at = clampToText(m_Cursor);
     UndoNode* const run = m_Undo.empty() ? nullptr : m_Undo.front().get();
-    bool const startsWord = c != ' ' && at.x > 0 && charAt(at.x - 1) == " ";
+    bool const startsWord = !(character == " ") && at.x > 0 && charAt(at.x - 1) == " ";
     bool const joins = run != nullptr && run->typing && run->kind == UndoNode::kInsertion && run->end == at
                        && !XTicksReached(now, m_LastTyped + kTypingPause) && !startsWord;
-    char const text[2] = {c, 0};
-    InsertString(nullptr, XUString(text), !joins);
+    InsertString(nullptr, XUString(character), !joins);
     if (joins)
         run->end = XPoint(m_Cursor.x, 0);
     else if (m_UndoLimit != 0 && !m_Undo.empty())
@@ -571,7 +588,7 @@ void XTextEdit::paste()
     SetSelectionRange(m_Cursor, m_Cursor, true);
 }
 
-bool XTextEdit::editingKey(unsigned char key)
+bool XTextEdit::editingKey(XKey key)
 {
     switch (key) {
     case 'a':
@@ -598,7 +615,7 @@ bool XTextEdit::editingKey(unsigned char key)
     }
 }
 
-bool XTextEdit::KeyDown(unsigned char key, KeyModifier const& modifiers)
+bool XTextEdit::KeyDown(XKey key, KeyModifier const& modifiers)
 {
     if (!ownerEnabled())
         return false;

@@ -180,7 +180,7 @@ public:
     // The keys of the edit engine, and the usual editing keys: Ctrl+A selects all, Ctrl+C
     // copies, Ctrl+X cuts, Ctrl+V pastes over the selection, Ctrl+Z undoes. Copies go to
     // the framework's clipboard and, on a display, the desktop's.
-    bool KeyDown(unsigned char key, KeyModifier const& modifiers) override;
+    bool KeyDown(XKey key, KeyModifier const& modifiers) override;
     bool MouseDown(XPoint const& point, unsigned int button) override;
     bool MouseMove(XPoint const& point, unsigned int buttons) override;
     bool MouseUp(XPoint const& point, unsigned int buttons) override;
@@ -210,10 +210,10 @@ private:
     void collapseTo(XPoint p);
     void shiftLeft();
     void shiftRight();
-    bool commitTimeField(unsigned char key);
-    bool typeCharacter(unsigned char key, KeyModifier const& modifiers);
-    void typeInRun(char c);
-    bool editingKey(unsigned char key);
+    bool commitTimeField(XKey key);
+    bool typeCharacter(XKey key, KeyModifier const& modifiers);
+    void typeInRun(XString const& character);
+    bool editingKey(XKey key);
     void copySelection();
     void paste();
     int32_t textWidth(XString const& text);

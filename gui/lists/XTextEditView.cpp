@@ -218,15 +218,23 @@ void XTextEditView::SetSpecialChildResizeMask(int32_t mask)
 
 // ---- What the edit calls ------------------------------------------------------------------
 
-bool XTextEditView::FilterKeyStroke(unsigned char)
+bool XTextEditView::FilterKeyStroke(XKey)
 {
     return true;
 }
 
 void XTextEditView::IncDecField(bool up, int32_t amount)
 {
-    if (m_Edit != nullptr)
-        m_Edit->IncDecField(up, amount);
+    if (m_Edit == nullptr)
+        return;
+    XString const before = m_Edit->GetText();
+    m_Edit->IncDecField(up, amount);
+    XParam* param = GetParam();
+    if (param == nullptr || m_Edit->GetIsTimeEdit() || m_Edit->GetText() == before)
+        return;
+    commitToParam();
+    // A value past the range ends at its edge without a notice: the field shows it anyway.
+    SetText(XUString(ParamDisplayText(param)), false);
 }
 
 void XTextEditView::EditComplete()
@@ -272,7 +280,7 @@ void XTextEditView::MakeFocus(bool focus)
         m_Edit->MakeFocus(focus);
 }
 
-bool XTextEditView::KeyDown(unsigned char key, KeyModifier const& modifiers)
+bool XTextEditView::KeyDown(XKey key, KeyModifier const& modifiers)
 {
     return m_Edit != nullptr && m_Edit->KeyDown(key, modifiers);
 }

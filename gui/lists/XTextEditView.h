@@ -68,7 +68,11 @@ public:
 
     // ---- What the edit calls -------------------------------------------------------------
     // Whether the edit takes the typed character; every one here.
-    virtual bool FilterKeyStroke(unsigned char key);
+    virtual bool FilterKeyStroke(XKey key);
+    // Steps the selected number (the edit's step). A field bound to a parameter takes the
+    // stepped text into it at once and shows what the parameter made of it: the field
+    // holds what it shows after every key, as a spinner's buttons and a time field's steps
+    // do. A time field commits its steps itself.
     virtual void IncDecField(bool up, int32_t amount);
     // Fires 1004000 with "texteditview" through the control's invoker.
     virtual void EditComplete();
@@ -87,7 +91,7 @@ public:
     void ReceiveMessage(XMessage* message) override;
     void ParamMessage(unsigned int code, XParam* param, int32_t userData) override;
     void Draw(XCanvas& canvas) override;
-    bool KeyDown(unsigned char key, KeyModifier const& modifiers) override;
+    bool KeyDown(XKey key, KeyModifier const& modifiers) override;
     bool TouchDown(XPoint const& point) override;
     void MakeFocus(bool focus) override;
     // The field, not its edit, is the tab stop; while its edit has the focus the field's

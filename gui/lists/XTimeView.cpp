@@ -171,9 +171,9 @@ void XTimeView::FontChanged()
         edit->SetFont(GetFont());
 }
 
-bool XTimeView::FilterKeyStroke(unsigned char key)
+bool XTimeView::FilterKeyStroke(XKey key)
 {
-    return XString::IsDigit(static_cast<char>(key)) || key == ':' || key == '.';
+    return (key >= '0' && key <= '9') || key == ':' || key == '.';
 }
 
 void XTimeView::TimerPulse(int timerId)

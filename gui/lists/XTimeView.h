@@ -45,8 +45,8 @@ public:
     void ParamMessage(unsigned int code, XParam* param, int32_t userData) override;
     void Draw(XCanvas& canvas) override;
     void FontChanged() override;
-    // Digits, ":" and ".".
-    bool FilterKeyStroke(unsigned char key) override;
+    // The ASCII digits, ":" and ".".
+    bool FilterKeyStroke(XKey key) override;
     // Repairs or refuses the typed time code, shows the time it holds and gives it to a
     // bound time parameter.
     void EditComplete() override;

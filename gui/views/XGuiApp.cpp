@@ -135,12 +135,15 @@ bool XGuiApp::idleMessageLoop()
 
 bool XGuiApp::keyPressed(juce::KeyPress const& key, juce::Component*)
 {
+    XKey const code = GetXKeyFromJUCE(key);
+    if (code == 0)
+        return false;
     KeyModifier modifiers;
     GetKeyModifiers(modifiers, key);
-    return KeyDown(GetXKeyFromJUCE(key), modifiers);
+    return KeyDown(code, modifiers);
 }
 
-bool XGuiApp::KeyDown(unsigned char key, KeyModifier const& modifiers)
+bool XGuiApp::KeyDown(XKey key, KeyModifier const& modifiers)
 {
     XString const hotKey = BuildHotKeyStr(key, modifiers);
     XCommand* command = FindCommandFromHotKey(hotKey.CStr());

@@ -58,7 +58,7 @@ public:
     // Keys typed in the main window: the application's hot keys.
     bool keyPressed(juce::KeyPress const& key, juce::Component* origin) override;
     // Posts "run command" for the command whose hot key the key is; false when none is.
-    virtual bool KeyDown(unsigned char key, KeyModifier const& modifiers);
+    virtual bool KeyDown(XKey key, KeyModifier const& modifiers);
     // What a hot key does with its command: posts "run command" for it to the application.
     // A quit asked while a modal window waits for an answer is refused there and then (the
     // modal window comes to the front): the question holds the program until it is answered.

@@ -2,6 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <string>
+
+#include "foundation/XUtf8.h"
 #include "gui/views/XGuiHooks.h"
 #include "model/XParam.h"
 
@@ -44,15 +47,19 @@ NamedKey const kNamedKeys[] = {
 
 } // namespace
 
-unsigned char GetXKeyFromJUCE(juce::KeyPress const& key)
+XKey GetXKeyFromJUCE(juce::KeyPress const& key)
 {
     int const code = key.getKeyCode();
     for (NamedKey const& named : kNamedKeys)
         if (named.toolkitCode == code)
             return named.code;
     if (code >= 'A' && code <= 'Z')
-        return static_cast<unsigned char>(code - 'A' + 'a');
-    return static_cast<unsigned char>(code & 0xFF);
+        return static_cast<XKey>(code - 'A' + 'a');
+    // The toolkit gives a typed character as its code point, and its other keys codes
+    // above every character (a flag bit set).
+    if (code <= 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
+    return static_cast<XKey>(code);
 }
 
 void GetKeyModifiers(KeyModifier& modifiers, juce::KeyPress const& key)
@@ -69,7 +76,7 @@ void GetKeyModifiers(KeyModifier& modifiers, juce::KeyPress const& key)
     modifiers.bits = bits;
 }
 
-XString BuildHotKeyStr(unsigned char key, KeyModifier const& modifiers)
+XString BuildHotKeyStr(XKey key, KeyModifier const& modifiers)
 {
     XString text;
     if (key == 0)
@@ -87,7 +94,12 @@ XString BuildHotKeyStr(unsigned char key, KeyModifier const& modifiers)
     case kXKeyRight: text += "Right"; break;
     case kXKeyUp: text += "Up"; break;
     case kXKeyDown: text += "Down"; break;
-    default: text += static_cast<char>(key); break;
+    default: {
+        std::string character;
+        XAppendUtf8(character, key);
+        text += character.c_str();
+        break;
+    }
     }
     return text;
 }

@@ -715,7 +715,7 @@ void XQPopupWindow::RegisterKeyCommand(XCommand* command, char const* hotKey)
     m_HotKeys.RegisterKeyCommand(command, hotKey);
 }
 
-bool XQPopupWindow::KeyDown(unsigned char key, KeyModifier const& modifiers)
+bool XQPopupWindow::KeyDown(XKey key, KeyModifier const& modifiers)
 {
     // Escape first puts away the properties editor, a tool floating over every window,
     // unless a modal dialog is asking something.
@@ -747,7 +747,7 @@ bool XQPopupWindow::KeyDown(unsigned char key, KeyModifier const& modifiers)
 }
 
 // False when a file chooser was cancelled; the key then counts as not handled.
-bool XQPopupWindow::developerKey(unsigned char key, KeyModifier const& modifiers)
+bool XQPopupWindow::developerKey(XKey key, KeyModifier const& modifiers)
 {
     XString const path = XResourceMgr::Instance()->ResolveUIFilePath(m_UIFileName, false);
     juce::File const start = path.Length() > 0 ? juce::File(ToJuceString(path.CStr())) : juce::File();

@@ -215,7 +215,7 @@ public:
     // Escape (which first hides a shown properties editor, outside modal dialogs), Return,
     // Ctrl+F (full screen), the developer keys (Alt+F3 shows the properties editor, or
     // hides it when shown), then the hot keys.
-    bool KeyDown(unsigned char key, KeyModifier const& modifiers) override;
+    bool KeyDown(XKey key, KeyModifier const& modifiers) override;
     bool MouseDown(XPoint const& point, unsigned int button) override;
     bool MouseUp(XPoint const& point, unsigned int buttons) override;
     void RegisterKeyCommand(XCommand* command, char const* hotKey);
@@ -245,7 +245,7 @@ private:
     void updateLastPos();
     // The height of the strip the window is dragged by, from its top.
     int32_t titleAreaHeight();
-    bool developerKey(unsigned char key, KeyModifier const& modifiers);
+    bool developerKey(XKey key, KeyModifier const& modifiers);
 
     XUString m_Title{""};
     XRect m_DragTrackingRect;

@@ -751,7 +751,7 @@ bool XQView::forwardToParent(bool (XQView::*op)(XPoint const&, unsigned int), XP
     return (m_Parent->*op)(inParent, buttons);
 }
 
-bool XQView::KeyDown(unsigned char, KeyModifier const&)
+bool XQView::KeyDown(XKey, KeyModifier const&)
 {
     return false;
 }
@@ -825,7 +825,7 @@ bool XKeyEndedFocus(XQView const& window)
     return sKeyEndedFocusOf == &window;
 }
 
-bool XQView::HandleKeyDown(unsigned char key, KeyModifier const& modifiers)
+bool XQView::HandleKeyDown(XKey key, KeyModifier const& modifiers)
 {
     if ((key == 'w' || key == 'W') && modifiers.HasControl())
         return true;

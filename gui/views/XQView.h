@@ -276,7 +276,7 @@ public:
     // ---- Input ---------------------------------------------------------------------------
     // Points are in view coordinates; buttons 1 left, 2 right, 4 middle. The base passes
     // mouse events to the parent in the parent's coordinates and opens context menus.
-    virtual bool KeyDown(unsigned char key, KeyModifier const& modifiers);
+    virtual bool KeyDown(XKey key, KeyModifier const& modifiers);
     virtual bool MouseDown(XPoint const& point, unsigned int button);
     virtual bool MouseMove(XPoint const& point, unsigned int buttons);
     virtual bool MouseUp(XPoint const& point, unsigned int buttons);
@@ -290,7 +290,7 @@ public:
     XQMenu* GetContextMenu() const { return m_ContextMenu; }
     // Control+W is swallowed; then the focus child, this view, Tab and Shift+Tab between
     // the tab stops, and the application's hot keys, in that order, until one handles it.
-    bool HandleKeyDown(unsigned char key, KeyModifier const& modifiers);
+    bool HandleKeyDown(XKey key, KeyModifier const& modifiers);
     bool HandleMouseDown(XPoint const& point);
     bool HandleMouseMoved(XPoint const& point);
     bool HandleMouseUp(XPoint const& point);

@@ -295,9 +295,12 @@ bool XQView::keyPressed(juce::KeyPress const& key)
 {
     if (IsExiting())
         return true;
+    XKey const code = GetXKeyFromJUCE(key);
+    if (code == 0)
+        return false;
     KeyModifier modifiers;
     GetKeyModifiers(modifiers, key);
-    return GetTopLevelView()->HandleKeyDown(GetXKeyFromJUCE(key), modifiers);
+    return GetTopLevelView()->HandleKeyDown(code, modifiers);
 }
 
 // ---- Hierarchy and size ---------------------------------------------------------------------

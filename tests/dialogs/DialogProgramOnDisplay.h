@@ -28,15 +28,15 @@ protected:
         ASSERT_TRUE(folder.IsValid());
     }
 
-    // Starts the program with the arguments, on the display, its output to be read by
+    // Starts the program with the arguments (and NAME=value settings of its environment
+    // beyond the display's and its folders'), on the display, its output to be read by
     // said(); false when it did not start.
-    bool launch(std::string const& program, std::vector<std::string> const& args)
+    bool launch(std::string const& program, std::vector<std::string> const& args,
+                std::vector<std::string> environment = {})
     {
-        app = std::make_unique<ChildProcess>(program, args,
-                                             std::vector<std::string>{"DISPLAY=" + display.Name(),
-                                                                      "XDG_DATA_HOME=" + (folder / "data"),
-                                                                      "XDG_CONFIG_HOME=" + (folder / "config")},
-                                             output());
+        environment.insert(environment.end(), {"DISPLAY=" + display.Name(), "XDG_DATA_HOME=" + (folder / "data"),
+                                               "XDG_CONFIG_HOME=" + (folder / "config")});
+        app = std::make_unique<ChildProcess>(program, args, environment, output());
         return app->Started();
     }
 

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -48,18 +49,48 @@ class EditorScreen : public DialogProgramOnDisplay
 protected:
     // Starts the program (in a root folder with its system folder, or with none) and waits
     // for its windows; false when they did not come.
-    bool start(std::vector<std::string> args = {}, bool withSystemFolder = true)
+    bool start(std::vector<std::string> args = {}, bool withSystemFolder = true,
+               std::vector<std::string> environment = {})
     {
         std::string const program(ORV_EDITOR_APP);
-        std::string const root = withSystemFolder ? MakeProgramRoot(folder, program) : folder / "bare";
+        if (withSystemFolder && programRoot.empty())
+            programRoot = MakeProgramRoot(folder, program);
+        std::string const root = withSystemFolder ? programRoot : folder / "bare";
         if (!withSystemFolder)
             mkdir(root.c_str(), 0700);
         args.insert(args.begin(), root);
-        if (!launch(program, args) || !waitFor("ready\n"))
+        if (!launch(program, args, environment) || !waitFor("ready\n"))
             return false;
         main = user->WaitForWindow("Tracks", kWaitMs);
         other = user->WaitForWindow("Other Window", kWaitMs);
         return main.window != 0 && other.window != 0;
+    }
+
+    // The part that has the program's keys, as it last said ("" before it said any).
+    std::string keys() const
+    {
+        std::string const text = said();
+        size_t const at = text.rfind("\nkeys ");
+        return at == std::string::npos ? "" : text.substr(at + 6, text.find('\n', at + 1) - at - 6);
+    }
+    // How many presses the program has handled, as it last said.
+    int presses() const
+    {
+        std::string const text = said();
+        size_t const at = text.rfind("presses ");
+        return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + 8);
+    }
+    // Whether the part that has the keys is, or (`is` false) is no longer, `part` within the
+    // wait.
+    bool waitForKeys(std::string const& part, bool is = true)
+    {
+        auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+        while ((keys() == part) != is) {
+            if (std::chrono::steady_clock::now() > until || !app->Running())
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        }
+        return true;
     }
 
     // Alt+F3 to the window that has the keyboard, until the editor is shown (or away).
@@ -79,6 +110,16 @@ protected:
         editorPlace(x, y);
         user->Click(other.x + 60, other.y + 50);
         return waitFor("active - knob 40 30 100 60");
+    }
+    // Opens the editor from the main window, picks the view of the other window and clicks
+    // the editor's first field (X-Pos); false when a step did not come. Where the editor
+    // stands on the screen goes to x and y.
+    bool clickFirstFieldOfTheOtherView(int& x, int& y)
+    {
+        if (!editTheKnob(x, y) || !waitFor("fields 40|30|100|60\n"))
+            return false;
+        user->Click(x + kFieldX, y + kFieldY);
+        return true;
     }
     // Where the editor stands on the screen, as the program last said.
     void editorPlace(int& x, int& y) const
@@ -107,6 +148,7 @@ protected:
         EXPECT_EQ(std::string::npos, said().find("main 0")) << said();
     }
 
+    std::string programRoot;
     XUser::Found main, other;
 };
 
@@ -170,30 +212,65 @@ TEST_F(EditorScreen, AnEditTypedAfterAClickInAnotherWindowIsApplied)
 
     // The keyboard goes to another window from outside the program, as a window manager or
     // another program gives it, while a part of the editor has the editor's keys; a click on
-    // a field brings the editor back, and what is typed next goes into that field.
+    // a field brings the editor back, and what is typed at once goes into that field. The
+    // display tells the editor's window that it has the keyboard again only after the click:
+    // the keys stay where the click put them.
     struct Case
     {
         char const* what;
         int beforeX, beforeY; // the part clicked, to have the keys, before the keyboard goes
+        char const* before;   // that part
         int fieldY;           // the field clicked and typed into after
         char const* text;
         char const* applied;
     };
     Case const cases[] = {
-        {"the Apply button had the keys", kApplyX, kApplyY, kFieldY, "120", "active - knob 120 30 100 60"},
-        {"X-Pos had the keys, Y-Pos is typed", kFieldX, kFieldY, kFieldY + kFieldStep, "45",
+        {"the Apply button had the keys", kApplyX, kApplyY, "Apply", kFieldY, "120", "active - knob 120 30 100 60"},
+        {"X-Pos had the keys, Y-Pos is typed", kFieldX, kFieldY, "X-Pos", kFieldY + kFieldStep, "45",
          "active - knob 120 45 100 60"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
+        int const pressed = presses();
         user->Click(x + c.beforeX, y + c.beforeY);
+        ASSERT_TRUE(waitFor("presses " + std::to_string(pressed + 1) + "\n")) << said();
+        ASSERT_TRUE(waitForKeys(c.before)) << said();
         user->Focus(other.window);
+        ASSERT_TRUE(waitForKeys(c.before, false)) << "the editor kept the keys\n" << said();
         typeInto(c.fieldY, c.text);
         user->Click(x + kApplyX, y + kApplyY);
         EXPECT_TRUE(waitFor(c.applied)) << said();
     }
 
     EXPECT_EQ(0, end());
+}
+
+// Letters, signs and emoji beyond ASCII typed into the main window's text field, and into
+// a field of the editor (the toolkit's own), go in as themselves in any locale of the
+// program: "ě" (U+011B) and "ĉ" (U+0109), whose low bytes are Escape's and Tab's, neither
+// empty the field nor take the keys from it.
+TEST_F(EditorScreen, CharactersBeyondAsciiTypedIntoTextFieldsGoInAsThemselves)
+{
+    std::string const typed = "Caf\xC3\xA9 \xC3\x84pfel \xE2\x82\xAC" "5 ok \xC4\x9B\xC4\x89 \xF0\x9F\x98\x80!";
+    for (char const* locale : {"C", "C.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        ASSERT_TRUE(start({}, true, {std::string("LC_ALL=") + locale})) << said();
+        ASSERT_TRUE(user->Focus(main.window));
+        user->Click(main.x + 100, main.y + 30);
+        user->Chord(XK_Control_L, XK_a);
+        user->Type(typed);
+        EXPECT_TRUE(waitFor("name " + typed + "\n")) << said();
+        EXPECT_TRUE(waitForKeys("edit_box")) << said();
+
+        int x = 0, y = 0;
+        ASSERT_TRUE(clickFirstFieldOfTheOtherView(x, y)) << said();
+        user->Key(XK_End);
+        user->Type("\xC4\x9B\xC4\x89\xC3\xA9" "7");
+        EXPECT_TRUE(waitFor("fields 40\xC4\x9B\xC4\x89\xC3\xA9" "7|30|100|60\n")) << said();
+        EXPECT_TRUE(waitForKeys("X-Pos")) << said();
+
+        EXPECT_EQ(0, end());
+    }
 }
 
 TEST_F(EditorScreen, EscapeLeavesAPopupWindowUsedAsTheMainWindowOnTheScreen)
@@ -279,9 +356,7 @@ TEST_F(EditorScreen, TabMovesTheKeysAndTheirMarkTogetherThroughTheFieldsInOrder)
         GTEST_SKIP() << "xwd is not installed";
     ASSERT_TRUE(start()) << said();
     int x = 0, y = 0;
-    ASSERT_TRUE(editTheKnob(x, y)) << said();
-    ASSERT_TRUE(waitFor("fields 40|30|100|60\n")) << said();
-    user->Click(x + kFieldX, y + kFieldY);
+    ASSERT_TRUE(clickFirstFieldOfTheOtherView(x, y)) << said();
     user->Key(XK_1);
     ASSERT_TRUE(waitFor("fields 401|30|100|60\n")) << said();
 

@@ -295,6 +295,29 @@ TEST_F(StandardDialogs, TextEntryShowsItsInitialTextSelectedAndTakesTypedText)
     EXPECT_STREQ("cnotes", dialog.GetText().CStr());
 }
 
+// Letters, signs and emoji beyond ASCII are typed into the entry as the toolkit hands them
+// over, each as itself: "ě" and "ĉ" neither cancel the dialog as Escape nor move the keys
+// away as Tab.
+TEST_F(StandardDialogs, TextEntryTakesTypedCharactersBeyondAscii)
+{
+    XQGetTextDialog dialog("Rename", "New name:", "Untitled", nullptr);
+    Later([&] {
+        juce::String const typed(juce::CharPointer_UTF8("Zo\xC3\xAB \xE2\x82\xAC"
+                                                        "1 \xF0\x9F\x98\x80x \xC4\x9B\xC4\x89!"));
+        for (juce::juce_wchar c : typed) {
+            bool const capital = c >= 'A' && c <= 'Z'; // typed with Shift
+            dialog.keyPressed(juce::KeyPress(static_cast<int>(c),
+                                             capital ? juce::ModifierKeys::shiftModifier : 0, c));
+        }
+        dialog.keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+        CloseIfStillOpen(dialog);
+    });
+    EXPECT_EQ(kXDialogOK, RunModal(dialog));
+    EXPECT_STREQ("Zo\xC3\xAB \xE2\x82\xAC"
+                 "1 \xF0\x9F\x98\x80x \xC4\x9B\xC4\x89!",
+                 dialog.GetText().CStr());
+}
+
 TEST_F(StandardDialogs, TextEntryRefusesABlankOrInvalidTextAndStaysOpen)
 {
     struct Case

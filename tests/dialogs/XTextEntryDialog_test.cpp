@@ -95,6 +95,8 @@ TEST_F(Keyboard, KeyPressesTypeUnderCapsLockAndShift)
         {"the last path part names the key", false, false, false, {"a/long/path/x//"}, "x", false},
         {"named keys", false, false, false, {"key/a", "key/b", "backspace", "backslash", "space"}, "a\\ ", false},
         {"unknown names type nothing", false, false, false, {"key/enter", "", "key/"}, "", false},
+        {"a key named by one character beyond ASCII types it, never a named key", false, false, false,
+         {"key/\xC3\xA4", "key/\xC4\x9B", "key/\xC4\x89", "key/z"}, "\xC3\xA4\xC4\x9B\xC4\x89z", false},
     };
     for (Case const& c : cases) {
         caps().ReadValue(c.caps ? 1.0 : 0.0, true);

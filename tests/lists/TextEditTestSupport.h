@@ -76,7 +76,7 @@ protected:
         field->completions = 0;
         return field;
     }
-    static bool Press(XTextEdit* edit, unsigned char key, uint32_t modifiers = 0)
+    static bool Press(XTextEdit* edit, uint32_t key, uint32_t modifiers = 0)
     {
         KeyModifier mods;
         mods.bits = modifiers;

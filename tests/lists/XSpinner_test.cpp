@@ -1,5 +1,6 @@
 // The spinner: its two layouts, the field it makes for its parameter, stepping with its
-// buttons, and handing its buttons' messages to another target.
+// buttons and with the keys in its field, and handing its buttons' messages to another
+// target.
 
 #include "gui/lists/XSpinner.h"
 
@@ -19,6 +20,16 @@ protected:
         auto* spinner = new XSpinner;
         spinner->ParseDesc(desc);
         return Add(spinner);
+    }
+    // A spinner 80 by 24 on the parameter, with the style word when one is given.
+    XSpinner* MakeOn(XParam& param, char const* style = nullptr)
+    {
+        XMessage desc;
+        desc.AddRect("frame", XRect(0, 0, 80, 24));
+        desc.AddPointer("param", &param);
+        if (style != nullptr)
+            desc.AddString("style", style);
+        return Make(desc);
     }
     static std::string Shown(XTextEditView* field)
     {
@@ -90,11 +101,7 @@ TEST_F(Spinner, ButtonsStepTheParameterAndTheFieldFollows)
     XParamInfo const info = ParamRecord(1, "count", kUnitsWhole, 0.0, 10.0, 11);
     FloatParam count(&info);
     count.SetValue(3.0, true);
-    XMessage desc;
-    desc.AddRect("frame", XRect(0, 0, 80, 24));
-    desc.AddPointer("param", &count);
-    desc.AddString("style", "numeric");
-    XSpinner* spinner = Make(desc);
+    XSpinner* spinner = MakeOn(count, "numeric");
     EXPECT_EQ(ParamDisplayText(&count).CStr(), Shown(spinner->GetField()));
     EXPECT_TRUE(spinner->GetField()->GetEdit()->IsNumeric());
     Click(spinner->GetUpButton());
@@ -130,10 +137,7 @@ TEST_F(Spinner, AnotherTargetTakesTheButtonsMessages)
 
     XParamInfo const info = ParamRecord(1, "count", kUnitsWhole, 0.0, 10.0, 11);
     FloatParam count(&info);
-    XMessage desc;
-    desc.AddRect("frame", XRect(0, 0, 80, 24));
-    desc.AddPointer("param", &count);
-    XSpinner* spinner = Make(desc);
+    XSpinner* spinner = MakeOn(count);
     EXPECT_EQ(static_cast<XStatus>(0x80000002), spinner->SetTarget(nullptr, nullptr));
     EXPECT_EQ(kXNoErr, spinner->SetTarget(&catcher, nullptr));
     Click(spinner->GetUpButton());
@@ -145,4 +149,49 @@ TEST_F(Spinner, AnotherTargetTakesTheButtonsMessages)
     EXPECT_EQ(&count, param);
     EXPECT_DOUBLE_EQ(0.0, count.GetValue()) << "the spinner itself no longer steps";
     TestApp().RemoveHandler(&catcher);
+}
+
+// Up, Down and the page keys in the spinner's field step the number the field shows, and
+// that is the value the spinner holds after each key, at the ends of the range too, and
+// after Return and the field's losing the keys.
+TEST_F(Spinner, KeysInItsFieldStepTheValueItHolds)
+{
+    XParamInfo const info = ParamRecord(1, "level", kUnitsWhole, 0.0, 100.0, 101);
+    FloatParam level(&info);
+    level.SetValue(57.0, true);
+    XTextEditView* field = MakeOn(level)->GetField();
+    KeyModifier const none;
+    ASSERT_TRUE(window.HandleKeyDown(kXKeyTab, none));
+    ASSERT_EQ(field->GetEdit(), XTextEdit::FocusEdit()) << "Tab gives the field the keys";
+
+    struct Step
+    {
+        unsigned char key;
+        double setFirst; // the value is set to this before the key, when not negative
+        double value;
+    } const steps[] = {
+        {kXKeyUp, -1, 58.0},   {kXKeyUp, -1, 59.0},   {kXKeyUp, -1, 60.0},  {kXKeyPageDown, -1, 50.0},
+        {kXKeyDown, -1, 49.0}, {kXKeyUp, 99.0, 100.0}, {kXKeyUp, -1, 100.0}, {kXKeyPageDown, 5.0, 0.0},
+    };
+    for (Step const& step : steps) {
+        SCOPED_TRACE(std::to_string(step.key) + " from " + Shown(field));
+        if (step.setFirst >= 0.0) {
+            level.SetValue(step.setFirst, true);
+            field->GetEdit()->SelectAll();
+        }
+        window.HandleKeyDown(step.key, none);
+        Turn();
+        EXPECT_DOUBLE_EQ(step.value, level.GetValue());
+        EXPECT_EQ(ParamDisplayText(&level).CStr(), Shown(field));
+    }
+
+    level.SetValue(57.0, true);
+    field->GetEdit()->SelectAll();
+    for (int i = 0; i < 3; ++i)
+        window.HandleKeyDown(kXKeyUp, none);
+    window.HandleKeyDown(kXKeyReturn, none);
+    field->MakeFocus(false);
+    Turn();
+    EXPECT_DOUBLE_EQ(60.0, level.GetValue());
+    EXPECT_EQ(ParamDisplayText(&level).CStr(), Shown(field));
 }

@@ -427,6 +427,47 @@ TEST_F(TextEdit, CursorSelectionAndDeletionMoveWholeCharacters)
     EXPECT_EQ("\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", std::string(region.CStr()));
 }
 
+// A typed character is inserted as itself, as paste inserts it, and is never taken for a
+// key: the low byte of "ě" (U+011B) is Escape's, of "ĉ" (U+0109) Tab's, of "İ" (U+0130) the
+// digit 0's. A field that cannot hold a character refuses it and keeps its text and
+// selection.
+TEST_F(TextEdit, TypedCharactersBeyondAsciiAreInsertedAsThemselves)
+{
+    struct Case
+    {
+        char const* what;
+        bool numeric;
+        bool selectAll; // typed over the whole text "xy", else after it
+        std::vector<uint32_t> keys;
+        char const* expect;
+    } const cases[] = {
+        {"accented letters, a sign and an emoji", false, false, {0xE9, 0xC4, 0x20AC, 0x1F600},
+         "xy\xC3\xA9\xC3\x84\xE2\x82\xAC\xF0\x9F\x98\x80"},
+        {"letters whose low byte is Escape's and Tab's", false, false, {0x11B, 0x109, 'z'},
+         "xy\xC4\x9B\xC4\x89z"},
+        {"typed over a selection", false, true, {0x17E}, "\xC5\xBE"},
+        {"a numeric field refuses them, the selection stays", true, true, {0xE9, 0x130, 0x12D, 0x663}, "xy"},
+        {"control characters beyond ASCII are refused", false, true, {0x85, 0x9B}, "xy"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingField* field = Field("xy", 2);
+        XTextEdit* edit = field->GetEdit();
+        edit->SetNumeric(c.numeric);
+        if (c.selectAll)
+            edit->SelectAll();
+        std::string const selected = Sel(edit);
+        for (uint32_t key : c.keys)
+            EXPECT_TRUE(Press(edit, key)) << std::hex << key;
+        EXPECT_EQ(c.expect, Text(edit));
+        EXPECT_EQ(edit, XTextEdit::FocusEdit()) << "the field keeps the keys";
+        if (std::string(c.expect) == "xy")
+            EXPECT_EQ(selected, Sel(edit));
+        else
+            EXPECT_TRUE(edit->IsChanged());
+    }
+}
+
 TEST_F(TextEdit, ClipboardRoundTripsNonAsciiText)
 {
     RecordingField* source = Field("Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC" "5", 0);

@@ -8,6 +8,7 @@
 #include "gui/views/ToolkitAdapters.h"
 #include "model/StringParam.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,17 @@ class TextEditor : public SkinnedControlsTest
 {
 protected:
     static std::string Text(XTextEditor& editor) { return editor.getText().toStdString(); }
+    // Runs the toolkit's messages until one posted now has run, so that every message
+    // posted before it has (within ten seconds).
+    static bool MessagesPostedBeforeHaveRun()
+    {
+        auto ran = std::make_shared<bool>(false);
+        juce::MessageManager::callAsync([ran] { *ran = true; });
+        auto const until = juce::Time::getMillisecondCounter() + 10000;
+        while (!*ran && juce::Time::getMillisecondCounter() < until)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+        return *ran;
+    }
 };
 
 class CommitLog : public sigslot::has_slots<>
@@ -80,4 +92,20 @@ TEST_F(TextEditor, BoundEditorShowsCommitsAndRestoresItsParameter)
     EXPECT_EQ("", Text(editor)) << "unbinding empties it";
     name.SetValue("Later", true);
     EXPECT_EQ("", Text(editor));
+}
+
+// The program fills the field, and the user types before the message loop has turned: the
+// field's text tells of the program's text later, and that late notice no longer takes back
+// what was typed. The properties editor fills its fields when a view is picked, and what
+// was typed at once into one of them vanished.
+TEST_F(TextEditor, TextTypedRightAfterTheProgramFilledTheFieldIsKept)
+{
+    XTextEditor editor(XRect(0, 0, 100, 20));
+    for (bool notify : {true, false}) {
+        editor.setText("40", notify);
+        editor.moveCaretToEnd();
+        editor.keyPressed(juce::KeyPress('7', {}, '7'));
+        ASSERT_TRUE(MessagesPostedBeforeHaveRun());
+        EXPECT_EQ("407", Text(editor)) << (notify ? "with" : "without") << " its change message";
+    }
 }

@@ -77,6 +77,11 @@ TEST_F(TimeField, OnlyDigitsColonsAndPointsCanBeTyped)
     view->SetText(XUString(""), false);
     Type(edit, "1a:2.b");
     EXPECT_EQ("1:2.", Text(edit));
+    // Letters beyond ASCII whose low byte is a digit, ":" or "." ("İ", "ĺ", "Į"), and digits
+    // of other scripts, are refused too.
+    for (uint32_t letter : {0x130u, 0x13Au, 0x12Eu, 0x663u, 0xFF11u})
+        Press(edit, letter);
+    EXPECT_EQ("1:2.", Text(edit));
 }
 
 TEST_F(TimeField, SteppingPastAFieldIsRepairedAndReachesTheParameter)

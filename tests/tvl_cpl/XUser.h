@@ -343,6 +343,29 @@ public:
         sync_(display_, False);
     }
 
+    // Types the text (UTF-8) as a person whose keyboard has every character of it, Shift
+    // held for those on a key's second level. A character no key has is first put on a
+    // spare key of its own, as input tools do, and stays there: a key is never given another
+    // character while the program may still be reading the one it had.
+    void Type(const std::string& text)
+    {
+        const unsigned shiftCode = keysymToKeycode_(display_, XK_Shift_L);
+        for (size_t i = 0; i < text.size();) {
+            const KeySym sym = KeysymOf(NextCharacter(text, i));
+            int level = 0;
+            const unsigned code = KeyFor(sym, level);
+            if (code == 0)
+                continue;
+            if (level == 1)
+                fakeKey_(display_, shiftCode, True, CurrentTime);
+            fakeKey_(display_, code, True, CurrentTime);
+            fakeKey_(display_, code, False, CurrentTime);
+            if (level == 1)
+                fakeKey_(display_, shiftCode, False, CurrentTime);
+            sync_(display_, False);
+        }
+    }
+
     // Moves the pointer to a point of the screen, as a person does.
     void Point(int x, int y)
     {
@@ -440,6 +463,57 @@ private:
     {
         auto it = added_.find(key);
         return it != added_.end() ? it->second : keysymToKeycode_(display_, key);
+    }
+
+    // The next character of UTF-8 text, from `at` on (well-formed text only).
+    static uint32_t NextCharacter(const std::string& text, size_t& at)
+    {
+        const auto lead = static_cast<unsigned char>(text[at++]);
+        const int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+        uint32_t c = extra == 0 ? lead : lead & (0x3Fu >> extra);
+        for (int n = 0; n < extra && at < text.size(); ++n)
+            c = (c << 6) | (static_cast<unsigned char>(text[at++]) & 0x3Fu);
+        return c;
+    }
+    // The keysym of a character: Latin-1's own, the Unicode form for any other.
+    static KeySym KeysymOf(uint32_t c)
+    {
+        if ((c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c <= 0xFF))
+            return c;
+        return 0x01000000 | c;
+    }
+    // The key that types the keysym on the first or second level, a spare key given it
+    // when none does; 0 when no key is spare.
+    unsigned KeyFor(KeySym sym, int& level)
+    {
+        int low = 0, high = 0;
+        displayKeycodes_(display_, &low, &high);
+        int per = 0;
+        KeySym* map = getKeyboardMapping_(display_, static_cast<KeyCode>(low), high - low + 1, &per);
+        if (map == nullptr)
+            return 0;
+        unsigned found = 0, spare = 0;
+        for (int code = low; code <= high && found == 0; ++code) {
+            const KeySym* syms = map + (code - low) * per;
+            bool empty = true;
+            for (int l = 0; l < per; ++l) {
+                empty = empty && syms[l] == NoSymbol;
+                if (l < 2 && syms[l] == sym && found == 0) {
+                    found = static_cast<unsigned>(code);
+                    level = l;
+                }
+            }
+            if (empty && spare == 0)
+                spare = static_cast<unsigned>(code);
+        }
+        free_(map);
+        if (found != 0 || spare == 0)
+            return found;
+        KeySym both[2] = {sym, sym};
+        changeKeyboardMapping_(display_, static_cast<int>(spare), 2, both, 1);
+        sync_(display_, False);
+        level = 0;
+        return spare;
     }
 
     // The window `window` stands in; 0 for the root, or when the server does not know it.

@@ -416,7 +416,7 @@ TEST_F(Windows, EscapeNeverHidesTheMainWindowAndAnEditItEndsSpendsIt)
     struct CancellingField : XQView
     {
         CancellingField() : XQView(XRect(10, 10, 110, 30)) {}
-        bool KeyDown(unsigned char key, KeyModifier const&) override
+        bool KeyDown(XKey key, KeyModifier const&) override
         {
             if (key == kXKeyEscape)
                 MakeFocus(false);

@@ -32,7 +32,7 @@ public:
         calls.push_back("wheel " + std::to_string(p.x) + "," + std::to_string(p.y) + " " + std::to_string(d));
         return true;
     }
-    bool KeyDown(unsigned char key, KeyModifier const& mods) override
+    bool KeyDown(XKey key, KeyModifier const& mods) override
     {
         calls.push_back("key " + std::to_string(key) + " m" + std::to_string(mods.bits));
         return true;
@@ -238,6 +238,33 @@ TEST(ViewKeys, ModifiersSetBothBitsOfTheirGroupAndCapsLockCountsAsShift)
     }
     GetKeyModifiers(mods, juce::KeyPress('a')); // the keyboard's parameter is gone
     EXPECT_EQ(0u, mods.bits);
+}
+
+// A character beyond ASCII keeps its whole code: cut to its low byte, "ě" (U+011B) was
+// Escape and "ĉ" (U+0109) Tab. A key that is neither named nor types anything (the
+// toolkit's F13 and on) reaches no view.
+TEST_F(ViewCallbacks, TypedCharactersBeyondAsciiKeepTheirWholeCode)
+{
+    struct Case
+    {
+        juce::KeyPress key;
+        uint32_t code;
+    } const cases[] = {
+        {juce::KeyPress(0x11B, {}, 0x11B), 0x11B},      {juce::KeyPress(0x109, {}, 0x109), 0x109},
+        {juce::KeyPress(0xE9, {}, 0xE9), 0xE9},         {juce::KeyPress(0xC4, {}, 0xC4), 0xC4},
+        {juce::KeyPress(0x20AC, {}, 0x20AC), 0x20AC},   {juce::KeyPress(0x1F600, {}, 0x1F600), 0x1F600},
+        {juce::KeyPress(0x10A, {}, 0x10A), 0x10A},      {juce::KeyPress(juce::KeyPress::F13Key), 0},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(c.code, GetXKeyFromJUCE(c.key)) << std::hex << c.key.getKeyCode();
+
+    InputView window;
+    InputView child(XRect{0, 0, 10, 10});
+    window.AddChild(&child);
+    EXPECT_TRUE(child.keyPressed(juce::KeyPress(0x11B, {}, 0x11B)));
+    EXPECT_FALSE(child.keyPressed(juce::KeyPress(juce::KeyPress::F13Key))) << "left to the toolkit";
+    EXPECT_EQ(std::vector<std::string>{"key 283 m0"}, window.calls);
+    window.RemoveChild(&child);
 }
 
 TEST_F(ViewCallbacks, KeyGoesToTheTopLevelView)

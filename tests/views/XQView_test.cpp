@@ -49,7 +49,7 @@ public:
         XQView::Show();
     }
     void TimerPulse(int id) override { pulses.push_back(id); }
-    bool KeyDown(unsigned char key, KeyModifier const&) override
+    bool KeyDown(XKey key, KeyModifier const&) override
     {
         keys.push_back(key);
         return handlesKeys;

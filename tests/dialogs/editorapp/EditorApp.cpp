@@ -10,6 +10,11 @@
 //   field <text>                                the editor's first field (X-Pos)
 //   fields <text>|<text>|...                    every field of the editor, top to bottom
 //   swatch <rrggbb>                             the colour swatch's colour
+//   name <text>                                 the main window's text field
+//   presses <n>                                 a mouse press handled, the nth
+//   keys <part>                                 the part that has the keys: an editor field
+//                                               by its label, else the view's name or label
+//                                               ("-" for none)
 // and ends when it is ended (SIGTERM). Arguments: the root folder; "popup" to make the main
 // window a plain popup window rather than a main window.
 
@@ -22,6 +27,7 @@
 
 #include "gui/controls/XColorPicker.h"
 #include "gui/dialogs/XViewPropertiesDialog.h"
+#include "gui/lists/XTextEditView.h"
 #include "gui/lists/XTextEditor.h"
 #include "gui/views/TemplateParser.h"
 #include "gui/views/XColorDictionary.h"
@@ -80,6 +86,7 @@ public:
         m_Other->AddChild(m_Swatch.get());
         m_Other->Show();
 
+        juce::Desktop::getInstance().addGlobalMouseListener(&m_Presses);
         AddTimer(this, kWatchTimer, kWatchEveryMs, false);
         return true;
     }
@@ -106,6 +113,12 @@ public:
                 Report("fields " + texts, m_Shown[4]);
             }
         }
+        if (auto* name = dynamic_cast<XTextEditView*>(m_Main->FindChild("name", true))) {
+            XString text;
+            name->GetText(text);
+            Report(std::string("name ") + text.CStr(), m_Shown[6]);
+        }
+        Report("keys " + keysPart(), m_Shown[7]);
         XRGB const swatch = m_Swatch->GetTemplateForeColor();
         Report(Line("swatch %02x%02x%02x", swatch.r, swatch.g, swatch.b), m_Shown[5]);
         if (XQView* view = XViewPropertiesDialog::getActiveView()) {
@@ -118,6 +131,7 @@ public:
 
     void shutdown() override
     {
+        juce::Desktop::getInstance().removeGlobalMouseListener(&m_Presses);
         // Views do not delete their children: the built ones go before their window.
         while (m_Main->getNumChildComponents() > 0) {
             auto* view = dynamic_cast<XQView*>(m_Main->getChildComponent(0));
@@ -136,6 +150,25 @@ public:
     }
 
 private:
+    static std::string keysPart()
+    {
+        juce::Component* const focused = juce::Component::getCurrentlyFocusedComponent();
+        if (focused == nullptr)
+            return "-";
+        if (XViewPropertiesDialog* editor = XViewPropertiesDialog::GetInstance())
+            for (XViewPropertiesDialog::AttributeEditorPair const* pair : editor->GetAttributeEditors())
+                if (pair->editor == focused)
+                    return label(pair->label.CStr());
+        for (juce::Component* part = focused; part != nullptr; part = part->getParentComponent())
+            if (auto* view = dynamic_cast<XQView*>(part)) {
+                char const* name = view->GetName();
+                if (name != nullptr && *name != '\0')
+                    return label(name);
+                if (view->GetLabel().Length() > 0)
+                    return label(view->GetLabel().CStr());
+            }
+        return label(focused->getName().toRawUTF8());
+    }
     // One word for a label or name that may be empty or hold blanks.
     static std::string label(char const* text)
     {
@@ -151,7 +184,13 @@ private:
     std::unique_ptr<XQView> m_Knob;
     std::unique_ptr<XColorPicker> m_Swatch;
     bool m_Ready = false;
-    std::string m_Shown[6];
+    // Says each press once the window pressed has handled it.
+    struct Presses : juce::MouseListener
+    {
+        void mouseDown(juce::MouseEvent const&) override { Say(Line("presses %d", ++count)); }
+        int count = 0;
+    } m_Presses;
+    std::string m_Shown[8];
 };
 
 } // namespace
