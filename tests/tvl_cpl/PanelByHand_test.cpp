@@ -6,6 +6,7 @@
 // menu's letter, and F10.
 
 #include "ChildProcess.h"
+#include "PanelByHand.h"
 #include "ScreenShot.h"
 
 #include <algorithm>
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr const char* kTitle = "ORV Card Control Panel";
 constexpr const char* kRenameTitle = "Edit Device Name";
 constexpr const char* kAboutTitle = "About ORV Card Control Panel";
 constexpr const char* kChooserTitle = "Please Select a .tvd file below...";
@@ -25,35 +25,13 @@ constexpr uint32_t kAccent = 0x0078d7;  // a chosen row of the list that has the
 
 // Client places on the page (pixels from the client area's top left corner).
 constexpr int kListX = 10, kListY = 117, kHeaderHeight = 20, kRowHeight = 18;
-constexpr int kInternalX = 110, kExternalX = 178, kRadioY = 222, kRadioWidth = 66, kRadioHeight = 22;
+constexpr int kInternalLeft = 110, kExternalLeft = 178, kRadioTop = 222, kRadioWidth = 66, kRadioHeight = 22;
 constexpr int kStateX = 114, kStateY = 297;  // the streaming state's text
 // Menu titles on the bar, from the frame's left edge, and the first item under each.
 constexpr int kToolsX = 20, kHelpX = 72, kFirstItemY = kMenuBarHeight + 12;
 
-class PanelByHand : public VirtualDesktopTest {
+class PanelByHand : public PanelByHandTest {
 protected:
-    // Starts the panel and waits until it shows what it read from the driver.
-    void StartPanel()
-    {
-        m_panel = std::make_unique<ChildProcess>(TVL_CPL_PROGRAM, std::vector<std::string>{}, PanelEnvironment(),
-                                                 m_folder + "/panel.log");
-        ASSERT_TRUE(m_panel->Started());
-        m_frame = User().WaitForWindow(kTitle, kWaitMs);
-        ASSERT_NE(m_frame.window, 0u) << m_panel->Output();
-        ASSERT_TRUE(ScreenShows(DisplayName(), "tvl_cpl_by_hand_start.png", kWaitMs,
-                                [&](const ScreenShot& shot) { return PageShowsItsRate(shot, m_frame.x, m_frame.y); }))
-            << m_panel->Output();
-    }
-    void TearDown() override
-    {
-        if (m_panel && m_panel->Running()) {
-            ChildProcess exit(TVL_CPL_PROGRAM, {"-exit"}, PanelEnvironment(), m_folder + "/exit.log");
-            EXPECT_TRUE(exit.Wait(kWaitMs)) << exit.Output();
-            EXPECT_TRUE(m_panel->Wait(kWaitMs)) << m_panel->Output();
-        }
-        VirtualDesktopTest::TearDown();
-    }
-
     int Left() const { return m_frame.x; }
     int Top() const { return m_frame.y + kMenuBarHeight; }  // the client area's top
     int RowY(int row) const { return Top() + kListY + kHeaderHeight + row * kRowHeight; }
@@ -94,11 +72,11 @@ protected:
     {
         auto accent = [&](int x) {
             size_t count = 0;
-            for (uint32_t p : User().Pixels(Left() + x, Top() + kRadioY, kRadioWidth, kRadioHeight))
+            for (uint32_t p : User().Pixels(Left() + x, Top() + kRadioTop, kRadioWidth, kRadioHeight))
                 count += p == kAccent;
             return count;
         };
-        return accent(kInternalX) > 4 && accent(kExternalX) == 0;
+        return accent(kInternalLeft) > 4 && accent(kExternalLeft) == 0;
     }
 
     // Whether the menu of the title at `titleX` is drawn open: light under the bar where
@@ -158,7 +136,7 @@ protected:
              }},
             {"About", kAboutTitle, [this] { return ChooseFirstItem(kHelpX, kAboutTitle); }},
             // With a card chosen, Update Firmware first asks whether to go on.
-            {"firmware question", kTitle, [this] { return ChooseFirstItem(kToolsX, kTitle); }},
+            {"firmware question", kPanelTitle, [this] { return ChooseFirstItem(kToolsX, kPanelTitle); }},
         };
     }
 
@@ -233,8 +211,6 @@ protected:
         return text.str();
     }
 
-    std::unique_ptr<ChildProcess> m_panel;
-    XUser::Found m_frame;
 };
 
 // A click on a row, and Up and Down while the list has the keys, show the chosen card at
@@ -278,12 +254,12 @@ TEST_F(PanelByHand, OpenDialogHoldsTheWholeWindowBelow)
         ASSERT_NE(open.window, 0u) << m_panel->Output();
         ASSERT_TRUE(FocusReaches(open.window)) << "the dialog takes the keys";
 
-        User().Click(Left() + kExternalX + 30, Top() + kRadioY + kRadioHeight / 2);
+        User().Click(Left() + kExternalLeft + 30, Top() + kRadioTop + kRadioHeight / 2);
         User().Click(Left() + kListX + 30, RowY(1) + kRowHeight / 2, 2);
         User().Click(Left() + kToolsX, m_frame.y + kMenuBarHeight / 2);
         User().Key(XK_Escape);
         ASSERT_TRUE(Gone(dialog.title)) << "one Escape closes the dialog";
-        for (const char* title : {kRenameTitle, kAboutTitle, kTitle})
+        for (const char* title : {kRenameTitle, kAboutTitle, kPanelTitle})
             EXPECT_EQ(Shown(title).window, 0u) << "a window \"" << title << "\" opened below the dialog";
         EXPECT_TRUE(ScreenShows(DisplayName(), "tvl_cpl_by_hand_held.png", 0, [&](const ScreenShot& shot) {
             return !MenuOpenUnder(shot, kToolsX);
@@ -299,7 +275,7 @@ TEST_F(PanelByHand, OpenDialogHoldsTheWholeWindowBelow)
 TEST_F(PanelByHand, DialogsNameTheirOwnerAndGiveTheKeysBack)
 {
     ASSERT_NO_FATAL_FAILURE(StartPanel());
-    EXPECT_EQ(User().TextProperty(m_frame.window, "_NET_WM_NAME"), kTitle);
+    EXPECT_EQ(User().TextProperty(m_frame.window, "_NET_WM_NAME"), kPanelTitle);
     ASSERT_TRUE(User().Focus(m_frame.window));
     User().Click(Left() + kListX + 30, RowY(0) + kRowHeight / 2);
     ASSERT_GE(WaitForLitRow(0), 0);
@@ -350,7 +326,7 @@ TEST_F(PanelByHand, UncoveredPartOfTheWindowIsDrawnAtTheNextFrame)
 
     std::vector<Dialog> dialogs = Dialogs();
     dialogs.push_back({"firmware file dialog", kChooserTitle, [this] {
-                           const XUser::Found question = ChooseFirstItem(kToolsX, kTitle);
+                           const XUser::Found question = ChooseFirstItem(kToolsX, kPanelTitle);
                            if (question.window == 0 || !FocusReaches(question.window))
                                return XUser::Found{};
                            User().Key(XK_Return);  // Yes
