@@ -9,8 +9,10 @@ endif()
 # with the patches applied (the Debian tree stays as it is): the core's UTF-8 reader counted a
 # malformed sequence one way and copied it another, and overran the heap on bytes that any
 # file name, environment variable or argument may hold; its number reader overflowed an int
-# on a long exponent; the graphics module's font scan opened whatever lay in a font folder,
-# a pipe too, and waited on it for good; the GUI module read typed characters as UTF-8 that
+# on a long exponent; the events module joined a long command line one argument at a time,
+# and kept its Ctrl-C note in a plain bool that a signal handler on any thread wrote; the
+# graphics module's font scan opened whatever lay in a font folder, a pipe too, and waited on
+# it for good; the GUI module read typed characters as UTF-8 that
 # Xlib had written in the locale's character set, trusted Xlib's copy of the keyboard map
 # where it had missed changes, took some typed characters for named keys, gave the keys back
 # to the part of a window that had them before a click put them elsewhere, and let a late

@@ -3,7 +3,8 @@
 # checked conversion (scripts/check-toolkit-text.sh), then builds and runs every test:
 #   1. the address build (clang, AddressSanitizer+UndefinedBehaviorSanitizer): every test
 #      program, each run whole in one process, the GUI ones on a virtual X display; then
-#      every fuzz program for 20 s on its seeds and the stored reproducers;
+#      every fuzz program for 10 s on its seeds and the stored reproducers (a regression run
+#      with a short search; longer searches are run by hand, see scripts/fuzz.sh);
 #   2. the thread build (clang, ThreadSanitizer): the test programs whose code meets threads;
 #   3. the release build (g++, Release): the two programs and the benchmarks, built only.
 # Exits non-zero when any build, test or fuzz run fails.
@@ -118,7 +119,7 @@ if build_flavour address "$here/build-asan"; then
   test_flavour address "$here/build-asan"
   echo "=== fuzz programs ==="
   start=$SECONDS
-  if "$here/scripts/fuzz.sh" run 20; then
+  if "$here/scripts/fuzz.sh" run 10; then
     summary+="fuzz: every program passed ($((SECONDS - start)) s)"$'\n'
   else
     failed+=("fuzz")

@@ -14,6 +14,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -290,8 +293,37 @@ TEST_F(PanelScreen, WindowComesBackAtItsKeptPlaceOrOntoTheScreen)
             EXPECT_LE(place.x + place.width, kPanelScreenWidth);
             EXPECT_LE(place.y + place.height, kPanelScreenHeight);
         }
-        EXPECT_EQ(0, stop());
+        EXPECT_EQ(0, stop()) << panel().Output();
     }
+}
+
+// Ctrl-C (SIGINT) is taken by whichever of the panel's threads does not block it, not only
+// by the main thread: the toolkit's note of it, written on that thread and read by the main
+// loop, must be one the two threads share soundly (the thread build reports it otherwise,
+// and the panel then ends with the sanitizer's code). Here every other thread that takes
+// it is sent one.
+TEST_F(PanelScreen, CtrlCTakenByAnyThreadOfThePanelEndsItCleanly)
+{
+    ASSERT_TRUE(start()->Started());
+    ASSERT_TRUE(waitForWindow().found) << panel().Output();
+    pid_t const pid = panel().Pid();
+    std::vector<pid_t> takers;
+    for (auto const& task : juce::File("/proc/" + std::to_string(pid) + "/task")
+                                .findChildFiles(juce::File::findDirectories, false)) {
+        auto const thread = static_cast<pid_t>(task.getFileName().getIntValue());
+        std::string const status = TempFolder::Read(task.getFullPathName().toStdString() + "/status");
+        size_t const at = status.find("SigBlk:");
+        bool const blocks = at == std::string::npos ||
+                            (std::strtoull(status.c_str() + at + 7, nullptr, 16) & (1ull << (SIGINT - 1))) != 0;
+        if (thread != pid && !blocks)
+            takers.push_back(thread);
+    }
+    ASSERT_FALSE(takers.empty()) << "only the main thread takes SIGINT: nothing to show";
+    for (pid_t const thread : takers)
+        syscall(SYS_tgkill, pid, thread, SIGINT);
+    ASSERT_TRUE(panel().Wait(kPanelWaitMs)) << "Ctrl-C on its other threads did not end the panel";
+    EXPECT_EQ(0, panel().ExitCode()) << panel().Output();
+    EXPECT_TRUE(user->WaitUntilGone(kPanelWindowName, kPanelWaitMs));
 }
 
 // The user drags the window (the desktop moves it) and the panel ends at once, before the

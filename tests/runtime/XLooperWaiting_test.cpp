@@ -154,18 +154,19 @@ TEST_F(LooperWaiting, WaitingTurnsWakeForWorkGivenByAnotherThread)
     {
         char const* what;
         std::function<void(LooperWaiting&)> give;
+        // What happens once the loop, woken by `give`, waits again (none: nothing).
+        std::function<void(LooperWaiting&)> then;
         int pulses;
         int messages;
     };
     Case const cases[] = {
-        {"a timer added, then its time comes",
-         [](LooperWaiting& t) {
-             t.looper.AddTimer(&t.handler, 1, 170, true);
-             t.AdvanceTicks(170);
-         },
-         1, 0},
+        // The clock moves only once the woken loop waits again: a hand-moved clock that
+        // moved between the loop's reading of it and the start of its wait would leave the
+        // loop waiting for time that never comes (a real clock only makes it that late).
+        {"a timer added, then its time comes", [](LooperWaiting& t) { t.looper.AddTimer(&t.handler, 1, 170, true); },
+         [](LooperWaiting& t) { t.AdvanceTicks(170); }, 1, 0},
         {"a message queued without the port",
-         [](LooperWaiting& t) { t.looper.TransferMessage(new XMessage(5), &t.handler, nullptr); }, 0, 1},
+         [](LooperWaiting& t) { t.looper.TransferMessage(new XMessage(5), &t.handler, nullptr); }, nullptr, 0, 1},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
@@ -185,7 +186,13 @@ TEST_F(LooperWaiting, WaitingTurnsWakeForWorkGivenByAnotherThread)
         });
         ASSERT_TRUE(Eventually([&] { return turns.load() > 0; }));
         EXPECT_TRUE(WaitsOnTheClock(hostId, clock)) << "never went into its wait";
+        int const turnsBefore = turns.load();
         c.give(*this);
+        if (c.then) {
+            ASSERT_TRUE(Eventually([&] { return turns.load() > turnsBefore; })) << "the loop did not wake";
+            EXPECT_TRUE(WaitsOnTheClock(hostId, clock)) << "did not wait again";
+            c.then(*this);
+        }
         EXPECT_TRUE(Eventually(done));
         stop = true;
         looper.PostMessage(6, &handler, nullptr); // ends a wait that never woke
