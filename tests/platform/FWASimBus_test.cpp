@@ -3,6 +3,7 @@
 #include "platform/firewire/FWASimBus.h"
 
 #include "tests/platform/Eventually.h"
+#include "tests/platform/ThreadState.h"
 #include "tests/runtime/FileTestFolder.h"
 
 #include <gtest/gtest.h>
@@ -190,14 +191,17 @@ TEST_F(SimBusTest, SlowNameReadEndsWhenItsReferenceOrDeviceGoes)
         const FWARef ref = OpenAt(0);
         std::atomic<FWAStatus> status{kFWANoErr};
         std::atomic<bool> done{false};
+        std::atomic<pid_t> readerId{0};
         std::thread reader([&] {
+            readerId = CurrentThreadId();
             char name[kFWANameSize];
             status = FWAGetDeviceName(ref, name);
             done = true;
         });
-        // Time for the reader to reach the device's wait; one that has not yet ends at once
-        // all the same, as the reference or the device is gone by then.
-        std::this_thread::sleep_for(milliseconds(50));
+        // The reader asleep in the device's wait: what ends it then is the end under test,
+        // not a check made before the wait began.
+        EXPECT_TRUE(Eventually([&] { return readerId.load() != 0 && ThreadState(readerId.load()) == 'S'; }))
+            << c.what << ": the read never began its wait";
         const auto ended = steady_clock::now();
         c.end(bus, ref);
         const bool prompt = Eventually([&] { return done.load(); }) && steady_clock::now() - ended < seconds(2);

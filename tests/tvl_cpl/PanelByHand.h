@@ -82,13 +82,7 @@ protected:
     // Whether the state comes to hold `holds` within the wait.
     bool StateComes(const std::function<bool(const SimDriverSetup&)>& holds, int ms = kWaitMs) const
     {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!holds(State())) {
-            if (std::chrono::steady_clock::now() >= until)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return true;
+        return WaitUntil([&] { return holds(State()); }, ms);
     }
 
     // Waits for a window titled `title` other than the panel's frame and gives it the keys.
@@ -103,13 +97,9 @@ protected:
     // gives `next` (the frame) the keys again.
     bool DialogGone(const std::string& title, Window besides = 0, Window next = 0)
     {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-        while (User().WaitForWindow(title, 0, besides ? besides : m_frame.window).window != 0) {
-            if (std::chrono::steady_clock::now() >= until)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return User().Focus(next ? next : m_frame.window);
+        const Window other = besides ? besides : m_frame.window;
+        return WaitUntil([&] { return User().WaitForWindow(title, 0, other).window == 0; }, kWaitMs) &&
+               User().Focus(next ? next : m_frame.window);
     }
 
     // Waits until the frame takes the pointer and the keys again after a dialog over it
