@@ -161,7 +161,7 @@ void Register()
         IDR_MAINFRAME,
         {MenuTemplateItem{"&Tools", 0,
                           {MenuTemplateItem{"&Update Firmware on Card...", ID_UPDATE_FIRMWARE, {}},
-                           MenuTemplateItem{"&Reset Alll Cards...", ID_RESET_ALL_CARDS, {}}}},
+                           MenuTemplateItem{"&Reset All Cards...", ID_RESET_ALL_CARDS, {}}}},
          MenuTemplateItem{"&Help", 0, {MenuTemplateItem{"&About ORV Card...", ID_APP_ABOUT, {}}}}});
     winuser::RegisterMenuResource(
         IDR_TRAYMENU, {MenuTemplateItem{"Tray", 0,

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -157,6 +158,23 @@ TEST_F(AppTest, ResetAllCardsSendsBeginThenEndChangeOnly)
     EXPECT_EQ(log[0], IOCTL_BEGIN_CHANGE);
     EXPECT_EQ(log[1], IOCTL_END_CHANGE);
     EXPECT_EQ(log.size(), 2u);
+}
+
+// The frame's menu bar as the user reads it: its menus, their items and the letters that
+// choose them.
+TEST_F(AppTest, MenuBarReadsToolsThenHelpWithTheirItems)
+{
+    ASSERT_TRUE(Start());
+    HMENU bar = Frame()->GetMenu();
+    ASSERT_NE(bar, nullptr);
+    std::vector<std::string> read;
+    for (const winuser::MenuItemInfo& menu : winuser::MenuItems(bar)) {
+        read.push_back(menu.text);
+        for (const winuser::MenuItemInfo& item : winuser::MenuItems(menu.popup))
+            read.push_back("  " + item.text);
+    }
+    EXPECT_EQ(read, (std::vector<std::string>{"&Tools", "  &Update Firmware on Card...", "  &Reset All Cards...",
+                                              "&Help", "  &About ORV Card..."}));
 }
 
 TEST_F(AppTest, AboutRunsItsDialogModally)
