@@ -208,10 +208,19 @@ XStatus XFile::Open(unsigned int mode, bool flushOnWrite)
     m_flushOnWrite = flushOnWrite;
 
     std::string const& path = m_file->path;
+    bool const onlyRegular = (mode & kXFileOnlyRegular) != 0;
     struct stat info;
-    bool existed = stat(path.c_str(), &info) == 0;
+    bool existed = (onlyRegular ? lstat(path.c_str(), &info) : stat(path.c_str(), &info)) == 0;
     if (existed && S_ISDIR(info.st_mode))
+    {
+        errno = EISDIR;
         return kXErrFailed;
+    }
+    if (existed && onlyRegular && !S_ISREG(info.st_mode))
+    {
+        errno = S_ISLNK(info.st_mode) ? ELOOP : EINVAL;
+        return kXErrFailed;
+    }
     bool fresh = !existed;
     if (existed && (mode & kXFileReplace))
     {
@@ -224,6 +233,10 @@ XStatus XFile::Open(unsigned int mode, bool flushOnWrite)
         return kXErrFileMissing;
     }
 
+    // Asked for only a regular file, whatever is put at the path between the look above and
+    // the opens below is not written through either: made exclusively, opened without
+    // following a link.
+    int const own = onlyRegular ? O_EXCL | O_NOFOLLOW : 0;
     // Whatever lies at the path by now, only a regular file is opened, never waiting on a pipe
     // (the first open of a pipe with no other end waits for good); a file written may be a
     // character device as well (/dev/null, or /dev/full standing for a full disk).
@@ -231,7 +244,7 @@ XStatus XFile::Open(unsigned int mode, bool flushOnWrite)
     if (fresh)
     {
         int const failed = XMakeParentFolders(path);
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | own, 0644);
         if (fd < 0)
         {
             // The first folder that could not be made says more than the file's own error.
@@ -243,14 +256,15 @@ XStatus XFile::Open(unsigned int mode, bool flushOnWrite)
     }
     if (mode & kXFileWrite)
     {
-        m_file->outFd = OpenRegularFile(path, O_WRONLY, refused, nullptr, !(mode & kXFileRead));
+        m_file->outFd = OpenRegularFile(path, O_WRONLY | (own & O_NOFOLLOW), refused, nullptr,
+                                        !(mode & kXFileRead) && !onlyRegular);
         if (m_file->outFd < 0)
             return kXErrFailed;
         m_file->outPos = sizeOfPath(path);   // writing goes behind the old contents
     }
     if (mode & kXFileRead)
     {
-        m_file->inFd = OpenRegularFile(path, O_RDONLY, refused);
+        m_file->inFd = OpenRegularFile(path, O_RDONLY | (own & O_NOFOLLOW), refused);
         if (m_file->inFd < 0)
         {
             m_file->closeStreams();

@@ -17,6 +17,9 @@ enum XFileMode : unsigned int
     kXFileWrite   = 0x02,
     kXFileCreate  = 0x08,   // a missing file is created; without it a missing file fails
     kXFileReplace = 0x80,   // an existing file is removed and created afresh, empty
+    // Only a regular file at the path itself: a link (whatever it leads to), a pipe, a
+    // socket, a device or a folder there is refused and left as it is, never replaced.
+    kXFileOnlyRegular = 0x100,
 
     kXFileLoadMode   = kXFileRead,                                               // 1
     kXFileSaveMode   = kXFileRead | kXFileWrite | kXFileCreate | kXFileReplace,  // 139
@@ -59,6 +62,8 @@ public:
     virtual XStatus WriteAt(unsigned long long pos, void const* buffer, unsigned int count);
     // 0; kXErrFailed when already open or the file cannot be opened as asked;
     // kXErrFileMissing for a missing file without the create bit. Clears the status.
+    // With kXFileOnlyRegular a refusal leaves errno ELOOP for a link, EISDIR for a folder
+    // and EINVAL for anything else that is no regular file.
     virtual XStatus Open(unsigned int mode, bool flushOnWrite = false);
     // kXErrFailed when not open; kXErrShortWrite (also left in the status) when the file
     // refused any byte written since Open.

@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 std::atomic<ILog*> gActiveLog{nullptr};
@@ -116,11 +117,29 @@ ILog::~ILog() = default;
 XFileLog::XFileLog(char const* path, bool replace) : m_file(path)
 {
     errno = 0;
-    XStatus const opened = m_file.Open(replace ? kXFileSaveMode : kXFileAppendMode);
-    if (opened != kXNoErr)
-        m_openError = errno != 0 ? errno : EIO;
-    else if (!replace)
-        m_file.Seek(0, kSeekFromEnd);
+    // Anything else at the path was put there by someone for a purpose of their own: it is
+    // neither removed to make way for the log nor written through.
+    XStatus const opened = m_file.Open((replace ? kXFileSaveMode : kXFileAppendMode) | kXFileOnlyRegular);
+    if (opened == kXNoErr)
+    {
+        if (!replace)
+            m_file.Seek(0, kSeekFromEnd);
+        return;
+    }
+    m_openError = errno != 0 ? errno : EIO;
+    struct stat info;
+    char const* kind = nullptr;
+    if (lstat(m_file.GetPath(), &info) == 0)
+        kind = S_ISLNK(info.st_mode)                            ? "a symbolic link"
+             : S_ISFIFO(info.st_mode)                           ? "a named pipe"
+             : S_ISSOCK(info.st_mode)                           ? "a socket"
+             : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? "a device"
+             : S_ISDIR(info.st_mode)                            ? "a folder"
+                                                                : nullptr;
+    if (kind != nullptr)
+        m_openProblem.Format("%s is there, not a regular file; it is left where it is", kind);
+    else
+        m_openProblem = std::strerror(m_openError);
 }
 
 XString LogTimeText(std::tm const& when)

@@ -46,7 +46,9 @@ class XFileLog : public ILog
 {
 public:
     // Opens path afresh (replace) or behind its old lines. A file that cannot be opened
-    // leaves a log whose lines go nowhere.
+    // leaves a log whose lines go nowhere. Only a regular file is a log: anything else at
+    // the path (a link, a pipe, a socket, a device, a folder) is left as it is, neither
+    // replaced nor written through.
     XFileLog(char const* path, bool replace);
 
     IDataIO* GetStream() override { return &m_file; }
@@ -54,10 +56,15 @@ public:
     void Flush() override { m_file.Flush(); }
     // The system's error number for a file that could not be opened; 0 when it is open.
     int OpenError() const { return m_openError; }
+    // Why the file could not be opened, as words to show in brackets: what stands at the
+    // path in the log's place ("a named pipe is there, not a regular file; it is left where
+    // it is"), else the system's error text. Empty when it is open.
+    XString const& OpenProblem() const { return m_openProblem; }
 
 private:
     XFile m_file;
     int m_openError = 0;
+    XString m_openProblem;
 };
 
 // The log WriteLog(format, ...) writes to, and the two standard slots that

@@ -1,6 +1,7 @@
 // The kernel's mount table text, which names file systems anyone can mount (a removable
 // disk's mount point is chosen from its label). Every line must be read without fault, and
-// the volumes must be one per mount point, without trailing slashes.
+// the volumes must be one per mount point, each a name of its own: not empty and without
+// trailing slashes (an escaped NUL cut "/media/\000." to "/media/").
 
 #include "FuzzSupport.h"
 
@@ -49,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     {
         std::string const path = volume.path.CStr();
         FUZZ_CHECK(volume.type != kXDriveNone);
-        FUZZ_CHECK(path == "/" || path.empty() || path.back() != '/');
+        FUZZ_CHECK(!path.empty());
+        FUZZ_CHECK(path == "/" || path.back() != '/');
         FUZZ_CHECK(seen.insert(path).second);
     }
     return 0;

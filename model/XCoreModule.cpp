@@ -15,7 +15,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <cstring>
 
 namespace
 {
@@ -60,7 +59,7 @@ void VelCore_Init()
     // Without its log a run leaves no trace of what it met: said where someone can see it.
     if (auto* file = dynamic_cast<XFileLog*>(log); file != nullptr && file->OpenError() != 0)
         std::fprintf(stderr, "%s: the log cannot be written to \"%s\" (%s); the program goes on without it\n",
-                     programName().toRawUTF8(), path.CStr(), std::strerror(file->OpenError()));
+                     programName().toRawUTF8(), path.CStr(), file->OpenProblem().CStr());
 }
 
 void VelCore_Exit()

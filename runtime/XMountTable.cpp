@@ -191,9 +191,13 @@ std::vector<XMountedVolume> XMountTable::Parse(char const* text, Probes const& p
         if (std::sscanf(row.c_str(), "%511s %1023s %127s", device, mountPoint, fsType) != 3)
             continue;
         std::string path = unescapeField(mountPoint);
+        std::string const source = unescapeField(device);
+        // The kernel never writes "\000", but a NUL would end the name wherever it goes on:
+        // "/media/\000." read as the volume "/media/", a second name for /media.
+        if (path.find('\0') != std::string::npos || source.find('\0') != std::string::npos)
+            continue;
         while (path.size() > 1 && path.back() == '/')
             path.pop_back();
-        std::string const source = unescapeField(device);
         XDriveType const type = Classify(source.c_str(), path.c_str(), fsType, probes);
         if (type == kXDriveNone)
             continue;

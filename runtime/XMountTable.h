@@ -35,7 +35,8 @@ public:
     // Tests stand in volumes of their own (mount points must be real folders).
     static Reader SetReader(Reader reader);
     // The volumes of a mount table text (lines of device, mount point, type, ...). A mount
-    // point mounted again keeps only its last mount; "/" is always a volume.
+    // point mounted again keeps only its last mount; "/" is always a volume. A line whose
+    // device or mount point unescapes to a NUL ("\000") is skipped.
     static std::vector<XMountedVolume> Parse(char const* text, Probes const& probes);
     // The drive type of one mount, or kXDriveNone when it is no volume (proc, tmpfs, ...).
     static XDriveType Classify(char const* device, char const* mountPoint, char const* fsType,

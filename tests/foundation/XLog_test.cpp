@@ -8,13 +8,18 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -217,6 +222,66 @@ TEST_F(LogTest, LogWhoseFileCannotBeOpenedSwallowsItsLines)
     WriteLog("goes nowhere");
     CloseActiveLog();
     EXPECT_EQ(gActiveLog.load(), nullptr);
+}
+
+// A pipe (or anything else that is no regular file) at the log's path was deleted and
+// replaced by a new log, and a link was written through. Each is left as it was, the log
+// says what stands there, and its lines go nowhere.
+TEST_F(LogTest, WhatIsNoRegularFileAtTheLogsPathIsLeftAsItIsAndNamed)
+{
+    std::string const target = (folder / "target.txt").string();
+    std::ofstream(target) << "the linked file";
+    std::string const pipe = (folder / "pipe").string();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    struct Case
+    {
+        char const* what;
+        std::function<void()> make;
+        char const* kind;
+    } const cases[] = {
+        {"a named pipe", [&] { ASSERT_EQ(mkfifo(logPath.c_str(), 0600), 0); }, "a named pipe"},
+        {"a socket",
+         [&] {
+             int const fd = socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             std::strncpy(address.sun_path, logPath.c_str(), sizeof address.sun_path - 1);
+             ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+             close(fd);
+         },
+         "a socket"},
+        {"a folder", [&] { fs::create_directory(logPath); }, "a folder"},
+        {"a link to a file", [&] { fs::create_symlink(target, logPath); }, "a symbolic link"},
+        {"a link to a pipe", [&] { fs::create_symlink(pipe, logPath); }, "a symbolic link"},
+        {"a link to a device", [&] { fs::create_symlink("/dev/null", logPath); }, "a symbolic link"},
+        {"a link to nothing", [&] { fs::create_symlink(folder / "missing.txt", logPath); }, "a symbolic link"},
+    };
+    for (Case const& c : cases)
+        for (bool replace : {true, false})
+        {
+            SCOPED_TRACE(std::string(c.what) + (replace ? ", replacing" : ", appending"));
+            fs::remove_all(logPath);
+            c.make();
+            struct stat before{};
+            ASSERT_EQ(lstat(logPath.c_str(), &before), 0);
+            ILog* log = OpenLog(kFileLog, logPath.c_str(), replace);
+            ASSERT_NE(log, nullptr);
+            auto* file = dynamic_cast<XFileLog*>(log);
+            ASSERT_NE(file, nullptr);
+            EXPECT_NE(file->OpenError(), 0);
+            EXPECT_EQ(std::string(file->OpenProblem().CStr()),
+                      std::string(c.kind) + " is there, not a regular file; it is left where it is");
+            SetActiveLog(log);
+            WriteLog("goes nowhere");
+            CloseActiveLog();
+            struct stat after{};
+            ASSERT_EQ(lstat(logPath.c_str(), &after), 0);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
+            std::ifstream in(target);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the linked file");
+            EXPECT_FALSE(fs::exists(folder / "missing.txt"));
+        }
 }
 
 // ---- Closing ----------------------------------------------------------------------------------

@@ -453,7 +453,8 @@ TEST_F(PanelStart, FontFoldersHoldingAPipeOrNoFontStillShowTheWindowAndSayWhichH
     }
 }
 
-// A data folder the log cannot be made in ran the panel without a log and without a word.
+// A data folder the log cannot be made in ran the panel without a log and without a word;
+// a named pipe at the log's own path was deleted and replaced by a new log.
 TEST_F(PanelStart, LogThatCannotBeWrittenIsSaidWithWhereAndWhy)
 {
     std::string const pipe = folder / "data-pipe";
@@ -461,6 +462,9 @@ TEST_F(PanelStart, LogThatCannotBeWrittenIsSaidWithWhereAndWhy)
     ASSERT_EQ(0, mkfifo(pipe.c_str(), 0644));
     std::ofstream(plain) << "a file";
     std::string const tooLong = folder / std::string(4096, 'd');
+    std::string const pipeAtLog = folder / "data-pipe-at-log";
+    std::filesystem::create_directories(pipeAtLog + "/ORVPanel");
+    ASSERT_EQ(0, mkfifo((pipeAtLog + "/ORVPanel/log.txt").c_str(), 0644));
     struct Case
     {
         std::string data;
@@ -470,6 +474,7 @@ TEST_F(PanelStart, LogThatCannotBeWrittenIsSaidWithWhereAndWhy)
         {"/dev/zero", "Not a directory"},
         {plain, "Not a directory"},
         {tooLong, "File name too long"},
+        {pipeAtLog, "a named pipe is there, not a regular file; it is left where it is"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.data.substr(0, 80));
@@ -482,4 +487,8 @@ TEST_F(PanelStart, LogThatCannotBeWrittenIsSaidWithWhereAndWhy)
         EXPECT_NE(std::string::npos, output.find(said)) << output;
         EXPECT_EQ(output.find("log cannot"), output.rfind("log cannot")) << "said more than once: " << output;
     }
+    // The pipe is where it was, and no log took its place or lies beside it.
+    struct stat info;
+    EXPECT_TRUE(lstat((pipeAtLog + "/ORVPanel/log.txt").c_str(), &info) == 0 && S_ISFIFO(info.st_mode));
+    EXPECT_EQ(filesBelow(pipeAtLog), (std::set<std::string>{pipeAtLog + "/ORVPanel", pipeAtLog + "/ORVPanel/log.txt"}));
 }

@@ -204,6 +204,11 @@ TEST(MountTable, EachMountGetsTheDriveTypeOfWhatItStandsOn)
         {"sysfs /sys sysfs rw 0 0", nullptr, kXDriveNone},
         {"/dev/loop3 /snap/core/1 squashfs ro 0 0", nullptr, kXDriveNone},
         {"garbage", nullptr, kXDriveNone},
+        // An escaped NUL ends the name wherever it is passed on: no volume "/media/" (a
+        // second name for /media), no second root, no device "/dev/sdb".
+        {"/dev/sdb1 /media/\\000. vfat rw 0 0", nullptr, kXDriveNone},
+        {"/dev/sda1 /\\000 ext4 rw 0 0", nullptr, kXDriveNone},
+        {"/dev/sdb\\0001 /mnt/stick vfat rw 0 0", nullptr, kXDriveNone},
     };
     XMountTable::Probes const probes{AnyFolder, UsbIsRemovable};
     for (Case const& c : cases)
