@@ -1,5 +1,5 @@
 // Renaming a card as its user does it, on the real panel: what is typed into the name
-// field is kept whole, in any language, or refused with a word beside the field (too long
+// field is kept whole, in any language, or refused with a word over the field (too long
 // for what the card keeps, or empty), which covers neither the field nor the buttons and
 // goes at the next key or click or by itself; Ctrl+A selects the whole name; the
 // clipboard's keys cut, copy and paste through the desktop's clipboard, which other
@@ -109,57 +109,41 @@ TEST_F(RenameByHand, FieldKeepsWhatIsTypedOrRefusesItWithAWord)
             << "the card is called \"" << FirstName() << "\"";
     }
 
-    // An empty name is not taken: the dialog stays and says why; Escape keeps the name.
+    // An empty name is not taken: the dialog stays and says why. The word goes by itself
+    // after a few seconds, at a click on it (the field keeps the keys: the next case types
+    // there), at a click in the dialog or at the next key. Escape keeps the name.
     const std::string kept = FirstName();
     const XUser::Found dialog = OpenRename();
     ASSERT_NE(dialog.window, 0u);
-    user.Key(XK_Delete);
-    user.Key(XK_Return);
-    EXPECT_TRUE(BalloonShows(dialog)) << "the card is called \"" << FirstName() << "\"";
-    EXPECT_NE(user.WaitForWindow(kRename, 0, m_frame.window).window, 0u) << "the dialog closed";
-    user.Key(XK_Escape);
-    ASSERT_TRUE(DialogGone(kRename));
-    EXPECT_EQ(FirstName(), kept);
-}
-
-// The word goes at the next key or click, a click on the word itself too (the field keeps
-// the keys), or by itself after a few seconds.
-TEST_F(RenameByHand, WordBesideTheFieldGoesAtAKeyAClickOrByItself)
-{
-    XUser& user = User();
-    StartPanel();
-    const XUser::Found dialog = OpenRename();
-    ASSERT_NE(dialog.window, 0u) << m_panel->Output();
-    struct Case {
+    struct Going {
         const char* what;
-        bool full;                   // the name is full, else empty
+        bool full;                   // the word says the name is full, else that it is empty
         std::function<void()> away;  // what takes the word away
     };
-    const Case cases[] = {
-        {"by itself", false, [] {}},
-        {"at the next key", true, [&] { user.Key(XK_Left); }},
-        {"at a click in the dialog", false, [&] { user.Click(dialog.x + 20, dialog.y + 18); }},
-        {"at a click on the word", true, [&] { user.Click(dialog.x + kField.x + 60, dialog.y - 25); }},
+    const Going goings[] = {
+        {"the word goes by itself", false, [] {}},
+        {"the word goes at a click on it", true, [&] { user.Click(dialog.x + kField.x + 60, dialog.y - 25); }},
+        {"the word goes at a click in the dialog", false, [&] { user.Click(dialog.x + 20, dialog.y + 18); }},
+        {"the word goes at the next key", true, [&] { user.Key(XK_Left); }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    for (const Going& going : goings) {
+        SCOPED_TRACE(going.what);
         user.Chord(XK_Control_L, XK_a);
-        if (c.full) {
+        if (going.full) {
             Type(std::string(40, 'n'));
         } else {
             user.Key(XK_Delete);
             user.Key(XK_Return);
         }
-        ASSERT_TRUE(BalloonShows(dialog)) << "no word over the field, or it covers the field or a button";
-        c.away();
+        ASSERT_TRUE(BalloonShows(dialog)) << "no word over the field, or it covers the field or a button; the card "
+                                             "is called \"" << FirstName() << "\"";
+        EXPECT_NE(user.WaitForWindow(kRename, 0, m_frame.window).window, 0u) << "the dialog closed";
+        going.away();
         EXPECT_TRUE(BalloonGone(dialog)) << "the word stays";
     }
-    user.Chord(XK_Control_L, XK_a);
-    Type("Front");
-    user.Key(XK_Return);
+    user.Key(XK_Escape);
     ASSERT_TRUE(DialogGone(kRename));
-    EXPECT_TRUE(StateComes([](const SimDriverSetup& state) { return state.cards.at(0).name == "Front"; }))
-        << "the card is called \"" << FirstName() << "\"";
+    EXPECT_EQ(FirstName(), kept);
 }
 
 // Ctrl+V and Shift+Insert paste what another program copied (its first line, without
