@@ -57,6 +57,7 @@ const struct {
 
 bool Usable(HWND window);
 LRESULT ControlKeys(HWND window, Kind kind, UINT message, WPARAM wParam, LPARAM lParam, bool& handled);
+void TellBalloonHandler(HWND edit);
 
 Kind KindOf(HWND window, bool& found)
 {
@@ -72,7 +73,9 @@ LRESULT CommonControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 {
     if (message == WM_GETDLGCODE || message == WM_KEYDOWN || message == WM_SYSKEYDOWN || message == WM_CHAR ||
         message == WM_KILLFOCUS || message == EM_SETSEL || message == EM_LIMITTEXT || message == EM_GETLIMITTEXT ||
-        message == EM_SHOWBALLOONTIP || message == EM_HIDEBALLOONTIP || message == LVM_ENSUREVISIBLE) {
+        message == EM_SHOWBALLOONTIP || message == EM_HIDEBALLOONTIP || message == LVM_ENSUREVISIBLE ||
+        message == WM_CUT || message == WM_COPY || message == WM_PASTE || message == WM_CLEAR ||
+        message == WM_TIMER) {
         bool found = false;
         const Kind kind = KindOf(window, found);
         bool handled = false;
@@ -93,12 +96,17 @@ LRESULT CommonControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     LRESULT result = AfxWndProc(window, message, wParam, lParam);
     if (message == WM_NCDESTROY) {
         std::unique_ptr<ControlModel> dead;
-        std::lock_guard<std::mutex> guard(ModelLock());
-        auto it = Models().find(window);
-        if (it != Models().end()) {
-            dead = std::move(it->second);
-            Models().erase(it);
+        {
+            std::lock_guard<std::mutex> guard(ModelLock());
+            auto it = Models().find(window);
+            if (it != Models().end()) {
+                dead = std::move(it->second);
+                Models().erase(it);
+            }
         }
+        // A balloon goes with its box.
+        if (dead && dead->kind == Kind::Edit && !dead->edit.balloonText.empty())
+            TellBalloonHandler(window);
     }
     return result;
 }
@@ -290,40 +298,153 @@ bool TrackbarKey(HWND trackbar, UINT key)
     return true;
 }
 
-HWND TopLevelOf(HWND window)
+std::function<void(HWND)>& BalloonHandler()
 {
-    while (window && (GetWindowLongA(window, GWL_STYLE) & WS_CHILD))
-        window = GetParent(window);
-    return window;
+    static auto* handler = new std::function<void(HWND)>;
+    return *handler;
 }
 
-// The balloon stands over the box's window, beyond the box: that window is drawn again.
+void TellBalloonHandler(HWND edit)
+{
+    // Held here: the handler may be replaced while it runs.
+    if (const std::function<void(HWND)> handler = BalloonHandler())
+        handler(edit);
+}
+
+constexpr UINT_PTR kBalloonTimer = 0xBA11;  // the edit box's own timer: its balloon's time is up
+
+// A balloon shown (again) has its whole time from now; one taken away takes its time along.
 void SetBalloon(HWND edit, AfxEditModel& model, const std::string& title, const std::string& text, int icon)
 {
-    if (model.balloonTitle == title && model.balloonText == text && model.balloonIcon == icon)
+    if (text.empty() && model.balloonText.empty())
         return;
     model.balloonTitle = title;
     model.balloonText = text;
     model.balloonIcon = icon;
-    InvalidateRect(TopLevelOf(edit), nullptr, TRUE);
+    if (text.empty())
+        KillTimer(edit, kBalloonTimer);
+    else
+        SetTimer(edit, kBalloonTimer, kAfxBalloonMs, nullptr);
+    TellBalloonHandler(edit);
 }
 
-// Replaces the selection of an edit box with `insert` and puts the caret after it; what
-// would take the text past its limit is refused, and the parent hears of it.
-void EditReplace(HWND edit, AfxEditModel& model, const std::string& insert)
+// What the user may give an edit box as a character: no control character (C0 or C1) and
+// no half of a UTF-16 pair.
+bool IsTextCharacter(uint32_t code)
+{
+    return code >= 0x20 && !(code >= 0x7F && code <= 0x9F) && (code < 0xD800 || code > 0xDFFF) && code <= 0x10FFFF;
+}
+
+// The character of the strict UTF-8 sequence at `bytes`, `length` bytes long.
+uint32_t DecodeUtf8(const char* bytes, size_t length)
+{
+    const auto lead = static_cast<unsigned char>(bytes[0]);
+    uint32_t code = length == 1 ? lead : lead & (0x7Fu >> length);
+    for (size_t i = 1; i < length; ++i)
+        code = (code << 6) | (static_cast<unsigned char>(bytes[i]) & 0x3Fu);
+    return code;
+}
+
+// What a paste gives a single-line box: the clipboard's text up to its first line break
+// (as the platform's single-line edit box keeps it), as UTF-8 (bytes that are not, read a
+// byte a character), without the characters that are no text when typed either.
+std::string PastedLine(const std::string& clipboard)
+{
+    const std::string line = clipboard.substr(0, clipboard.find_first_of("\r\n"));
+    const std::string text = XToTrustedUtf8(line.data(), line.size());
+    const std::vector<size_t> starts = XCharacterStarts(text.data(), text.size());
+    std::string kept;
+    for (size_t i = 0; i + 1 < starts.size(); ++i) {
+        const size_t length = starts[i + 1] - starts[i];
+        if (IsTextCharacter(DecodeUtf8(text.data() + starts[i], length)))
+            kept.append(text, starts[i], length);
+    }
+    return kept;
+}
+
+// Replaces the selection of an edit box with `insert` and puts the caret after it. What
+// would take the text past its limit is refused whole (a typed character), or cut after
+// the last whole character that fits (a paste, `cutToFit`); the parent hears of either.
+void EditReplace(HWND edit, AfxEditModel& model, std::string insert, bool cutToFit = false)
 {
     std::string text = AfxWindowText(edit);
     const int length = static_cast<int>(text.size());
     const int start = std::max(0, std::min(model.SelectionStart(), length));
     const int end = std::max(start, std::min(model.SelectionEnd(), length));
-    if (!insert.empty() && length - (end - start) + static_cast<int>(insert.size()) > model.limit) {
-        Notify(edit, EN_MAXTEXT);
-        return;
+    const int room = model.limit - (length - (end - start));
+    const bool full = !insert.empty() && static_cast<int>(insert.size()) > room;
+    if (full) {
+        size_t fits = 0;
+        if (cutToFit)
+            for (size_t at : XCharacterStarts(insert.data(), insert.size()))
+                if (static_cast<int>(at) <= room)
+                    fits = at;
+        if (fits == 0) {
+            Notify(edit, EN_MAXTEXT);
+            return;
+        }
+        insert.resize(fits);
     }
     text.replace(static_cast<size_t>(start), static_cast<size_t>(end - start), insert);
     model.caret = model.anchor = start + static_cast<int>(insert.size());
     SetWindowTextA(edit, text.c_str());
     InvalidateRect(edit, nullptr, TRUE);
+    if (full)
+        Notify(edit, EN_MAXTEXT);
+}
+
+AfxClipboard& Clipboard()
+{
+    static auto* clipboard = new AfxClipboard;
+    return *clipboard;
+}
+
+// The process's own clipboard, where nobody gave the desktop's.
+std::string& OwnClipboardText()
+{
+    static auto* text = new std::string;
+    return *text;
+}
+
+// The clipboard's message for a key in an edit box, or 0.
+UINT ClipboardMessage(UINT key, bool control, bool shift)
+{
+    if (control && (key == 'C' || key == VK_INSERT))
+        return WM_COPY;
+    if (control ? key == 'X' : shift && key == VK_DELETE)
+        return WM_CUT;
+    if (control ? key == 'V' : shift && key == VK_INSERT)
+        return WM_PASTE;
+    return 0;
+}
+
+// The clipboard's messages to an edit box. Nothing selected, nothing is cut or copied.
+void EditClipboard(HWND edit, AfxEditModel& model, UINT message)
+{
+    const std::string text = AfxWindowText(edit);
+    const int length = static_cast<int>(text.size());
+    const int start = std::max(0, std::min(model.SelectionStart(), length));
+    const int end = std::max(start, std::min(model.SelectionEnd(), length));
+    if (message == WM_PASTE) {
+        const AfxClipboard clipboard = Clipboard();
+        const std::string line = PastedLine(clipboard.get ? clipboard.get() : OwnClipboardText());
+        if (!line.empty() && IsWindow(edit))
+            EditReplace(edit, model, line, true);
+        return;
+    }
+    if (start == end)
+        return;
+    if (message == WM_COPY || message == WM_CUT) {
+        // As it is shown: bytes that are not UTF-8 are a character each.
+        const std::string selected = XToTrustedUtf8(text.data() + start, static_cast<size_t>(end - start));
+        const AfxClipboard clipboard = Clipboard();
+        if (clipboard.put)
+            clipboard.put(selected);
+        else
+            OwnClipboardText() = selected;
+    }
+    if ((message == WM_CUT || message == WM_CLEAR) && IsWindow(edit))
+        EditReplace(edit, model, std::string());
 }
 
 // The start of the character before (`step` < 0) or after `offset` in an edit box's text,
@@ -353,6 +474,12 @@ bool EditKey(HWND edit, UINT key)
     const bool extend = GetKeyState(VK_SHIFT) < 0;
     const bool selected = model->caret != model->anchor;
     int caret = model->caret;
+    // The box acts on the clipboard's keys itself, in a dialog too, where no frame's
+    // accelerators run; what a subclass makes of the messages stands.
+    if (const UINT message = ClipboardMessage(key, GetKeyState(VK_CONTROL) < 0, extend)) {
+        SendMessageA(edit, message, 0, 0);
+        return true;
+    }
     if (GetKeyState(VK_CONTROL) < 0) {
         if (key != 'A')
             return false;
@@ -422,6 +549,15 @@ LRESULT EditMessage(HWND edit, AfxEditModel& model, UINT message, WPARAM wParam,
     case WM_KILLFOCUS:
         SetBalloon(edit, model, std::string(), std::string(), TTI_NONE);
         return TRUE;
+    case WM_TIMER:
+        SetBalloon(edit, model, std::string(), std::string(), TTI_NONE);
+        return 0;
+    case WM_CUT:
+    case WM_COPY:
+    case WM_PASTE:
+    case WM_CLEAR:
+        EditClipboard(edit, model, message);
+        return 0;
     default:
         return 0;
     }
@@ -445,9 +581,11 @@ LRESULT ControlKeys(HWND window, Kind kind, UINT message, WPARAM wParam, LPARAM 
     const bool key = message == WM_KEYDOWN || message == WM_SYSKEYDOWN || message == WM_CHAR;
     if (kind == Kind::Edit && !key) {
         AfxEditModel* model = AfxEditOf(window);
-        // The focus change itself goes on to the window's own handling.
-        handled = model != nullptr && message != WM_KILLFOCUS;
-        return model ? EditMessage(window, *model, message, wParam, lParam) : 0;
+        // The focus change itself, and a timer of the program's, go on to the window's own
+        // handling.
+        const bool own = message != WM_KILLFOCUS && (message != WM_TIMER || wParam == kBalloonTimer);
+        handled = model != nullptr && own;
+        return model && (own || message == WM_KILLFOCUS) ? EditMessage(window, *model, message, wParam, lParam) : 0;
     }
     if (kind == Kind::ListView && message == LVM_ENSUREVISIBLE) {
         EnsureVisible(window, static_cast<int>(wParam));
@@ -464,7 +602,7 @@ LRESULT ControlKeys(HWND window, Kind kind, UINT message, WPARAM wParam, LPARAM 
     if (message == WM_CHAR) {
         // A character is text, in any language: an edit box keeps it as UTF-8. Control
         // characters and the halves of a UTF-16 pair are no text.
-        const bool text = code >= 0x20 && code != 0x7F && (code < 0xD800 || code > 0xDFFF) && code <= 0x10FFFF;
+        const bool text = IsTextCharacter(code);
         AfxEditModel* model = kind == Kind::Edit ? AfxEditOf(window) : nullptr;
         if (text && kind == Kind::ComboBox) {
             handled = ComboCharacter(window, code);
@@ -810,6 +948,16 @@ std::function<void(HWND)>& DropDownHandler()
 void AfxSetDropDownHandler(std::function<void(HWND combo)> handler)
 {
     DropDownHandler() = std::move(handler);
+}
+
+void AfxSetBalloonHandler(std::function<void(HWND edit)> handler)
+{
+    BalloonHandler() = std::move(handler);
+}
+
+void AfxSetClipboard(AfxClipboard clipboard)
+{
+    Clipboard() = std::move(clipboard);
 }
 
 bool AfxUserOpenDropDown(HWND combo)

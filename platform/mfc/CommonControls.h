@@ -86,19 +86,28 @@
 #define EM_SHOWBALLOONTIP  0x1503u  // lParam an EDITBALLOONTIP
 #define EM_HIDEBALLOONTIP  0x1504u
 #define EN_MAXTEXT 0x0501u  // the user tried to give the box more than its limit
+// The clipboard's messages to an edit box, which its keys send it too: Ctrl+X and
+// Shift+Delete cut, Ctrl+C and Ctrl+Insert copy, Ctrl+V and Shift+Insert paste.
+#define WM_CUT   0x0300u  // the selection to the clipboard, and out of the box
+#define WM_COPY  0x0301u  // the selection to the clipboard
+#define WM_PASTE 0x0302u  // the clipboard's text in place of the selection
+#define WM_CLEAR 0x0303u  // the selection out of the box
 #define TTI_NONE    0
 #define TTI_INFO    1
 #define TTI_WARNING 2
 #define TTI_ERROR   3
 
 // A word to the user pointing at an edit box: it stays until the user types into the box,
-// presses the pointer in its window or moves the focus away.
+// presses the pointer in its window or on the word, moves the focus away, or for
+// kAfxBalloonMs.
 struct EDITBALLOONTIP {
     DWORD cbStruct;
     LPCSTR pszTitle;
     LPCSTR pszText;
     int ttiIcon;  // TTI_*
 };
+
+constexpr UINT kAfxBalloonMs = 5000;
 
 // Progress bar.
 #define PBS_SMOOTH 0x01u
@@ -254,10 +263,27 @@ bool AfxUserScrollList(HWND list, int rows);
 // one that plays the user. One handler a process; null removes it.
 void AfxSetDropDownHandler(std::function<void(HWND combo)> handler);
 
+// Whoever presents the windows shows an edit box's balloon, as a window of its own: the
+// handler hears of every change of it (shown, shown again, taken away, the box gone) and
+// shows what the box's model holds then (nothing once the model is gone or holds no
+// balloon). One handler a process; null removes it.
+void AfxSetBalloonHandler(std::function<void(HWND edit)> handler);
+
+// The clipboard the edit boxes cut and copy to and paste from, as UTF-8 text. Whoever
+// presents the windows gives the desktop's; without one the process keeps its own text.
+struct AfxClipboard {
+    std::function<void(const std::string& text)> put;
+    std::function<std::string()> get;  // empty when it holds no text
+};
+void AfxSetClipboard(AfxClipboard clipboard);
+
 // Keys reach the controls as WM_KEYDOWN and WM_CHAR from the focus: a list view's and a
 // drop-down list's arrow, Home and End keys move their selection (a list scrolls to keep
 // it in sight), a drop-down list opens on F4 and Alt+Down and a typed character chooses
 // the next entry that begins with it, a trackbar's arrow, Page and Home/End keys move it
 // (WM_HSCROLL to the parent), and an edit box takes characters (up to its limit, else
 // EN_MAXTEXT to the parent), Backspace, Delete, the arrows, Home and End (with Shift to
-// select) and Ctrl+A (all of it). Characters are text whatever the keyboard's language.
+// select), Ctrl+A (all of it) and the clipboard's keys (WM_CUT, WM_COPY, WM_PASTE). Characters
+// are text whatever the keyboard's language. A paste is a single line: the clipboard's
+// text up to its first line break, without control characters, as much as the limit
+// leaves room for in whole characters (EN_MAXTEXT when that is not all of it).

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
 
 using namespace afx_theme;
 
@@ -531,61 +533,142 @@ int ColumnEdgeAt(const AfxListViewModel& list, int x)
     return -1;
 }
 
-// An edit box's balloon: under the box (`box`, where it is drawn), pointing at it, kept
-// within `area`; an icon before its title.
-void PaintBalloon(juce::Graphics& g, const AfxEditModel& edit, juce::Rectangle<int> box, juce::Rectangle<int> area)
+HWND TopLevelOf(HWND window)
 {
-    constexpr int kPad = 6, kPoint = 6, kMaxWidth = 320, kIcon = 16;
-    const int icons[] = {0, IDI_INFORMATION, IDI_WARNING, IDI_ERROR};
-    const int icon = edit.balloonIcon > TTI_NONE && edit.balloonIcon <= TTI_ERROR && !edit.balloonTitle.empty()
-                         ? icons[edit.balloonIcon]
-                         : 0;
-    const int titleIndent = icon ? kIcon + 4 : 0;
-    const int width = std::min({kMaxWidth, area.getWidth() - 2 * kPad,
-                                std::max(TextWidth(edit.balloonText), TextWidth(edit.balloonTitle) + titleIndent) + 2 * kPad});
-    const std::vector<std::string> lines = TextLines(edit.balloonText, width - 2 * kPad);
-    const int titleLines = edit.balloonTitle.empty() ? 0 : 1;
-    const int height = (titleLines + static_cast<int>(lines.size())) * LineHeight() + 2 * kPad;
-    const int x = std::max(area.getX(), std::min(box.getX() + 8, area.getRight() - width));
-    const juce::Rectangle<int> bubble(x, box.getBottom() + kPoint, width, height);
-
-    juce::Path shape;
-    shape.addRoundedRectangle(bubble.toFloat(), 4.0f);
-    const float tip = static_cast<float>(std::max(bubble.getX() + 10, std::min(box.getX() + 20, bubble.getRight() - 10)));
-    const float top = static_cast<float>(bubble.getY());
-    shape.addTriangle(tip - kPoint, top + 0.5f, tip + kPoint, top + 0.5f, tip, static_cast<float>(box.getBottom()));
-    g.setColour(kBalloon);
-    g.fillPath(shape);
-    g.setColour(kBorder);
-    g.strokePath(shape, juce::PathStrokeType(1.0f));
-    g.setColour(kBalloon);  // the seam between the point and the bubble
-    g.fillRect(juce::Rectangle<float>(tip - kPoint + 1.5f, top - 0.5f, 2.0f * kPoint - 3.0f, 2.0f));
-
-    int y = bubble.getY() + kPad;
-    const int left = bubble.getX() + kPad, inner = width - 2 * kPad;
-    g.setColour(kText);
-    if (titleLines) {
-        if (icon)
-            PaintIcon(g, icon, juce::Rectangle<int>(left, y + (LineHeight() - kIcon) / 2, kIcon, kIcon));
-        g.setColour(kText);
-        g.setFont(Font().boldened());
-        g.drawText(Text(edit.balloonTitle), left + titleIndent, y, inner - titleIndent, LineHeight(),
-                   juce::Justification::centredLeft, true);
-        y += LineHeight();
-    }
-    g.setFont(Font());
-    for (const std::string& line : lines) {
-        g.drawText(Text(line), left, y, inner, LineHeight(), juce::Justification::centredLeft, true);
-        y += LineHeight();
-    }
+    while (window && (StyleOf(window) & WS_CHILD))
+        window = GetParent(window);
+    return window;
 }
 
-// The balloons of the edit boxes of top-level `window`, over everything else in it.
-void PaintBalloons(juce::Graphics& g, HWND window, juce::Rectangle<int> area)
+// A press on a balloon takes it away once the press is over. The desktop gave the
+// balloon's window the keys with the press: they go back to the box's window.
+void PressOnBalloon(HWND edit)
 {
-    for (HWND child : AfxChildWindows(window, true))
-        if (const AfxEditModel* edit = AfxEditOf(child); edit && !edit->balloonText.empty() && IsWindowVisible(child))
-            PaintBalloon(g, *edit, AfxAreaInTopLevel(child) + area.getPosition(), area);
+    PostMessageA(edit, EM_HIDEBALLOONTIP, 0, 0);
+    SetForegroundWindow(TopLevelOf(edit));
+}
+
+// A window of a balloon: one the desktop does not manage, which takes no keys.
+class BalloonPart : public juce::Component {
+public:
+    explicit BalloonPart(HWND edit) : edit_(edit)
+    {
+        setOpaque(true);
+        setWantsKeyboardFocus(false);
+        setMouseClickGrabsKeyboardFocus(false);
+    }
+    void Place(juce::Rectangle<int> bounds)
+    {
+        setBounds(bounds);
+        if (!isOnDesktop())
+            addToDesktop(juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowIgnoresKeyPresses);
+        setVisible(true);
+        repaint();
+    }
+    void mouseDown(const juce::MouseEvent&) override { PressOnBalloon(edit_); }
+
+protected:
+    HWND edit_;
+};
+
+// A balloon's point, a window of its own beside the bubble's, so that the balloon stands
+// over no more of the box's window than the point does. Around it lies that window, as it
+// is drawn.
+class BalloonPoint : public BalloonPart {
+public:
+    using BalloonPart::BalloonPart;
+    void paint(juce::Graphics& g) override
+    {
+        g.fillAll(kFace);
+        if (const HWND top = TopLevelOf(edit_))
+            AfxPaintWindow(g, top, Area(RectOf(top)) - getPosition());
+        const float w = static_cast<float>(getWidth()), h = static_cast<float>(getHeight());
+        juce::Path point;
+        point.addTriangle(0.0f, 0.0f, w, 0.0f, w / 2.0f, h);
+        g.setColour(kBalloon);
+        g.fillPath(point);
+        g.setColour(kBorder);
+        g.drawLine(0.5f, 0.0f, w / 2.0f, h);
+        g.drawLine(w - 0.5f, 0.0f, w / 2.0f, h);
+    }
+};
+
+// An edit box's balloon, as windows of their own: above the box, the point on the box's
+// top edge, so that it covers neither the box nor what lies under the box in its window
+// (a dialog's buttons); under the box's whole window, without a point, where the screen
+// has no room above. An icon stands before its title. A press on it takes it away.
+class BalloonWindow : public BalloonPart {
+public:
+    explicit BalloonWindow(HWND edit) : BalloonPart(edit), point_(edit) {}
+
+    // Shows what the box's model holds, where the box is now.
+    void Show(const AfxEditModel& edit)
+    {
+        const int icons[] = {0, IDI_INFORMATION, IDI_WARNING, IDI_ERROR};
+        title_ = edit.balloonTitle;
+        icon_ = edit.balloonIcon > TTI_NONE && edit.balloonIcon <= TTI_ERROR && !title_.empty() ? icons[edit.balloonIcon] : 0;
+        const HWND top = TopLevelOf(edit_);
+        const juce::Rectangle<int> client = Area(RectOf(top));  // on the screen
+        const juce::Rectangle<int> box = AfxAreaInTopLevel(edit_) + client.getPosition();
+        const juce::Rectangle<int> screen(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+        const int width = std::min({kMaxWidth, screen.getWidth() - 2 * kPad,
+                                    std::max(TextWidth(edit.balloonText), TextWidth(title_) + TitleIndent()) + 2 * kPad});
+        lines_ = TextLines(edit.balloonText, width - 2 * kPad);
+        const int height = ((title_.empty() ? 0 : 1) + static_cast<int>(lines_.size())) * LineHeight() + 2 * kPad;
+        const int x = std::max(screen.getX(), std::min(box.getX(), screen.getRight() - width));
+        pointed_ = box.getY() - kPoint - height >= screen.getY();
+        tip_ = std::max(kPoint + 4, std::min(box.getX() + 20 - x, width - kPoint - 4));
+        Place({x, pointed_ ? box.getY() - kPoint - height : client.getBottom(), width, height});
+        if (pointed_)
+            point_.Place({x + tip_ - kPoint, getBottom(), 2 * kPoint + 1, kPoint});
+        else
+            point_.setVisible(false);
+    }
+
+    void paint(juce::Graphics& g) override
+    {
+        g.fillAll(kBalloon);
+        g.setColour(kBorder);
+        g.drawRect(getLocalBounds(), 1);
+        if (pointed_) {
+            g.setColour(kBalloon);  // the point's base
+            g.fillRect(tip_ - kPoint + 1, getHeight() - 1, 2 * kPoint - 1, 1);
+        }
+        int y = kPad;
+        const int inner = getWidth() - 2 * kPad;
+        if (!title_.empty()) {
+            if (icon_)
+                PaintIcon(g, icon_, juce::Rectangle<int>(kPad, y + (LineHeight() - kIcon) / 2, kIcon, kIcon));
+            g.setColour(kText);
+            g.setFont(Font().boldened());
+            g.drawText(Text(title_), kPad + TitleIndent(), y, inner - TitleIndent(), LineHeight(),
+                       juce::Justification::centredLeft, true);
+            y += LineHeight();
+        }
+        g.setColour(kText);
+        g.setFont(Font());
+        for (const std::string& line : lines_) {
+            g.drawText(Text(line), kPad, y, inner, LineHeight(), juce::Justification::centredLeft, true);
+            y += LineHeight();
+        }
+    }
+
+private:
+    static constexpr int kPad = 6, kPoint = 6, kMaxWidth = 320, kIcon = 16;
+    int TitleIndent() const { return icon_ ? kIcon + 4 : 0; }
+
+    BalloonPoint point_;
+    std::string title_;
+    std::vector<std::string> lines_;
+    int icon_ = 0;
+    bool pointed_ = false;
+    int tip_ = 0;  // the middle of the point, from the bubble's left edge
+};
+
+std::map<HWND, std::unique_ptr<BalloonWindow>>& Balloons()
+{
+    static auto* balloons = new std::map<HWND, std::unique_ptr<BalloonWindow>>;
+    return *balloons;
 }
 
 void HideBalloons(HWND window)
@@ -658,6 +741,24 @@ void AfxShowDropDownList(HWND combo)
         OpenDropDown(combo, *model, Area(RectOf(top)).getPosition());
 }
 
+void AfxShowBalloon(HWND edit)
+{
+    const AfxEditModel* model = AfxEditOf(edit);
+    if (!model || model->balloonText.empty() || !IsWindowVisible(edit)) {
+        Balloons().erase(edit);
+        return;
+    }
+    std::unique_ptr<BalloonWindow>& balloon = Balloons()[edit];
+    if (!balloon)
+        balloon = std::make_unique<BalloonWindow>(edit);
+    balloon->Show(*model);
+}
+
+void AfxCloseBalloons()
+{
+    Balloons().clear();
+}
+
 void AfxPaintWindow(juce::Graphics& g, HWND window, juce::Rectangle<int> area)
 {
     const std::string cls = AfxWindowClassName(window);
@@ -702,8 +803,6 @@ void AfxPaintWindow(juce::Graphics& g, HWND window, juce::Rectangle<int> area)
         g.reduceClipRegion(childArea);
         AfxPaintWindow(g, child, childArea);
     }
-    if (!(StyleOf(window) & WS_CHILD))
-        PaintBalloons(g, window, area);
 }
 
 bool AfxPointerWheel(HWND window, juce::Point<int> point, float deltaY)

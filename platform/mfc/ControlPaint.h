@@ -40,6 +40,15 @@ bool AfxPointerWheel(HWND window, juce::Point<int> point, float deltaY);
 // handler (AfxSetDropDownHandler).
 void AfxShowDropDownList(HWND combo);
 
+// Shows the balloon an edit box's model holds, as a window of its own the desktop does
+// not manage: above the box and pointing at it, so that it covers neither the box nor
+// what lies under it in its window (under the whole window where the screen has no room
+// above). Takes it away when the model holds none or the box is gone. The presenter's
+// balloon handler (AfxSetBalloonHandler).
+void AfxShowBalloon(HWND edit);
+// Takes every balloon away, as the presenter goes.
+void AfxCloseBalloons();
+
 // The text offset of an edit box nearest to `x` pixels from its left edge.
 int AfxEditOffsetAt(HWND edit, int x);
 

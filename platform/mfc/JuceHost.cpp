@@ -17,6 +17,7 @@
 
 #include "CommonControls.h"
 #include "ControlPaint.h"
+#include "DesktopClipboard.h"
 #include "DesktopHints.h"
 #include "Dialog.h"
 #include "DialogKeys.h"
@@ -654,6 +655,8 @@ public:
         winuser::SetMessageBoxHandler(&AfxShowMessageBox);
         winuser::SetKeyTargetHook(&AfxKeyTarget);
         AfxSetDropDownHandler(&AfxShowDropDownList);
+        AfxSetBalloonHandler(&AfxShowBalloon);
+        AfxSetClipboard({[this](const std::string& text) { clipboard_.Put(text); }, [this] { return clipboard_.Get(); }});
         winuser::SetMenuBarKeys(&menuKeys_);
         winuser::SetCursorPosSource([](POINT& p) {
             auto at = juce::Desktop::getMousePosition();
@@ -678,6 +681,9 @@ public:
         winuser::SetMessageBoxHandler(nullptr);
         winuser::SetKeyTargetHook(nullptr);
         AfxSetDropDownHandler(nullptr);
+        AfxSetBalloonHandler(nullptr);
+        AfxCloseBalloons();
+        AfxSetClipboard({});
         winuser::SetMenuBarKeys(nullptr);
         winuser::SetCursorPosSource(nullptr);
         AfxSetModalLoop(nullptr);
@@ -849,6 +855,7 @@ private:
     static std::atomic<bool> pumpPending_;
     afx_theme::LookAndFeel look_;
     BusyDrawing busy_;
+    DesktopClipboard clipboard_;
     MenuKeys menuKeys_{*this};
     std::map<HWND, std::unique_ptr<WindowComponent>> windows_;
     std::map<std::pair<HWND, UINT>, std::unique_ptr<TrayComponent>> trays_;

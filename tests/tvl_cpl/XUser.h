@@ -9,11 +9,13 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <dlfcn.h>
+#include <poll.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -133,6 +135,89 @@ public:
         const Window owner = createSimpleWindow_(display_, root, 0, 0, 1, 1, 0, 0, 0);
         setSelectionOwner_(display_, internAtom_(display_, name.c_str(), False), owner, CurrentTime);
         sync_(display_, False);
+    }
+
+    // Copies `bytes` as another program does: takes the clipboard (the CLIPBOARD
+    // selection) and offers them as `type` ("UTF8_STRING", or "STRING" for Latin-1) and as
+    // nothing else. Requests for them are answered by AnswerPaste.
+    void Copy(const std::string& bytes, const std::string& type)
+    {
+        if (clipboardWindow_ == 0)
+            clipboardWindow_ = createSimpleWindow_(display_, defaultRoot_(display_), 0, 0, 1, 1, 0, 0, 0);
+        copied_ = bytes;
+        copiedAs_ = internAtom_(display_, type.c_str(), False);
+        setSelectionOwner_(display_, internAtom_(display_, "CLIPBOARD", False), clipboardWindow_, CurrentTime);
+        sync_(display_, False);
+    }
+    // Answers the requests for what Copy offered as they come, within `ms`, until one in
+    // its type is given it (others are refused); false when none came in time.
+    bool AnswerPaste(int ms)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        XEvent event{};
+        while (NextEvent(until, event)) {
+            if (event.type != SelectionRequest)
+                continue;
+            const XSelectionRequestEvent& request = event.xselectionrequest;
+            XEvent reply{};
+            reply.xselection.type = SelectionNotify;
+            reply.xselection.requestor = request.requestor;
+            reply.xselection.selection = request.selection;
+            reply.xselection.target = request.target;
+            reply.xselection.time = request.time;
+            reply.xselection.property = None;
+            const bool given = request.target == copiedAs_ && request.property != None;
+            if (given) {
+                changeProperty_(display_, request.requestor, request.property, copiedAs_, 8, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(copied_.data()), static_cast<int>(copied_.size()));
+                reply.xselection.property = request.property;
+            }
+            sendEvent_(display_, request.requestor, False, NoEventMask, &reply);
+            sync_(display_, False);
+            if (given)
+                return true;
+        }
+        return false;
+    }
+    // Pastes as another program does, once some other program holds the clipboard: what
+    // it gives as UTF8_STRING, waiting at most `ms` in all; nothing when it gives nothing.
+    std::optional<std::string> Paste(int ms)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        const Atom clipboard = internAtom_(display_, "CLIPBOARD", False);
+        for (;;) {
+            const Window holder = getSelectionOwner_(display_, clipboard);
+            if (holder != None && holder != clipboardWindow_)
+                break;
+            if (std::chrono::steady_clock::now() >= until)
+                return std::nullopt;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (clipboardWindow_ == 0)
+            clipboardWindow_ = createSimpleWindow_(display_, defaultRoot_(display_), 0, 0, 1, 1, 0, 0, 0);
+        const Atom utf8 = internAtom_(display_, "UTF8_STRING", False), into = internAtom_(display_, "XUSER_PASTED", False);
+        convertSelection_(display_, clipboard, utf8, into, clipboardWindow_, CurrentTime);
+        sync_(display_, False);
+        XEvent event{};
+        while (NextEvent(until, event)) {
+            if (event.type != SelectionNotify || event.xselection.requestor != clipboardWindow_)
+                continue;
+            if (event.xselection.property == None)
+                return std::nullopt;
+            std::optional<std::string> text;
+            Atom type = 0;
+            int format = 0;
+            unsigned long count = 0, remaining = 0;
+            unsigned char* data = nullptr;
+            if (getProperty_(display_, clipboardWindow_, into, 0, 1 << 20, True, AnyPropertyType, &type, &format,
+                             &count, &remaining, &data) == Success &&
+                type == utf8 && format == 8)
+                text = std::string(reinterpret_cast<const char*>(data), count);
+            if (data)
+                free_(data);
+            return text;
+        }
+        return std::nullopt;
     }
 
     // Makes the atoms of the window manager's close request. The toolkit only looks them
@@ -432,6 +517,22 @@ private:
         XErrorHandler old_;
     };
 
+    // The next event of this connection, waiting until `until` for one; false when none came.
+    bool NextEvent(std::chrono::steady_clock::time_point until, XEvent& event)
+    {
+        for (;;) {
+            if (pending_(display_) > 0) {
+                nextEvent_(display_, &event);
+                return true;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                return false;
+            pollfd connection{connectionNumber_(display_), POLLIN, 0};
+            poll(&connection, 1, static_cast<int>(left.count()));
+        }
+    }
+
     template <typename F>
     bool Get(void* library, const char* name, F& function)
     {
@@ -455,6 +556,10 @@ private:
                Get(x11_, "XDisplayKeycodes", displayKeycodes_) &&
                Get(x11_, "XGetKeyboardMapping", getKeyboardMapping_) &&
                Get(x11_, "XChangeKeyboardMapping", changeKeyboardMapping_) &&
+               Get(x11_, "XPending", pending_) && Get(x11_, "XNextEvent", nextEvent_) &&
+               Get(x11_, "XConnectionNumber", connectionNumber_) && Get(x11_, "XChangeProperty", changeProperty_) &&
+               Get(x11_, "XConvertSelection", convertSelection_) &&
+               Get(x11_, "XGetSelectionOwner", getSelectionOwner_) &&
                Get(xtst_, "XTestFakeKeyEvent", fakeKey_) && Get(xtst_, "XTestFakeButtonEvent", fakeButton_) &&
                Get(xtst_, "XTestFakeMotionEvent", fakeMotion_);
     }
@@ -599,6 +704,15 @@ private:
     KeySym* (*getKeyboardMapping_)(Display*, KeyCode, int, int*) = nullptr;
     int (*changeKeyboardMapping_)(Display*, int, int, KeySym*, int) = nullptr;
     std::map<KeySym, unsigned> added_;
+    int (*pending_)(Display*) = nullptr;
+    int (*nextEvent_)(Display*, XEvent*) = nullptr;
+    int (*connectionNumber_)(Display*) = nullptr;
+    int (*changeProperty_)(Display*, Window, Atom, Atom, int, int, const unsigned char*, int) = nullptr;
+    int (*convertSelection_)(Display*, Atom, Atom, Atom, Window, Time) = nullptr;
+    Window (*getSelectionOwner_)(Display*, Atom) = nullptr;
+    Window clipboardWindow_ = 0;  // holds the clipboard for Copy, and is given what Paste asks for
+    std::string copied_;
+    Atom copiedAs_ = None;
     int (*fakeKey_)(Display*, unsigned, Bool, unsigned long) = nullptr;
     int (*fakeButton_)(Display*, unsigned, Bool, unsigned long) = nullptr;
     int (*fakeMotion_)(Display*, int, int, int, unsigned long) = nullptr;
