@@ -2,15 +2,17 @@
 // folders, used as a person does: clicks land on the rows and buttons drawn, keys go through
 // X to the window that has the keyboard. The Delete key on a selected row asks and then
 // deletes the file, and the list shows the folder as the disk holds it; a copy into a folder
-// that refuses it says which file and why. The program obeys file permissions as any user
-// does, root included (CI runs as root). The refused copy's message is saved as
-// <build>/test-images/dialogs_filemanager_copy_refused.png. Skipped only where Xvfb, libX11
-// or libXtst is missing.
+// that refuses it says which file and why, and so does a delete the disk refuses. The
+// program obeys file permissions as any user does, root included (CI runs as root). The
+// refused copy's and delete's messages are saved as
+// <build>/test-images/dialogs_filemanager_copy_refused.png and ..._delete_refused.png.
+// Skipped only where Xvfb, libX11 or libXtst is missing.
 
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -34,6 +36,7 @@ protected:
             EXPECT_EQ(0, end());
         DialogProgramOnDisplay::TearDown();
         chmod(right.Path().c_str(), 0700);
+        chmod((left / "Takes/Locked").c_str(), 0700);
     }
 
     // Starts the program on the two folders and waits for its window; false when it did not
@@ -65,6 +68,8 @@ protected:
         user->Click(x, y);
         return waitFor("selected left " + name + "\n");
     }
+
+    static std::string NameOf(std::string const& path) { return path.substr(path.find_last_of('/') + 1); }
 
     TempFolder left;
     TempFolder right;
@@ -109,8 +114,10 @@ TEST_F(FileManagerScreen, ACopyIntoAFolderThatRefusesItNamesTheFileAndTheReason)
     ASSERT_TRUE(placeOf("button >>", x, y)) << said();
     size_t const before = said().size();
     user->Click(x, y);
-    std::string const expected = "dialog Error|An unknown error occurred during the file transfer.\\n\\nCouldn't copy \"" +
-                                 (left / "take.wav") + "\" to \"" + (right / "take.wav") + "\": Permission denied.\n";
+    // What failed and why first, then where exactly.
+    std::string const expected = "dialog Error|Could not copy \"take.wav\" into \"" + NameOf(right.Path()) +
+                                 "\": Permission denied.\\n\\nFrom \"" + (left / "take.wav") + "\" to \"" +
+                                 (right / "take.wav") + "\".\n";
     ASSERT_TRUE(waitFor("dialog Error|", before)) << said();
     EXPECT_TRUE(waitFor(expected, before)) << said();
     // As the user sees it (<build>/test-images/dialogs_filemanager_copy_refused.png).
@@ -120,4 +127,38 @@ TEST_F(FileManagerScreen, ACopyIntoAFolderThatRefusesItNamesTheFileAndTheReason)
     EXPECT_TRUE(waitFor("dialog gone\n", asked)) << said();
     EXPECT_EQ("take", TempFolder::Read(left / "take.wav"));
     EXPECT_TRUE(TempFolder::Names(right.Path()).empty());
+}
+
+TEST_F(FileManagerScreen, ADeleteThatIsRefusedNamesTheFirstItemTheReasonAndHowManyMoreStayed)
+{
+    // Takes holds a folder that refuses to give up its three files.
+    TempFolder::MakeFolder(left / "Takes");
+    TempFolder::MakeFolder(left / "Takes/Locked");
+    for (char const* name : {"a.wav", "b.wav", "c.wav"})
+        TempFolder::Write(left / ("Takes/Locked/" + std::string(name)), name);
+    chmod((left / "Takes/Locked").c_str(), 0500);
+    ASSERT_TRUE(start()) << said();
+    ASSERT_TRUE(waitFor("panes Takes / \n")) << said();
+
+    ASSERT_TRUE(selectLeft("Takes")) << said();
+    int x = 0, y = 0;
+    ASSERT_TRUE(placeOf("button Delete", x, y)) << said();
+    size_t const before = said().size();
+    user->Click(x, y);
+    ASSERT_TRUE(waitFor("dialog Confirm Delete|", before)) << said();
+    size_t const confirmed = said().size();
+    user->Key(XK_Return);
+    std::string const expected = "dialog Error|Could not delete \"" + (left / "Takes/Locked/a.wav") +
+                                 "\": Permission denied.\\n\\n2 other items could not be deleted either.\n";
+    ASSERT_TRUE(waitFor("dialog Error|", confirmed)) << said();
+    EXPECT_TRUE(waitFor(expected, confirmed)) << said();
+    // As the user sees it (<build>/test-images/dialogs_filemanager_delete_refused.png).
+    screen("dialogs_filemanager_delete_refused");
+    size_t const told = said().rfind("dialog Error|");
+    user->Key(XK_Return);
+    EXPECT_TRUE(waitFor("dialog gone\n", told)) << said();
+    chmod((left / "Takes/Locked").c_str(), 0700);
+    std::vector<std::string> stayed = TempFolder::Names(left / "Takes/Locked");
+    std::sort(stayed.begin(), stayed.end());
+    EXPECT_EQ((std::vector<std::string>{"a.wav", "b.wav", "c.wav"}), stayed);
 }
