@@ -371,21 +371,41 @@ XStatus transferTree(std::string const& source, std::string const& destination, 
     return kXNoErr;
 }
 
+// Notes an item a delete could not remove: the first one with the errno, later ones counted.
+bool notDeleted(XDeleteReport* report, std::string const& path, int error)
+{
+    if (report != nullptr)
+    {
+        if (report->failedPath.empty())
+        {
+            report->failedPath = path;
+            report->error = error;
+        }
+        else
+        {
+            ++report->othersFailed;
+        }
+    }
+    return false;
+}
+
 // Removes the item; a folder with everything in it. Links are removed, not followed.
-bool removeTree(std::string const& path)
+bool removeTree(std::string const& path, XDeleteReport* report)
 {
     struct stat info;
     if (lstat(path.c_str(), &info) != 0)
-        return errno == ENOENT;
+        return errno == ENOENT || notDeleted(report, path, errno);
     if (!S_ISDIR(info.st_mode))
-        return unlink(path.c_str()) == 0;
+        return unlink(path.c_str()) == 0 || notDeleted(report, path, errno);
     std::vector<std::string> names;
     if (!listFolder(path, names))
-        return false;
+        return notDeleted(report, path, errno);
     bool ok = true;
     for (std::string const& name : names)
-        ok = removeTree(joinPath(path, name)) && ok;
-    return rmdir(path.c_str()) == 0 && ok;
+        ok = removeTree(joinPath(path, name), report) && ok;
+    if (!ok)
+        return false;   // it stays because of what stayed in it
+    return rmdir(path.c_str()) == 0 || notDeleted(report, path, errno);
 }
 
 bool makeFolders(std::string path)
@@ -426,7 +446,7 @@ XStatus XEnsureDirectoryExists(char const* path)
     return XDirectoryExists(path) ? kXNoErr : XCreateDirectory(path);
 }
 
-XStatus XDeleteFile(char const* path)
+XStatus XDeleteFile(char const* path, XDeleteReport* report)
 {
     if (path == nullptr)
         return kXErrBadArg;
@@ -434,7 +454,10 @@ XStatus XDeleteFile(char const* path)
     if (path[0] == '\0' || lstat(path, &info) != 0)
         return kXNoErr;   // nothing there: nothing left to delete
     int const result = S_ISDIR(info.st_mode) ? rmdir(path) : unlink(path);
-    return result == 0 ? kXNoErr : kXErrFailed;
+    if (result == 0)
+        return kXNoErr;
+    notDeleted(report, path, errno);
+    return kXErrFailed;
 }
 
 XStatus XDeleteDirectory(char const* path)
@@ -442,13 +465,13 @@ XStatus XDeleteDirectory(char const* path)
     return XDeleteFile(path);
 }
 
-XStatus XDeleteDirectoryRecursive(char const* path)
+XStatus XDeleteDirectoryRecursive(char const* path, XDeleteReport* report)
 {
     if (path == nullptr)
         return kXErrBadArg;
     if (path[0] == '\0')
         return kXNoErr;
-    return removeTree(path) ? kXNoErr : kXErrFailed;
+    return removeTree(path, report) ? kXNoErr : kXErrFailed;
 }
 
 // ---- Moving, copying and renaming --------------------------------------------------------
@@ -478,16 +501,17 @@ XStatus XMoveDirectory(char const* source, char const* targetFolder, bool copy, 
 {
     if (source == nullptr || targetFolder == nullptr)
         return kXErrBadArg;
+    // Reported as where the folder was going, as a file's transfer reports it.
+    std::string const destination = joinPath(targetFolder, lastName(source));
     if (!isFolder(source))
-        return failed(report, source, targetFolder, kindError(source, true));
+        return failed(report, source, destination, kindError(source, true));
     if (!isFolder(targetFolder))
-        return failed(report, source, targetFolder, kindError(targetFolder, true));
+        return failed(report, source, destination, kindError(targetFolder, true));
 
     // A folder moved or copied into itself or below itself would never finish.
     if (XIsWithinFolder(targetFolder, source))
-        return failed(report, source, targetFolder, 0, "a folder cannot go into itself");
+        return failed(report, source, destination, 0, "a folder cannot go into itself");
 
-    std::string const destination = joinPath(targetFolder, lastName(source));
     struct stat a;
     struct stat b;
     if (stat(source, &a) == 0 && stat(destination.c_str(), &b) == 0 && sameItem(a, b))

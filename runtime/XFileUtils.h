@@ -36,11 +36,23 @@ bool XFileExists(XString const& path);          // an existing file; false for a
 bool XDirectoryExists(char const* path);        // an existing folder
 XStatus XCreateDirectory(char const* path);     // with any missing parents; 0 when it exists
 XStatus XEnsureDirectoryExists(char const* path);
+// What a delete left behind, for callers that tell the user which item stayed and why.
+struct XDeleteReport
+{
+    std::string failedPath;   // the first item that could not be deleted
+    int error = 0;            // the system's errno for it
+    // The other items that could not be deleted; a folder left only because something in
+    // it stayed is not counted, it is no failure of its own.
+    int othersFailed = 0;
+};
+
 // A file, or an empty folder; a path that names nothing answers 0. Null: kXErrBadArg.
-XStatus XDeleteFile(char const* path);
+// A report, when given, hears what could not be deleted and why.
+XStatus XDeleteFile(char const* path, XDeleteReport* report = nullptr);
 XStatus XDeleteDirectory(char const* path);
-// The folder and everything in it; symbolic links are removed, never followed.
-XStatus XDeleteDirectoryRecursive(char const* path);
+// The folder and everything in it; symbolic links are removed, never followed. An item
+// that cannot be deleted does not stop the rest: as much as can go goes.
+XStatus XDeleteDirectoryRecursive(char const* path, XDeleteReport* report = nullptr);
 
 // ---- Moving, copying and renaming --------------------------------------------------------
 // What a move or copy met, for callers that tell the user more than "it failed" and that

@@ -1,6 +1,7 @@
 #include "gui/dialogs/XDiskImage.h"
 
 #include "gui/dialogs/XBackupIndex.h"
+#include "gui/dialogs/XFileTransfer.h"
 #include "runtime/XFileUtils.h"
 #include "runtime/XSystemInfo.h"
 
@@ -647,9 +648,12 @@ XStatus XDiskImage::RestoreFile(XString const& source, XString const& target, XS
     // survived unrestored and end the restore half done. The copy is written beside the old
     // file and renamed over it, so a failed copy leaves the old one whole, and a link in its
     // place is replaced, never followed out of the folder.
-    if (XMoveFile(source.CStr(), target.CStr(), true, false, kXReplaceExisting) != kXNoErr)
+    // The user hears of a failed copy what a failed copy in the file manager says: what
+    // failed, into which folder, and why.
+    XTransferReport report;
+    if (XMoveFile(source.CStr(), target.CStr(), true, false, kXReplaceExisting, &report) != kXNoErr)
     {
-        error.Format("Couldn't copy %s to %s", FileNameOf(source).CStr(), target.CStr());
+        error = XDescribeTransferFailure(report, false);
         return kXErrFailed;
     }
     return kXNoErr;

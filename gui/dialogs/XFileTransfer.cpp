@@ -21,48 +21,68 @@ void showError(XQView* window, char const* text, XString const& name)
     error.DoModal(window, 0);
 }
 
-// The text with every marker %1 ... %9 replaced by its value, in one pass: a path may hold
-// a '%' itself, and is never read as a marker.
-XString withValues(XUString const& text, std::vector<XString> const& values)
+// The last word of a path, trailing '/' aside; the path itself when it has none ("/").
+XString lastWord(std::string path)
 {
-    std::string const in = text.CStr();
-    std::string out;
-    for (size_t i = 0; i < in.size(); ++i) {
-        size_t const n = i + 1 < in.size() ? static_cast<size_t>(in[i + 1] - '1') : values.size();
-        if (in[i] == '%' && n < values.size()) {
-            out += values[n].CStr();
-            ++i;
-        } else {
-            out += in[i];
-        }
-    }
-    return XString(out.c_str());
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    size_t const slash = path.find_last_of('/');
+    return XString(slash == std::string::npos || slash + 1 == path.size() ? path.c_str()
+                                                                          : path.c_str() + slash + 1);
 }
 
-// What the user is told after a transfer that did not finish: for a failure the transfer
-// error with the file and the reason, then (failed or stopped) a moved folder left in two
-// places. Empty for a stop that left everything whole.
+// The folder a path lies in.
+std::string folderOf(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    size_t const slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// What the user is told after a transfer that did not finish: for a failure what failed and
+// why, then (failed or stopped) a moved folder left in two places. Empty for a stop that left
+// everything whole.
 XString describeTransferEnd(XTransferReport const& report, bool move)
 {
     XString text;
-    if (report.failed) {
-        XString const why = report.error != 0 ? XString(std::strerror(report.error)) : XString(report.reason.c_str());
-        text = XTranslateFileDialogText("An unknown error occurred during the file transfer.").CStr();
-        text += "\r\n\r\n";
-        text += withValues(XTranslateFileDialogText(move ? "Couldn't move \"%1\" to \"%2\": %3."
-                                                         : "Couldn't copy \"%1\" to \"%2\": %3."),
-                           {XString(report.failedSource.c_str()), XString(report.failedDestination.c_str()), why});
-    }
+    if (report.failed)
+        text = XDescribeTransferFailure(report, move);
     if (!report.movedFrom.empty()) {
         text += text.Length() > 0 ? "\r\n\r\n" : XTranslateFileDialogText("The move was stopped.\r\n\r\n").CStr();
-        text += withValues(XTranslateFileDialogText("The folder \"%1\" was moved only in part: what was moved is in "
-                                                    "\"%2\", the rest is still in \"%1\"."),
-                           {XString(report.movedFrom.c_str()), XString(report.movedInto.c_str())});
+        text += XTranslateFileDialogText("The folder \"%1\" was moved only in part: what was moved is in "
+                                         "\"%2\", the rest is still in \"%1\".",
+                                         {XString(report.movedFrom.c_str()), XString(report.movedInto.c_str())});
     }
     return text;
 }
 
 } // namespace
+
+XString XDescribeTransferFailure(XTransferReport const& report, bool move)
+{
+    // Nothing says which item it was: all there is to say is that it failed.
+    if (report.failedSource.empty())
+        return XTranslateFileDialogText("An unknown error occurred during the file transfer.");
+    XString const why = report.error != 0 ? XString(std::strerror(report.error)) : XString(report.reason.c_str());
+    XString const item = lastWord(report.failedSource);
+    XString const into = lastWord(folderOf(report.failedDestination));
+    XString text;
+    if (why.Length() > 0)
+        text = XTranslateFileDialogText(move ? "Could not move \"%1\" into \"%2\": %3."
+                                             : "Could not copy \"%1\" into \"%2\": %3.",
+                                        {item, into, why});
+    else
+        text = XTranslateFileDialogText(move ? "Could not move \"%1\" into \"%2\"."
+                                             : "Could not copy \"%1\" into \"%2\".",
+                                        {item, into});
+    // A name alone may stand for several items (the same name in different folders); the
+    // paths say which.
+    text += "\r\n\r\n";
+    text += XTranslateFileDialogText("From \"%1\" to \"%2\".", {XString(report.failedSource.c_str()),
+                                                                  XString(report.failedDestination.c_str())});
+    return text;
+}
 
 XCopyValidity XIsValidCopyOp(char const* source, char const* destination)
 {

@@ -5,7 +5,7 @@
 // on a FileCopyThread under a progress dialog. A folder is never copied or moved into
 // itself or below itself: that is refused before anything is written.
 //
-// A failed transfer is reported with the file it failed on and the system's reason; one
+// A failed transfer is reported with what failed and the system's reason; one
 // the user stopped is no error and shows nothing, unless a folder being moved was left
 // partly in each place, which is said either way.
 //
@@ -42,6 +42,11 @@ XCopyValidity XIsValidCopyOp(char const* source, char const* destination);
 // the user was told) or the items could not be named: the destination should be shown
 // afresh. False when it was refused or the user declined: nothing was written.
 bool XCopyFiles(std::vector<XString> const& sources, char const* destinationFolder, bool move, XQView* parent);
+
+// What the user is told of a failed transfer: what failed, into which folder, and the
+// system's reason, then the two paths; the plain "unknown error" only when the report names
+// no item. Any thread: it reads the report and asks the translation hook.
+XString XDescribeTransferFailure(XTransferReport const& report, bool move);
 
 // Runs the transfer under a progress dialog without an Abort button (a key or the close
 // box stops it before the next file); only once the worker has finished does it return:

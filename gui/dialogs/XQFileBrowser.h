@@ -30,6 +30,7 @@ class XPopupMenu;
 class XQFileBrowserListView;
 class XText;
 class XTextEditView;
+struct XDeleteReport;
 
 // The hidden-path list IsVisibleFile checks.
 extern char const* const invisiblePaths;
@@ -118,8 +119,10 @@ public:
     void ListDeselect();
 
     // ---- Folder operations (XQFileBrowserSelection.cpp) ---------------------------------------
-    // Asks, then deletes the selected files and folders (folders with all they hold).
-    XStatus DeleteSelectedFiles();
+    // Asks, then deletes the selected files and folders (folders with all they hold). A
+    // report, when given, hears what could not be deleted and why.
+    XStatus DeleteSelectedFiles(XDeleteReport* report = nullptr);
+    // DeleteSelectedFiles, telling the user what stayed and why when it fails.
     void Delete();
     // Asks for a name and makes that folder in the current one, then goes into it.
     void NewFolder();

@@ -16,6 +16,7 @@
 #include "runtime/XMessage.h"
 
 #include <algorithm>
+#include <cstring>
 
 char const* const s_DeleteDirStr = "Are you sure you want to delete the selected folder?";
 char const* const s_DeleteFileStr = "Are you sure you want to delete the selected file?";
@@ -238,7 +239,7 @@ XString namesOf(ObjectArray<XListRow>& rows)
 
 } // namespace
 
-XStatus XQFileBrowser::DeleteSelectedFiles()
+XStatus XQFileBrowser::DeleteSelectedFiles(XDeleteReport* report)
 {
     if (m_Directory.GetPath() == kRootDriveStr)
         return kXNoErr;
@@ -278,9 +279,9 @@ XStatus XQFileBrowser::DeleteSelectedFiles()
         XString const path = row->GetPath();
         if (row->IsDirectory()) {
             if (XDirectoryExists(path.CStr()))
-                result = XDeleteDirectoryRecursive(path.CStr());
+                result = XDeleteDirectoryRecursive(path.CStr(), report);
         } else if (XFileExists(path)) {
-            result = XDeleteFile(path.CStr());
+            result = XDeleteFile(path.CStr(), report);
         }
     }
     ReleaseRows();
@@ -292,10 +293,24 @@ XStatus XQFileBrowser::DeleteSelectedFiles()
 
 void XQFileBrowser::Delete()
 {
-    if (DeleteSelectedFiles() != kXNoErr) {
-        XQErrorDialog error(XTranslateFileDialogText("Could not delete selected files."));
-        error.DoModal();
+    XDeleteReport report;
+    if (DeleteSelectedFiles(&report) == kXNoErr)
+        return;
+    XString text;
+    if (report.failedPath.empty()) {
+        // Nothing on the disk refused: the selection could not be read as files.
+        text = XTranslateFileDialogText("Could not delete selected files.");
+    } else {
+        text = XTranslateFileDialogText("Could not delete \"%1\": %2.",
+                                        {XString(report.failedPath.c_str()), XString(std::strerror(report.error))});
+        if (report.othersFailed == 1)
+            text += XString("\r\n\r\n") + XTranslateFileDialogText("1 other item could not be deleted either.");
+        else if (report.othersFailed > 1)
+            text += XString("\r\n\r\n") + XTranslateFileDialogText("%1 other items could not be deleted either.")
+                                                .arg(report.othersFailed);
     }
+    XQErrorDialog error{XUString(text)};
+    error.DoModal();
 }
 
 void XQFileBrowser::DeleteKey()

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "gui/controls/XButton.h"
 #include "gui/controls/XText.h"
@@ -34,6 +35,22 @@ XUString XTranslateFileDialogText(char const* text)
 {
     XApplication* app = XApplication::GetInstance();
     return app != nullptr ? XUString(app->Translate("FileDialogs", text)) : XUString(text);
+}
+
+XString XTranslateFileDialogText(char const* text, std::vector<XString> const& values)
+{
+    std::string const in = XTranslateFileDialogText(text).CStr();
+    std::string out;
+    for (size_t i = 0; i < in.size(); ++i) {
+        size_t const n = i + 1 < in.size() ? static_cast<size_t>(in[i + 1] - '1') : values.size();
+        if (in[i] == '%' && n < values.size()) {
+            out += values[n].CStr();
+            ++i;
+        } else {
+            out += in[i];
+        }
+    }
+    return XString(out.c_str());
 }
 
 // ---- OK -------------------------------------------------------------------------------------

@@ -13,6 +13,8 @@
 #include "foundation/XUString.h"
 #include "gui/dialogs/XQDialog.h"
 
+#include <vector>
+
 class XFont;
 class XText;
 class XTextEditView;
@@ -26,6 +28,9 @@ extern char const* gGetTextDialogTemplateFileName;
 // A user text of the file dialogs, the file browser and their error messages, through the
 // application's translation hook (context "FileDialogs").
 XUString XTranslateFileDialogText(char const* text);
+// The same with every marker %1 ... %9 replaced by its value, in one pass: a path may hold a
+// '%' itself, and is never read as a marker.
+XString XTranslateFileDialogText(char const* text, std::vector<XString> const& values);
 
 class XQOKDialog : public XQDialog
 {

@@ -562,7 +562,7 @@ int FullDiskDuringRestore()
     thread.SucceededSignal.connect(&restored, &JobRecorder::Succeeded);
     thread.FailedSignal.connect(&restored, &JobRecorder::FailedWith);
     thread.Start(3);
-    if (restored.Outcome(thread).rfind("failed: Couldn't copy large.wav", 0) != 0)
+    if (restored.Outcome(thread).rfind("failed: Could not copy \"large.wav\" into \"Audio\": File too large.", 0) != 0)
         return 3;
     if (TempFolder::Exists(root + "/large.wav"))
         return 4;   // no half-written file under the real name

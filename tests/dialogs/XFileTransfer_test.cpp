@@ -158,6 +158,7 @@ protected:
             items.emplace_back(name.empty() ? "" : (from / name).c_str());
         return items;
     }
+    static std::string NameOf(std::string const& path) { return path.substr(path.find_last_of('/') + 1); }
 
     TempFolder from;
     TempFolder to;
@@ -293,8 +294,9 @@ TEST_F(TransferTest, AFailedTransferIsReportedAndTheItemsBeforeItStayDone)
     // "gone.wav" passes the checks (nothing is in its way) and fails in the worker.
     EXPECT_TRUE(XCopyFiles(Items({"a.wav", "b.wav", "gone.wav", "Takes"}), to.Path().c_str(), true, nullptr));
     EXPECT_EQ(std::vector<std::string>{"Error"}, answers.titles);
-    EXPECT_EQ(std::vector<std::string>{"An unknown error occurred during the file transfer.\r\n\r\nCouldn't move \"" +
-                                       (from / "gone.wav") + "\" to \"" + to.Path() + "\": No such file or directory."},
+    EXPECT_EQ(std::vector<std::string>{"Could not move \"gone.wav\" into \"" + NameOf(to.Path()) +
+                                       "\": No such file or directory.\r\n\r\nFrom \"" + (from / "gone.wav") +
+                                       "\" to \"" + (to / "gone.wav") + "\"."},
               answers.texts);
     EXPECT_EQ("take a", TempFolder::Read(to / "a.wav"));
     EXPECT_EQ("take b", TempFolder::Read(to / "b.wav"));
@@ -328,8 +330,9 @@ TEST_F(TransferTest, AFolderThatRefusesTheCopyIsNamedWithTheSystemsReason)
     EXPECT_TRUE(XCopyFiles(Items({"a.wav"}), to.Path().c_str(), false, nullptr));
     chmod(to.Path().c_str(), 0755);
     EXPECT_EQ(std::vector<std::string>{"Error"}, answers.titles);
-    EXPECT_EQ(std::vector<std::string>{"An unknown error occurred during the file transfer.\r\n\r\nCouldn't copy \"" +
-                                       (from / "a.wav") + "\" to \"" + (to / "a.wav") + "\": Permission denied."},
+    EXPECT_EQ(std::vector<std::string>{"Could not copy \"a.wav\" into \"" + NameOf(to.Path()) +
+                                       "\": Permission denied.\r\n\r\nFrom \"" + (from / "a.wav") + "\" to \"" +
+                                       (to / "a.wav") + "\"."},
               answers.texts);
     EXPECT_TRUE(TempFolder::Names(to.Path()).empty());
 }
@@ -347,8 +350,8 @@ TEST_F(TransferTest, AFolderMovedAcrossFileSystemsOnlyInPartIsSaidToStandInTwoPl
     chmod((from / "Takes/one.wav").c_str(), 0644);
     ASSERT_EQ(1u, answers.texts.size());
     std::string const in = other / "Takes";
-    EXPECT_EQ("An unknown error occurred during the file transfer.\r\n\r\nCouldn't move \"" + (from / "Takes/one.wav") +
-                  "\" to \"" + (in + "/one.wav") + "\": Permission denied.\r\n\r\nThe folder \"" + (from / "Takes") +
+    EXPECT_EQ("Could not move \"one.wav\" into \"Takes\": Permission denied.\r\n\r\nFrom \"" + (from / "Takes/one.wav") +
+                  "\" to \"" + (in + "/one.wav") + "\".\r\n\r\nThe folder \"" + (from / "Takes") +
                   "\" was moved only in part: what was moved is in \"" + in + "\", the rest is still in \"" +
                   (from / "Takes") + "\".",
               answers.texts[0]);

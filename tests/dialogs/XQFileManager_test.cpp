@@ -1,7 +1,8 @@
 // The file manager on real temporary folders: where its children go, which buttons each
 // pane's selection turns on, copy, move and delete between its two browsers, unmounting
 // stand-in volumes, and the backup posting its disc images (rendered to
-// <build>/test-images/dialogs_filemanager.png).
+// <build>/test-images/dialogs_filemanager.png); what a refused delete and a refused restore
+// say (the restore's box: dialogs_filemanager_restore_refused.png).
 
 #include "BoxAnswerer.h"
 #include "FileBrowserTestSupport.h"
@@ -20,6 +21,7 @@
 #include "gui/views/XFont.h"
 #include "gui/views/XQPopupWindow.h"
 #include "gui/views/XQViewFactory.h"
+#include "tests/runtime/ChildRun.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -625,6 +627,92 @@ TEST_F(FileManagerTest, RestoreAsksBeforeReplacingFilesChangedSinceTheBackupAndC
         // Both panes show what is on disk now.
         EXPECT_EQ(NamesOnDisk(m_Folder.Path()), PaneNames(*manager.GetSourceBrowser())) << answer.answer;
         EXPECT_EQ(NamesOnDisk(cd), PaneNames(*manager.GetDestBrowser())) << answer.answer;
+        m_Manager.reset();
+    }
+}
+
+TEST_F(FileManagerTest, ARestoreIntoAFolderThatRefusesItSaysWhatFailedAndWhy)
+{
+    MakeFile("a.wav", "a");
+    TempFolder images;
+    BackUp({"a.wav"}, images);
+    std::filesystem::remove(m_Folder / "a.wav");
+    StandInVolumes drives;
+    std::string const cd = drives.Path("CD");
+    Insert(cd, images, "K52_Backup_00");
+    std::string onDisc;
+    for (auto const& item : std::filesystem::recursive_directory_iterator(cd))
+        if (item.path().filename() == "a.wav")
+            onDisc = item.path().string();
+    ASSERT_FALSE(onDisc.empty());
+    XQFileManager& manager = Attach(Flags(true, false, false), XRect(0, 0, 700, 420), m_Path, cd + "/");
+    manager.GetDestBrowser()->GetList()->EmitActivated(true);
+
+    // Root writes anywhere: the restore obeys file permissions as anyone's does.
+    ObeyingFilePermissions const asAnyone;
+    chmod(m_Folder.Path().c_str(), 0555);
+    BoxAnswerer answers;
+    answers.onBox = [](std::string const&) {
+        juce::Component* box = juce::Component::getCurrentlyModalComponent(0);
+        SaveTestImage(box->createComponentSnapshot(box->getLocalBounds()), "dialogs_filemanager_restore_refused");
+    };
+    manager.Restore();
+    chmod(m_Folder.Path().c_str(), 0755);
+    std::string const folder = m_Folder.Path().substr(m_Folder.Path().find_last_of('/') + 1);
+    EXPECT_EQ((std::vector<std::string>{"Error"}), answers.titles);
+    EXPECT_EQ((std::vector<std::string>{"The task was unable to complete successfully.\r\nIt failed because:\r\n\t"
+                                        "Could not copy \"a.wav\" into \"" + folder +
+                                        "\": Permission denied.\r\n\r\nFrom \"" + onDisc + "\" to \"" +
+                                        (m_Folder / "a.wav") + "\"."}),
+              answers.texts);
+    EXPECT_FALSE(TempFolder::Exists(m_Folder / "a.wav"));
+}
+
+TEST_F(FileManagerTest, ADeleteTheDiskRefusesNamesWhatStayedWhyAndHowManyMore)
+{
+    // Root deletes anything: the delete obeys file permissions as anyone's does.
+    ObeyingFilePermissions const asAnyone;
+    struct Case
+    {
+        char const* what;
+        std::vector<std::string> files;   // below the pane's folder
+        std::string refusing;             // the folder that keeps what is in it; "" the pane's
+        char const* selected;
+        char const* named;                // the item the message names
+        char const* more;                 // the line below it; null for none
+    };
+    Case const cases[] = {
+        {"a file in a folder that keeps it", {"take.wav", "mix.wav"}, "", "take.wav", "take.wav", nullptr},
+        {"a folder holding one that keeps two files",
+         {"Takes/Locked/a.wav", "Takes/Locked/b.wav", "Takes/mix.wav"},
+         "Takes/Locked",
+         "Takes",
+         "Takes/Locked/a.wav",
+         "1 other item could not be deleted either."},
+    };
+    int index = 0;
+    for (Case const& c : cases)
+    {
+        std::string const pane = m_Folder / ("case" + std::to_string(index++));
+        for (std::string const& file : c.files)
+        {
+            std::filesystem::create_directories(std::filesystem::path(pane + "/" + file).parent_path());
+            TempFolder::Write(pane + "/" + file, "x");
+        }
+        std::string const refusing = c.refusing.empty() ? pane : pane + "/" + c.refusing;
+        chmod(refusing.c_str(), 0555);
+        XQFileManager& manager = Attach(XMessage(), XRect(0, 0, 700, 420), pane + "/");
+        Select(*manager.GetSourceBrowser(), {c.selected});
+        BoxAnswerer answers;
+        manager.Delete();
+        chmod(refusing.c_str(), 0755);
+        std::string expected = "Could not delete \"" + pane + "/" + c.named + "\": Permission denied.";
+        if (c.more != nullptr)
+            expected += std::string("\r\n\r\n") + c.more;
+        EXPECT_EQ((std::vector<std::string>{"Confirm Delete", "Error"}), answers.titles) << c.what;
+        EXPECT_EQ(2u, answers.texts.size()) << c.what;
+        EXPECT_EQ(expected, answers.texts.back()) << c.what;
+        EXPECT_TRUE(TempFolder::Exists(pane + "/" + c.named)) << c.what;
         m_Manager.reset();
     }
 }
