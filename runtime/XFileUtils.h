@@ -44,6 +44,9 @@ struct XDeleteReport
     // The other items that could not be deleted; a folder left only because something in
     // it stayed is not counted, it is no failure of its own.
     int othersFailed = 0;
+    // Items chosen together with it that were not tried: a delete of several items stops at
+    // the first that fails. Filled by the caller that goes through the items.
+    int notTried = 0;
 };
 
 // A file, or an empty folder; a path that names nothing answers 0. Null: kXErrBadArg.

@@ -283,6 +283,8 @@ XStatus XQFileBrowser::DeleteSelectedFiles(XDeleteReport* report)
         } else if (XFileExists(path)) {
             result = XDeleteFile(path.CStr(), report);
         }
+        if (result != kXNoErr && report != nullptr)
+            report->notTried = count - i - 1;
     }
     ReleaseRows();
     // Also after a failure: what went before it is gone, and the list shows what is there.
@@ -308,6 +310,14 @@ void XQFileBrowser::Delete()
         else if (report.othersFailed > 1)
             text += XString("\r\n\r\n") + XTranslateFileDialogText("%1 other items could not be deleted either.")
                                                 .arg(report.othersFailed);
+        // The user chose these too and sees them still listed: say why they stayed.
+        if (report.notTried == 1)
+            text += XString("\r\n\r\n") +
+                    XTranslateFileDialogText("The delete stopped there: the other item chosen was left as it was.");
+        else if (report.notTried > 1)
+            text += XString("\r\n\r\n") +
+                    XTranslateFileDialogText("The delete stopped there: the %1 other items chosen were left as they were.")
+                        .arg(report.notTried);
     }
     XQErrorDialog error{XUString(text)};
     error.DoModal();

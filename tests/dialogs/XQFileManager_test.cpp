@@ -677,18 +677,30 @@ TEST_F(FileManagerTest, ADeleteTheDiskRefusesNamesWhatStayedWhyAndHowManyMore)
         char const* what;
         std::vector<std::string> files;   // below the pane's folder
         std::string refusing;             // the folder that keeps what is in it; "" the pane's
-        char const* selected;
+        std::vector<std::string> selected;
         char const* named;                // the item the message names
-        char const* more;                 // the line below it; null for none
+        char const* more;                 // the lines below it; null for none
     };
     Case const cases[] = {
-        {"a file in a folder that keeps it", {"take.wav", "mix.wav"}, "", "take.wav", "take.wav", nullptr},
+        {"a file in a folder that keeps it", {"take.wav", "mix.wav"}, "", {"take.wav"}, "take.wav", nullptr},
         {"a folder holding one that keeps two files",
          {"Takes/Locked/a.wav", "Takes/Locked/b.wav", "Takes/mix.wav"},
          "Takes/Locked",
-         "Takes",
+         {"Takes"},
          "Takes/Locked/a.wav",
          "1 other item could not be deleted either."},
+        {"three files of a folder that keeps them: the first stops the delete",
+         {"a.wav", "b.wav", "c.wav"},
+         "",
+         {"a.wav", "b.wav", "c.wav"},
+         "a.wav",
+         "The delete stopped there: the 2 other items chosen were left as they were."},
+        {"a folder that keeps one of its files, chosen with a file after it",
+         {"Takes/Locked/a.wav", "Takes/mix.wav", "zz.wav"},
+         "Takes/Locked",
+         {"Takes", "zz.wav"},
+         "Takes/Locked/a.wav",
+         "The delete stopped there: the other item chosen was left as it was."},
     };
     int index = 0;
     for (Case const& c : cases)
@@ -702,7 +714,7 @@ TEST_F(FileManagerTest, ADeleteTheDiskRefusesNamesWhatStayedWhyAndHowManyMore)
         std::string const refusing = c.refusing.empty() ? pane : pane + "/" + c.refusing;
         chmod(refusing.c_str(), 0555);
         XQFileManager& manager = Attach(XMessage(), XRect(0, 0, 700, 420), pane + "/");
-        Select(*manager.GetSourceBrowser(), {c.selected});
+        Select(*manager.GetSourceBrowser(), c.selected);
         BoxAnswerer answers;
         manager.Delete();
         chmod(refusing.c_str(), 0755);
