@@ -128,7 +128,7 @@ namespace {
 
 // Short enough that the hidden name fits where the target's own name just fits.
 constexpr std::string::size_type kHiddenNameKept = 200;
-// The random part of a hidden name: ".%06x".
+// The random part of a hidden name, after its last dot: six lower-case hexadecimal digits.
 constexpr std::string::size_type kHiddenSuffixDigits = 6;
 
 // The folder part of target ("" or ending in '/') and the start of its hidden names.
