@@ -5,6 +5,7 @@
 #include "foundation/XReadFile.h"
 #include "foundation/XUtf8.h"
 #include "platform/common/DamagedFile.h"
+#include "platform/common/RegularFile.h"
 #include "runtime/XToolkitText.h"
 
 #include <algorithm>
@@ -66,6 +67,11 @@ XSettingsFile::XSettingsFile(std::string path, std::string product, int saveDela
     // Format names its elements from the toolkit's string pool: made before this file, the
     // pool is ended after it, whenever its first use comes.
     juce::StringPool::getGlobalPool();
+    // A save killed before its rename leaves its hidden file for good: each start clears
+    // those of its own file, before the first read.
+    if (size_t const removed = RemoveHiddenFilesLeftBeside(m_Path))
+        WriteLog("%s: removed %zu temporary file%s left beside \"%s\" by saves that were interrupted",
+                 m_Product.c_str(), removed, removed == 1 ? "" : "s", m_Path.c_str());
     load(true);
 }
 

@@ -42,7 +42,9 @@ class XSettingsFile
 public:
     static constexpr int kSaveDelayMs = 2000;
 
-    // Reads the file at path if it is there. The product names the program in what is said.
+    // Reads the file at path if it is there, once the hidden files that saves killed before
+    // their rename left beside it are removed (said in the log with their number). The
+    // product names the program in what is said.
     XSettingsFile(std::string path, std::string product, int saveDelayMs = kSaveDelayMs);
     XSettingsFile(XSettingsFile const&) = delete;
     XSettingsFile& operator=(XSettingsFile const&) = delete;

@@ -5,6 +5,7 @@
 #include "foundation/XLog.h"
 #include "foundation/XReadFile.h"
 #include "platform/common/DamagedFile.h"
+#include "platform/common/RegularFile.h"
 #include "runtime/XApplication.h"
 
 #include <sys/stat.h>
@@ -83,6 +84,12 @@ XStatus XSystemPrefs::Load(char const* path)
 {
     if (path == nullptr || path[0] == '\0')
         return kXErrFileMissing;
+    // A save killed before its rename leaves its hidden file beside the one the path names
+    // as the file stream takes it (where saves write); each start clears those.
+    std::string const located = XFile(path).GetPath();
+    if (size_t const removed = RemoveHiddenFilesLeftBeside(located))
+        WriteLog("%s: removed %zu temporary file%s left beside \"%s\" by saves that were interrupted",
+                 ::GetProductName().CStr(), removed, removed == 1 ? "" : "s", located.c_str());
     std::string bytes;
     std::string why;
     bool tooLarge = false;

@@ -53,6 +53,8 @@ public:
     // Either of those files is moved aside as "<path>.damaged" and said (standard error
     // and the log). A file that is there but is not a regular file or cannot be read gives
     // kXErrFailed (values unchanged), is said, stays where it is, and no Save replaces it.
+    // First removes the hidden files that saves killed before their rename left beside it
+    // (RemoveHiddenFilesLeftBeside), said in the log with their number.
     XStatus Load(char const* path);
     // Only when changed: replaces the file with the flattened values and clears the mark.
     // The values are written beside the file and renamed over it, never written in place.

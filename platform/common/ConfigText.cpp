@@ -146,7 +146,7 @@ bool ParseConfigNumber(const std::string& text, uint32_t& value)
     return true;
 }
 
-bool ReadConfigFile(const std::string& path, std::string& text, std::string& error)
+bool ReadConfigFile(const std::string& path, std::string& text, std::string& error, size_t maxBytes)
 {
-    return ReadRegularFile(path, kMaxConfigFileBytes, text, error) == RegularFileRead::Read;
+    return ReadRegularFile(path, maxBytes, text, error) == RegularFileRead::Read;
 }

@@ -13,10 +13,11 @@
 // Far more than any set-up of ours needs; a file past it is not one of them.
 constexpr size_t kMaxConfigFileBytes = 1 << 20;
 
-// Reads a whole set-up file of at most kMaxConfigFileBytes. False, with what is wrong in
-// error ("is a folder", ...), for a path that cannot be opened, is not a regular file (a
-// folder, a pipe, a device such as /dev/zero) or holds more; a pipe never blocks it.
-bool ReadConfigFile(const std::string& path, std::string& text, std::string& error);
+// Reads a whole set-up file of at most maxBytes. False, with what is wrong in error ("is
+// a folder", ...), for a path that cannot be opened, is not a regular file (a folder, a
+// pipe, a device such as /dev/zero) or holds more; a pipe never blocks it.
+bool ReadConfigFile(const std::string& path, std::string& text, std::string& error,
+                    size_t maxBytes = kMaxConfigFileBytes);
 
 struct ConfigLine {
     int number = 0;        // 1-based line in the text

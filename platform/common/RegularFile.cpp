@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 std::string SizeBoundText(size_t bytes)
@@ -122,26 +124,83 @@ RegularFileRead ReadRegularFile(const std::string& path, size_t maxBytes, std::s
     return result == RegularFileRead::TooLarge ? result : RegularFileRead::Refused;
 }
 
+namespace {
+
+// Short enough that the hidden name fits where the target's own name just fits.
+constexpr std::string::size_type kHiddenNameKept = 200;
+// The random part of a hidden name, after its last dot: six lower-case hexadecimal digits.
+constexpr std::string::size_type kHiddenSuffixDigits = 6;
+
+// The folder part of target ("" or ending in '/') and the start of its hidden names.
+void SplitHiddenName(const std::string& target, std::string& folder, std::string& prefix)
+{
+    const std::string::size_type slash = target.find_last_of('/');
+    folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    prefix = "." + name.substr(0, kHiddenNameKept) + ".";
+}
+
+bool IsHiddenNameOf(const char* entry, const std::string& prefix)
+{
+    const size_t length = std::strlen(entry);
+    if (length != prefix.size() + kHiddenSuffixDigits || prefix.compare(0, prefix.size(), entry, prefix.size()) != 0)
+        return false;
+    for (const char* digit = entry + prefix.size(); *digit != '\0'; ++digit)
+        if (!((*digit >= '0' && *digit <= '9') || (*digit >= 'a' && *digit <= 'f')))
+            return false;
+    return true;
+}
+
+}  // namespace
+
 int CreateHiddenFileBeside(const std::string& target, std::string& hidden)
 {
     // Hidden names are tried until one is free; a clash is rare, so a few tries do.
     constexpr int kNameTries = 100;
-    // Short enough that the hidden name fits where the target's own name just fits.
-    constexpr std::string::size_type kNameKept = 200;
     static std::atomic<unsigned int> s_Counter{0};
-    const std::string::size_type slash = target.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string folder, prefix;
+    SplitHiddenName(target, folder, prefix);
     for (int attempt = 0; attempt < kNameTries; ++attempt) {
         const auto now = static_cast<unsigned int>(std::chrono::steady_clock::now().time_since_epoch().count());
         const unsigned int mix = (static_cast<unsigned int>(getpid()) * 2654435761u) ^ (now * 40503u) ^ s_Counter++;
         char suffix[16];
-        std::snprintf(suffix, sizeof suffix, ".%06x", mix & 0xFFFFFFu);
-        hidden = folder + "." + name.substr(0, kNameKept) + suffix;
+        std::snprintf(suffix, sizeof suffix, "%06x", mix & 0xFFFFFFu);
+        hidden = folder + prefix + suffix;
         // Made here and now: whatever lies at the name, a link above all, is not used.
         const int fd = open(hidden.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
     return -1;
+}
+
+size_t RemoveHiddenFilesLeftBeside(const std::string& target)
+{
+    std::string folder, prefix;
+    SplitHiddenName(target, folder, prefix);
+    const int folderFd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    if (folderFd < 0)
+        return 0;
+    DIR* listing = fdopendir(folderFd);
+    if (listing == nullptr) {
+        close(folderFd);
+        return 0;
+    }
+    struct timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const uid_t user = geteuid();
+    size_t removed = 0;
+    while (const struct dirent* entry = readdir(listing)) {
+        if (!IsHiddenNameOf(entry->d_name, prefix))
+            continue;
+        struct stat info;
+        // The entry itself: a link is looked at as a link, and left.
+        if (fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) ||
+            info.st_uid != user || now.tv_sec - info.st_mtim.tv_sec <= kHiddenFileSaveSeconds)
+            continue;
+        if (unlinkat(folderFd, entry->d_name, 0) == 0)
+            ++removed;
+    }
+    closedir(listing);
+    return removed;
 }

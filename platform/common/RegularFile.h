@@ -42,3 +42,16 @@ std::string SizeBoundText(size_t bytes);
 // so nothing already there (a file, a link planted at the name) is written through. The
 // descriptor and its name, or -1 with errno set.
 int CreateHiddenFileBeside(const std::string& target, std::string& hidden);
+
+// How long a save may hold its hidden file at most, by the file's last change: a save
+// writes a few MiB at most and waits for the disk once, which takes seconds even on a
+// loaded machine. A hidden file older than this belongs to no running save.
+constexpr int kHiddenFileSaveSeconds = 5 * 60;
+
+// Removes the hidden files that saves of target through CreateHiddenFileBeside left beside
+// it when they were killed before their rename: entries of target's folder named exactly as
+// such a save names them ("." + the name + "." + six lower-case hexadecimal digits), that
+// are regular files (a link is never followed), owned by this user and last changed more
+// than kHiddenFileSaveSeconds ago, so that no save still running (in this program or
+// another started beside it) loses its file. The number removed.
+size_t RemoveHiddenFilesLeftBeside(const std::string& target);

@@ -15,6 +15,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <unordered_set>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -202,11 +203,12 @@ bool MakeFolders(const std::string& folder)
 struct SimDriver::State {
     mutable std::mutex lock;
     bool started = false;
-    SimDriverSetup values;  // driver-wide values; its card list is not used
+    SimDriverSetup values;  // driver-wide values and the cards the state kept; its card list is not used
     std::vector<Card> cards;
-    std::vector<SimCardSetup> known;  // every card seen, with its latest values, for the state
+    std::vector<SimCardSetup> known;  // every card seen this run, with its latest values
     std::string statePath;
     bool saveFailureReported = false;
+    bool keptCutReported = false;
     uint32_t nextDeviceId = 1;
     uint32_t master = 0;
     uint64_t generation = 1;
@@ -244,6 +246,11 @@ void SimDriver::State::EnsureStarted()
 
 bool SimDriver::State::Load(const std::string& configPath, const std::string& path)
 {
+    // A save killed before its rename leaves its hidden file beside the state for good:
+    // each start clears those, before the state is read.
+    if (const size_t removed = path.empty() ? 0 : RemoveHiddenFilesLeftBeside(path))
+        Report("removed " + std::to_string(removed) + " temporary file" + (removed == 1 ? "" : "s") +
+               " left beside \"" + path + "\" by saves that were interrupted");
     SimDriverSetup setup = SimDriverSetup::Default();
     bool ok = true;
     if (!configPath.empty()) {
@@ -272,7 +279,7 @@ bool SimDriver::State::Restart(const SimDriverSetup& setup, const std::string& p
     bool replace = false;
     if (!path.empty() && FileExists(path)) {
         std::string text, error;
-        if (!ReadConfigFile(path, text, error) || !next.ApplyState(text, error)) {
+        if (!ReadConfigFile(path, text, error, kSimMaxStateBytes) || !next.ApplyState(text, error)) {
             // Kept aside, never overwritten: it may be all that is left of the user's names.
             std::string why;
             const std::string aside = MoveDamagedFileAside(path, &why);
@@ -289,7 +296,8 @@ bool SimDriver::State::Restart(const SimDriverSetup& setup, const std::string& p
     listed = true;
     statePath = path;
     saveFailureReported = false;
-    values = next;
+    keptCutReported = false;
+    values = next;  // its kept cards stay, for the state and for cards that come back
     values.cards.clear();
     cards.clear();
     known.clear();
@@ -319,12 +327,25 @@ uint32_t SimDriver::State::AddCard(const SimCardSetup& setup)
     card.setup = CleanCard(setup);
     if (card.setup.serial.empty())
         card.setup.serial = "SIM" + std::to_string(card.id);
-    // A card that was here before comes back with what the panel set on it.
+    // A card that was here before, in this run or an earlier one, comes back with what the
+    // panel set on it.
+    bool seen = false;
     for (const SimCardSetup& old : known) {
         if (old.serial == card.setup.serial) {
             card.setup.name = old.name;
             card.setup.syncEntry = old.syncEntry;
+            seen = true;
         }
+    }
+    for (size_t i = 0; !seen && i < values.kept.size(); ++i) {
+        const SimKeptCard& old = values.kept[i];
+        if (old.serial != card.setup.serial)
+            continue;
+        if (old.hasName)
+            card.setup.name = old.name;
+        if (old.hasSync)
+            card.setup.syncEntry = old.syncEntry;
+        seen = true;
     }
     const uint32_t base = card.id << 8;
     for (uint32_t p = 1; p <= card.setup.inputPairs; ++p)
@@ -359,6 +380,28 @@ void SimDriver::State::Save()
         return;
     SimDriverSetup state = values;
     state.cards = known;
+    // Cards not seen in this run stay as the state gave them, up to the number it keeps;
+    // past that the ones absent for longest (last in the file, as the cards of each run
+    // are written first) go, and that is said.
+    state.kept.clear();
+    std::unordered_set<std::string> seenThisRun;
+    for (const SimCardSetup& card : known)
+        seenThisRun.insert(card.serial);
+    const size_t room = kSimMaxKeptCards > known.size() ? kSimMaxKeptCards - known.size() : 0;
+    size_t cut = 0;
+    for (const SimKeptCard& card : values.kept) {
+        if (seenThisRun.count(card.serial) != 0)
+            continue;
+        if (state.kept.size() < room)
+            state.kept.push_back(card);
+        else
+            ++cut;
+    }
+    if (cut != 0 && !keptCutReported) {
+        Report("the state keeps at most " + std::to_string(kSimMaxKeptCards) + " cards; the " + std::to_string(cut) +
+               " absent for longest are no longer kept in \"" + statePath + "\"");
+        keptCutReported = true;
+    }
     state.masterSerial.clear();
     for (const Card& card : cards)
         if (card.id == master)

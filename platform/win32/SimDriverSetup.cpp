@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -296,6 +298,8 @@ bool SimDriverSetup::ApplyState(const std::string& text, std::string& error)
         if (!LineAccepted(line, known, ok, error))
             return false;
     }
+    next.kept.clear();
+    std::unordered_map<std::string, size_t> keptAt;  // serial -> entry of next.kept
     for (const auto& section : sections) {
         SimCardSetup values;
         for (const Line* line : section) {
@@ -306,7 +310,27 @@ bool SimDriverSetup::ApplyState(const std::string& text, std::string& error)
                 return false;
             }
         }
-        // A card that is not in this set-up keeps nothing.
+        // Remembered whether or not the card is in this set-up: it may come back.
+        if (!values.serial.empty() && values.serial.size() <= kSimMaxSerialLength) {
+            const auto found = keptAt.emplace(values.serial, next.kept.size());
+            if (found.second) {
+                next.kept.emplace_back();
+                next.kept.back().serial = values.serial;
+            }
+            SimKeptCard& kept = next.kept[found.first->second];
+            for (const Line* line : section) {
+                if (line->key == "name") {
+                    kept.hasName = true;
+                    kept.name = values.name;
+                } else if (line->key == "sync") {
+                    kept.hasSync = true;
+                    kept.syncEntry = values.syncEntry;
+                } else if (line->key == "firmware") {
+                    kept.hasFirmware = true;
+                    kept.firmware = values.firmware;
+                }
+            }
+        }
         for (SimCardSetup& card : next.cards) {
             if (card.serial != values.serial)
                 continue;
@@ -324,6 +348,19 @@ bool SimDriverSetup::ApplyState(const std::string& text, std::string& error)
     return true;
 }
 
+namespace {
+
+// The longest card entry FormatState writes: every byte of the serial and the name escaped.
+constexpr size_t kLongestStateCard = sizeof "[card]\n" - 1 + sizeof "serial = \n" - 1 + 4 * kSimMaxSerialLength +
+                                     sizeof "name = \n" - 1 + 4 * kSimMaxNameLength + sizeof "sync = external\n" - 1 +
+                                     sizeof "firmware = 0x00000000\n" - 1;
+// The state the driver writes is one its reader takes: the driver-wide lines before the
+// cards are far shorter than 4 KiB.
+static_assert(kSimMaxKeptCards * kLongestStateCard + 4096 <= kSimMaxStateBytes,
+              "the state's bound holds every card it keeps");
+
+}  // namespace
+
 std::string SimDriverSetup::FormatState() const
 {
     std::string out = "# State of the simulated card driver; rewritten whenever a setting changes.\n";
@@ -333,16 +370,29 @@ std::string SimDriverSetup::FormatState() const
     out += "syncparam = " + std::to_string(syncParam) + "\n";
     if (!masterSerial.empty())
         out += "master = " + EscapeConfigValue(masterSerial) + "\n";
-    for (const SimCardSetup& card : cards) {
+    auto putCard = [&out](const std::string& serial, const std::string* name, const uint32_t* sync,
+                          const uint32_t* firmwareWord) {
         out += "[card]\n";
-        out += "serial = " + EscapeConfigValue(card.serial) + "\n";
-        out += "name = " + EscapeConfigValue(card.name) + "\n";
-        out += std::string("sync = ") + kSyncWords[card.syncEntry < kSimSyncEntryCount
-                                                       ? card.syncEntry
-                                                       : kSimSyncInternal] + "\n";
-        char firmware[32];
-        std::snprintf(firmware, sizeof firmware, "firmware = 0x%08X\n", card.firmware);
-        out += firmware;
+        out += "serial = " + EscapeConfigValue(serial) + "\n";
+        if (name)
+            out += "name = " + EscapeConfigValue(*name) + "\n";
+        if (sync)
+            out += std::string("sync = ") + kSyncWords[*sync < kSimSyncEntryCount ? *sync : kSimSyncInternal] + "\n";
+        if (firmwareWord) {
+            char firmware[32];
+            std::snprintf(firmware, sizeof firmware, "firmware = 0x%08X\n", *firmwareWord);
+            out += firmware;
+        }
+    };
+    std::unordered_set<std::string> present;
+    for (const SimCardSetup& card : cards) {
+        present.insert(card.serial);
+        putCard(card.serial, &card.name, &card.syncEntry, &card.firmware);
     }
+    // Absent cards as they were read: nothing of theirs is made up or dropped.
+    for (const SimKeptCard& card : kept)
+        if (present.count(card.serial) == 0)
+            putCard(card.serial, card.hasName ? &card.name : nullptr, card.hasSync ? &card.syncEntry : nullptr,
+                    card.hasFirmware ? &card.firmware : nullptr);
     return out;
 }

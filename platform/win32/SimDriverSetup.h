@@ -32,7 +32,10 @@
 // The state file uses rate, asio and wdm (depth only), syncparam, and per card serial,
 // name, sync and firmware (the version a firmware download left on the card; files
 // written before it was kept have none, and the card then keeps its configured one);
-// "master" names the serial of the synchronisation master.
+// "master" names the serial of the synchronisation master. It remembers every card it
+// was given, plugged in or not, as a real driver keeps a card's settings: a card that is
+// absent keeps its entry, written back as it was read, and gets its name and sync again
+// when it comes back. A section without a serial of 1 to 63 bytes belongs to no card.
 
 #include "WinTypes.h"
 
@@ -66,6 +69,18 @@ struct SimCardSetup {
     uint32_t syncEntry = kSimSyncInternal;
 };
 
+// A card as the state file remembers it: the values its section gave (a file written
+// before firmware was kept gives none, a hand-edited one may leave out any).
+struct SimKeptCard {
+    std::string serial;
+    bool hasName = false;
+    bool hasSync = false;
+    bool hasFirmware = false;
+    std::string name;
+    uint32_t syncEntry = kSimSyncInternal;
+    uint32_t firmware = 0;
+};
+
 struct SimDriverSetup {
     BYTE versionMajor = 2;
     BYTE versionMinor = 12;
@@ -78,6 +93,9 @@ struct SimDriverSetup {
     uint32_t syncParam = 0;
     std::string masterSerial;
     std::vector<SimCardSetup> cards;
+    // Every card the state file remembered, in its order, one entry per serial; the state
+    // writes those that are not among cards after them, unchanged.
+    std::vector<SimKeptCard> kept;
 
     // Two cards that differ in name, serial number, firmware and channel mode.
     static SimDriverSetup Default();
@@ -87,9 +105,12 @@ struct SimDriverSetup {
     bool ParseConfig(const std::string& text, std::string& error);
 
     // Applies a state text: driver-wide values, and card values (name, sync, firmware)
-    // matched by serial number.
+    // matched by serial number; every card section becomes kept (a serial given twice
+    // keeps its first place and takes the later values).
     // Returns false with the problem in error and leaves *this unchanged.
     bool ApplyState(const std::string& text, std::string& error);
+    // The state: driver-wide values, every card, then each kept card that is not one of
+    // them. Linear in the number of cards.
     std::string FormatState() const;
 
     // The one card-independent rule both file readers and the driver share.
@@ -103,6 +124,10 @@ constexpr size_t kSimMaxSerialLength = 63;
 constexpr uint32_t kSimMaxPairs = 16;
 constexpr size_t kSimMaxRates = 8;
 constexpr size_t kSimMaxCards = 64;
+// The cards the state file remembers at most, plugged in or not; the state file's bound
+// holds that many at their longest.
+constexpr size_t kSimMaxKeptCards = 16384;
+constexpr size_t kSimMaxStateBytes = 8u << 20;
 
 // Text of a synchronisation entry and its type code in the driver's records.
 const char* SimSyncEntryName(uint32_t entry);

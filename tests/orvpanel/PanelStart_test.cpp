@@ -15,12 +15,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -402,6 +405,90 @@ TEST_F(PanelStart, PipeInPlaceOfASettingsFileIsSaidAndThePanelStarts)
         struct stat info;
         EXPECT_TRUE(lstat(file.c_str(), &info) == 0 && S_ISFIFO(info.st_mode));
     }
+}
+
+// Each kill that lands inside a save leaves the save's hidden file beside the settings file
+// or prefs.mac, and nothing removed them: a panel killed often filled its folder. A start
+// removes those of its own files that no running save can hold (regular files of the
+// user's, of the name the saver makes, older than a save takes) and says how many in its
+// log; whatever else lies there under a like name stays.
+TEST_F(PanelStart, HiddenFilesThatKilledSavesLeftAreRemovedAtTheNextStartAndSaid)
+{
+    std::string const config = folder / "config-left";
+    std::string const files[] = {config + "/Velmoran/ORVPanel.prf", config + "/ORVPanel/prefs.mac"};
+    std::string const linked = folder / "linked";
+    TempFolder::Write(linked, "the user's own file");
+    time_t const hourAgo = time(nullptr) - 3600;
+    struct timespec const old[2] = {{hourAgo, 0}, {hourAgo, 0}};
+    // Only root can give a file away; tests run as root, as on CI.
+    bool const asRoot = geteuid() == 0;
+    enum Kind { File, Link, Folder, OtherUsers };
+    struct Planted
+    {
+        char const* what;
+        char const* suffix;  // after the file's own name
+        Kind kind;
+        bool old;
+        bool removed;
+    } const planted[] = {
+        {"left by a killed save", ".abc123", File, true, true},
+        {"a save running now", ".0f9e8d", File, false, false},
+        {"a link", ".123abc", Link, true, false},
+        {"a folder", ".dddddd", Folder, true, false},
+        {"another user's", ".fedcba", OtherUsers, true, false},
+        {"letters the saver never writes", ".AbC123", File, true, false},
+        {"seven digits", ".abc1234", File, true, false},
+        {"the name without its dot", "abc123", File, true, false},
+    };
+    size_t staying = 0;  // planted under the saver's start of a name, and not removed
+    for (std::string const& file : files) {
+        std::string const place = file.substr(0, file.rfind('/') + 1);
+        std::string const name = file.substr(file.rfind('/') + 1);
+        std::filesystem::create_directories(place);
+        TempFolder::Write(place + ".Other.prf.abc123", "another file's");
+        ASSERT_EQ(0, utimensat(AT_FDCWD, (place + ".Other.prf.abc123").c_str(), old, 0));
+        staying = 0;
+        for (Planted const& p : planted) {
+            if (p.kind == OtherUsers && !asRoot)
+                continue;
+            std::string const path = place + "." + name + p.suffix;
+            if (p.kind == Link)
+                ASSERT_EQ(0, symlink(linked.c_str(), path.c_str()));
+            else if (p.kind == Folder)
+                ASSERT_EQ(0, mkdir(path.c_str(), 0755));
+            else
+                TempFolder::Write(path, "half a save");
+            if (p.kind == OtherUsers)
+                ASSERT_EQ(0, lchown(path.c_str(), 65534, 65534));
+            if (p.old)
+                ASSERT_EQ(0, utimensat(AT_FDCWD, path.c_str(), old, AT_SYMLINK_NOFOLLOW));
+            staying += !p.removed && p.suffix[0] == '.';
+        }
+    }
+
+    ASSERT_TRUE(start({"XDG_CONFIG_HOME=" + config}, "left.txt")->Started());
+    ASSERT_TRUE(waitForWindow().found) << panel().Output();
+    EXPECT_EQ(0, stop(SIGTERM)) << panel().Output();
+
+    std::string const log = TempFolder::Read(folder / "data/ORVPanel/log.txt");
+    for (std::string const& file : files) {
+        SCOPED_TRACE(file);
+        std::string const place = file.substr(0, file.rfind('/') + 1);
+        std::string const name = file.substr(file.rfind('/') + 1);
+        for (Planted const& p : planted)
+            if (p.kind != OtherUsers || asRoot)
+                EXPECT_EQ(!p.removed, TempFolder::Exists(place + "." + name + p.suffix)) << p.what;
+        EXPECT_TRUE(TempFolder::Exists(place + ".Other.prf.abc123"));
+        EXPECT_NE(std::string::npos, log.find("ORVPanel: removed 1 temporary file left beside \"" + file +
+                                              "\" by saves that were interrupted"))
+            << log;
+        // The run's own saves (its window's place at the end) left nothing beside the file.
+        size_t hidden = 0;
+        for (std::string const& entry : TempFolder::Names(place))
+            hidden += entry.rfind("." + name + ".", 0) == 0;
+        EXPECT_EQ(staying, hidden);
+    }
+    EXPECT_EQ("the user's own file", TempFolder::Read(linked));
 }
 
 // Installed where the user may not write, or shared between users: the panel reads its

@@ -29,13 +29,21 @@ protected:
 
     void TearDown() override
     {
+        EndPanel();
+        VirtualDesktopTest::TearDown();
+    }
+
+    // Ends the panel as its "-exit" start does; whether it ended within the wait.
+    bool EndPanel()
+    {
+        bool ended = true;
         if (m_panel && m_panel->Running()) {
             ChildProcess exit(TVL_CPL_PROGRAM, {"-exit"}, PanelEnvironment(m_environment), m_folder + "/exit.log");
             exit.Wait(kWaitMs);
-            m_panel->Wait(kWaitMs);
+            ended = m_panel->Wait(kWaitMs);
         }
         m_panel.reset();
-        VirtualDesktopTest::TearDown();
+        return ended;
     }
 
     std::string StatePath() const { return m_folder + "/state/tvl_cpl/simdriver.state"; }

@@ -583,6 +583,19 @@ TEST_F(SimDriverTest, CardUnpluggedAndPluggedAgainKeepsItsName)
     EXPECT_EQ(Driver().Cards().back().setup.name, "Kept");
 }
 
+TEST_F(SimDriverTest, CardAbsentAtStartAndPluggedInLaterGetsWhatTheStateKeptOfIt)
+{
+    std::filesystem::create_directories(m_folder + "/state");
+    WriteFile(m_statePath, "[card]\nserial = LATER1\nname = Kept name\nsync = syt\n");
+    ASSERT_TRUE(Driver().StartFromFiles("", m_statePath));
+    SimCardSetup later;
+    later.serial = "LATER1";
+    later.name = "Fresh name";
+    Driver().PlugCard(later);
+    EXPECT_EQ(Driver().Cards().back().setup.name, "Kept name");
+    EXPECT_EQ(Driver().Cards().back().setup.syncEntry, static_cast<uint32_t>(kSimSyncSyt));
+}
+
 TEST_F(SimDriverTest, DamagedStateFileIsReportedAndIgnored)
 {
     const std::string damaged[] = {
@@ -593,7 +606,7 @@ TEST_F(SimDriverTest, DamagedStateFileIsReportedAndIgnored)
         "rate 48000\n",              // no '='
         "[card]\nserial = 905A00014711\nsync = sideways\n",
         "[card]\nname = \\q\n",      // bad escape
-        std::string(2u << 20, '#'),  // far too large to be ours
+        std::string(kSimMaxStateBytes + 1, '#'),  // far too large to be ours
     };
     for (const std::string& text : damaged) {
         SCOPED_TRACE(text.substr(0, 40));
@@ -681,6 +694,51 @@ TEST_F(SimDriverTest, StateFileWithoutFirmwareKeepsTheConfiguredVersion)
     const SimDriverSetup s = Driver().Current();
     EXPECT_EQ(s.cards[0].name, "Older file");
     EXPECT_EQ(s.cards[0].firmware, SimDriverSetup::Default().cards[0].firmware);
+}
+
+// 9,000 remembered cards were cut to the two plugged in, without a word, at the first
+// change. Every card the state remembers stays in it as it was read, up to the number it
+// keeps; past that the ones absent for longest (last in the file) go, and that is said.
+TEST_F(SimDriverTest, AbsentCardsStayInTheStateUpToItsBoundAndACutIsSaid)
+{
+    std::filesystem::create_directories(m_folder + "/state");
+    auto entry = [](size_t i) {
+        return "[card]\nserial = GONE" + std::to_string(i) + "\nname = Card " + std::to_string(i) +
+               "\nsync = syt\nfirmware = 0x00000001\n";
+    };
+    struct Case {
+        size_t absent;
+        size_t kept;  // the first ones
+    } const cases[] = {
+        {9000, 9000},
+        {kSimMaxKeptCards + 3, kSimMaxKeptCards - 2},  // room is left for the two plugged in
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.absent);
+        std::string text = "rate = 44100\n";
+        for (size_t i = 0; i < c.absent; ++i)
+            text += entry(i);
+        WriteFile(m_statePath, text);
+        ::testing::internal::CaptureStderr();
+        ASSERT_TRUE(Driver().StartFromFiles("", m_statePath));
+        ASSERT_TRUE(Driver().SetFirmware(FirstCardId(), 0x00301002));  // a change: the state is written
+        const std::string said = ::testing::internal::GetCapturedStderr();
+
+        const std::string state = ReadFile(m_statePath);
+        size_t sections = 0;
+        for (size_t at = state.find("[card]"); at != std::string::npos; at = state.find("[card]", at + 1))
+            ++sections;
+        EXPECT_EQ(sections, c.kept + 2);
+        for (size_t i : {size_t(0), c.kept / 2, c.kept - 1})
+            EXPECT_NE(state.find(entry(i)), std::string::npos) << "card " << i;
+        if (c.kept == c.absent) {
+            EXPECT_EQ(said, "");
+        } else {
+            EXPECT_EQ(state.find(entry(c.kept)), std::string::npos);
+            EXPECT_THAT(said, HasSubstr("the state keeps at most " + std::to_string(kSimMaxKeptCards) +
+                                        " cards; the 5 absent for longest are no longer kept"));
+        }
+    }
 }
 
 TEST_F(SimDriverTest, StateValuesTheConfigurationNoLongerAllowsAreDropped)
