@@ -103,6 +103,8 @@ TEST(SettingsList, ReadsTheListAndRefusesWhatIsNotOne)
          true, {{"/a", "1"}}},
         {"a byte-order mark (the toolkit's reader took the text without it)",
          "\xEF\xBB\xBF<PROPERTIES><VALUE name=\"a\" val=\"b\"/></PROPERTIES>", true, {{"a", "b"}}, false},
+        {"a byte-order mark before an entry that is not UTF-8",
+         "\xEF\xBB\xBF<PROPERTIES><VALUE name=\"a\" val=\"\xE9\"/></PROPERTIES>", true, {{"a", "\xC3\xA9"}}, false},
         {"the five escapes, any case, and both numeric forms",
          "<PROPERTIES><VALUE name=\"e\" val=\"&amp;&lt;&gt;&quot;&apos;&AMP;&#233;&#xE9;&#X1F600;&#10;\"/></PROPERTIES>",
          true, {{"e", "&<>\"'&\xC3\xA9\xC3\xA9\xF0\x9F\x98\x80\n"}}},
