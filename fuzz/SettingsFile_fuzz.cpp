@@ -1,7 +1,7 @@
 // The settings store on a file anyone may have edited: opened on the bytes, every entry
 // read, changes written and saved, and the saved file opened again reads back what the
-// first store held; an entry that is not UTF-8 and that the program did not set is in the
-// saved file with the very bytes it had. Files the reader refuses are its own
+// first store held; every entry the program did not set is in the saved file with the very
+// bytes it had, and the ones it set are UTF-8. Files the reader refuses are its own
 // program's (SettingsList); the store keeps those aside, which its tests cover.
 
 #include "FuzzSupport.h"
@@ -84,10 +84,14 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     FUZZ_CHECK(saved.size() == expected.size());
     for (XSettingsFile::Entry const& entry : saved) {
         std::string const key = lower(entry.name);
+        if (set.count(key) != 0) {
+            FUZZ_CHECK(!entry.eightBit);
+            continue;
+        }
         auto const before = last.find(key);
-        bool const untouched = set.count(key) == 0;
-        FUZZ_CHECK(before != last.end() || !untouched);
-        FUZZ_CHECK(entry.bytes == (untouched ? before->second->bytes : std::string()));
+        FUZZ_CHECK(before != last.end());
+        FUZZ_CHECK(entry.bytes == before->second->bytes);
+        FUZZ_CHECK(entry.eightBit == before->second->eightBit);
     }
     XSettingsFile again(path, "Fuzz", kNoSaveByItself);
     FUZZ_CHECK(again.Size() == expected.size());

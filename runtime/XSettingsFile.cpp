@@ -103,6 +103,7 @@ void XSettingsFile::put(Entry entry)
         kept.name = entry.name;
     kept.value = std::move(entry.value);
     kept.bytes = std::move(entry.bytes);
+    kept.eightBit = entry.eightBit;
 }
 
 std::string XSettingsFile::Format(std::vector<Entry> const& entries)
@@ -114,7 +115,7 @@ std::string XSettingsFile::Format(std::vector<Entry> const& entries)
     auto const line = juce::XmlElement::TextFormat().singleLine().withoutHeader();
     for (Entry const& entry : entries) {
         if (!entry.bytes.empty()) {
-            // Not UTF-8, and not set since it was read: written back byte for byte.
+            // Not set since it was read: written back byte for byte, whatever it holds.
             text += "  ";
             text += entry.bytes;
             text += "\n";
@@ -198,7 +199,7 @@ void XSettingsFile::sayNotUtf8(std::vector<Entry> const& entries)
     size_t count = 0;
     std::string named;
     for (Entry const& entry : entries) {
-        if (entry.bytes.empty())
+        if (!entry.eightBit)
             continue;
         if (++count > kNamed)
             continue;
@@ -296,8 +297,8 @@ bool XSettingsFile::Set(juce::String const& name, juce::String const& value)
     if (!held) {
         juce::String const spelled = found != m_Index.end() ? m_Entries[found->second].name : name;
         // Set by the program: written by the toolkit's writer from now on, in UTF-8.
-        put(Entry{spelled, value, std::string()});
-        m_Unsaved[key] = Entry{spelled, value, std::string()};
+        put(Entry{spelled, value, std::string(), false});
+        m_Unsaved[key] = Entry{spelled, value, std::string(), false};
     }
     // Said now, with why, rather than at a save the caller never sees.
     std::string const why = whyNotSavable();

@@ -16,10 +16,10 @@
 // a hand edit made while the program runs is seen, and a save never puts back what the
 // edit replaced; changes of this run that were not saved yet are kept on top of it.
 //
-// Each entry is read on its own, as UTF-8 when its text is UTF-8, else a character per byte:
-// one byte of a hand edit in another encoding leaves the other entries as they were. An
-// entry that is not UTF-8 is written back with the bytes it had until the program sets it,
-// and named once in the log.
+// Each entry is read on its own as UTF-8 when its text is UTF-8, else a character per byte
+// (one byte of a hand edit in another encoding leaves the other entries as they were), and
+// written back with the bytes it had until the program sets it. Entries that are not UTF-8
+// are named once in the log.
 //
 // A file that cannot be used is said, on standard error and in the log, with its name:
 // one that is not a regular file or cannot be read stays where it is and is never
@@ -74,11 +74,12 @@ public:
     {
         juce::String name;
         juce::String value;
-        // Only for an entry whose text in the file is not UTF-8 (a hand edit in another
-        // encoding), which reads a character per byte: its bytes there, from its '<' to its
-        // end. Format writes them back as they are, so the next read gives the same entry;
-        // the store drops them once the program sets it.
+        // Its bytes in the file, from its '<' to its end, which Format writes back as they
+        // are; empty for an entry the program set, which the toolkit's writer writes.
         std::string bytes;
+        // Its text in the file is not UTF-8 (a hand edit in another encoding), so it was
+        // read a character per byte.
+        bool eightBit = false;
     };
     static std::string Format(std::vector<Entry> const& entries);
     // False for text that is not such a list. Each entry is read as UTF-8 when its text is

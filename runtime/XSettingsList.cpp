@@ -12,8 +12,8 @@
 // toolkit's reader and writer made of it.
 //
 // Each entry is read as UTF-8 when its text in the file is UTF-8, else a character per
-// byte: one hand edit in another encoding leaves the other entries as they were. An entry
-// that is not UTF-8 keeps its bytes, which the writer puts back as they are.
+// byte: one hand edit in another encoding leaves the other entries as they were. Every
+// entry keeps its bytes, which the writer puts back as they are.
 
 #include "runtime/XSettingsFile.h"
 
@@ -404,20 +404,19 @@ bool ListReader::Read(std::vector<XSettingsFile::Entry>& entries)
         if (!isEntry)
             continue;
         size_t const length = static_cast<size_t>(m_P - start);
-        std::string bytes;
-        if (m_Mixed && !XIsStrictUtf8(start, length)) {
-            // Read as the whole file used to be, each byte the character of that code, and
-            // its bytes kept for the writer. The markup is ASCII, so it reads the same way
-            // again.
+        bool const eightBit = m_Mixed && !XIsStrictUtf8(start, length);
+        if (eightBit) {
+            // Read as the whole file used to be, each byte the character of that code. The
+            // markup is ASCII, so it reads the same way again.
             std::string const converted = XEightBitToUtf8(start, length);
             ListReader again(converted.data(), converted.size());
             if (!again.readElement(attributes, content, isEntry) || !isEntry)
                 return false;
-            bytes.assign(start, length);
         }
         std::string const& stored = !content.empty() ? content : attributes.val;
         entries.push_back(XSettingsFile::Entry{ToJuceString(attributes.name.data(), attributes.name.size()),
-                                               ToJuceString(stored.data(), stored.size()), std::move(bytes)});
+                                               ToJuceString(stored.data(), stored.size()), std::string(start, length),
+                                               eightBit});
     }
     return skipSpaceAndComments() && m_P == m_End;
 }

@@ -376,8 +376,9 @@ TEST_F(PanelStart, UnreadableSettingsFileIsKeptAsideAndSaid)
 
 // A settings file holding "café ☃" in one entry and, in another, one byte of a hand edit
 // made in a Latin-1 editor: the panel read the whole file a character per byte, and its
-// save at the end wrote the first entry as "cafÃ© â˜ƒ" for good, without a word. The first
-// now stays "café ☃", the other keeps its bytes through the save, and the log names it.
+// save at the end wrote the first entry as "cafÃ© â˜ƒ" for good, without a word. Each
+// entry now comes back through the save with its bytes, and the log names the one that is
+// not UTF-8.
 TEST_F(PanelStart, SettingsEntryNotUtf8KeepsItsBytesAndTheOthersStayUtf8)
 {
     std::string const config = folder / "config-utf8";
@@ -394,11 +395,8 @@ TEST_F(PanelStart, SettingsEntryNotUtf8KeepsItsBytesAndTheOthersStayUtf8)
     // Saved at the end, with the window's place it had no entry for.
     std::string const saved = TempFolder::Read(file);
     EXPECT_NE(std::string::npos, saved.find("name=\"/windows/ORV Control Panel/left\"")) << saved;
+    EXPECT_NE(std::string::npos, saved.find("  " + utf8 + "\n")) << saved;
     EXPECT_NE(std::string::npos, saved.find("  " + latin1 + "\n")) << saved;
-    std::vector<XSettingsFile::Entry> entries;
-    ASSERT_TRUE(XSettingsFile::Parse(saved, entries)) << saved;
-    ASSERT_EQ("/Keep/Utf8", entries.at(0).name.toStdString());
-    EXPECT_EQ("caf\xC3\xA9 \xE2\x98\x83", entries.at(0).value.toStdString()) << saved;
     std::string const log = TempFolder::Read(folder / "data/ORVPanel/log.txt");
     std::string const said = "ORVPanel: the settings file \"" + file +
                              "\" holds an entry that is not UTF-8 (\"/Keep/Latin1\"); it is read a character per byte "

@@ -167,8 +167,8 @@ TEST(SettingsList, ReadsTheListAndRefusesWhatIsNotOne)
 }
 
 // One hand edit in another encoding: each entry is read on its own, as UTF-8 when its text
-// is, else a character per byte (as the whole file used to be) with its bytes kept, which
-// the writer puts back: the next read gives the same entries.
+// is, else a character per byte (as the whole file used to be). Every entry keeps its bytes
+// and the writer puts them back, so the next read gives the same entries.
 TEST(SettingsList, EachEntryIsReadAsUtf8OrByteForByteOnItsOwn)
 {
     std::string const utf8 = "<VALUE name=\"/Keep/Utf8\" val=\"caf\xC3\xA9 \xE2\x98\x83\"/>";
@@ -178,7 +178,7 @@ TEST(SettingsList, EachEntryIsReadAsUtf8OrByteForByteOnItsOwn)
         std::string entry;   // after utf8 in the list
         std::string name;    // as read, UTF-8
         std::string value;
-        bool kept;           // read a character per byte, its bytes kept
+        bool eightBit;       // read a character per byte
         std::string after;   // after the entry in the list
     } const cases[] = {
         {"a value not UTF-8", "<VALUE name=\"/Keep/Latin1\" val=\"caf\xE9\"/>", "/Keep/Latin1", "caf\xC3\xA9", true, ""},
@@ -201,13 +201,15 @@ TEST(SettingsList, EachEntryIsReadAsUtf8OrByteForByteOnItsOwn)
         ASSERT_EQ(entries.size(), 2u);
         EXPECT_EQ(entries[0].name.toStdString(), "/Keep/Utf8");
         EXPECT_EQ(entries[0].value.toStdString(), "caf\xC3\xA9 \xE2\x98\x83");
-        EXPECT_EQ(entries[0].bytes, "");
+        EXPECT_EQ(entries[0].bytes, utf8);
+        EXPECT_FALSE(entries[0].eightBit);
         EXPECT_EQ(entries[1].name.toStdString(), c.name);
         EXPECT_EQ(entries[1].value.toStdString(), c.value);
-        EXPECT_EQ(entries[1].bytes, c.kept ? c.entry : std::string());
+        EXPECT_EQ(entries[1].bytes, c.entry);
+        EXPECT_EQ(entries[1].eightBit, c.eightBit);
 
         std::string const written = XSettingsFile::Format(entries);
-        EXPECT_EQ(written.find("  " + c.entry + "\n") != std::string::npos, c.kept) << written;
+        EXPECT_NE(written.find("  " + utf8 + "\n  " + c.entry + "\n"), std::string::npos) << written;
         std::vector<XSettingsFile::Entry> again;
         ASSERT_TRUE(XSettingsFile::Parse(written, again));
         ASSERT_EQ(again.size(), 2u);
@@ -215,6 +217,7 @@ TEST(SettingsList, EachEntryIsReadAsUtf8OrByteForByteOnItsOwn)
             EXPECT_EQ(again[i].name, entries[i].name);
             EXPECT_EQ(again[i].value, entries[i].value);
             EXPECT_EQ(again[i].bytes, entries[i].bytes);
+            EXPECT_EQ(again[i].eightBit, entries[i].eightBit);
         }
     }
 }

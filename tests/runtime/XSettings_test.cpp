@@ -455,9 +455,9 @@ void touchEarlier(std::string const& path)
 
 // One byte of a hand edit in another encoding (here Latin-1) used to make the whole file
 // read a character per byte, and the next save wrote "caf\xC3\xA9" of every other entry as
-// four characters for good. Each entry is now read on its own: one in UTF-8 keeps its
-// value, one that is not keeps its bytes until the program sets it (and is then written
-// as the program's own are); the log names those, once for each reading of the file.
+// four characters for good. Each entry is now read on its own; one the program did not set
+// is written back with the bytes it had, one it set is written in UTF-8; the log names the
+// entries that are not UTF-8, once for each reading of the file.
 TEST(SettingsFile, EachEntryKeepsItsBytesUntilTheProgramSetsIt)
 {
     struct Case
@@ -467,13 +467,12 @@ TEST(SettingsFile, EachEntryKeepsItsBytesUntilTheProgramSetsIt)
         char const* name;    // as the program names it
         char const* read;    // what the program reads, UTF-8
         char const* set;     // what the program sets, if anything
-        std::string saved;   // the entry in the file once saved; empty: the bytes it had
+        std::string saved;   // the entry in the file once saved
     } const cases[] = {
         {"UTF-8", "<VALUE name=\"/Keep/Utf8\" val=\"caf\xC3\xA9 \xE2\x98\x83\"/>", "/Keep/Utf8",
-         "caf\xC3\xA9 \xE2\x98\x83", nullptr, "<VALUE name=\"/Keep/Utf8\" val=\"caf&#233; &#9731;\"/>"},
+         "caf\xC3\xA9 \xE2\x98\x83", nullptr, ""},
         {"UTF-8 as the toolkit keeps a value that reads as XML",
-         "<VALUE name=\"/Keep/Xml\">\n    <a b=\"\xC3\xA9\"/>\n  </VALUE>", "/Keep/Xml", "<a b=\"&#233;\"/>", nullptr,
-         "<VALUE name=\"/Keep/Xml\" val=\"&lt;a b=&quot;&amp;#233;&quot;/&gt;\"/>"},
+         "<VALUE name=\"/Keep/Xml\">\n    <a b=\"\xC3\xA9\"/>\n  </VALUE>", "/Keep/Xml", "<a b=\"&#233;\"/>", nullptr, ""},
         {"a value not UTF-8", "<VALUE name=\"/Keep/Latin1\" val=\"caf\xE9\"/>", "/Keep/Latin1", "caf\xC3\xA9", nullptr,
          ""},
         {"not UTF-8, set to the value it reads", "<VALUE name=\"/Keep/Same\" val=\"\xE9t\xE9\"/>", "/Keep/Same",
