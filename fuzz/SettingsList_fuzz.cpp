@@ -1,7 +1,8 @@
 // The reader of the settings file (a file in the user's configuration folder, which anyone
 // may have edited by hand): any bytes give a list of entries or nothing, in one pass and
 // bounded stack; and a list it gave, written by the store's writer and read again, comes
-// back the same.
+// back the same: with the bytes each entry had, and written anew as the program's own
+// entries are.
 
 #include "FuzzSupport.h"
 
@@ -49,6 +50,19 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     for (size_t i = 0; i < first.size(); ++i) {
         FUZZ_CHECK(second[i].name == first[i].name);
         FUZZ_CHECK(second[i].value == first[i].value);
+        FUZZ_CHECK(second[i].bytes == first[i].bytes);
+        FUZZ_CHECK(second[i].eightBit == first[i].eightBit);
+    }
+    // As if the program had set every entry: the toolkit's writer, in UTF-8.
+    for (XSettingsFile::Entry& entry : first)
+        entry.bytes.clear();
+    std::vector<XSettingsFile::Entry> third;
+    FUZZ_CHECK(XSettingsFile::Parse(XSettingsFile::Format(first), third));
+    FUZZ_CHECK(third.size() == first.size());
+    for (size_t i = 0; i < first.size(); ++i) {
+        FUZZ_CHECK(third[i].name == first[i].name);
+        FUZZ_CHECK(third[i].value == first[i].value);
+        FUZZ_CHECK(!third[i].eightBit);
     }
     return 0;
 }

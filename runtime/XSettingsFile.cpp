@@ -95,14 +95,21 @@ XSettingsFile::Seen XSettingsFile::look() const
     return seen;
 }
 
-void XSettingsFile::put(juce::String const& name, juce::String const& value)
+void XSettingsFile::put(Entry entry)
 {
-    // A name that comes twice (in any case) keeps its first place and its last value.
-    auto const found = m_Index.emplace(lowerName(name), m_Entries.size());
-    if (found.second)
-        m_Entries.push_back(Entry{name, value});
-    else
-        m_Entries[found.first->second].value = value;
+    // A name that comes twice (in any case) keeps its first place and its last value. Bytes
+    // kept from the file are written as they are, so the name goes as they spell it.
+    auto const found = m_Index.emplace(lowerName(entry.name), m_Entries.size());
+    if (found.second) {
+        m_Entries.push_back(std::move(entry));
+        return;
+    }
+    Entry& kept = m_Entries[found.first->second];
+    if (!entry.bytes.empty())
+        kept.name = entry.name;
+    kept.value = std::move(entry.value);
+    kept.bytes = std::move(entry.bytes);
+    kept.eightBit = entry.eightBit;
 }
 
 std::string XSettingsFile::Format(std::vector<Entry> const& entries)
@@ -113,6 +120,13 @@ std::string XSettingsFile::Format(std::vector<Entry> const& entries)
     text += std::string("<") + kFileTag + ">\n";
     auto const line = juce::XmlElement::TextFormat().singleLine().withoutHeader();
     for (Entry const& entry : entries) {
+        if (!entry.bytes.empty()) {
+            // Not set since it was read: written back byte for byte, whatever it holds.
+            text += "  ";
+            text += entry.bytes;
+            text += "\n";
+            continue;
+        }
         // Each entry through the toolkit's own writer, so the escaping is the one its
         // reader expects.
         juce::XmlElement element(kValueTag);
@@ -146,10 +160,11 @@ void XSettingsFile::load(bool atStart)
         m_Index.clear();
         m_Entries.reserve(entries.size());
         m_Index.reserve(entries.size());
-        for (Entry const& entry : entries)
-            put(entry.name, entry.value);
+        sayNotUtf8(entries);
+        for (Entry& entry : entries)
+            put(std::move(entry));
         for (auto const& unsaved : m_Unsaved)
-            put(unsaved.second.name, unsaved.second.value);
+            put(unsaved.second);
         return;
     }
     if (read != kXNoErr && !tooLarge) {
@@ -180,6 +195,44 @@ void XSettingsFile::load(bool atStart)
     }
     m_Seen = look();
     say(text);
+}
+
+void XSettingsFile::sayNotUtf8(std::vector<Entry> const& entries)
+{
+    // Bounded whatever the file holds: a few names, each cut short, and the count.
+    constexpr size_t kNamed = 3;
+    constexpr int kNameLength = 80;
+    size_t count = 0;
+    std::string named;
+    for (Entry const& entry : entries) {
+        if (!entry.eightBit)
+            continue;
+        if (++count > kNamed)
+            continue;
+        // One line in the log, whatever the name holds.
+        juce::String const start = entry.name.substring(0, kNameLength);
+        juce::String name;
+        for (auto p = start.getCharPointer(); !p.isEmpty();) {
+            juce::juce_wchar const c = p.getAndAdvance();
+            name += juce::String::charToString(c < 0x20 || c == 0x7F ? juce::juce_wchar('?') : c);
+        }
+        named += std::string(count > 1 ? ", " : "") + "\"" + name.toStdString() +
+                 (entry.name.length() > kNameLength ? "...\"" : "\"");
+    }
+    std::string line;
+    if (count > 0) {
+        if (count > kNamed)
+            named += " and " + std::to_string(count - kNamed) + " more";
+        line = m_Product + ": the settings file \"" + m_Path + "\" holds " +
+               (count == 1 ? std::string("an entry") : std::to_string(count) + " entries") + " that " +
+               (count == 1 ? "is" : "are") + " not UTF-8 (" + named + "); " + (count == 1 ? "it is" : "they are") +
+               " read a character per byte and written back as " + (count == 1 ? "it is" : "they are") +
+               " until the program sets " + (count == 1 ? "it" : "them") + ".";
+    }
+    // A file read again with the same entries says nothing new.
+    if (line != m_SaidNotUtf8 && !line.empty())
+        WriteLog("%s", line.c_str());
+    m_SaidNotUtf8 = line;
 }
 
 void XSettingsFile::refresh()
@@ -249,8 +302,9 @@ bool XSettingsFile::Set(juce::String const& name, juce::String const& value)
         return true;
     if (!held) {
         juce::String const spelled = found != m_Index.end() ? m_Entries[found->second].name : name;
-        put(name, value);
-        m_Unsaved[key] = Entry{spelled, value};
+        // Set by the program: written by the toolkit's writer from now on, in UTF-8.
+        put(Entry{spelled, value, std::string(), false});
+        m_Unsaved[key] = Entry{spelled, value, std::string(), false};
     }
     // Said now, with why, rather than at a save the caller never sees.
     std::string const why = whyNotSavable();

@@ -16,6 +16,11 @@
 // a hand edit made while the program runs is seen, and a save never puts back what the
 // edit replaced; changes of this run that were not saved yet are kept on top of it.
 //
+// Each entry is read on its own as UTF-8 when its text is UTF-8, else a character per byte
+// (one byte of a hand edit in another encoding leaves the other entries as they were), and
+// written back with the bytes it had until the program sets it. Entries that are not UTF-8
+// are named once in the log.
+//
 // A file that cannot be used is said, on standard error and in the log, with its name:
 // one that is not a regular file or cannot be read stays where it is and is never
 // replaced in this run; one that is damaged or larger than the bound is moved aside as
@@ -71,9 +76,16 @@ public:
     {
         juce::String name;
         juce::String value;
+        // Its bytes in the file, from its '<' to its end, which Format writes back as they
+        // are; empty for an entry the program set, which the toolkit's writer writes.
+        std::string bytes;
+        // Its text in the file is not UTF-8 (a hand edit in another encoding), so it was
+        // read a character per byte.
+        bool eightBit = false;
     };
     static std::string Format(std::vector<Entry> const& entries);
-    // False for text that is not such a list.
+    // False for text that is not such a list. Each entry is read as UTF-8 when its text is
+    // UTF-8, else a character per byte, whatever the rest of the file holds.
     static bool Parse(std::string const& text, std::vector<Entry>& entries);
 
 private:
@@ -98,8 +110,11 @@ private:
     std::string whyNotSavable();
     bool saveNow();
     void sayNotKept(std::string const& why);
-    void put(juce::String const& name, juce::String const& value);
+    void put(Entry entry);
     void say(std::string const& text) const;
+    // Names the entries of the file just read that are not UTF-8, in the log, unless the
+    // last read said the same.
+    void sayNotUtf8(std::vector<Entry> const& entries);
     // Starts the wait for the changes to settle (and the thread that waits, once).
     void scheduleSave();
     void saverLoop();
@@ -116,6 +131,7 @@ private:
     int64_t m_CheckedAt = 0;        // when the file was last seen to hold m_Known (ns)
     bool m_NoSaving = false;        // a file found at start that could not be read
     bool m_SaidNotKept = false;
+    std::string m_SaidNotUtf8;      // what sayNotUtf8 said last
 
     std::mutex m_Lock;
     std::condition_variable m_Wake;

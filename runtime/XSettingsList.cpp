@@ -10,6 +10,10 @@
 // entry's content instead of its "val": such content (nesting up to a bound) is read with
 // the same loop and its first node given back in the toolkit's one-line form, as the
 // toolkit's reader and writer made of it.
+//
+// Each entry is read as UTF-8 when its text in the file is UTF-8, else a character per
+// byte: one hand edit in another encoding leaves the other entries as they were. Every
+// entry keeps its bytes, which the writer puts back as they are.
 
 #include "runtime/XSettingsFile.h"
 
@@ -74,7 +78,8 @@ void appendEscaped(std::string& out, std::string const& text, bool attribute)
 class ListReader
 {
 public:
-    ListReader(char const* data, size_t size) : m_P(data), m_End(data + size) {}
+    // mixed: the text is not all UTF-8, so each entry is looked at on its own.
+    ListReader(char const* data, size_t size, bool mixed = false) : m_P(data), m_End(data + size), m_Mixed(mixed) {}
 
     bool Read(std::vector<XSettingsFile::Entry>& entries);
 
@@ -137,9 +142,14 @@ private:
     };
     bool readAttributes(Attributes& attributes, bool& empty);
     bool readContent(std::string const& tag, std::string* firstNode);
+    // At an element's '<' inside the list: reads it whole. For an entry (a VALUE with a
+    // name) true in isEntry, its name in the attributes and its value in the content when
+    // it has one, else in the attributes.
+    bool readElement(Attributes& attributes, std::string& content, bool& isEntry);
 
     char const* m_P;
     char const* m_End;
+    bool m_Mixed;
 };
 
 // At '&': appends what the entity stands for.
@@ -358,6 +368,7 @@ bool ListReader::Read(std::vector<XSettingsFile::Entry>& entries)
         return false;
     m_P += std::strlen("<PROPERTIES");
     Attributes attributes;
+    std::string content;
     bool empty = false;
     if (m_P >= m_End || (!isSpace(*m_P) && *m_P != '>' && *m_P != '/') || !readAttributes(attributes, empty))
         return false;
@@ -386,24 +397,43 @@ bool ListReader::Read(std::vector<XSettingsFile::Entry>& entries)
             }
             continue;
         }
-        ++m_P;
-        std::string tag;
-        bool closed = false;
-        if (!readName(tag) || !readAttributes(attributes, closed))
-            return false;
-        bool const isEntry = tag == "VALUE";
-        std::string content;
-        if (!closed && !readContent(tag, isEntry ? &content : nullptr))
+        char const* const start = m_P;
+        bool isEntry = false;
+        if (!readElement(attributes, content, isEntry))
             return false;
         if (!isEntry)
             continue;
-        if (attributes.name.empty())
-            continue;
+        size_t const length = static_cast<size_t>(m_P - start);
+        bool const eightBit = m_Mixed && !XIsStrictUtf8(start, length);
+        if (eightBit) {
+            // Read as the whole file used to be, each byte the character of that code. The
+            // markup is ASCII, so it reads the same way again.
+            std::string const converted = XEightBitToUtf8(start, length);
+            ListReader again(converted.data(), converted.size());
+            if (!again.readElement(attributes, content, isEntry) || !isEntry)
+                return false;
+        }
         std::string const& stored = !content.empty() ? content : attributes.val;
         entries.push_back(XSettingsFile::Entry{ToJuceString(attributes.name.data(), attributes.name.size()),
-                                               ToJuceString(stored.data(), stored.size())});
+                                               ToJuceString(stored.data(), stored.size()), std::string(start, length),
+                                               eightBit});
     }
     return skipSpaceAndComments() && m_P == m_End;
+}
+
+bool ListReader::readElement(Attributes& attributes, std::string& content, bool& isEntry)
+{
+    ++m_P;
+    std::string tag;
+    bool closed = false;
+    content.clear();
+    if (!readName(tag) || !readAttributes(attributes, closed))
+        return false;
+    bool const isValue = tag == "VALUE";
+    if (!closed && !readContent(tag, isValue ? &content : nullptr))
+        return false;
+    isEntry = isValue && !attributes.name.empty();
+    return true;
 }
 
 } // namespace
@@ -414,11 +444,12 @@ bool XSettingsFile::Parse(std::string const& text, std::vector<Entry>& entries)
     // No writer puts a NUL byte in the file, and the toolkit's text ends at one.
     if (text.find('\0') != std::string::npos)
         return false;
-    // Text that is not UTF-8 is read byte for byte, as the toolkit's text takes it.
+    // One stray byte (a hand edit in another encoding) used to make the whole file read
+    // byte for byte, and the next save wrote every other entry's UTF-8 as two characters a
+    // byte for good: each entry is decided on its own, and only when the file is not all
+    // UTF-8, so that the usual file costs one check.
     bool const utf8 = XIsStrictUtf8(text.data(), text.size());
-    std::string const converted = utf8 ? std::string() : XEightBitToUtf8(text.data(), text.size());
-    std::string const& bytes = utf8 ? text : converted;
-    if (!ListReader(bytes.data(), bytes.size()).Read(entries)) {
+    if (!ListReader(text.data(), text.size(), !utf8).Read(entries)) {
         entries.clear();
         return false;
     }

@@ -377,6 +377,38 @@ TEST_F(PanelStart, UnreadableSettingsFileIsKeptAsideAndSaid)
     }
 }
 
+// A settings file holding "café ☃" in one entry and, in another, one byte of a hand edit
+// made in a Latin-1 editor: the panel read the whole file a character per byte, and its
+// save at the end wrote the first entry as "cafÃ© â˜ƒ" for good, without a word. Each
+// entry now comes back through the save with its bytes, and the log names the one that is
+// not UTF-8.
+TEST_F(PanelStart, SettingsEntryNotUtf8KeepsItsBytesAndTheOthersStayUtf8)
+{
+    std::string const config = folder / "config-utf8";
+    std::filesystem::create_directories(config + "/Velmoran");
+    std::string const file = config + "/Velmoran/ORVPanel.prf";
+    std::string const utf8 = "<VALUE name=\"/Keep/Utf8\" val=\"caf\xC3\xA9 \xE2\x98\x83\"/>";
+    std::string const latin1 = "<VALUE name=\"/Keep/Latin1\" val=\"caf\xE9\"/>";
+    TempFolder::Write(file, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n  " + utf8 + "\n  " + latin1 +
+                                "\n</PROPERTIES>\n");
+    ASSERT_TRUE(start({"XDG_CONFIG_HOME=" + config}, "utf8.txt")->Started());
+    ASSERT_TRUE(waitForWindow().found) << panel().Output();
+    EXPECT_EQ(0, stop()) << panel().Output();
+
+    // Saved at the end, with the window's place it had no entry for.
+    std::string const saved = TempFolder::Read(file);
+    EXPECT_NE(std::string::npos, saved.find("name=\"/windows/ORV Control Panel/left\"")) << saved;
+    EXPECT_NE(std::string::npos, saved.find("  " + utf8 + "\n")) << saved;
+    EXPECT_NE(std::string::npos, saved.find("  " + latin1 + "\n")) << saved;
+    std::string const log = TempFolder::Read(folder / "data/ORVPanel/log.txt");
+    std::string const said = "ORVPanel: the settings file \"" + file +
+                             "\" holds an entry that is not UTF-8 (\"/Keep/Latin1\"); it is read a character per byte "
+                             "and written back as it is until the program sets it.";
+    size_t const at = log.find(said);
+    EXPECT_NE(std::string::npos, at) << log;
+    EXPECT_EQ(std::string::npos, log.find(said, at + 1)) << log;
+}
+
 // A pipe in place of the settings file or of prefs.mac used to stop the panel before its
 // window for good. Each is said with its name, left where it is, and the panel starts on
 // its defaults.

@@ -103,6 +103,8 @@ TEST(SettingsList, ReadsTheListAndRefusesWhatIsNotOne)
          true, {{"/a", "1"}}},
         {"a byte-order mark (the toolkit's reader took the text without it)",
          "\xEF\xBB\xBF<PROPERTIES><VALUE name=\"a\" val=\"b\"/></PROPERTIES>", true, {{"a", "b"}}, false},
+        {"a byte-order mark before an entry that is not UTF-8",
+         "\xEF\xBB\xBF<PROPERTIES><VALUE name=\"a\" val=\"\xE9\"/></PROPERTIES>", true, {{"a", "\xC3\xA9"}}, false},
         {"the five escapes, any case, and both numeric forms",
          "<PROPERTIES><VALUE name=\"e\" val=\"&amp;&lt;&gt;&quot;&apos;&AMP;&#233;&#xE9;&#X1F600;&#10;\"/></PROPERTIES>",
          true, {{"e", "&<>\"'&\xC3\xA9\xC3\xA9\xF0\x9F\x98\x80\n"}}},
@@ -161,6 +163,62 @@ TEST(SettingsList, ReadsTheListAndRefusesWhatIsNotOne)
         bool toolkitOk = false;
         EXPECT_EQ(entries, toolkitReading(c.text, &toolkitOk));
         EXPECT_TRUE(toolkitOk);
+    }
+}
+
+// One hand edit in another encoding: each entry is read on its own, as UTF-8 when its text
+// is, else a character per byte (as the whole file used to be). Every entry keeps its bytes
+// and the writer puts them back, so the next read gives the same entries.
+TEST(SettingsList, EachEntryIsReadAsUtf8OrByteForByteOnItsOwn)
+{
+    std::string const utf8 = "<VALUE name=\"/Keep/Utf8\" val=\"caf\xC3\xA9 \xE2\x98\x83\"/>";
+    struct Case
+    {
+        char const* what;
+        std::string entry;   // after utf8 in the list
+        std::string name;    // as read, UTF-8
+        std::string value;
+        bool eightBit;       // read a character per byte
+        std::string after;   // after the entry in the list
+    } const cases[] = {
+        {"a value not UTF-8", "<VALUE name=\"/Keep/Latin1\" val=\"caf\xE9\"/>", "/Keep/Latin1", "caf\xC3\xA9", true, ""},
+        {"a name not UTF-8", "<VALUE name=\"/Keep/caf\xE9\" val=\"caf\xC3\xA9\"/>", "/Keep/caf\xC3\xA9",
+         "caf\xC3\x83\xC2\xA9", true, ""},
+        {"a stray byte beside references", "<VALUE name=\"/e\" val=\"\xE9&#233;&amp;\"/>", "/e", "\xC3\xA9\xC3\xA9&",
+         true, ""},
+        {"a value that reads as XML, not UTF-8", "<VALUE name=\"/x\">\n <a b=\"\xE9\">t\xFF</a></VALUE>", "/x",
+         "<a b=\"&#233;\">t&#255;</a>", true, ""},
+        {"a value that reads as XML, in UTF-8", "<VALUE name=\"/x\"><a b=\"\xC3\xA9\"/></VALUE>", "/x",
+         "<a b=\"&#233;\"/>", false, "<!-- \xE9 -->"},
+        {"a stray byte only in a comment", "<VALUE name=\"/u\" val=\"\xC3\xA9\"/>", "/u", "\xC3\xA9", false,
+         "<!-- caf\xE9 -->"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string const text = kHeader + "<PROPERTIES>\n  " + utf8 + "\n  " + c.entry + c.after + "\n</PROPERTIES>\n";
+        std::vector<XSettingsFile::Entry> entries;
+        ASSERT_TRUE(XSettingsFile::Parse(text, entries));
+        ASSERT_EQ(entries.size(), 2u);
+        EXPECT_EQ(entries[0].name.toStdString(), "/Keep/Utf8");
+        EXPECT_EQ(entries[0].value.toStdString(), "caf\xC3\xA9 \xE2\x98\x83");
+        EXPECT_EQ(entries[0].bytes, utf8);
+        EXPECT_FALSE(entries[0].eightBit);
+        EXPECT_EQ(entries[1].name.toStdString(), c.name);
+        EXPECT_EQ(entries[1].value.toStdString(), c.value);
+        EXPECT_EQ(entries[1].bytes, c.entry);
+        EXPECT_EQ(entries[1].eightBit, c.eightBit);
+
+        std::string const written = XSettingsFile::Format(entries);
+        EXPECT_NE(written.find("  " + utf8 + "\n  " + c.entry + "\n"), std::string::npos) << written;
+        std::vector<XSettingsFile::Entry> again;
+        ASSERT_TRUE(XSettingsFile::Parse(written, again));
+        ASSERT_EQ(again.size(), 2u);
+        for (size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(again[i].name, entries[i].name);
+            EXPECT_EQ(again[i].value, entries[i].value);
+            EXPECT_EQ(again[i].bytes, entries[i].bytes);
+            EXPECT_EQ(again[i].eightBit, entries[i].eightBit);
+        }
     }
 }
 

@@ -1,6 +1,8 @@
 #include "runtime/XSettings.h"
 #include "runtime/XSettingsFile.h"
 
+#include "foundation/XLog.h"
+
 #include "FileTestFolder.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -417,6 +419,133 @@ TEST(SettingsFile, FileIsReadAgainOnlyWhenItChanged)
         }
         EXPECT_LT(processIo().read - start.read, 2 * size) << "the file was read at each call";
     }
+}
+
+// The log of this process in a file of its own while it lives.
+class CapturedLog
+{
+public:
+    CapturedLog() : m_Previous(gActiveLog.load()), m_Log(OpenLog(kFileLog, (m_Folder / "log.txt").c_str(), true))
+    {
+        SetActiveLog(m_Log);
+    }
+    ~CapturedLog()
+    {
+        CloseLog(m_Log);
+        SetActiveLog(m_Previous);
+    }
+    CapturedLog(CapturedLog const&) = delete;
+    CapturedLog& operator=(CapturedLog const&) = delete;
+    std::string Text() const { return TempFolder::Read(m_Folder / "log.txt"); }
+
+private:
+    ILog* m_Previous;
+    TempFolder m_Folder;
+    ILog* m_Log;
+};
+
+// Dates the file a minute earlier than it was: the store reads it again, as after an edit.
+void touchEarlier(std::string const& path)
+{
+    struct stat info;
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    struct timespec const times[2] = {{0, UTIME_OMIT}, {info.st_mtim.tv_sec - 60, info.st_mtim.tv_nsec}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// One byte of a hand edit in another encoding (here Latin-1) used to make the whole file
+// read a character per byte, and the next save wrote "caf\xC3\xA9" of every other entry as
+// four characters for good. Each entry is now read on its own; one the program did not set
+// is written back with the bytes it had, one it set is written in UTF-8; the log names the
+// entries that are not UTF-8, once for each reading of the file.
+TEST(SettingsFile, EachEntryKeepsItsBytesUntilTheProgramSetsIt)
+{
+    struct Case
+    {
+        char const* what;
+        std::string entry;   // in the file
+        char const* name;    // as the program names it
+        char const* read;    // what the program reads, UTF-8
+        char const* set;     // what the program sets, if anything
+        std::string saved;   // the entry in the file once saved
+    } const cases[] = {
+        {"UTF-8", "<VALUE name=\"/Keep/Utf8\" val=\"caf\xC3\xA9 \xE2\x98\x83\"/>", "/Keep/Utf8",
+         "caf\xC3\xA9 \xE2\x98\x83", nullptr, ""},
+        {"UTF-8 as the toolkit keeps a value that reads as XML",
+         "<VALUE name=\"/Keep/Xml\">\n    <a b=\"\xC3\xA9\"/>\n  </VALUE>", "/Keep/Xml", "<a b=\"&#233;\"/>", nullptr, ""},
+        {"a value not UTF-8", "<VALUE name=\"/Keep/Latin1\" val=\"caf\xE9\"/>", "/Keep/Latin1", "caf\xC3\xA9", nullptr,
+         ""},
+        {"not UTF-8, set to the value it reads", "<VALUE name=\"/Keep/Same\" val=\"\xE9t\xE9\"/>", "/Keep/Same",
+         "\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9", ""},
+        {"a name not UTF-8", "<VALUE name=\"/Keep/caf\xE9\" val=\"1\"/>", "/Keep/caf\xC3\xA9", "1", nullptr, ""},
+        {"a value that reads as XML, not UTF-8", "<VALUE name=\"/Keep/XmlLatin1\"><a b=\"\xE9\"/></VALUE>",
+         "/Keep/XmlLatin1", "<a b=\"&#233;\"/>", nullptr, ""},
+        {"UTF-8, set", "<VALUE name=\"/Set/Utf8\" val=\"x\"/>", "/Set/Utf8", "x", "caf\xC3\xA9",
+         "<VALUE name=\"/Set/Utf8\" val=\"caf&#233;\"/>"},
+        {"not UTF-8, set", "<VALUE name=\"/Set/Latin1\" val=\"caf\xE9\"/>", "/Set/Latin1", "caf\xC3\xA9", "new",
+         "<VALUE name=\"/Set/Latin1\" val=\"new\"/>"},
+        {"a name not UTF-8, set", "<VALUE name=\"/Set/caf\xE9\" val=\"1\"/>", "/Set/caf\xC3\xA9", "1", "2",
+         "<VALUE name=\"/Set/caf&#233;\" val=\"2\"/>"},
+    };
+    TempFolder folder;
+    std::string const path = folder / "own.prf";
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n";
+    for (Case const& c : cases)
+        text += "  " + c.entry + "\n";
+    TempFolder::Write(path, text + "</PROPERTIES>\n");
+    CapturedLog const log;
+    std::string const said =
+        "Test: the settings file \"" + path +
+        "\" holds 6 entries that are not UTF-8 (\"/Keep/Latin1\", \"/Keep/Same\", \"/Keep/caf\xC3\xA9\" and 3 more); they "
+        "are read a character per byte and written back as they are until the program sets them.";
+    {
+        XSettingsFile store(path, "Test", kNeverByItself);
+        touchEarlier(path);   // read again: nothing new is said
+        for (Case const& c : cases) {
+            SCOPED_TRACE(c.what);
+            juce::String value;
+            EXPECT_TRUE(store.Get(juce::String::fromUTF8(c.name), value));
+            EXPECT_EQ(value.toStdString(), c.read);
+            if (c.set != nullptr)
+                EXPECT_TRUE(store.Set(juce::String::fromUTF8(c.name), juce::String::fromUTF8(c.set)));
+        }
+        ASSERT_TRUE(store.Save());
+    }
+    std::string const log1 = log.Text();
+    size_t const at = log1.find(said);
+    EXPECT_NE(at, std::string::npos) << log1;
+    EXPECT_EQ(log1.find(said, at + 1), std::string::npos) << "said again for the same file";
+
+    std::string const saved = TempFolder::Read(path);
+    XSettingsFile again(path, "Test", kNeverByItself);
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_NE(saved.find("  " + (c.saved.empty() ? c.entry : c.saved) + "\n"), std::string::npos) << saved;
+        juce::String value;
+        EXPECT_TRUE(again.Get(juce::String::fromUTF8(c.name), value));
+        EXPECT_EQ(value.toStdString(), c.set != nullptr ? c.set : c.read);
+    }
+}
+
+// A file of many entries that are not UTF-8, with long names, is named in one short line.
+TEST(SettingsFile, EntriesNotUtf8AreNamedInOneShortLineWhateverTheirNumber)
+{
+    TempFolder folder;
+    std::string const path = folder / "own.prf";
+    std::string text = "<PROPERTIES>\n";
+    std::string const longName = std::string(5000, 'n');
+    for (int i = 0; i < 10000; ++i)
+        text += "<VALUE name=\"/" + longName.substr(0, i == 0 ? 5000 : 1) + std::to_string(i) + "\" val=\"\xE9\"/>\n";
+    TempFolder::Write(path, text + "</PROPERTIES>\n");
+    CapturedLog const log;
+    XSettingsFile store(path, "Test", kNeverByItself);
+    EXPECT_EQ(store.Size(), 10000u);
+    std::string const lines = log.Text();
+    EXPECT_LT(lines.size(), 1000u) << lines;
+    EXPECT_NE(lines.find("holds 10000 entries that are not UTF-8 (\"/" + std::string(79, 'n') + "...\", \"/n1\", "
+                         "\"/n2\" and 9997 more)"),
+              std::string::npos)
+        << lines;
 }
 
 } // namespace
