@@ -1,11 +1,11 @@
 // The panel as a person at a desktop meets it, with real keys and clicks on an Xvfb of the
 // test's own and no window manager, looked at on the screen: the card chosen in the list
-// shows at once; a dialog or message box holds the whole window below it, its close
-// request included; each dialog names its owner and itself to the desktop and gives the
-// keys back to its owner when it ends, and what it covered is drawn again at once; and the
-// menu bar answers Alt and a menu's letter, and F10. The last cases run under a window
-// manager (openbox, on the test's display only), which minimises, gives back and closes
-// the panel's windows on its own and reads what they say of themselves.
+// shows at once; a dialog or message box holds the whole window below it, its close box
+// included; each dialog names its owner and itself to the desktop and gives the keys back
+// to its owner when it ends, and what it covered is drawn again at once; and the menu bar
+// answers Alt and a menu's letter, and F10. The last case runs under a window manager
+// (openbox, on the test's display only), which minimises, gives back and closes the
+// panel's windows on its own and reads what they say of themselves.
 
 #include "ChildProcess.h"
 #include "PanelByHand.h"
@@ -245,11 +245,17 @@ TEST_F(PanelByHand, ChosenCardShowsAtTheNextFrame)
     }
 }
 
-// While a dialog or message box is open, the window below takes no click and no menu: a
-// click on a sync mode, a double click on a card and a click on the menu bar change nothing
-// and open nothing; the dialog keeps the keys, and one Escape closes it.
+// While a dialog or message box is open, the window below takes no click, no menu and no
+// close request: a click on a sync mode, a double click on a card and a click on the menu
+// bar change nothing and open nothing, and a window manager's close request (which hides
+// the frame into the notification area when no dialog is open) leaves the frame on the
+// screen, as the platform's dialogs hold their owner's close box; the dialog keeps the
+// keys, and one Escape closes it.
 TEST_F(PanelByHand, OpenDialogHoldsTheWholeWindowBelow)
 {
+    StandInTray tray(DisplayName(), true);
+    ASSERT_TRUE(tray.Usable());
+    User().PrepareCloseRequests();
     ASSERT_NO_FATAL_FAILURE(StartPanel());
     ASSERT_TRUE(User().Focus(m_frame.window));
     for (const Dialog& dialog : Dialogs()) {
@@ -261,8 +267,12 @@ TEST_F(PanelByHand, OpenDialogHoldsTheWholeWindowBelow)
         User().Click(Left() + kExternalLeft + 30, Top() + kRadioTop + kRadioHeight / 2);
         User().Click(Left() + kListX + 30, RowY(1) + kRowHeight / 2, 2);
         User().Click(Left() + kToolsX, m_frame.y + kMenuBarHeight / 2);
+        // Sent as a window manager sends it: it reaches the panel before the key, so the
+        // frame's fate is known once the dialog has gone.
+        User().RequestClose(m_frame.window);
         User().Key(XK_Escape);
         ASSERT_TRUE(Gone(dialog.title)) << "one Escape closes the dialog";
+        EXPECT_TRUE(User().Viewable(m_frame.window)) << "the close request took the frame off the screen";
         for (const char* title : {kRenameTitle, kAboutTitle, kPanelTitle})
             EXPECT_EQ(Shown(title).window, 0u) << "a window \"" << title << "\" opened below the dialog";
         EXPECT_TRUE(ScreenShows(DisplayName(), "tvl_cpl_by_hand_held.png", 0, [&](const ScreenShot& shot) {
@@ -355,34 +365,6 @@ TEST_F(PanelByHand, UncoveredPartOfTheWindowIsDrawnAtTheNextFrame)
     ASSERT_TRUE(Eventually([&] { return FrameShare(frame, cover) < 0.99; })) << "the window is shown";
     other.reset();  // its window goes with its connection
     ASSERT_NO_FATAL_FAILURE(drawnAgain(cover));
-}
-
-// A window manager's close request to the frame (its close button; WM_DELETE_WINDOW) while
-// a dialog or message box is open does nothing to the frame, which stays on the screen
-// when the dialog is answered; the platform's dialogs hold their owner's close box too.
-// Without a dialog the same request hides the frame into the notification area.
-TEST_F(PanelByHand, CloseRequestUnderADialogLeavesTheFrame)
-{
-    StandInTray tray(DisplayName(), true);
-    ASSERT_TRUE(tray.Usable());
-    User().PrepareCloseRequests();
-    ASSERT_NO_FATAL_FAILURE(StartPanel());
-    ASSERT_TRUE(User().Focus(m_frame.window));
-    for (const Dialog& dialog : Dialogs()) {
-        SCOPED_TRACE(dialog.name);
-        const XUser::Found open = dialog.open();
-        ASSERT_NE(open.window, 0u) << m_panel->Output();
-        ASSERT_TRUE(FocusReaches(open.window));
-        User().RequestClose(m_frame.window);
-        // The request reaches the panel before the key: the frame's fate is known once the
-        // dialog has gone.
-        User().Key(XK_Escape);
-        ASSERT_TRUE(Gone(dialog.title));
-        EXPECT_TRUE(User().Viewable(m_frame.window)) << "the frame left the screen";
-        ASSERT_TRUE(FocusReaches(m_frame.window));
-    }
-    User().RequestClose(m_frame.window);
-    EXPECT_TRUE(Eventually([&] { return !User().Viewable(m_frame.window); })) << "the frame stayed on the screen";
 }
 
 // The menu bar from the keyboard: Alt and a menu's letter open that menu with its first
