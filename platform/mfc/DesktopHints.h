@@ -3,8 +3,10 @@
 // what the toolkit says: its name in the form desktops read first (_NET_WM_NAME, UTF-8),
 // and, for a dialog, the window it belongs to (WM_TRANSIENT_FOR, with the dialog's window
 // type), so that a window manager keeps it above that window, minimises it with it and
-// gives it the keys back as the platform's owned windows behave. Kept apart from the
-// window layer's headers: it needs the X headers, whose names clash with that layer's.
+// gives it the keys back as the platform's owned windows behave; what its frame offers
+// and, for a window that cannot be sized, its fixed size; and a modal dialog's state.
+// Kept apart from the window layer's headers: it needs the X headers, whose names clash
+// with that layer's.
 
 #include <string>
 

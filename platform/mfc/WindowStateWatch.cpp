@@ -64,8 +64,7 @@ struct WindowStateWatch::Impl {
             XFree(data);
             data = nullptr;
         }
-        // A manager that keeps the window's place on the screen while it is minimised says
-        // so only here.
+        // A manager may mark a minimised window only here, its WM_STATE left normal.
         if (state == 0 &&
             XGetWindowProperty(display, window, netState, 0, 64, False, XA_ATOM, &type, &format, &count, &remaining,
                                &data) == Success &&
