@@ -10,7 +10,9 @@ endif()
 # malformed sequence one way and copied it another, and overran the heap on bytes that any
 # file name, environment variable or argument may hold; its number reader overflowed an int
 # on a long exponent; the events module joined a long command line one argument at a time,
-# and kept its Ctrl-C note in a plain bool that a signal handler on any thread wrote; the
+# kept its Ctrl-C note in a plain bool that a signal handler on any thread wrote, and let a
+# loop run inside one of its callbacks (a modal dialog's) empty the list of callbacks that
+# the outer turn was still going through; the
 # graphics module's font scan opened whatever lay in a font folder, a pipe too, and waited on
 # it for good; the GUI module read typed characters as UTF-8 that
 # Xlib had written in the locale's character set, trusted Xlib's copy of the keyboard map

@@ -24,6 +24,7 @@ constexpr int kTextInset = 4;     // an edit box's text from its border
 const juce::Colour kBalloon(0xffffffe1);  // a balloon's face, as the system's tips
 constexpr uint32_t kListGrid = 0xffe3e3e3;
 constexpr int kResizeGrip = 4;    // how near a header edge a press starts a column resize
+constexpr int kSizeGripWidth = 14;  // a status bar's size grip, at its right end
 
 RECT RectOf(HWND window)
 {
@@ -432,12 +433,20 @@ void PaintStatic(juce::Graphics& g, HWND window, juce::Rectangle<int> area, bool
 
 void PaintStatusBar(juce::Graphics& g, HWND window, juce::Rectangle<int> area)
 {
+    // A size grip sizes the window the bar stands in: drawn only when the bar asks for one
+    // and that window has a sizing border, as the platform's bars do, and the panes then
+    // leave room for it.
+    HWND top = window;
+    while (HWND parent = GetParent(top))
+        top = parent;
+    const bool grip = (GetWindowLongA(window, GWL_STYLE) & SBARS_SIZEGRIP) != 0 &&
+                      (GetWindowLongA(top, GWL_STYLE) & WS_THICKFRAME) != 0;
     g.setColour(kFace);
     g.fillRect(area);
     g.setColour(kFace.darker(0.08f));
     g.fillRect(area.getX(), area.getY(), area.getWidth(), 1);
     if (auto* bar = dynamic_cast<CStatusBar*>(CWnd::FromHandle(window))) {
-        auto panes = bar->PaneRects(area.getWidth() - 14);
+        auto panes = bar->PaneRects(area.getWidth() - (grip ? kSizeGripWidth : 0));
         g.setFont(Font());
         for (int i = 0; i < bar->GetCount(); ++i) {
             const RECT& r = panes[static_cast<size_t>(i)];
@@ -450,7 +459,9 @@ void PaintStatusBar(juce::Graphics& g, HWND window, juce::Rectangle<int> area)
                        true);
         }
     }
-    g.setColour(kBorder);  // the size grip
+    if (!grip)
+        return;
+    g.setColour(kBorder);
     for (int i = 4; i <= 12; i += 4)
         for (int d = 0; d < i; d += 2)
             g.fillRect(area.getRight() - i + d, area.getBottom() - 2 - d, 1, 1);

@@ -27,6 +27,7 @@
 #include "Theme.h"
 #include "TrayWatch.h"
 #include "WinApp.h"
+#include "WindowStateWatch.h"
 #include "win32/Shell.h"
 
 #include "runtime/XToolkitFonts.h"
@@ -369,7 +370,7 @@ private:
 
 class WindowComponent : public juce::Component {
 public:
-    explicit WindowComponent(HWND window) : window_(window)
+    WindowComponent(HWND window, WindowStateWatch& states) : window_(window), states_(states)
     {
         setOpaque(true);
         setWantsKeyboardFocus(true);
@@ -418,15 +419,12 @@ public:
             CalmDrawingTimers();
             addToDesktop(flags);
             told_.reset();
+            peerMinimised_ = false;  // a new window on the desktop, shown as it is made
+            if (auto* peer = getPeer())
+                states_.Watch(reinterpret_cast<uintptr_t>(peer->getNativeHandle()));
         }
-        if (auto* peer = getPeer()) {
-            if (!told_ || told_->name != title)
-                AfxTellDesktopName(peer->getNativeHandle(), AfxToolkitText(title).toStdString());
-            void* ownerHandle = owner && owner->getPeer() ? owner->getPeer()->getNativeHandle() : nullptr;
-            if (!told_ || told_->owner != ownerHandle)
-                AfxTellDesktopOwner(peer->getNativeHandle(), ownerHandle);
-            told_ = Told{title, ownerHandle};
-        }
+        if (auto* peer = getPeer())
+            TellDesktop(peer->getNativeHandle(), style, title, owner);
         setVisible(visible);
         if (!visible && isOnDesktop()) {
             // A hidden window costs nothing off the desktop. Taken off later, not here: the
@@ -437,11 +435,29 @@ public:
                     self->removeFromDesktop();
             });
         }
+        // The window is asked to minimise or come back when the program changes its mind,
+        // not whenever the two differ: the window manager minimises and restores windows
+        // on its own, and the model follows it (FollowDesktop); a window asked again for
+        // the state the model last had was minimised again after the manager gave it back.
+        const bool minimised = (style & WS_MINIMIZE) != 0;
         if (auto* peer = getPeer())
-            if (visible && peer->isMinimised() != ((style & WS_MINIMIZE) != 0))
-                peer->setMinimised((style & WS_MINIMIZE) != 0);
+            if (visible && minimised != peerMinimised_) {
+                peerMinimised_ = minimised;
+                peer->setMinimised(minimised);
+            }
         setEnabled((style & WS_DISABLED) == 0);
         repaint();
+    }
+
+    // The window manager minimised this window (with its frame's button, its menu, or at
+    // another program's request) or gave it back: the model follows, as the platform's
+    // windows are minimised and restored by the desktop, and the window is not asked again
+    // for what it already is. A window the program has hidden since stays hidden.
+    void FollowDesktop(bool minimised)
+    {
+        peerMinimised_ = minimised;
+        if (IsWindowVisible(window_) && (IsIconic(window_) != FALSE) != minimised)
+            ShowWindow(window_, minimised ? SW_MINIMIZE : SW_RESTORE);
     }
 
     // Draws a child again where it lies (its focus mark just around it included).
@@ -532,8 +548,16 @@ public:
         winuser::PostTypedKey(window_, virtualKey, modifiers, typed ? static_cast<UINT>(character) : 0u);
         return true;
     }
+    // The window manager's close request (its frame's close button, a WM_DELETE_WINDOW).
+    // A window a modal dialog holds takes none, as it takes no press, and as the platform's
+    // dialogs hold their owner's close box: the frame hid (or minimised, with its dialog)
+    // under the question. The dialog comes forward instead.
     void userTriedToCloseWindow() override
     {
+        if (!IsWindowEnabled(window_)) {
+            SetForegroundWindow(window_);
+            return;
+        }
         SendMessageA(window_, WM_SYSCOMMAND, SC_CLOSE, 0);
     }
 
@@ -551,10 +575,54 @@ private:
     struct Told {
         std::string name;
         void* owner = nullptr;
+        AfxDesktopFunctions functions;
+        juce::Rectangle<int> fixedBounds;  // empty for a window that can be sized
     };
 
+    // Tells the window manager what the toolkit does not: the window's name in UTF-8, its
+    // owner, what its frame offers, the fixed size of a window that cannot be sized, and
+    // a modal dialog's state, each before the window is first shown and again when it
+    // changes.
+    void TellDesktop(void* handle, DWORD style, const std::string& title, WindowComponent* owner)
+    {
+        Told now;
+        now.name = title;
+        now.owner = owner && owner->getPeer() ? owner->getPeer()->getNativeHandle() : nullptr;
+        // A window a dialog holds offers neither minimising nor maximising meanwhile, where
+        // the window manager reads it; its close request is refused by the program
+        // (userTriedToCloseWindow), which brings the dialog forward.
+        const bool held = (style & WS_DISABLED) != 0;
+        now.functions.close = (style & WS_SYSMENU) != 0;
+        now.functions.minimise = (style & WS_MINIMIZEBOX) != 0 && !held;
+        now.functions.maximise = (style & WS_MAXIMIZEBOX) != 0 && !held;
+        now.functions.resize = (style & WS_THICKFRAME) != 0;
+        // The toolkit writes the size hints again whenever it places the window, without
+        // the fixed size: said again after each.
+        if (!(style & WS_THICKFRAME))
+            now.fixedBounds = getBounds();
+        if (!told_ || told_->name != now.name)
+            AfxTellDesktopName(handle, AfxToolkitText(title).toStdString());
+        if (!told_ || told_->owner != now.owner)
+            AfxTellDesktopOwner(handle, now.owner);
+        if (!told_ || !SameFunctions(told_->functions, now.functions))
+            AfxTellDesktopFunctions(handle, now.functions);
+        if (!now.fixedBounds.isEmpty() && (!told_ || told_->fixedBounds != now.fixedBounds))
+            AfxTellDesktopFixedSize(handle, now.fixedBounds.getX(), now.fixedBounds.getY(),
+                                    now.fixedBounds.getWidth(), now.fixedBounds.getHeight());
+        if (!told_)
+            if (auto* dialog = dynamic_cast<CDialog*>(CWnd::FromHandle(window_)); dialog && dialog->IsModalRunning())
+                AfxTellDesktopModal(handle);
+        told_ = now;
+    }
+    static bool SameFunctions(const AfxDesktopFunctions& a, const AfxDesktopFunctions& b)
+    {
+        return a.close == b.close && a.minimise == b.minimise && a.maximise == b.maximise && a.resize == b.resize;
+    }
+
     HWND window_;
+    WindowStateWatch& states_;
     bool syncing_ = false;
+    bool peerMinimised_ = false;  // as last asked of the window on the desktop, or made by its manager
     int clicksInPair_ = 0;  // presses since the last double click
     std::optional<Told> told_;
     PointerWatch watch_;
@@ -630,6 +698,11 @@ public:
             while (dialog.IsModalRunning() && !winuser::QuitRequested())
                 RunOneBatch();
         });
+        // What the window manager does to the windows on its own, the model follows.
+        states_ = std::make_unique<WindowStateWatch>([](unsigned long window, bool minimised) {
+            if (auto* host = current_.load())
+                host->DesktopMinimised(window, minimised);
+        });
         // A window hides into the notification area only while the area holds its icon.
         tray_ = std::make_unique<TrayWatch>([] {
             if (auto* host = current_.load())
@@ -690,6 +763,7 @@ public:
         trays_.clear();
         tray_.reset();
         windows_.clear();
+        states_.reset();
         juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
     }
 
@@ -712,7 +786,7 @@ public:
     {
         if (GetWindowLongA(window, GWL_STYLE) & WS_CHILD)
             return;
-        windows_[window] = std::make_unique<WindowComponent>(window);
+        windows_[window] = std::make_unique<WindowComponent>(window, *states_);
     }
     void WindowDestroyed(HWND window) override { windows_.erase(window); }
     void WindowChanged(HWND window) override
@@ -743,6 +817,16 @@ public:
     }
 
 private:
+    void DesktopMinimised(unsigned long handle, bool minimised)
+    {
+        for (auto& entry : windows_)
+            if (auto* peer = entry.second->getPeer();
+                peer && reinterpret_cast<uintptr_t>(peer->getNativeHandle()) == handle) {
+                entry.second->FollowDesktop(minimised);
+                return;
+            }
+    }
+
     // The keys of the windows' menu bars, from the window layer's queue.
     class MenuKeys : public winuser::MenuBarKeys {
     public:
@@ -857,6 +941,7 @@ private:
     BusyDrawing busy_;
     DesktopClipboard clipboard_;
     MenuKeys menuKeys_{*this};
+    std::unique_ptr<WindowStateWatch> states_;  // outlives the windows, which use it
     std::map<HWND, std::unique_ptr<WindowComponent>> windows_;
     std::map<std::pair<HWND, UINT>, std::unique_ptr<TrayComponent>> trays_;
     std::unique_ptr<TrayWatch> tray_;

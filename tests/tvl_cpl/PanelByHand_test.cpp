@@ -1,13 +1,17 @@
 // The panel as a person at a desktop meets it, with real keys and clicks on an Xvfb of the
 // test's own and no window manager, looked at on the screen: the card chosen in the list
-// shows at once; a dialog or message box holds the whole window below it; each dialog
-// names its owner and itself to the desktop and gives the keys back to its owner when it
-// ends, and what it covered is drawn again at once; and the menu bar answers Alt and a
-// menu's letter, and F10.
+// shows at once; a dialog or message box holds the whole window below it, its close box
+// included; each dialog names its owner and itself to the desktop and gives the keys back
+// to its owner when it ends, and what it covered is drawn again at once; and the menu bar
+// answers Alt and a menu's letter, and F10. The last case runs under a window manager
+// (openbox, on the test's display only), which minimises, gives back and closes the
+// panel's windows on its own and reads what they say of themselves.
 
 #include "ChildProcess.h"
 #include "PanelByHand.h"
 #include "ScreenShot.h"
+#include "StandInTray.h"
+#include "WindowManager.h"
 
 #include <algorithm>
 #include <fstream>
@@ -241,11 +245,17 @@ TEST_F(PanelByHand, ChosenCardShowsAtTheNextFrame)
     }
 }
 
-// While a dialog or message box is open, the window below takes no click and no menu: a
-// click on a sync mode, a double click on a card and a click on the menu bar change nothing
-// and open nothing; the dialog keeps the keys, and one Escape closes it.
+// While a dialog or message box is open, the window below takes no click, no menu and no
+// close request: a click on a sync mode, a double click on a card and a click on the menu
+// bar change nothing and open nothing, and a window manager's close request (which hides
+// the frame into the notification area when no dialog is open) leaves the frame on the
+// screen, as the platform's dialogs hold their owner's close box; the dialog keeps the
+// keys, and one Escape closes it.
 TEST_F(PanelByHand, OpenDialogHoldsTheWholeWindowBelow)
 {
+    StandInTray tray(DisplayName(), true);
+    ASSERT_TRUE(tray.Usable());
+    User().PrepareCloseRequests();
     ASSERT_NO_FATAL_FAILURE(StartPanel());
     ASSERT_TRUE(User().Focus(m_frame.window));
     for (const Dialog& dialog : Dialogs()) {
@@ -257,8 +267,12 @@ TEST_F(PanelByHand, OpenDialogHoldsTheWholeWindowBelow)
         User().Click(Left() + kExternalLeft + 30, Top() + kRadioTop + kRadioHeight / 2);
         User().Click(Left() + kListX + 30, RowY(1) + kRowHeight / 2, 2);
         User().Click(Left() + kToolsX, m_frame.y + kMenuBarHeight / 2);
+        // Sent as a window manager sends it: it reaches the panel before the key, so the
+        // frame's fate is known once the dialog has gone.
+        User().RequestClose(m_frame.window);
         User().Key(XK_Escape);
         ASSERT_TRUE(Gone(dialog.title)) << "one Escape closes the dialog";
+        EXPECT_TRUE(User().Viewable(m_frame.window)) << "the close request took the frame off the screen";
         for (const char* title : {kRenameTitle, kAboutTitle, kPanelTitle})
             EXPECT_EQ(Shown(title).window, 0u) << "a window \"" << title << "\" opened below the dialog";
         EXPECT_TRUE(ScreenShows(DisplayName(), "tvl_cpl_by_hand_held.png", 0, [&](const ScreenShot& shot) {
@@ -400,6 +414,136 @@ TEST_F(PanelByHand, MenuBarAnswersAltLettersAndF10)
     User().Key(XK_Escape);
     User().Key(XK_Down);
     EXPECT_GE(WaitForLitRow(1), 0) << "Down after F10 and Escape did not reach the list";
+}
+
+// The panel under a window manager of the test's display, started before the panel as a
+// desktop's is.
+class PanelUnderWindowManager : public PanelByHand {
+protected:
+    void SetUp() override
+    {
+        PanelByHand::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (!WindowManager::Available())
+            GTEST_SKIP() << "openbox is not installed";
+        m_manager = std::make_unique<WindowManager>(DisplayName(), m_folder, User(), kWaitMs);
+        ASSERT_TRUE(m_manager->Ready()) << m_manager->Output();
+    }
+    void TearDown() override
+    {
+        PanelByHand::TearDown();
+        m_manager.reset();
+    }
+
+    // Whether the manager shows `window`: its state normal, and on the screen.
+    bool Shows(Window window)
+    {
+        const std::vector<long> state = User().Numbers(window, "WM_STATE");
+        return !state.empty() && state[0] == NormalState && User().Viewable(window);
+    }
+    // Whether the manager keeps `window` minimised: its state iconic, and off the screen.
+    bool Minimised(Window window)
+    {
+        const std::vector<long> state = User().Numbers(window, "WM_STATE");
+        return !state.empty() && state[0] == IconicState && !User().Viewable(window);
+    }
+    // What the panel itself makes of its window, asked at the window's door.
+    bool PanelThinksMinimised()
+    {
+        const HWND window = FindWindowA(nullptr, kPanelTitle);
+        return window != nullptr && IsIconic(window);
+    }
+    // Gives `window` back, as a task bar does when the user picks it.
+    void Restore(Window window) { User().AskWindowManager(window, "_NET_ACTIVE_WINDOW", {2, CurrentTime, 0}); }
+    bool CaughtUp() { return User().WindowManagerCaughtUp(kWaitMs); }
+    bool Over(const XUser::Found& dialog) const
+    {
+        return dialog.x >= m_frame.x && dialog.y >= m_frame.y && dialog.x + dialog.width <= m_frame.x + m_frame.width &&
+               dialog.y + dialog.height <= m_frame.y + m_frame.height;
+    }
+
+    std::unique_ptr<WindowManager> m_manager;
+};
+
+// One run of the panel: the frame says its fixed size, so the manager offers neither
+// maximising nor sizing, and its status bar draws no size grip; the panel's idea of its
+// minimised window follows what the manager does; the manager's close request to the frame
+// minimises it (no notification area holds its icon), and a dialog opened once the manager
+// has given it back opens over it; while a dialog is up, the dialog says it is modal, the
+// frame offers no minimising, and a close request to the frame leaves both on the screen.
+TEST_F(PanelUnderWindowManager, WindowsDoWhatTheyOfferAndTheModelFollowsTheManager)
+{
+    ASSERT_NO_FATAL_FAILURE(StartPanel());
+    const Window frame = m_frame.window;
+    auto has = [](const std::vector<std::string>& names, const std::string& name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    auto offersMinimising = [&] {
+        const std::vector<long> motif = User().Numbers(frame, "_MOTIF_WM_HINTS");
+        return motif.size() >= 2 && (motif[0] & 1) != 0 && (motif[1] & 8) != 0;
+    };
+    {
+        SCOPED_TRACE("a fixed size");
+        const std::vector<long> hints = User().Numbers(frame, "WM_NORMAL_HINTS");
+        ASSERT_GE(hints.size(), 9u);
+        EXPECT_EQ(hints[0] & (PMinSize | PMaxSize), PMinSize | PMaxSize);
+        EXPECT_EQ(std::vector<long>(hints.begin() + 5, hints.begin() + 9),
+                  (std::vector<long>{m_frame.width, m_frame.height, m_frame.width, m_frame.height}));
+        EXPECT_TRUE(Eventually([&] {
+            const std::vector<std::string> actions = User().AtomsProperty(frame, "_NET_WM_ALLOWED_ACTIONS");
+            return has(actions, "_NET_WM_ACTION_MINIMIZE") && has(actions, "_NET_WM_ACTION_CLOSE") &&
+                   !has(actions, "_NET_WM_ACTION_MAXIMIZE_HORZ") && !has(actions, "_NET_WM_ACTION_MAXIMIZE_VERT") &&
+                   !has(actions, "_NET_WM_ACTION_RESIZE");
+        })) << "the manager offers maximising or sizing";
+        EXPECT_TRUE(offersMinimising());
+        const std::vector<uint32_t> corner =
+            User().Pixels(m_frame.x + m_frame.width - 14, m_frame.y + m_frame.height - 14, 14, 14);
+        EXPECT_EQ(std::count(corner.begin(), corner.end(), 0x828790u), 0) << "a size grip is drawn";
+    }
+    {
+        SCOPED_TRACE("minimised and given back by the manager");
+        User().AskWindowManager(frame, "WM_CHANGE_STATE", {IconicState});
+        ASSERT_TRUE(Eventually([&] { return Minimised(frame); }));
+        EXPECT_TRUE(Eventually([&] { return PanelThinksMinimised(); }));
+        Restore(frame);
+        ASSERT_TRUE(Eventually([&] { return Shows(frame); }));
+        EXPECT_TRUE(Eventually([&] { return !PanelThinksMinimised(); }));
+    }
+    {
+        SCOPED_TRACE("closed, given back, then a dialog");
+        User().AskWindowManager(frame, "_NET_CLOSE_WINDOW", {CurrentTime, 2});
+        ASSERT_TRUE(Eventually([&] { return Minimised(frame); })) << "the close request did not minimise";
+        Restore(frame);
+        ASSERT_TRUE(Eventually([&] { return Shows(frame); }));
+        ASSERT_TRUE(User().Focus(frame));
+        const XUser::Found about = ChooseFirstItem(kHelpX, kAboutTitle);
+        ASSERT_NE(about.window, 0u) << m_panel->Output();
+        ASSERT_TRUE(CaughtUp());
+        EXPECT_TRUE(Shows(frame)) << "the frame was minimised again";
+        EXPECT_TRUE(Over(about)) << "About opened at " << about.x << "," << about.y;
+        User().Key(XK_Escape);
+        ASSERT_TRUE(Gone(kAboutTitle));
+    }
+    for (const Dialog& dialog : Dialogs()) {
+        SCOPED_TRACE(dialog.name);
+        ASSERT_TRUE(FocusReaches(frame));
+        const XUser::Found open = dialog.open();
+        ASSERT_NE(open.window, 0u) << m_panel->Output();
+        ASSERT_TRUE(FocusReaches(open.window));
+        EXPECT_TRUE(has(User().AtomsProperty(open.window, "_NET_WM_STATE"), "_NET_WM_STATE_MODAL"));
+        EXPECT_EQ(User().AtomsProperty(open.window, "_NET_WM_WINDOW_TYPE"),
+                  std::vector<std::string>{"_NET_WM_WINDOW_TYPE_DIALOG"});
+        EXPECT_FALSE(offersMinimising()) << "the held frame offers minimising";
+        // Sent as the manager sends it, so that it reaches the panel before the key.
+        User().RequestClose(frame);
+        User().Key(XK_Escape);
+        ASSERT_TRUE(Gone(dialog.title));
+        ASSERT_TRUE(CaughtUp());
+        EXPECT_TRUE(Shows(frame)) << "the close request minimised the frame";
+        EXPECT_FALSE(PanelThinksMinimised());
+        EXPECT_TRUE(Eventually([&] { return offersMinimising(); }));
+    }
 }
 
 }  // namespace

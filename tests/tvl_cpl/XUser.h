@@ -285,21 +285,72 @@ public:
         return names;
     }
     // The window `window` asks to be kept above (WM_TRANSIENT_FOR); 0 when none.
-    Window TransientFor(Window window)
+    Window TransientFor(Window window) { return WindowProperty(window, "WM_TRANSIENT_FOR"); }
+    // The window a property of `window` names (WM_TRANSIENT_FOR, _NET_SUPPORTING_WM_CHECK);
+    // 0 when it has none.
+    Window WindowProperty(Window window, const std::string& name)
     {
+        const std::vector<long> values = Numbers(window, name);
+        return values.size() == 1 ? static_cast<Window>(values[0]) : 0;
+    }
+    // The 32-bit values of a property of `window`, of whatever type (WM_STATE,
+    // WM_NORMAL_HINTS, _MOTIF_WM_HINTS); empty when it has none.
+    std::vector<long> Numbers(Window window, const std::string& name)
+    {
+        std::vector<long> values;
         QuietErrors quiet(*this);
         Atom type = 0;
         int format = 0;
         unsigned long count = 0, remaining = 0;
         unsigned char* data = nullptr;
-        Window owner = 0;
-        if (getProperty_(display_, window, internAtom_(display_, "WM_TRANSIENT_FOR", False), 0, 1, False,
+        if (getProperty_(display_, window, internAtom_(display_, name.c_str(), False), 0, 64, False,
                          AnyPropertyType, &type, &format, &count, &remaining, &data) == Success &&
-            data != nullptr && format == 32 && count == 1)
-            owner = *reinterpret_cast<const Window*>(data);
+            data != nullptr && format == 32)
+            values.assign(reinterpret_cast<const long*>(data), reinterpret_cast<const long*>(data) + count);
         if (data)
             free_(data);
-        return owner;
+        return values;
+    }
+    // Whether `window` is mapped and all above it too: on the screen, unless covered.
+    bool Viewable(Window window)
+    {
+        QuietErrors quiet(*this);
+        XWindowAttributes a{};
+        return attributes_(display_, window, &a) && a.map_state == IsViewable;
+    }
+    Window Root() { return defaultRoot_(display_); }
+
+    // Whether the window manager has handled, within `ms`, everything sent to it before
+    // (by any client, as far as the server has taken it): it answers in turn a request
+    // for the frame it would give a new window of this connection's.
+    bool WindowManagerCaughtUp(int ms)
+    {
+        const Window probe = createSimpleWindow_(display_, defaultRoot_(display_), 0, 0, 1, 1, 0, 0, 0);
+        AskWindowManager(probe, "_NET_REQUEST_FRAME_EXTENTS", {});
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        bool answered = false;
+        while (!(answered = !Numbers(probe, "_NET_FRAME_EXTENTS").empty()) &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        destroyWindow_(display_, probe);
+        sync_(display_, False);
+        return answered;
+    }
+
+    // Asks the window manager to do something with `window`, as a task bar or a pager does:
+    // a client message of type `message` (WM_CHANGE_STATE, _NET_ACTIVE_WINDOW,
+    // _NET_CLOSE_WINDOW) with `data`, sent to the root window.
+    void AskWindowManager(Window window, const std::string& message, const std::vector<long>& data)
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = internAtom_(display_, message.c_str(), False);
+        event.xclient.format = 32;
+        for (size_t i = 0; i < data.size() && i < 5; ++i)
+            event.xclient.data.l[i] = data[i];
+        sendEvent_(display_, defaultRoot_(display_), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        sync_(display_, False);
     }
 
     // Gives `window` the keyboard and waits (at most `ms`) until the server reports the
@@ -550,6 +601,7 @@ private:
                Get(x11_, "XSync", sync_) && Get(x11_, "XKeysymToKeycode", keysymToKeycode_) &&
                Get(x11_, "XCreateSimpleWindow", createSimpleWindow_) && Get(x11_, "XInternAtom", internAtom_) &&
                Get(x11_, "XMapRaised", mapRaised_) && Get(x11_, "XMoveWindow", moveWindow_) &&
+               Get(x11_, "XDestroyWindow", destroyWindow_) &&
                Get(x11_, "XSetSelectionOwner", setSelectionOwner_) && Get(x11_, "XSendEvent", sendEvent_) &&
                Get(x11_, "XSetErrorHandler", setErrorHandler_) && Get(x11_, "XGetImage", getImage_) &&
                Get(x11_, "XGetWindowProperty", getProperty_) && Get(x11_, "XGetAtomName", getAtomName_) &&
@@ -692,6 +744,7 @@ private:
     Atom (*internAtom_)(Display*, const char*, Bool) = nullptr;
     int (*mapRaised_)(Display*, Window) = nullptr;
     int (*moveWindow_)(Display*, Window, int, int) = nullptr;
+    int (*destroyWindow_)(Display*, Window) = nullptr;
     int (*setSelectionOwner_)(Display*, Atom, Window, Time) = nullptr;
     Status (*sendEvent_)(Display*, Window, Bool, long, XEvent*) = nullptr;
     XErrorHandler (*setErrorHandler_)(XErrorHandler) = nullptr;
