@@ -17,10 +17,11 @@ endif()
 # it for good; the GUI module read typed characters as UTF-8 that
 # Xlib had written in the locale's character set, trusted Xlib's copy of the keyboard map
 # where it had missed changes, took some typed characters for named keys, gave the keys back
-# to the part of a window that had them before a click put them elsewhere, and let a late
-# notice of a field's own text take back what was typed into it. Only the patched files are
-# written anew, and only when their patched text changes, so a new configure recompiles
-# nothing.
+# to the part of a window that had them before a click put them elsewhere, let a late
+# notice of a field's own text take back what was typed into it, and followed Shift, Ctrl
+# and Alt by their own keys only, so that one let go in another window stayed held. Only
+# the patched files are written anew, and only when their patched text changes, so a new
+# configure recompiles nothing.
 set(ORV_JUCE_PATCHED_DIR "${CMAKE_BINARY_DIR}/juce-patched")
 file(GLOB ORV_JUCE_PATCHES "${ORV_SOURCE_DIR}/juce/patches/*.patch")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ORV_JUCE_PATCHES})

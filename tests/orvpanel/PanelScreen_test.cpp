@@ -115,9 +115,19 @@ bool logShows(std::string const& path, char const* text, size_t from = 0)
 class PanelScreen : public PanelProgram
 {
 protected:
+    // The tops of the clock-source radios, from the panel's top left corner.
+    static constexpr int kInternalTop = 177, kExternalTop = 207;
+
     // The panel on a simulated bus of these devices ("[device]" parts of a bus file), with
     // Internal chosen: once its window shows Internal chosen, the window has the keys.
     void startOnSlowBus(std::string const& devices)
+    {
+        TempFolder::Write(folder / "slow.bus", devices);
+        ASSERT_NO_FATAL_FAILURE(startWithInternalChosen({"ORV_FW_SIM_CONFIG=" + (folder / "slow.bus")}));
+    }
+    // The panel (with these environment entries) with Internal chosen, once its window shows
+    // that and has the keys.
+    void startWithInternalChosen(std::vector<std::string> environment = {})
     {
         keepPlace(100, 80, 557 + 2 * kInset, 445 + 2 * kInset);
         {
@@ -126,31 +136,34 @@ protected:
             settings.WriteEntryDouble("SyncMode", 0.0);
         }
         ASSERT_TRUE(XSettings::Save());
-        TempFolder::Write(folder / "slow.bus", devices);
-        ASSERT_TRUE(start({"ORV_FW_SIM_CONFIG=" + (folder / "slow.bus")})->Started());
+        ASSERT_TRUE(start(std::move(environment))->Started());
         ShownWindowFinder::Place const place = waitForWindow();
         ASSERT_TRUE(place.found) << panel().Output();
         m_Pictures = std::make_unique<ProgramPictures>();
         m_Lit = (*m_Pictures)("btn_rad_lit.png");
         m_Left = place.x + kInset;
         m_Top = place.y + kInset;
-        ASSERT_GE(msUntilShown(*user, m_Lit, m_Left + 228, m_Top + 177, kPanelWaitMs), 0)
-            << "Internal never showed chosen";
+        ASSERT_TRUE(showsChosen(kInternalTop)) << "Internal never showed chosen";
         ASSERT_TRUE(user->Focus(kPanelWindowName));
     }
+
+    // Clicks the radio at that top.
+    void clickRadio(int radioTop) { user->Click(m_Left + 228 + 5, m_Top + radioTop + 5); }
+    // Whether the radio at that top shows chosen within the panel's wait.
+    bool showsChosen(int radioTop) { return msUntilShown(*user, m_Lit, m_Left + 228, m_Top + radioTop, kPanelWaitMs) >= 0; }
 
     // A click on External shows on the screen within half a second (click_to_screen_ms).
     void expectClickOnExternalShowsAtOnce()
     {
-        user->Click(m_Left + 228 + 5, m_Top + 207 + 5);
-        expectShownAtOnce(m_Top + 207, "the click on External", "click_to_screen_ms");
+        clickRadio(kExternalTop);
+        expectShownAtOnce(m_Top + kExternalTop, "the click on External", "click_to_screen_ms");
     }
     // The up arrow, on the radio clicked, chooses Internal again within half a second
     // (key_to_screen_ms).
     void expectUpArrowShowsAtOnce()
     {
         user->PressUp();
-        expectShownAtOnce(m_Top + 177, "the up arrow", "key_to_screen_ms");
+        expectShownAtOnce(m_Top + kInternalTop, "the up arrow", "key_to_screen_ms");
     }
 
 private:
@@ -259,6 +272,29 @@ TEST_F(PanelScreen, KeysWorkInThePanelAgainOnceThePropertiesEditorGoes)
         EXPECT_TRUE(logShows(logPath, c.logged, before)) << TempFolder::Read(logPath);
     }
     EXPECT_EQ(0, stop());
+}
+
+// Shift, Ctrl or Alt let go while another program's window had the keyboard (Alt+Tab there
+// and back) is let go in the panel too, and one pressed there and held on the way back is
+// held: the up arrow chooses Internal afterwards, and Ctrl+Q ends the panel.
+TEST_F(PanelScreen, ModifiersLetGoOrPressedInAnotherWindowCountAsTheyAreOnReturn)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithInternalChosen());
+    // The keysyms of the left Shift, Ctrl and Alt, the up arrow, and Q.
+    unsigned long const shift = 0xffe1, ctrl = 0xffe3, alt = 0xffe9, up = 0xff52, q = 0x71;
+    for (unsigned long const letGo : {ctrl, alt}) {
+        SCOPED_TRACE(letGo == ctrl ? "Ctrl" : "Alt");
+        clickRadio(kExternalTop); // and the radio has the keys
+        ASSERT_TRUE(showsChosen(kExternalTop));
+        ASSERT_TRUE(user->AwayAndBack(kPanelWindowName, {letGo}));
+        user->PressKey(up);
+        EXPECT_TRUE(showsChosen(kInternalTop)) << "the up arrow chose nothing";
+    }
+    ASSERT_TRUE(user->AwayAndBack(kPanelWindowName, {shift}, {ctrl}));
+    user->PressKey(q);
+    user->LetGoOf(ctrl);
+    ASSERT_TRUE(panel().Wait(kPanelWaitMs)) << "Ctrl+Q (Shift let go and Ctrl pressed there) did not end the panel";
+    EXPECT_EQ(0, panel().ExitCode()) << panel().Output();
 }
 
 TEST_F(PanelScreen, WindowComesBackAtItsKeptPlaceOrOntoTheScreen)

@@ -152,6 +152,19 @@ void ShownWindowFinder::PressKey(unsigned long keysym, bool shift)
     m_User->Key(keysym, shift);
 }
 
+bool ShownWindowFinder::AwayAndBack(std::string const& title, std::vector<unsigned long> const& letGo,
+                                    std::vector<unsigned long> const& pressed)
+{
+    XUser::Found const found = m_User->WaitForWindow(title, 0);
+    return found.window != 0 && m_User->AwayAndBack(found.window, std::vector<KeySym>(letGo.begin(), letGo.end()),
+                                                    std::vector<KeySym>(pressed.begin(), pressed.end()));
+}
+
+void ShownWindowFinder::LetGoOf(unsigned long keysym)
+{
+    m_User->Hold(keysym, false);
+}
+
 void ShownWindowFinder::MovePointer(int x, int y)
 {
     m_User->Point(x, y);

@@ -47,6 +47,14 @@ public:
     void PressUp();
     // Presses and lets go of the key (an X keysym), with Shift held when asked.
     void PressKey(unsigned long keysym, bool shift = false);
+    // Gives the keyboard to another program's window for a moment, then back to the shown
+    // window of that title, as Alt+Tab there and back does: the keys of letGo (X keysyms)
+    // are pressed where the keyboard is and let go there, those of pressed are pressed there
+    // and still held on the way back (LetGoOf lets go of them). False when the keyboard did
+    // not come back.
+    bool AwayAndBack(std::string const& title, std::vector<unsigned long> const& letGo,
+                     std::vector<unsigned long> const& pressed = {});
+    void LetGoOf(unsigned long keysym);
     // Moves the pointer to that point of the screen, as the user's mouse does.
     void MovePointer(int x, int y);
     // Makes the window manager's close-request atoms (before a program starts), then asks

@@ -3,9 +3,9 @@
 // for what the card keeps, or empty), which covers neither the field nor the buttons and
 // goes at the next key or click or by itself; Ctrl+A selects the whole name; the
 // clipboard's keys cut, copy and paste through the desktop's clipboard, which other
-// programs share; F2 and Enter on the card list rename the chosen card. The panel runs in
-// the C locale, where the desktop hands over a key's text in another character set than
-// UTF-8.
+// programs share; F2 and Enter on the card list rename the chosen card, also after a
+// modifier was let go in another window. The panel runs in the C locale, where the desktop
+// hands over a key's text in another character set than UTF-8.
 
 #include "PanelByHand.h"
 
@@ -234,6 +234,19 @@ TEST_F(RenameByHand, F2AndEnterOnTheCardListRenameTheChosenCard)
         EXPECT_TRUE(StateComes([&](const SimDriverSetup& state) { return state.cards.at(1).name == name; }));
     }
     EXPECT_EQ(State().cards.at(0).name, SimDriverSetup::Default().cards.at(0).name);
+
+    // Shift, Ctrl or Alt let go while another program's window had the keyboard (Alt+Tab
+    // there and back) is let go in the panel too: F2 still renames.
+    const std::pair<const char*, KeySym> modifiers[] = {
+        {"Alt", XK_Alt_L}, {"Ctrl", XK_Control_L}, {"Shift", XK_Shift_L}};
+    for (const auto& modifier : modifiers) {
+        SCOPED_TRACE(modifier.first);
+        ASSERT_TRUE(User().AwayAndBack(m_frame.window, {modifier.second}));
+        User().Key(XK_F2);
+        ASSERT_NE(Dialog(kRename).window, 0u) << "F2 opened nothing after the modifier was let go elsewhere";
+        User().Key(XK_Escape);
+        ASSERT_TRUE(DialogGone(kRename));
+    }
 }
 
 }  // namespace

@@ -387,6 +387,35 @@ public:
         return false;
     }
 
+    // Gives the keyboard to another program's window for a moment, then back to `back`, as
+    // Alt+Tab there and back does: the keys of `letGo` are pressed where the keyboard is and
+    // let go there, those of `pressed` are pressed there and still held when the keyboard
+    // comes back (Hold lets go of them). False when the keyboard did not go or come back.
+    bool AwayAndBack(Window back, const std::vector<KeySym>& letGo, const std::vector<KeySym>& pressed = {})
+    {
+        if (away_ == 0) {
+            XWindowAttributes screen{};
+            attributes_(display_, defaultRoot_(display_), &screen);
+            away_ = Cover(screen.width - 8, screen.height - 8, 8, 8);  // a corner nothing else uses
+        }
+        for (KeySym key : letGo)
+            Hold(key, true);
+        if (!Focus(away_))
+            return false;
+        for (KeySym key : letGo)
+            Hold(key, false);
+        for (KeySym key : pressed)
+            Hold(key, true);
+        return Focus(back);
+    }
+
+    // Presses or lets go of one key, which stays so: a modifier held across other steps.
+    void Hold(KeySym key, bool down)
+    {
+        fakeKey_(display_, CodeOf(key), down ? True : False, CurrentTime);
+        sync_(display_, False);
+    }
+
     // Puts keys on the keyboard that its layout lacks (XK_eacute, XK_Cyrillic_zhe), each on
     // a key code nothing uses, as a keyboard of another language has them; a program
     // started afterwards reads them from the start. False when there is no room.
@@ -766,6 +795,7 @@ private:
     Window clipboardWindow_ = 0;  // holds the clipboard for Copy, and is given what Paste asks for
     std::string copied_;
     Atom copiedAs_ = None;
+    Window away_ = 0;  // the other program's window AwayAndBack gives the keyboard to
     int (*fakeKey_)(Display*, unsigned, Bool, unsigned long) = nullptr;
     int (*fakeButton_)(Display*, unsigned, Bool, unsigned long) = nullptr;
     int (*fakeMotion_)(Display*, int, int, int, unsigned long) = nullptr;
