@@ -73,7 +73,8 @@ XWindowManagerAtoms::XWindowManagerAtoms()
     if (display == nullptr)
         return;
     for (char const* name : {"WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
-                             "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN"})
+                             "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
+                             "_MOTIF_WM_HINTS"})
         XInternAtom(display, name, False);
     XSync(display, False);
     m_Display = display;
@@ -159,6 +160,42 @@ void XMarkModalDialog(juce::Component& window)
     if (!marked)
         XChangeProperty(display, native, states, XA_ATOM, 32, PropModeAppend,
                         reinterpret_cast<unsigned char const*>(&modal), 1);
+    XFlush(display);
+}
+
+void XSayFixedSize(juce::Component& window)
+{
+    ::Display* display = openDisplay();
+    juce::ComponentPeer* peer = window.getPeer();
+    ::Window const native = nativeWindowOf(window);
+    if (display == nullptr || native == 0 || (peer->getStyleFlags() & juce::ComponentPeer::windowIsResizable) != 0)
+        return;
+    // In the display's pixels, as the toolkit places the window.
+    juce::Rectangle<int> const bounds = (peer->getBounds().toDouble() * peer->getPlatformScaleFactor()).toNearestInt();
+    if (bounds.isEmpty())
+        return;
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    XSizeHints* hints = XAllocSizeHints();
+    if (hints == nullptr)
+        return;
+    long supplied = 0;
+    bool const said = XGetWMNormalHints(display, native, hints, &supplied) != 0
+                      && (hints->flags & (PMinSize | PMaxSize)) == (PMinSize | PMaxSize)
+                      && hints->min_width == bounds.getWidth() && hints->max_width == bounds.getWidth()
+                      && hints->min_height == bounds.getHeight() && hints->max_height == bounds.getHeight();
+    if (said) {
+        XFree(hints);
+        return;
+    }
+    // The place and size the toolkit's last hints said, and the least and greatest size
+    // they dropped.
+    hints->flags = PMinSize | PMaxSize | USPosition | USSize;
+    hints->x = bounds.getX();
+    hints->y = bounds.getY();
+    hints->width = hints->min_width = hints->max_width = bounds.getWidth();
+    hints->height = hints->min_height = hints->max_height = bounds.getHeight();
+    XSetWMNormalHints(display, native, hints);
+    XFree(hints);
     XFlush(display);
 }
 

@@ -25,8 +25,11 @@ void XStartWindowSystem();
 // toolkit only looks up the window manager's atoms (the close request's among them), and a
 // display without a window manager has none of them: the toolkit then sends None in their
 // place, which the server refuses (debug builds print every refusal) and the window loses
-// its close request. They are made here on a connection of its own, held until the
-// toolkit's is open so that the server does not reset and forget them in between.
+// its close request. It also writes what a window's frame offers (_MOTIF_WM_HINTS: no
+// frame at all for a window that draws its own) only where that name exists, and a window
+// manager started after the program framed such a window with a title bar of its own. They
+// are made here on a connection of its own, held until the toolkit's is open so that the
+// server does not reset and forget them in between.
 class XWindowManagerAtoms
 {
 public:
@@ -61,6 +64,17 @@ void XSetOwner(juce::Component& window, juce::Component* owner);
 // to it. Called while the window is not shown, as a window manager reads both when the
 // window is mapped. Nothing without a native window.
 void XMarkModalDialog(juce::Component& window);
+
+// Tells the desktop that the window cannot be sized: its least and greatest size are both
+// its size (WM_NORMAL_HINTS), so that a window manager offers neither sizing nor
+// maximising it. The toolkit writes that for a window without its resizable flag and then,
+// each time it places the window, writes the hints again with only the place and size: it
+// does so when the window is moved or sized, and also at a paint, when it makes the
+// window's picture anew (the first time, and again after a few idle seconds). Called after
+// each; the hints are written only when they lack the fixed size, so that a window manager
+// is not made to read them again at every paint. Nothing for a window with the resizable
+// flag, or without a native window.
+void XSayFixedSize(juce::Component& window);
 
 // Brings the window in front of the others, and asks for the keyboard. The toolkit only
 // asks a window manager for it; the window is also raised itself, which a window manager

@@ -280,6 +280,7 @@ void XQPopupWindow::Initialize()
         XGuiApp* app = XGuiApp::Instance();
         XQView* owner = std::strcmp(className(), "XQMainWindow") == 0 || app == nullptr ? nullptr : app->GetMainWindow();
         XAddToDesktop(*this, m_DesktopFlags, owner != this ? owner : nullptr);
+        sayFixedSize();
     }
     XSetWindowTitle(*this, ToJuceString(m_Title.CStr()));
 
@@ -591,6 +592,14 @@ void XQPopupWindow::Minimize()
     setMinimised(true);
 }
 
+void XQPopupWindow::sayFixedSize()
+{
+    // The toolkit's placements of the window drop the fixed size from its hints. A window
+    // with a sizing border of its own is sized by the user through it.
+    if (m_Resizer == nullptr && isOnDesktop())
+        XSayFixedSize(*this);
+}
+
 void XQPopupWindow::updateLastPos()
 {
     if (!isShowing() || isFullScreen() || s_MacSetFullScreen || isMinimised())
@@ -701,6 +710,8 @@ void XQPopupWindow::Draw(XCanvas& canvas)
 void XQPopupWindow::paintOverChildren(juce::Graphics& g)
 {
     GetGuiHooks().propertiesPaintFocusForWindow(this, g);
+    // The toolkit may have placed the window again for this paint.
+    sayFixedSize();
 }
 
 // ---- Keys -----------------------------------------------------------------------------------
@@ -853,11 +864,13 @@ void XQPopupWindow::resized()
         m_Content->setBounds(left, top, std::max(0, getWidth() - left - right), std::max(0, getHeight() - top - bottom));
     }
     updateLastPos();
+    sayFixedSize();
 }
 
 void XQPopupWindow::moved()
 {
     updateLastPos();
+    sayFixedSize();
     // Dragged by the user or moved by the desktop: the idle work saves the place within
     // about 2000 ticks, as it does for a frame set in code.
     if (isVisible() && m_WindowStyle.saveWindowPos)

@@ -243,6 +243,9 @@ protected:
 
 private:
     void updateLastPos();
+    // A window the user cannot size tells the desktop so, after each placement of it (the
+    // toolkit places it again at some paints).
+    void sayFixedSize();
     // The height of the strip the window is dragged by, from its top.
     int32_t titleAreaHeight();
     bool developerKey(XKey key, KeyModifier const& modifiers);

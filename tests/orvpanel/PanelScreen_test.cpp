@@ -17,6 +17,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -436,6 +437,157 @@ TEST_F(PanelScreen, MinimiseButtonAsksTheDesktopToMinimiseTheWindow)
     EXPECT_TRUE(user->WaitForMinimiseRequest(kPanelWindowName, kPanelWaitMs));
     EXPECT_TRUE(panel().Running());
     EXPECT_EQ(0, stop());
+}
+
+// Under a window manager, here one that comes up once the panel shows (a session that
+// starts it late, or restarts it). The window stays the skin alone, where it was, with no
+// frame of the manager's, and says its fixed size, so the manager offers to minimise and
+// close it but neither to size nor to maximise it. The audio set-up button's message box
+// (no tool on an empty PATH) is a modal dialog kept above the window, also when the window
+// is clicked, and the window refuses the manager's close requests while the box is up.
+// Minimised by its own button or by the manager, the window is given back drawn and
+// answering clicks (which leave Internal chosen, as it was). The manager's close request
+// then ends the panel as its close button does, the place the user dragged it to kept.
+TEST_F(PanelScreen, UnderAWindowManagerTheWindowMinimisesHoldsItsBoxAboveAndCloses)
+{
+    if (!ShownWindowFinder::WindowManagerAvailable())
+        GTEST_SKIP() << "openbox is not installed";
+    auto const within = [](auto done) {
+        auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPanelWaitMs);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() >= until)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    };
+    auto const holds = [](std::vector<std::string> const& names, char const* name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    keepPlace(100, 80, 557 + 2 * kInset, 445 + 2 * kInset);
+    {
+        XSettings settings;
+        settings.BeginGroup("Prefs");
+        settings.WriteEntryDouble("SyncMode", 0.0);
+    }
+    ASSERT_TRUE(XSettings::Save());
+    // No program on the PATH: the audio set-up button finds no tool and says so in a box.
+    mkdir((folder / "bin").c_str(), 0700);
+    ASSERT_TRUE(start({"PATH=" + (folder / "bin")})->Started());
+    ShownWindowFinder::Place const place = waitForWindow();
+    ASSERT_TRUE(place.found) << panel().Output();
+    ProgramPictures const picture;
+    juce::Image const lit = picture("btn_rad_lit.png");
+    int const left = place.x + kInset, top = place.y + kInset;
+    ASSERT_GE(msUntilShown(*user, lit, left + 228, top + 177, kPanelWaitMs), 0) << "Internal never showed chosen";
+
+    ASSERT_TRUE(user->StartWindowManager(folder.Path(), kPanelWaitMs)) << user->WindowManagerOutput();
+    unsigned long const window = user->WindowOf(kPanelWindowName, kPanelWaitMs);
+    ASSERT_NE(0u, window);
+    auto const actions = [&](unsigned long w) { return user->Atoms(w, "_NET_WM_ALLOWED_ACTIONS"); };
+    auto const fixedSizeOffered = [&](unsigned long w) {
+        std::vector<std::string> const offered = actions(w);
+        return holds(offered, "_NET_WM_ACTION_MINIMIZE") && holds(offered, "_NET_WM_ACTION_CLOSE")
+               && !holds(offered, "_NET_WM_ACTION_RESIZE") && !holds(offered, "_NET_WM_ACTION_MAXIMIZE_HORZ")
+               && !holds(offered, "_NET_WM_ACTION_MAXIMIZE_VERT");
+    };
+    {
+        SCOPED_TRACE("taken by the manager");
+        ASSERT_TRUE(within([&] { return user->Shown(window); }));
+        EXPECT_TRUE(within([&] {
+            return user->Numbers(window, "_NET_FRAME_EXTENTS") == std::vector<long>{0, 0, 0, 0};
+        })) << "framed by the manager";
+        EXPECT_GE(msUntilShown(*user, picture("btn_x_lit.png"), left + 25, top + 10, kPanelWaitMs), 0)
+            << "the skin's close button is not where it was";
+        // Flags (least and greatest size given: 16 | 32), place, size, least and greatest.
+        std::vector<long> hints;
+        EXPECT_TRUE(within([&] {
+            hints = user->Numbers(window, "WM_NORMAL_HINTS");
+            return hints.size() >= 9 && (hints[0] & (16 | 32)) == (16 | 32)
+                   && std::vector<long>(hints.begin() + 5, hints.begin() + 9)
+                          == std::vector<long>{place.width, place.height, place.width, place.height};
+        })) << "size hints: " << ::testing::PrintToString(hints);
+        EXPECT_TRUE(within([&] { return fixedSizeOffered(window); }))
+            << "offered: " << ::testing::PrintToString(actions(window));
+    }
+
+    {
+        SCOPED_TRACE("the message box");
+        user->Click(left + 170 + 50, top + 293 + 15);
+        ShownWindowFinder::Place const box = user->WaitFor("Audio Setup", kPanelWaitMs);
+        ASSERT_TRUE(box.found) << panel().Output();
+        unsigned long const boxWindow = user->WindowOf("Audio Setup", 0);
+        EXPECT_EQ(window, user->TransientFor(boxWindow));
+        EXPECT_TRUE(holds(user->Atoms(boxWindow, "_NET_WM_STATE"), "_NET_WM_STATE_MODAL"));
+        EXPECT_EQ(std::vector<std::string>{"_NET_WM_WINDOW_TYPE_DIALOG"},
+                  user->Atoms(boxWindow, "_NET_WM_WINDOW_TYPE"));
+        EXPECT_TRUE(within([&] { return fixedSizeOffered(boxWindow); }))
+            << "offered: " << ::testing::PrintToString(actions(boxWindow));
+        // The window's close requests, as its frame's close button and another program send
+        // them; then a click on the window beside the box, which the panel takes after them.
+        int const x = left + 20, y = top + 430;
+        ASSERT_FALSE(x >= box.x && x < box.x + box.width && y >= box.y && y < box.y + box.height);
+        user->RequestClose(window);
+        user->AskWindowManager(window, "_NET_CLOSE_WINDOW", {0, 2});
+        ASSERT_TRUE(user->WindowManagerCaughtUp(kPanelWaitMs));
+        user->Click(x, y);
+        ASSERT_TRUE(user->WindowManagerCaughtUp(kPanelWaitMs));
+        EXPECT_TRUE(user->IsAbove(boxWindow, window)) << "the window was raised above its box";
+        EXPECT_TRUE(user->Shown(window));
+        EXPECT_TRUE(user->Shown(boxWindow));
+        ASSERT_TRUE(user->Focus("Audio Setup"));
+        user->PressKey(0xff0d); // Return: OK
+        ASSERT_TRUE(user->WaitUntilGone("Audio Setup", kPanelWaitMs)) << panel().Output();
+        // The panel took the close requests before the key that answered the box: it runs
+        // on, as the minimising next shows. The manager takes away the frame it gave the box
+        // once it hears that the box went; a click there before that lands on the frame.
+        ASSERT_TRUE(user->WindowManagerCaughtUp(kPanelWaitMs));
+        ASSERT_TRUE(panel().Running()) << "a close request ended the panel under its box";
+        EXPECT_TRUE(user->Shown(window));
+    }
+
+    // Given back by the manager, as a task bar does when the user picks the window: drawn
+    // again, and a click on a radio chooses it.
+    auto const givenBack = [&](int radioTop) {
+        user->AskWindowManager(window, "_NET_ACTIVE_WINDOW", {2, 0, 0});
+        ASSERT_TRUE(within([&] { return user->Shown(window); })) << "not given back";
+        EXPECT_GE(msUntilShown(*user, picture("btn_audi_norm.png"), left + 170, top + 293, kPanelWaitMs), 0)
+            << "not drawn again";
+        user->Click(left + 228 + 5, radioTop + 5);
+        EXPECT_GE(msUntilShown(*user, lit, left + 228, radioTop, kPanelWaitMs), 0) << "the click was not answered";
+    };
+    {
+        SCOPED_TRACE("the minimise button");
+        user->Click(left + 55, top + 16);
+        ASSERT_TRUE(within([&] { return user->Minimised(window); })) << "not minimised";
+        ASSERT_NO_FATAL_FAILURE(givenBack(top + 207));
+    }
+    {
+        SCOPED_TRACE("minimised by the manager");
+        user->AskWindowManager(window, "WM_CHANGE_STATE", {3}); // IconicState
+        ASSERT_TRUE(within([&] { return user->Minimised(window); })) << "not minimised";
+        ASSERT_NO_FATAL_FAILURE(givenBack(top + 177));
+    }
+    {
+        SCOPED_TRACE("dragged by its body, then closed by the manager");
+        user->Drag(left + 20, top + 300, left + 20 + 150, top + 300 + 100);
+        ShownWindowFinder::Place moved;
+        EXPECT_TRUE(within([&] {
+            moved = waitForWindow();
+            return moved.x == place.x + 150 && moved.y == place.y + 100;
+        })) << moved.x << "," << moved.y;
+        user->AskWindowManager(window, "_NET_CLOSE_WINDOW", {0, 2});
+        ASSERT_TRUE(panel().Wait(kPanelWaitMs)) << "the manager's close request did not end the panel";
+        EXPECT_EQ(0, panel().ExitCode()) << panel().Output();
+        EXPECT_TRUE(user->WaitUntilGone(kPanelWindowName, kPanelWaitMs));
+        ShownWindowFinder::Place const kept = keptPlace();
+        ASSERT_TRUE(kept.found);
+        EXPECT_EQ(place.x + 150, kept.x);
+        EXPECT_EQ(place.y + 100, kept.y);
+        std::vector<std::string> const lines = LogLines(TempFolder::Read(folder / "data/ORVPanel/log.txt"));
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ("All Modules Exited.", lines.back());
+    }
 }
 
 // "External" chosen in an earlier run: the window shows it from the start and the cards

@@ -1,6 +1,9 @@
 #include "ShownWindow.h"
 
+#include "tests/tvl_cpl/WindowManager.h"
 #include "tests/tvl_cpl/XUser.h"
+
+#include <algorithm>
 
 #include <chrono>
 #include <thread>
@@ -209,4 +212,89 @@ bool ShownWindowFinder::WaitForMinimiseRequest(std::string const& title, int ms)
 {
     XUser::Found const found = m_User->WaitForWindow(title, ms);
     return found.window != 0 && m_RootWatch && m_RootWatch->WaitForIconify(found.window, ms);
+}
+
+void ShownWindowFinder::Drag(int x, int y, int toX, int toY)
+{
+    m_User->Drag(x, y, toX, toY);
+}
+
+bool ShownWindowFinder::WindowManagerAvailable()
+{
+    return WindowManager::Available();
+}
+
+bool ShownWindowFinder::StartWindowManager(std::string const& folder, int ms)
+{
+    m_Manager = std::make_unique<WindowManager>(m_Display, folder, *m_User, ms);
+    return m_Manager->Ready();
+}
+
+std::string ShownWindowFinder::WindowManagerOutput() const
+{
+    return m_Manager ? m_Manager->Output() : std::string();
+}
+
+unsigned long ShownWindowFinder::WindowOf(std::string const& title, int ms)
+{
+    return m_User->WaitForWindow(title, ms).window;
+}
+
+namespace {
+
+bool holds(std::vector<std::string> const& names, char const* name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+} // namespace
+
+bool ShownWindowFinder::Shown(unsigned long window)
+{
+    std::vector<long> const state = m_User->Numbers(window, "WM_STATE");
+    return !state.empty() && state[0] == NormalState && m_User->Viewable(window)
+           && !holds(m_User->AtomsProperty(window, "_NET_WM_STATE"), "_NET_WM_STATE_HIDDEN");
+}
+
+bool ShownWindowFinder::Minimised(unsigned long window)
+{
+    std::vector<long> const state = m_User->Numbers(window, "WM_STATE");
+    return !state.empty() && state[0] == IconicState && !m_User->Viewable(window)
+           && holds(m_User->AtomsProperty(window, "_NET_WM_STATE"), "_NET_WM_STATE_HIDDEN");
+}
+
+std::vector<std::string> ShownWindowFinder::Atoms(unsigned long window, std::string const& property)
+{
+    return m_User->AtomsProperty(window, property);
+}
+
+std::vector<long> ShownWindowFinder::Numbers(unsigned long window, std::string const& property)
+{
+    return m_User->Numbers(window, property);
+}
+
+unsigned long ShownWindowFinder::TransientFor(unsigned long window)
+{
+    return m_User->TransientFor(window);
+}
+
+bool ShownWindowFinder::IsAbove(unsigned long upper, unsigned long lower)
+{
+    return m_User->IsAbove(upper, lower);
+}
+
+void ShownWindowFinder::AskWindowManager(unsigned long window, std::string const& message,
+                                         std::vector<long> const& data)
+{
+    m_User->AskWindowManager(window, message, data);
+}
+
+void ShownWindowFinder::RequestClose(unsigned long window)
+{
+    m_User->RequestClose(window);
+}
+
+bool ShownWindowFinder::WindowManagerCaughtUp(int ms)
+{
+    return m_User->WindowManagerCaughtUp(ms);
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class WindowManager;
 class XUser;
 
 class ShownWindowFinder
@@ -68,10 +69,44 @@ public:
     bool WatchMinimiseRequests();
     bool WaitForMinimiseRequest(std::string const& title, int ms);
 
+    // Takes what is at (x, y) with the mouse, moves it to (toX, toY) and lets go.
+    void Drag(int x, int y, int toX, int toY);
+
+    // ---- Under a window manager ----------------------------------------------------------
+    // Whether openbox is installed (cases that need it are skipped without it).
+    static bool WindowManagerAvailable();
+    // Starts openbox on the display, with its settings and output in `folder`; whether it
+    // took the screen within ms. It ends with this object, before the display.
+    bool StartWindowManager(std::string const& folder, int ms);
+    std::string WindowManagerOutput() const;
+    // The shown window of that title (its X id), waiting at most ms; 0 when none. Kept by a
+    // test for the time its window is minimised, when no search by title finds it.
+    unsigned long WindowOf(std::string const& title, int ms);
+    // As the window manager keeps the window: shown (its state normal, on the screen, not
+    // hidden) or minimised (its state iconic, off the screen, hidden).
+    bool Shown(unsigned long window);
+    bool Minimised(unsigned long window);
+    // The names of the atoms a list property of the window holds (_NET_WM_STATE,
+    // _NET_WM_ALLOWED_ACTIONS, _NET_WM_WINDOW_TYPE); its 32-bit values (WM_NORMAL_HINTS,
+    // _NET_FRAME_EXTENTS); the window it is kept above (WM_TRANSIENT_FOR), 0 when none.
+    std::vector<std::string> Atoms(unsigned long window, std::string const& property);
+    std::vector<long> Numbers(unsigned long window, std::string const& property);
+    unsigned long TransientFor(unsigned long window);
+    // Whether the frame holding `upper` stands above the one holding `lower`.
+    bool IsAbove(unsigned long upper, unsigned long lower);
+    // Asks the window manager to do something with the window, as a task bar or a pager
+    // does (WM_CHANGE_STATE, _NET_ACTIVE_WINDOW, _NET_CLOSE_WINDOW).
+    void AskWindowManager(unsigned long window, std::string const& message, std::vector<long> const& data);
+    // Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW).
+    void RequestClose(unsigned long window);
+    // Whether the window manager has handled, within ms, all that was sent to it before.
+    bool WindowManagerCaughtUp(int ms);
+
 private:
     class RootWatch;
     std::unique_ptr<XUser> m_User;
     std::unique_ptr<RootWatch> m_RootWatch;
+    std::unique_ptr<WindowManager> m_Manager; // ends before the display
     std::string m_Display;
     unsigned long m_Cover = 0;
 };
