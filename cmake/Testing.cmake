@@ -15,8 +15,8 @@ find_package(GTest REQUIRED)
 #                 [PCH <headers>...]                  precompiled once per program
 #                 [RESOURCES]                         System/System.rsc beside the programs
 #                 [IMAGES]                            ORV_TEST_IMAGE_DIR for rendered pictures
-#                 [DISPLAY])                          the programs open windows on the test
-#                                                     run's display, one program at a time
+#                 [DISPLAY])                          the programs open windows: each runs on
+#                                                     an X display of its own
 #
 # Every program is one ctest test labelled <label>; ORV_<LABEL>_TEST_PROGRAMS lists the
 # programs for the folder's own additions.
@@ -79,12 +79,19 @@ macro(orv_test_program exe)
   if(T_RESOURCES)
     orv_add_system_resources(${exe})
   endif()
-  add_test(NAME ${exe} COMMAND ${exe} --gtest_color=no)
+  # Windows of two programs on one display take each other's keyboard focus and wake each
+  # other's loops: a program that opens windows runs on a display of its own, so that such
+  # programs run side by side rather than in turn.
+  if(T_DISPLAY)
+    add_test(NAME ${exe} COMMAND ${ORV_SOURCE_DIR}/scripts/on-own-display.sh $<TARGET_FILE:${exe}> --gtest_color=no)
+  else()
+    add_test(NAME ${exe} COMMAND ${exe} --gtest_color=no)
+  endif()
   # A whole program may take minutes under a sanitizer on a small machine.
   set_tests_properties(${exe} PROPERTIES LABELS ${label} TIMEOUT 1800)
-  # Windows of two programs on one display take each other's keyboard focus and wake each
-  # other's loops: the programs that open windows take turns.
+  # The programs that open windows take the longest: ctest starts them first (on a fresh
+  # build folder it has no times of its own to go by), so that the quick ones fill the gaps.
   if(T_DISPLAY)
-    set_tests_properties(${exe} PROPERTIES RESOURCE_LOCK display)
+    set_tests_properties(${exe} PROPERTIES COST 50)
   endif()
 endmacro()
