@@ -17,9 +17,9 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$here/scripts/tsan.supp"
 jobs="${ORV_JOBS:-$(nproc)}"
 
-# One virtual display for every test program, as the programs meet a desktop: the GUI
-# layers' tests open real windows on it. Tests that need a display of their own (a fresh
-# desktop, no display at all) make it themselves.
+# A virtual display for whatever runs without one of its own. The test programs that open
+# windows each run on a display of their own (scripts/on-own-display.sh); tests that need a
+# particular desktop (a fresh one, a window manager, no display at all) make it themselves.
 display_pid=""
 start_display() {
   local fifo

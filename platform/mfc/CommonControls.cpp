@@ -385,7 +385,8 @@ void EditReplace(HWND edit, AfxEditModel& model, std::string insert, bool cutToF
         }
         insert.resize(fits);
     }
-    text.replace(static_cast<size_t>(start), static_cast<size_t>(end - start), insert);
+    text.erase(static_cast<size_t>(start), static_cast<size_t>(end - start));
+    text.insert(static_cast<size_t>(start), insert);
     model.caret = model.anchor = start + static_cast<int>(insert.size());
     SetWindowTextA(edit, text.c_str());
     InvalidateRect(edit, nullptr, TRUE);
