@@ -10,6 +10,7 @@
 #include "gui/views/XImage.h"
 #include "gui/views/XResourceMgr.h"
 #include "runtime/XSettings.h"
+#include "tests/tvl_cpl/WaitUntil.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <gtest/gtest.h>
@@ -450,17 +451,9 @@ TEST_F(PanelScreen, MinimiseButtonAsksTheDesktopToMinimiseTheWindow)
 // then ends the panel as its close button does, the place the user dragged it to kept.
 TEST_F(PanelScreen, UnderAWindowManagerTheWindowMinimisesHoldsItsBoxAboveAndCloses)
 {
-    if (!ShownWindowFinder::WindowManagerAvailable())
-        GTEST_SKIP() << "openbox is not installed";
-    auto const within = [](auto done) {
-        auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPanelWaitMs);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() >= until)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return true;
-    };
+    ASSERT_TRUE(ShownWindowFinder::WindowManagerAvailable())
+        << "openbox is not installed (scripts/install-deps.sh installs it)";
+    auto const within = [](auto done) { return WaitUntil(done, kPanelWaitMs); };
     auto const holds = [](std::vector<std::string> const& names, char const* name) {
         return std::find(names.begin(), names.end(), name) != names.end();
     };

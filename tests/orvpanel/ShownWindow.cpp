@@ -3,8 +3,6 @@
 #include "tests/tvl_cpl/WindowManager.h"
 #include "tests/tvl_cpl/XUser.h"
 
-#include <algorithm>
-
 #include <chrono>
 #include <thread>
 
@@ -240,27 +238,14 @@ unsigned long ShownWindowFinder::WindowOf(std::string const& title, int ms)
     return m_User->WaitForWindow(title, ms).window;
 }
 
-namespace {
-
-bool holds(std::vector<std::string> const& names, char const* name)
-{
-    return std::find(names.begin(), names.end(), name) != names.end();
-}
-
-} // namespace
-
 bool ShownWindowFinder::Shown(unsigned long window)
 {
-    std::vector<long> const state = m_User->Numbers(window, "WM_STATE");
-    return !state.empty() && state[0] == NormalState && m_User->Viewable(window)
-           && !holds(m_User->AtomsProperty(window, "_NET_WM_STATE"), "_NET_WM_STATE_HIDDEN");
+    return m_User->ManagerShows(window);
 }
 
 bool ShownWindowFinder::Minimised(unsigned long window)
 {
-    std::vector<long> const state = m_User->Numbers(window, "WM_STATE");
-    return !state.empty() && state[0] == IconicState && !m_User->Viewable(window)
-           && holds(m_User->AtomsProperty(window, "_NET_WM_STATE"), "_NET_WM_STATE_HIDDEN");
+    return m_User->ManagerMinimised(window);
 }
 
 std::vector<std::string> ShownWindowFinder::Atoms(unsigned long window, std::string const& property)

@@ -73,7 +73,7 @@ public:
     void Drag(int x, int y, int toX, int toY);
 
     // ---- Under a window manager ----------------------------------------------------------
-    // Whether openbox is installed (cases that need it are skipped without it).
+    // Whether openbox is installed (cases that need it fail without it).
     static bool WindowManagerAvailable();
     // Starts openbox on the display, with its settings and output in `folder`; whether it
     // took the screen within ms. It ends with this object, before the display.

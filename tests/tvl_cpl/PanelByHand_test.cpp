@@ -425,8 +425,7 @@ protected:
         PanelByHand::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        if (!WindowManager::Available())
-            GTEST_SKIP() << "openbox is not installed";
+        ASSERT_TRUE(WindowManager::Available()) << "openbox is not installed (scripts/install-deps.sh installs it)";
         m_manager = std::make_unique<WindowManager>(DisplayName(), m_folder, User(), kWaitMs);
         ASSERT_TRUE(m_manager->Ready()) << m_manager->Output();
     }
@@ -436,18 +435,9 @@ protected:
         m_manager.reset();
     }
 
-    // Whether the manager shows `window`: its state normal, and on the screen.
-    bool Shows(Window window)
-    {
-        const std::vector<long> state = User().Numbers(window, "WM_STATE");
-        return !state.empty() && state[0] == NormalState && User().Viewable(window);
-    }
-    // Whether the manager keeps `window` minimised: its state iconic, and off the screen.
-    bool Minimised(Window window)
-    {
-        const std::vector<long> state = User().Numbers(window, "WM_STATE");
-        return !state.empty() && state[0] == IconicState && !User().Viewable(window);
-    }
+    // As the manager keeps `window`: shown, or minimised.
+    bool Shows(Window window) { return User().ManagerShows(window); }
+    bool Minimised(Window window) { return User().ManagerMinimised(window); }
     // What the panel itself makes of its window, asked at the window's door.
     bool PanelThinksMinimised()
     {

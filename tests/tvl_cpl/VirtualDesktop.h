@@ -7,6 +7,7 @@
 
 #include "ChildProcess.h"
 #include "VirtualDisplay.h"
+#include "WaitUntil.h"
 #include "tests/foundation/ScopedEnv.h"
 #include "tests/runtime/FileTestFolder.h"
 
@@ -24,19 +25,6 @@
 #include <vector>
 
 #include "XUser.h"  // last: its X headers define short macro names
-
-// Whether `done` holds within `ms`, asked every 10 ms.
-template <class Done>
-bool WaitUntil(Done done, int ms)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
 
 class VirtualDisplayTest : public ::testing::Test {
 public:

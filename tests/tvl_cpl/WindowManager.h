@@ -5,18 +5,16 @@
 // pointer and the keys; and waited for until it has taken the screen, as it says on the
 // root window (_NET_SUPPORTING_WM_CHECK names a window of its own that names itself
 // again). Gone with the object, before the display. Available() is false where openbox is
-// not installed (such tests are skipped).
+// not installed (the test packages install it; such tests fail without it).
 
 #include "ChildProcess.h"
 
 #include <unistd.h>
 
-#include <chrono>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "XUser.h"  // last: its X headers define short macro names
 
@@ -43,17 +41,11 @@ public:
                                                   std::vector<std::string>{"--sm-disable", "--config-file", ours},
                                                   std::vector<std::string>{"DISPLAY=" + display},
                                                   folder + "/openbox.log");
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (process_->Running()) {
+        const auto tookScreen = [&user] {
             const Window check = user.WindowProperty(user.Root(), "_NET_SUPPORTING_WM_CHECK");
-            if (check != 0 && user.WindowProperty(check, "_NET_SUPPORTING_WM_CHECK") == check) {
-                ready_ = true;
-                break;
-            }
-            if (std::chrono::steady_clock::now() >= until)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+            return check != 0 && user.WindowProperty(check, "_NET_SUPPORTING_WM_CHECK") == check;
+        };
+        ready_ = WaitUntil([&] { return !process_->Running() || tookScreen(); }, ms) && tookScreen();
     }
 
     bool Ready() const { return ready_; }

@@ -4,6 +4,8 @@
 // through the XTest extension, as real input. libX11 and libXtst are loaded at run
 // time; Usable() is false where they are missing (such tests are skipped).
 
+#include "WaitUntil.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -11,6 +13,7 @@
 #include <dlfcn.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -185,14 +188,11 @@ public:
     {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         const Atom clipboard = internAtom_(display_, "CLIPBOARD", False);
-        for (;;) {
-            const Window holder = getSelectionOwner_(display_, clipboard);
-            if (holder != None && holder != clipboardWindow_)
-                break;
-            if (std::chrono::steady_clock::now() >= until)
-                return std::nullopt;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        if (!WaitUntil([&] {
+                const Window holder = getSelectionOwner_(display_, clipboard);
+                return holder != None && holder != clipboardWindow_;
+            }, ms))
+            return std::nullopt;
         if (clipboardWindow_ == 0)
             clipboardWindow_ = createSimpleWindow_(display_, defaultRoot_(display_), 0, 0, 1, 1, 0, 0, 0);
         const Atom utf8 = internAtom_(display_, "UTF8_STRING", False), into = internAtom_(display_, "XUSER_PASTED", False);
@@ -319,6 +319,10 @@ public:
         return attributes_(display_, window, &a) && a.map_state == IsViewable;
     }
     Window Root() { return defaultRoot_(display_); }
+    // As a window manager keeps `window`: shown (its state normal, on the screen, not
+    // hidden) or minimised (its state iconic, off the screen, hidden).
+    bool ManagerShows(Window window) { return ManagerKeeps(window, NormalState); }
+    bool ManagerMinimised(Window window) { return ManagerKeeps(window, IconicState); }
 
     // Whether the window manager has handled, within `ms`, everything sent to it before
     // (by any client, as far as the server has taken it): it answers in turn a request
@@ -327,11 +331,7 @@ public:
     {
         const Window probe = createSimpleWindow_(display_, defaultRoot_(display_), 0, 0, 1, 1, 0, 0, 0);
         AskWindowManager(probe, "_NET_REQUEST_FRAME_EXTENTS", {});
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        bool answered = false;
-        while (!(answered = !Numbers(probe, "_NET_FRAME_EXTENTS").empty()) &&
-               std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const bool answered = WaitUntil([&] { return !Numbers(probe, "_NET_FRAME_EXTENTS").empty(); }, ms);
         destroyWindow_(display_, probe);
         sync_(display_, False);
         return answered;
@@ -596,6 +596,15 @@ private:
         XUser& user_;
         XErrorHandler old_;
     };
+
+    bool ManagerKeeps(Window window, long wmState)
+    {
+        const std::vector<long> state = Numbers(window, "WM_STATE");
+        const std::vector<std::string> netState = AtomsProperty(window, "_NET_WM_STATE");
+        const bool hidden = std::find(netState.begin(), netState.end(), "_NET_WM_STATE_HIDDEN") != netState.end();
+        const bool iconic = wmState == IconicState;
+        return !state.empty() && state[0] == wmState && Viewable(window) != iconic && hidden == iconic;
+    }
 
     // The next event of this connection, waiting until `until` for one; false when none came.
     bool NextEvent(std::chrono::steady_clock::time_point until, XEvent& event)
