@@ -11,6 +11,14 @@ namespace {
     return windowing != nullptr ? windowing->getDisplay() : nullptr;
 }
 
+// The toolkit calls every window a normal one; an owned or modal window is a dialog.
+void SayDialog(::Display* display, ::Window handle, juce::X11Symbols* x)
+{
+    const Atom dialog = x->xInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+    x->xChangeProperty(display, handle, x->xInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
+                       PropModeReplace, reinterpret_cast<const unsigned char*>(&dialog), 1);
+}
+
 }  // namespace
 
 void AfxTellDesktopOwner(void* window, void* owner)
@@ -22,7 +30,6 @@ void AfxTellDesktopOwner(void* window, void* owner)
     auto* x = juce::X11Symbols::getInstance();
     juce::XWindowSystemUtilities::ScopedXLock lock;
     const Atom transientFor = x->xInternAtom(display, "WM_TRANSIENT_FOR", False);
-    const Atom type = x->xInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
     if (owner == nullptr) {
         x->xDeleteProperty(display, handle, transientFor);
         return;
@@ -30,10 +37,7 @@ void AfxTellDesktopOwner(void* window, void* owner)
     const auto ownerHandle = reinterpret_cast<::Window>(owner);
     x->xChangeProperty(display, handle, transientFor, XA_WINDOW, 32, PropModeReplace,
                        reinterpret_cast<const unsigned char*>(&ownerHandle), 1);
-    // The toolkit calls every window a normal one; an owned window is a dialog.
-    const Atom dialog = x->xInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
-    x->xChangeProperty(display, handle, type, XA_ATOM, 32, PropModeReplace,
-                       reinterpret_cast<const unsigned char*>(&dialog), 1);
+    SayDialog(display, handle, x);
 }
 
 void AfxTellDesktopName(void* window, const std::string& name)
@@ -114,9 +118,7 @@ void AfxTellDesktopModal(void* window)
     const auto handle = reinterpret_cast<::Window>(window);
     auto* x = juce::X11Symbols::getInstance();
     juce::XWindowSystemUtilities::ScopedXLock lock;
-    const Atom dialog = x->xInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
-    x->xChangeProperty(display, handle, x->xInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
-                       PropModeReplace, reinterpret_cast<const unsigned char*>(&dialog), 1);
+    SayDialog(display, handle, x);
     // The toolkit's own states (kept off the task bar, always on top) stay.
     const Atom states = x->xInternAtom(display, "_NET_WM_STATE", False);
     const Atom modal = x->xInternAtom(display, "_NET_WM_STATE_MODAL", False);
