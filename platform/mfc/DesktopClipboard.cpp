@@ -2,7 +2,7 @@
 
 #include "foundation/XUtf8.h"
 
-#include <juce_events/juce_events.h>
+#include "OwnDisplay.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -129,29 +129,11 @@ struct DesktopClipboard::Impl {
     }
 };
 
-namespace {
-
-// After a question, events that came in with its reply wait in the library's queue, where
-// the descriptor no longer shows them: they are read at the next turn of the loop.
-void ReadLaterWhatCameIn(const std::shared_ptr<DesktopClipboard::Impl>& impl)
-{
-    if (XPending(impl->display) == 0)
-        return;
-    std::weak_ptr<DesktopClipboard::Impl> weak = impl;
-    juce::MessageManager::callAsync([weak] {
-        if (auto alive = weak.lock(); alive && alive->display)
-            alive->ReadEvents();
-    });
-}
-
-}  // namespace
-
 DesktopClipboard::DesktopClipboard() : impl_(std::make_shared<Impl>())
 {
-    impl_->display = XOpenDisplay(nullptr);
-    Display* display = impl_->display;
-    if (!display)
+    if (!AfxOpenOwnDisplay(impl_))
         return;
+    Display* display = impl_->display;
     XSetWindowAttributes attributes{};
     impl_->window = XCreateWindow(display, DefaultRootWindow(display), -1, -1, 1, 1, 0, CopyFromParent, InputOnly,
                                   CopyFromParent, 0, &attributes);
@@ -160,21 +142,13 @@ DesktopClipboard::DesktopClipboard() : impl_(std::make_shared<Impl>())
     impl_->targets = XInternAtom(display, "TARGETS", False);
     impl_->incoming = XInternAtom(display, "ORV_PASTED", False);
     XFlush(display);
-    std::weak_ptr<Impl> weak = impl_;
-    juce::LinuxEventLoop::registerFdCallback(ConnectionNumber(display), [weak](int) {
-        if (auto alive = weak.lock(); alive && alive->display)
-            alive->ReadEvents();
-    });
 }
 
 DesktopClipboard::~DesktopClipboard()
 {
-    if (!impl_->display)
-        return;
-    juce::LinuxEventLoop::unregisterFdCallback(ConnectionNumber(impl_->display));
-    XDestroyWindow(impl_->display, impl_->window);
-    XCloseDisplay(impl_->display);
-    impl_->display = nullptr;
+    if (impl_->display)
+        XDestroyWindow(impl_->display, impl_->window);
+    AfxCloseOwnDisplay(*impl_);
 }
 
 void DesktopClipboard::Put(const std::string& text)
@@ -187,7 +161,7 @@ void DesktopClipboard::Put(const std::string& text)
     clip.holding = XGetSelectionOwner(clip.display, clip.clipboard) == clip.window;
     if (!clip.holding)
         clip.text.clear();
-    ReadLaterWhatCameIn(impl_);
+    AfxReadLaterWhatCameIn(impl_);
 }
 
 std::string DesktopClipboard::Get()
@@ -213,6 +187,6 @@ std::string DesktopClipboard::Get()
                 break;
         }
     }
-    ReadLaterWhatCameIn(impl_);
+    AfxReadLaterWhatCameIn(impl_);
     return got;
 }

@@ -1,6 +1,6 @@
 #include "TrayWatch.h"
 
-#include <juce_events/juce_events.h>
+#include "OwnDisplay.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -70,28 +70,10 @@ struct TrayWatch::Impl {
     }
 };
 
-namespace {
-
-// After a question, events that came in with its reply wait in the library's queue, where
-// the descriptor no longer shows them: they are read at the next turn of the loop.
-void ReadLaterWhatCameIn(const std::shared_ptr<TrayWatch::Impl>& impl)
-{
-    if (XPending(impl->display) == 0)
-        return;
-    std::weak_ptr<TrayWatch::Impl> weak = impl;
-    juce::MessageManager::callAsync([weak] {
-        if (auto alive = weak.lock())
-            alive->ReadEvents();
-    });
-}
-
-}  // namespace
-
 TrayWatch::TrayWatch(std::function<void()> trayAppeared) : impl_(std::make_shared<Impl>())
 {
     impl_->trayAppeared = std::move(trayAppeared);
-    impl_->display = XOpenDisplay(nullptr);
-    if (!impl_->display)
+    if (!AfxOpenOwnDisplay(impl_))
         return;
     Display* display = impl_->display;
     impl_->root = DefaultRootWindow(display);
@@ -100,20 +82,11 @@ TrayWatch::TrayWatch(std::function<void()> trayAppeared) : impl_(std::make_share
     // A tray sends its MANAGER announcement to the root window for this mask.
     XSelectInput(display, impl_->root, StructureNotifyMask);
     XFlush(display);
-    std::weak_ptr<Impl> weak = impl_;
-    juce::LinuxEventLoop::registerFdCallback(ConnectionNumber(display), [weak](int) {
-        if (auto alive = weak.lock())
-            alive->ReadEvents();
-    });
 }
 
 TrayWatch::~TrayWatch()
 {
-    if (!impl_->display)
-        return;
-    juce::LinuxEventLoop::unregisterFdCallback(ConnectionNumber(impl_->display));
-    XCloseDisplay(impl_->display);
-    impl_->display = nullptr;
+    AfxCloseOwnDisplay(*impl_);
 }
 
 bool TrayWatch::TrayPresent()
@@ -121,7 +94,7 @@ bool TrayWatch::TrayPresent()
     if (!impl_->display)
         return false;
     const bool present = XGetSelectionOwner(impl_->display, impl_->selection) != None;
-    ReadLaterWhatCameIn(impl_);
+    AfxReadLaterWhatCameIn(impl_);
     return present;
 }
 
@@ -141,6 +114,6 @@ bool TrayWatch::IsDocked(unsigned long window)
                         !ManagedByWindowManager(display, static_cast<Window>(window));
     XSync(display, False);
     XSetErrorHandler(previous);
-    ReadLaterWhatCameIn(impl_);
+    AfxReadLaterWhatCameIn(impl_);
     return docked;
 }

@@ -1,6 +1,6 @@
 #include "WindowStateWatch.h"
 
-#include <juce_events/juce_events.h>
+#include "OwnDisplay.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -124,28 +124,18 @@ WindowStateWatch::WindowStateWatch(std::function<void(unsigned long, bool)> chan
     : impl_(std::make_shared<Impl>())
 {
     impl_->changed = std::move(changed);
-    impl_->display = XOpenDisplay(nullptr);
-    if (!impl_->display)
+    if (!AfxOpenOwnDisplay(impl_))
         return;
     Display* display = impl_->display;
     // Made when missing: a window manager started later uses the same names.
     impl_->wmState = XInternAtom(display, "WM_STATE", False);
     impl_->netState = XInternAtom(display, "_NET_WM_STATE", False);
     impl_->hidden = XInternAtom(display, "_NET_WM_STATE_HIDDEN", False);
-    std::weak_ptr<Impl> weak = impl_;
-    juce::LinuxEventLoop::registerFdCallback(ConnectionNumber(display), [weak](int) {
-        if (auto alive = weak.lock())
-            alive->ReadEvents();
-    });
 }
 
 WindowStateWatch::~WindowStateWatch()
 {
-    if (!impl_->display)
-        return;
-    juce::LinuxEventLoop::unregisterFdCallback(ConnectionNumber(impl_->display));
-    XCloseDisplay(impl_->display);
-    impl_->display = nullptr;
+    AfxCloseOwnDisplay(*impl_);
 }
 
 void WindowStateWatch::Watch(unsigned long window)
@@ -158,13 +148,5 @@ void WindowStateWatch::Watch(unsigned long window)
         XSelectInput(display, static_cast<Window>(window), PropertyChangeMask | StructureNotifyMask);
         impl_->said[static_cast<Window>(window)] = impl_->StateOf(static_cast<Window>(window)) >= 0;
     }
-    // Events that came in with the replies wait in the library's queue, where the
-    // descriptor no longer shows them.
-    if (XPending(display) > 0) {
-        std::weak_ptr<Impl> weak = impl_;
-        juce::MessageManager::callAsync([weak] {
-            if (auto alive = weak.lock())
-                alive->ReadEvents();
-        });
-    }
+    AfxReadLaterWhatCameIn(impl_);
 }
