@@ -37,11 +37,36 @@ int OpenRegularFile(const std::string& path, int flags, std::string& error, Regu
 // The bound as people say it: "8 KiB", "1 MiB", else "N bytes".
 std::string SizeBoundText(size_t bytes);
 
+// Who may read and write a file made to be renamed over target.
+enum class ReplacementAccess {
+    // What the file it replaces gave, so that a save changes the bytes and nothing else:
+    // - a regular file at target: its permission bits (read, write and execute for owner,
+    //   group and others; never the set-ID and sticky bits, which mean nothing to a file
+    //   the program writes and would carry over to new bytes), its group where this
+    //   process may give the file to it, and its owner where it may (root): a file of the
+    //   user's own is not left to root. Where the group is refused, the group the file gets
+    //   instead is given no more than the old file gave everyone else (600 for a file of
+    //   660): the file is never opened to the saver's own group.
+    // - a link at target: the link is replaced, as before; the regular file it leads to is
+    //   not the file replaced and lends neither owner nor group, only narrows: the new
+    //   file gets a new file's bits less those that file withholds (its group's bits as
+    //   everyone else's, unless its group is the one the new file gets).
+    // - nothing, or anything else (a pipe, a device, a link that leads nowhere): a new
+    //   file's, 0644 less the umask.
+    // The file is made private and given its group and bits before any byte is written,
+    // so that no one can open it meanwhile with wider rights, and a save that forces the
+    // file to the disk takes them along with the bytes.
+    OfTarget,
+    // A new file's, for a caller that sets its own (a copy takes its source's).
+    New,
+};
+
 // Makes a new, empty file beside target under a hidden name of its own ("." + the name +
 // a random suffix), for a whole file that is then renamed over target: created exclusively,
-// so nothing already there (a file, a link planted at the name) is written through. The
-// descriptor and its name, or -1 with errno set.
-int CreateHiddenFileBeside(const std::string& target, std::string& hidden);
+// so nothing already there (a file, a link planted at the name) is written through, and
+// given the access asked for. The descriptor and its name, or -1 with errno set.
+int CreateHiddenFileBeside(const std::string& target, std::string& hidden,
+                           ReplacementAccess access = ReplacementAccess::OfTarget);
 
 // How long a save may hold its hidden file at most, by the file's last change: a save
 // writes a few MiB at most and waits for the disk once, which takes seconds even on a
