@@ -39,25 +39,18 @@ std::string SizeBoundText(size_t bytes);
 
 // Who may read and write a file made to be renamed over target.
 enum class ReplacementAccess {
-    // What the file it replaces gave, so that a save changes the bytes and nothing else:
-    // - a regular file at target: its permission bits (read, write and execute for owner,
-    //   group and others; never the set-ID and sticky bits, which mean nothing to a file
-    //   the program writes and would carry over to new bytes), its group where this
-    //   process may give the file to it, and its owner where it may (root): a file of the
-    //   user's own is not left to root. Where the group is refused, the group the file gets
-    //   instead is given no more than the old file gave everyone else (600 for a file of
-    //   660): the file is never opened to the saver's own group.
-    // - a link at target: the link is replaced, as before; the regular file it leads to is
-    //   not the file replaced and lends neither owner nor group, only narrows: the new
-    //   file gets a new file's bits less those that file withholds (its group's bits as
-    //   everyone else's, unless its group is the one the new file gets).
-    // - nothing, or anything else (a pipe, a device, a link that leads nowhere): a new
-    //   file's, 0644 less the umask.
-    // The file is made private and given its group and bits before any byte is written,
-    // so that no one can open it meanwhile with wider rights, and a save that forces the
-    // file to the disk takes them along with the bytes.
+    // What the file it replaces gave, so that a save changes the bytes and nothing else.
+    // A regular file at target lends its permission bits (not the set-ID and sticky bits,
+    // which a file the program writes has no use for), its group where this process may
+    // give the file to it, and its owner where it may (root), so that a user's file is not
+    // left to root. Where the group is refused, the group the file gets instead (the
+    // saver's own) may do no more than everyone else could: 660 becomes 600. A link at
+    // target is replaced as before; the file it leads to lends neither owner nor group and
+    // only narrows a new file's bits. Nothing there, or anything else: a new file's bits.
+    // All this is done before the first byte is written, the file private until then.
     OfTarget,
-    // A new file's, for a caller that sets its own (a copy takes its source's).
+    // A new file's (0644 less the umask), for a caller that sets its own (a copy takes its
+    // source's).
     New,
 };
 
