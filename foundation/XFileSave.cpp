@@ -66,7 +66,8 @@ int XRenameNoReplace(char const* from, char const* to)
     return rename(from, to);
 }
 
-XStatus XReplaceFile(char const* path, XFileFiller const& fill, XExistingTarget existing, bool durable)
+XStatus XReplaceFile(char const* path, XFileFiller const& fill, XExistingTarget existing, bool durable,
+                     XReplacedAccess access)
 {
     if (path == nullptr || path[0] == '\0')
         return kXErrBadArg;
@@ -79,7 +80,8 @@ XStatus XReplaceFile(char const* path, XFileFiller const& fill, XExistingTarget 
     }
 
     std::string hidden;
-    int const fd = CreateHiddenFileBeside(target, hidden);
+    int const fd = CreateHiddenFileBeside(
+        target, hidden, access == kXNewFileAccess ? ReplacementAccess::New : ReplacementAccess::OfTarget);
     if (fd < 0)
         return kXErrFailed;
     bool written = fill(fd);

@@ -2,8 +2,10 @@
 // Whole-file saves that never leave a damaged file behind. The new contents are written to
 // a hidden file beside the target, forced to the disk, and only then put in the target's
 // place in one rename; a crash, a full disk or a failed write leaves the old file whole
-// and nothing else beside it. The preferences, text and block saves, the edit history
-// when it is saved through a block, and file copies all go through here.
+// and nothing else beside it. The new file keeps who may read and write the one it
+// replaces (its mode, group and, for root, owner; see CreateHiddenFileBeside), so a save
+// never opens a private file to others. The preferences, text and block saves, the edit
+// history when it is saved through a block, and file copies all go through here.
 
 #include <cstddef>
 #include <functional>
@@ -18,6 +20,13 @@ enum XExistingTarget : int32_t
     kXReplaceExisting = 1, // only for callers whose user asked for it
 };
 
+// Who may read and write the new file.
+enum XReplacedAccess : int32_t
+{
+    kXKeepReplacedAccess = 0, // what the file it replaces gave: a save changes only the bytes
+    kXNewFileAccess = 1,      // a new file's (0644 less the umask), for a filler that sets its own
+};
+
 // Writes the new contents to the descriptor of a new, empty file; true when all of it
 // arrived.
 using XFileFiller = std::function<bool(int fd)>;
@@ -30,10 +39,12 @@ XStatus XSaveWholeFile(char const* path, void const* data, size_t size);
 
 // The same for contents that fill writes, on the path exactly as given and without making
 // folders. durable: the new file reaches the disk before it takes the name (a caller that
-// removes the only other copy next must ask for it). With kXKeepExisting an item already
-// at path makes it fail with kXErrFailed, and nothing is written over it. On failure errno
+// removes the only other copy next must ask for it), its access with it. With
+// kXKeepExisting an item already at path makes it fail with kXErrFailed, and nothing is
+// written over it. The new file has its access before fill writes a byte. On failure errno
 // holds the cause (EEXIST for a name kept), whatever the clean-up did afterwards.
-XStatus XReplaceFile(char const* path, XFileFiller const& fill, XExistingTarget existing, bool durable);
+XStatus XReplaceFile(char const* path, XFileFiller const& fill, XExistingTarget existing, bool durable,
+                     XReplacedAccess access = kXKeepReplacedAccess);
 
 // Renames from to to unless something is at to already. 0, or -1 with errno set (EEXIST
 // when the name is taken).

@@ -153,7 +153,8 @@ XStatus removeMovedSource(std::string const& source, std::string const& destinat
 // destination's place only when every byte arrived and the sizes agree (XReplaceFile); so a
 // failed copy never leaves a half-written file under the destination's name. durable: the
 // copy reaches the disk before it is put in place, since the caller is about to remove the
-// source.
+// source. A copy is the source's, not a new state of the file it replaces: it takes the
+// source's mode, and nothing of the replaced file's.
 bool copyFileVerified(std::string const& source, std::string const& destination, bool durable,
                       XExistingTarget existing, XProgressProc progress, intptr_t userData, XTransferReport* report)
 {
@@ -217,7 +218,7 @@ bool copyFileVerified(std::string const& source, std::string const& destination,
         futimens(out, times);
         return true;
     };
-    if (XReplaceFile(destination.c_str(), fill, existing, durable) != kXNoErr)
+    if (XReplaceFile(destination.c_str(), fill, existing, durable, kXNewFileAccess) != kXNoErr)
     {
         int const error = cause != 0 ? cause : (changed != nullptr ? 0 : errno);
         failed(report, source, destination, error, changed);

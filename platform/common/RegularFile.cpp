@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <dirent.h>
@@ -151,10 +152,63 @@ bool IsHiddenNameOf(const char* entry, const std::string& prefix)
     return true;
 }
 
+// The umask, read without setting it (umask() sets it, for every thread at once); as
+// strict as it can be (077) where the process's status does not say it.
+mode_t CurrentUmask()
+{
+    std::string status, error;
+    constexpr size_t kStatusBytes = 64 * 1024;
+    if (ReadRegularFile("/proc/self/status", kStatusBytes, status, error) == RegularFileRead::Read) {
+        const std::string::size_type at = status.find("\nUmask:");
+        if (at != std::string::npos)
+            return static_cast<mode_t>(std::strtoul(status.c_str() + at + 8, nullptr, 8)) & 0777;
+    }
+    return 077;
+}
+
+// The bits with the group given no more than everyone else: for a file whose group could
+// not be kept, every member of the group it gets instead was "everyone else" to the old one.
+mode_t GroupAsOthers(mode_t mode)
+{
+    return (mode & ~S_IRWXG) | (mode & S_IRWXG & ((mode & S_IRWXO) << 3));
+}
+
+// Gives the new, still private file (fd) the access of the regular file found at target
+// (old), as ReplacementAccess::OfTarget says; throughLink: old is the file a link at target
+// leads to. What is refused leaves the file narrower, never wider.
+void TakeAccessOf(int fd, const struct stat& old, bool throughLink)
+{
+    struct stat made;
+    if (fstat(fd, &made) != 0)
+        return;
+    mode_t mode = old.st_mode & 0777;
+    if (throughLink) {
+        if (old.st_gid != made.st_gid)
+            mode = GroupAsOthers(mode);
+        (void)fchmod(fd, mode & 0644 & ~CurrentUmask());
+        return;
+    }
+    // The group first, while the file is ours: a user may give it only to a group of theirs.
+    if (old.st_gid != made.st_gid && fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0)
+        mode = GroupAsOthers(mode);
+    (void)fchmod(fd, mode);
+    // Root only; anyone else keeps the file, as its writer.
+    if (old.st_uid != made.st_uid)
+        (void)fchown(fd, old.st_uid, static_cast<gid_t>(-1));
+}
+
 }  // namespace
 
-int CreateHiddenFileBeside(const std::string& target, std::string& hidden)
+int CreateHiddenFileBeside(const std::string& target, std::string& hidden, ReplacementAccess access)
 {
+    // What is replaced: a regular file, or the regular file a link leads to.
+    struct stat old{};
+    bool replacing = false, throughLink = false;
+    if (access == ReplacementAccess::OfTarget && lstat(target.c_str(), &old) == 0) {
+        if (S_ISLNK(old.st_mode))
+            throughLink = stat(target.c_str(), &old) == 0;
+        replacing = S_ISREG(old.st_mode);
+    }
     // Hidden names are tried until one is free; a clash is rare, so a few tries do.
     constexpr int kNameTries = 100;
     static std::atomic<unsigned int> s_Counter{0};
@@ -167,7 +221,12 @@ int CreateHiddenFileBeside(const std::string& target, std::string& hidden)
         std::snprintf(suffix, sizeof suffix, "%06x", mix & 0xFFFFFFu);
         hidden = folder + prefix + suffix;
         // Made here and now: whatever lies at the name, a link above all, is not used.
-        const int fd = open(hidden.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        // Private until it has the access it is to have: a descriptor opened meanwhile by
+        // someone else would keep what the file allowed then.
+        const int fd =
+            open(hidden.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, replacing ? 0600 : 0644);
+        if (fd >= 0 && replacing)
+            TakeAccessOf(fd, old, throughLink);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }

@@ -37,11 +37,29 @@ int OpenRegularFile(const std::string& path, int flags, std::string& error, Regu
 // The bound as people say it: "8 KiB", "1 MiB", else "N bytes".
 std::string SizeBoundText(size_t bytes);
 
+// Who may read and write a file made to be renamed over target.
+enum class ReplacementAccess {
+    // What the file it replaces gave, so that a save changes the bytes and nothing else.
+    // A regular file at target lends its permission bits (not the set-ID and sticky bits,
+    // which a file the program writes has no use for), its group where this process may
+    // give the file to it, and its owner where it may (root), so that a user's file is not
+    // left to root. Where the group is refused, the group the file gets instead (the
+    // saver's own) may do no more than everyone else could: 660 becomes 600. A link at
+    // target is replaced as before; the file it leads to lends neither owner nor group and
+    // only narrows a new file's bits. Nothing there, or anything else: a new file's bits.
+    // All this is done before the first byte is written, the file private until then.
+    OfTarget,
+    // A new file's (0644 less the umask), for a caller that sets its own (a copy takes its
+    // source's).
+    New,
+};
+
 // Makes a new, empty file beside target under a hidden name of its own ("." + the name +
 // a random suffix), for a whole file that is then renamed over target: created exclusively,
-// so nothing already there (a file, a link planted at the name) is written through. The
-// descriptor and its name, or -1 with errno set.
-int CreateHiddenFileBeside(const std::string& target, std::string& hidden);
+// so nothing already there (a file, a link planted at the name) is written through, and
+// given the access asked for. The descriptor and its name, or -1 with errno set.
+int CreateHiddenFileBeside(const std::string& target, std::string& hidden,
+                           ReplacementAccess access = ReplacementAccess::OfTarget);
 
 // How long a save may hold its hidden file at most, by the file's last change: a save
 // writes a few MiB at most and waits for the disk once, which takes seconds even on a

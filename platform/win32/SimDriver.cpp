@@ -410,7 +410,8 @@ void SimDriver::State::Save()
     bool ok = slash == std::string::npos || slash == 0 || MakeFolders(statePath.substr(0, slash));
     if (ok) {
         // A file of its own, made here, then renamed over the state: nothing found beside the
-        // state (a link to another file above all) is ever written through.
+        // state (a link to another file above all) is ever written through. It has the
+        // state's mode and group, as the framework's saves keep theirs.
         std::string temp;
         const int fd = CreateHiddenFileBeside(statePath, temp);
         FILE* file = fd >= 0 ? fdopen(fd, "wb") : nullptr;

@@ -10,6 +10,7 @@
 #include "gui/views/XImage.h"
 #include "gui/views/XResourceMgr.h"
 #include "runtime/XSettings.h"
+#include "tests/runtime/FileAccess.h"
 #include "tests/tvl_cpl/WaitUntil.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -297,6 +298,43 @@ TEST_F(PanelScreen, ModifiersLetGoOrPressedInAnotherWindowCountAsTheyAreOnReturn
     user->LetGoOf(ctrl);
     ASSERT_TRUE(panel().Wait(kPanelWaitMs)) << "Ctrl+Q (Shift let go and Ctrl pressed there) did not end the panel";
     EXPECT_EQ(0, panel().ExitCode()) << panel().Output();
+}
+
+// The settings file its user made private (600) and gave to a group of theirs, after a
+// click on External and Ctrl+Q: it holds the choice, and is still 600 and of that group.
+// The save made it 644, readable by everyone, and of the panel's own group.
+TEST_F(PanelScreen, SettingsFileKeepsTheModeAndGroupItsUserGaveIt)
+{
+    gid_t const other = GroupOtherThanOurs();
+    ASSERT_NE(getegid(), other) << "no group other than the process's own in /etc/group";
+    std::string const file = PanelSettingsFolder() + "/Velmoran/ORVPanel.prf";
+    ASSERT_NO_FATAL_FAILURE(startWithInternalChosen());
+    ASSERT_EQ(0, chown(file.c_str(), static_cast<uid_t>(-1), other));
+    ASSERT_EQ(0, chmod(file.c_str(), 0600));
+    clickRadio(kExternalTop);
+    ASSERT_TRUE(showsChosen(kExternalTop)) << "External never showed chosen";
+    unsigned long const ctrl = 0xffe3, q = 0x71; // the keysyms of the left Ctrl and Q
+    user->PressChord(ctrl, q);
+    ASSERT_TRUE(panel().Wait(kPanelWaitMs)) << "Ctrl+Q did not end the panel";
+    EXPECT_EQ(0, panel().ExitCode()) << panel().Output();
+    EXPECT_TRUE(user->WaitUntilGone(kPanelWindowName, kPanelWaitMs));
+
+    juce::PropertiesFile::Options options;
+    options.ignoreCaseOfKeyNames = true;
+    EXPECT_EQ(1.0, juce::PropertiesFile(juce::File(file), options).getDoubleValue("/Prefs/SyncMode"))
+        << TempFolder::Read(file);
+    FileAccess const access = FileAccess::Of(file);
+    EXPECT_TRUE(access.regular);
+    EXPECT_EQ("600", OctalMode(access.mode));
+    EXPECT_EQ(other, access.group);
+
+    // The next tests find the file as the others left it.
+    ASSERT_EQ(0, chown(file.c_str(), static_cast<uid_t>(-1), getegid()));
+    ASSERT_EQ(0, chmod(file.c_str(), 0644));
+    XSettings settings;
+    settings.BeginGroup("Prefs");
+    settings.WriteEntryDouble("SyncMode", 0.0);
+    EXPECT_TRUE(XSettings::Save());
 }
 
 TEST_F(PanelScreen, WindowComesBackAtItsKeptPlaceOrOntoTheScreen)

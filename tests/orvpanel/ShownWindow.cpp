@@ -153,6 +153,11 @@ void ShownWindowFinder::PressKey(unsigned long keysym, bool shift)
     m_User->Key(keysym, shift);
 }
 
+void ShownWindowFinder::PressChord(unsigned long modifier, unsigned long keysym)
+{
+    m_User->Chord(modifier, keysym);
+}
+
 bool ShownWindowFinder::AwayAndBack(std::string const& title, std::vector<unsigned long> const& letGo,
                                     std::vector<unsigned long> const& pressed)
 {

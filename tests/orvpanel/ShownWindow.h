@@ -48,6 +48,8 @@ public:
     void PressUp();
     // Presses and lets go of the key (an X keysym), with Shift held when asked.
     void PressKey(unsigned long keysym, bool shift = false);
+    // Presses the key (an X keysym) with the modifier (Ctrl, Alt) held, as Ctrl+Q.
+    void PressChord(unsigned long modifier, unsigned long keysym);
     // Gives the keyboard to another program's window for a moment, then back to the shown
     // window of that title, as Alt+Tab there and back does: the keys of letGo (X keysyms)
     // are pressed where the keyboard is and let go there, those of pressed are pressed there

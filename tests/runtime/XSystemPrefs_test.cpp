@@ -3,6 +3,7 @@
 #include "foundation/XLog.h"
 #include "runtime/XMessage.h"
 #include "tests/runtime/ChildRun.h"
+#include "tests/runtime/FileAccess.h"
 #include "tests/runtime/FileTestFolder.h"
 
 #include <gtest/gtest.h>
@@ -347,6 +348,37 @@ TEST_F(SystemPrefsFile, FailedWriteLeavesTheOldFileWhole)
     XSystemPrefs reloaded;
     ASSERT_EQ(kXNoErr, reloaded.Load(PrefsPath().c_str()));
     EXPECT_STREQ("the saved value", reloaded.ReadString("name", ""));
+}
+
+// prefs.mac made private by its user, or given to a group of theirs, stays so through the
+// next save; the save made it 0644, readable by everyone, and of the saver's group.
+TEST_F(SystemPrefsFile, SaveKeepsTheModeAndGroupTheUserGaveTheFile)
+{
+    gid_t const other = GroupOtherThanOurs();
+    struct Case
+    {
+        char const* what;
+        unsigned mode;
+        gid_t group;
+    } const cases[] = {{"600", 0600, getegid()}, {"640 with another group", 0640, other}};
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.group != getegid() && geteuid() != 0)
+            continue; // only root gives a file to any group
+        m_Prefs.WriteLong("count", 1);
+        ASSERT_EQ(kXNoErr, m_Prefs.Save(PrefsPath().c_str()));
+        ASSERT_EQ(0, chown(PrefsPath().c_str(), static_cast<uid_t>(-1), c.group));
+        ASSERT_EQ(0, chmod(PrefsPath().c_str(), c.mode));
+        m_Prefs.WriteLong("count", 2);
+        ASSERT_EQ(kXNoErr, m_Prefs.Save(PrefsPath().c_str()));
+        XSystemPrefs reloaded;
+        ASSERT_EQ(kXNoErr, reloaded.Load(PrefsPath().c_str()));
+        EXPECT_EQ(2, reloaded.ReadLong("count", 0));
+        FileAccess const access = FileAccess::Of(PrefsPath());
+        EXPECT_EQ(OctalMode(c.mode), OctalMode(access.mode));
+        EXPECT_EQ(c.group, access.group);
+    }
 }
 
 TEST(SystemPrefsPath, IsTheFileInTheFolder)

@@ -1,10 +1,14 @@
 // What the simulated driver keeps in its state file across runs of the real panel, met as
 // its user meets it: a card that is unplugged keeps what the driver remembers of it, as a
-// real driver keeps a card's settings, and comes back with it; and the hidden file of a
-// save killed before its rename is removed by the next start, which says so. The clean-up
-// met here is the one every program's own files share; its cases are met by ORVPanel's.
+// real driver keeps a card's settings, and comes back with it; the hidden file of a save
+// killed before its rename is removed by the next start, which says so; and the file keeps
+// the mode and group its user gave it. The clean-up and the file's access met here are
+// those every program's own files share; their cases are met by ORVPanel's and the
+// framework's.
 
 #include "PanelByHand.h"
+
+#include "tests/runtime/FileAccess.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -77,6 +81,27 @@ TEST_F(DriverStateByHand, AbsentCardKeepsWhatTheDriverRemembersAndKilledSavesLea
     ASSERT_TRUE(StateComes([](const SimDriverSetup& state) { return state.wdm.depth == 21000; }))
         << ReadFile(StatePath());
     EXPECT_EQ(State().cards.at(1).name, "My Stage Card");
+}
+
+// The state its user made private (600) and gave to a group of theirs, after a click on
+// External: it holds the choice, and is still 600 and of that group. The save made it 644,
+// readable by everyone, and of the panel's own group.
+TEST_F(DriverStateByHand, StateKeepsTheModeAndGroupItsUserGaveIt)
+{
+    const gid_t other = GroupOtherThanOurs();
+    ASSERT_NE(getegid(), other) << "no group other than the process's own in /etc/group";
+    KeepState(SimDriverSetup::Default());
+    ASSERT_EQ(0, chown(StatePath().c_str(), static_cast<uid_t>(-1), other));
+    ASSERT_EQ(0, chmod(StatePath().c_str(), 0600));
+    ASSERT_NO_FATAL_FAILURE(StartPanel());
+    User().Click(X(kExternalX), Y(kRadioY));
+    ASSERT_TRUE(StateComes([](const SimDriverSetup& state) {
+        return state.cards.at(0).syncEntry == kSimSyncWordClock;
+    })) << ReadFile(StatePath());
+    const FileAccess access = FileAccess::Of(StatePath());
+    EXPECT_TRUE(access.regular);
+    EXPECT_EQ("600", OctalMode(access.mode));
+    EXPECT_EQ(other, access.group);
 }
 
 }  // namespace
