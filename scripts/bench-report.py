@@ -181,6 +181,22 @@ def lists(r):
            ["JUCE's list box repainting one screen, us", r.figure("BM_ToolkitListBoxRepaintOneScreen", scale=1e6)]])
 
 
+def editbox(r):
+    rows = []
+    for n in (1000, 10000, 30000):
+        row = ["{:,}".format(n)]
+        for kind in ("CaretKey", "TypedKey"):
+            ours = "BM_EditBox%s/bytes:%d" % (kind, n)
+            juce = "BM_ToolkitTextEditor%s/bytes:%d" % (kind, n)
+            row += [r.figure(ours, scale=1e3), r.figure(juce, scale=1e3), r.ratio(ours, juce)]
+        rows.append(row)
+    table("A key near the end of one long line in the card panel's edit box (a pasted line in a name "
+          "field), with the paint it causes, beside JUCE's `TextEditor` taking the same key on the same "
+          "text and painted whole (`EditBox_bench`), ms a key",
+          ["line, bytes", "Left or Right", "`TextEditor`", "ratio", "Backspace or a letter", "`TextEditor`",
+           "ratio"], rows)
+
+
 def maps(r):
     for kind, label in (("Long", "number keys"), ("Text", "text keys")):
         rows = []
@@ -359,6 +375,7 @@ def main():
     gui(r)
     params(r)
     lists(r)
+    editbox(r)
     maps(r)
     pools(r)
     strings(r)

@@ -283,22 +283,127 @@ void PaintProgress(juce::Graphics& g, const AfxProgressModel& bar, juce::Rectang
     Frame(g, area, false);
 }
 
-// The edit box's first shown text offset: as far along as keeps the caret in sight.
-int EditScroll(const juce::Font& font, const juce::String& text, int caret, int width)
-{
-    const int inner = std::max(1, width - 2 * kTextInset);
-    int first = 0;
-    while (first < caret && font.getStringWidthFloat(text.substring(first, caret)) > static_cast<float>(inner))
-        ++first;
-    return first;
-}
+// An edit box's line as the box shows it, measured once a paint. The typeface's glyph
+// positions of the whole text, taken in one pass, find the first character shown (by
+// halving: positions only grow along a line) and the last one that can show; the part
+// between them is measured again from its first character, as the toolkit draws it, and the
+// selection, the caret and the character under a press are read from those positions. A
+// piece of the line is as wide as the toolkit measures it alone (up to its last character's
+// own advance, without the kerning towards the next one), to the bit: the box shows what it
+// showed when each paint measured the text from every start up to the caret, which took
+// seconds a key in a line of some thousand characters.
+class EditLine {
+public:
+    EditLine(const juce::Font& font, const std::string& bytes)
+        : font_(font), typeface_(font.getTypefacePtr()), kerning_(font.getExtraKerningFactor()), text_(Text(bytes)),
+          starts_(XCharacterStarts(bytes.data(), bytes.size()))
+    {
+        for (auto c = text_.getCharPointer(); !c.isEmpty();)
+            characters_.push_back(c.getAndAdvance());
+        juce::Array<int> glyphs;
+        juce::Array<float> offsets;
+        typeface_->getGlyphPositions(text_, glyphs, offsets);
+        left_.assign(offsets.begin(), offsets.end());
+        left_.resize(characters_.size() + 1, left_.empty() ? 0.0f : left_.back());
+        if (kerning_ != 0.0f)
+            for (size_t i = 0; i < left_.size(); ++i)
+                left_[i] += static_cast<float>(i) * kerning_;
+        starts_.resize(characters_.size() + 1, bytes.size());
+        starts_.back() = bytes.size();
+    }
 
-// The character a byte offset of an edit box's text stands at, as the toolkit counts them.
-int CharacterAt(const std::vector<size_t>& starts, int offset)
-{
-    auto at = std::upper_bound(starts.begin(), starts.end(), static_cast<size_t>(std::max(0, offset)));
-    return static_cast<int>(at - starts.begin()) - 1;
-}
+    // The character a byte offset of the text stands at, and back.
+    int CharacterAt(int offset) const
+    {
+        auto at = std::upper_bound(starts_.begin(), starts_.end(), static_cast<size_t>(std::max(0, offset)));
+        return std::min(Characters(), static_cast<int>(at - starts_.begin()) - 1);
+    }
+    int ByteOf(int character) const { return static_cast<int>(starts_[static_cast<size_t>(character)]); }
+
+    // Shows the line in a box `width` pixels wide: when the box has the keys, scrolled as far
+    // as keeps the caret before character `caret` in sight, else from its start. What starts
+    // past the box's right edge does not show; a line height more takes in the ink a
+    // character may reach back with.
+    void Show(int width, bool focused, int caret)
+    {
+        first_ = focused ? FirstShown(caret, static_cast<float>(std::max(1, width - 2 * kTextInset))) : 0;
+        const float from = left_[static_cast<size_t>(first_)];
+        const float right = (static_cast<float>(width) + font_.getHeight()) / Scaled(1.0f);
+        end_ = static_cast<int>(std::lower_bound(left_.begin() + first_, left_.end() - 1, from + right) - left_.begin());
+        shown_ = text_.substring(first_, end_);
+        juce::Array<int> glyphs;
+        shownLeft_.clearQuick();
+        typeface_->getGlyphPositions(shown_, glyphs, shownLeft_);
+    }
+    int First() const { return first_; }
+    const juce::String& Shown() const { return shown_; }
+
+    // Pixels from the first shown character's left edge to the caret before `character`
+    // (for one that does not show, past the box's right edge).
+    float X(int character) const
+    {
+        const int to = std::min(character, end_);
+        if (to <= first_)
+            return 0.0f;
+        float width = shownLeft_[to - 1 - first_] + Advance(to - 1);
+        if (kerning_ != 0.0f)
+            width += kerning_ * static_cast<float>(to - first_);
+        return Scaled(width);
+    }
+
+    // The character before which a press `at` pixels from the first shown one puts the
+    // caret: the nearer edge of the character it lands on.
+    int CharacterNear(float at) const
+    {
+        for (int i = first_; i < end_; ++i)
+            if (at < (X(i) + X(i + 1)) / 2)
+                return i;
+        return end_;
+    }
+
+private:
+    int Characters() const { return static_cast<int>(characters_.size()); }
+
+    // The first character shown with the caret before character `caret` in sight, `inner`
+    // pixels wide: halving over the line's positions comes within a rounding of it, and the
+    // toolkit's measure of the pieces there settles it.
+    int FirstShown(int caret, float inner) const
+    {
+        int low = 0, high = caret;
+        while (low < high) {
+            const int mid = low + (high - low) / 2;
+            const float width = left_[static_cast<size_t>(caret - 1)] - left_[static_cast<size_t>(mid)];
+            if (Scaled(width + Advance(caret - 1)) > inner)
+                low = mid + 1;
+            else
+                high = mid;
+        }
+        while (low > 0 && font_.getStringWidthFloat(text_.substring(low - 1, caret)) <= inner)
+            --low;
+        while (low < caret && font_.getStringWidthFloat(text_.substring(low, caret)) > inner)
+            ++low;
+        return low;
+    }
+
+    // A character's own advance, without kerning towards the next one (the typeface's units).
+    float Advance(int character) const
+    {
+        return typeface_->getStringWidth(juce::String::charToString(characters_[static_cast<size_t>(character)]));
+    }
+    // Pixels of the typeface's units, as the toolkit scales a width.
+    float Scaled(float width) const { return width * font_.getHeight() * font_.getHorizontalScale(); }
+
+    juce::Font font_;
+    juce::Typeface::Ptr typeface_;
+    float kerning_;
+    juce::String text_;
+    std::vector<size_t> starts_;  // the byte each character starts at, then the length
+    std::vector<juce::juce_wchar> characters_;
+    std::vector<float> left_;  // where each character starts, then the end
+    int first_ = 0, end_ = 0;  // the part that shows
+    juce::String shown_;
+    juce::Array<float> shownLeft_;  // where its characters start, from the first
+};
 
 void PaintEdit(juce::Graphics& g, HWND window, const AfxEditModel& model, juce::Rectangle<int> area, bool enabled)
 {
@@ -307,17 +412,14 @@ void PaintEdit(juce::Graphics& g, HWND window, const AfxEditModel& model, juce::
     const bool focused = HasFocus(window);
     Frame(g, area, focused);
     const juce::Font font = Font();
-    const std::string bytes = AfxWindowText(window);
-    const juce::String text = Text(bytes);
-    const std::vector<size_t> starts = XCharacterStarts(bytes.data(), bytes.size());
-    const int caret = CharacterAt(starts, model.caret);
-    const int start = CharacterAt(starts, model.SelectionStart());
-    const int end = CharacterAt(starts, model.SelectionEnd());
-    const int first = focused ? EditScroll(font, text, caret, area.getWidth()) : 0;
+    EditLine line(font, AfxWindowText(window));
+    const int caret = line.CharacterAt(model.caret);
+    const int start = line.CharacterAt(model.SelectionStart());
+    const int end = line.CharacterAt(model.SelectionEnd());
+    line.Show(area.getWidth(), focused, caret);
+    const int first = line.First();
     const int x0 = area.getX() + kTextInset;
-    auto xAt = [&](int offset) {
-        return x0 + static_cast<int>(std::lround(font.getStringWidthFloat(text.substring(first, offset))));
-    };
+    auto xAt = [&](int character) { return x0 + static_cast<int>(std::lround(line.X(character))); };
     juce::Graphics::ScopedSaveState state(g);
     g.reduceClipRegion(area.reduced(2));
     if (focused && end > start && end > first) {
@@ -327,8 +429,8 @@ void PaintEdit(juce::Graphics& g, HWND window, const AfxEditModel& model, juce::
     }
     g.setFont(font);
     g.setColour(enabled ? kText : kGreyText);
-    g.drawText(text.substring(first), x0, area.getY(), area.getWidth() * 4, area.getHeight(),
-               juce::Justification::centredLeft, false);
+    g.drawText(line.Shown(), x0, area.getY(), area.getWidth() * 4, area.getHeight(), juce::Justification::centredLeft,
+               false);
     if (focused) {
         g.setColour(kText);
         g.fillRect(xAt(caret), area.getY() + 3, 1, area.getHeight() - 6);
@@ -726,20 +828,9 @@ juce::Rectangle<int> AfxAreaInTopLevel(HWND window)
 int AfxEditOffsetAt(HWND edit, int x)
 {
     const AfxEditModel* model = AfxEditOf(edit);
-    const std::string bytes = AfxWindowText(edit);
-    const juce::String text = Text(bytes);
-    const std::vector<size_t> starts = XCharacterStarts(bytes.data(), bytes.size());
-    const juce::Font font = Font();
-    const int caret = model ? CharacterAt(starts, model->caret) : 0;
-    const int first = HasFocus(edit) ? EditScroll(font, text, caret, Area(RectOf(edit)).getWidth()) : 0;
-    const float at = static_cast<float>(x - kTextInset);
-    for (int i = first; i < text.length(); ++i) {
-        const float left = font.getStringWidthFloat(text.substring(first, i));
-        const float right = font.getStringWidthFloat(text.substring(first, i + 1));
-        if (at < (left + right) / 2)
-            return static_cast<int>(starts[static_cast<size_t>(i)]);
-    }
-    return static_cast<int>(bytes.size());
+    EditLine line(Font(), AfxWindowText(edit));
+    line.Show(Area(RectOf(edit)).getWidth(), HasFocus(edit), model ? line.CharacterAt(model->caret) : 0);
+    return line.ByteOf(line.CharacterNear(static_cast<float>(x - kTextInset)));
 }
 
 void AfxShowDropDownList(HWND combo)

@@ -1,13 +1,17 @@
 // The firmware file dialog as its user meets it on the real panel: a whole path typed into
 // its name field and Enter opens that file (the card is written with it), a file that is
 // not there is said so and the dialog stays, a typed folder's path opens the folder, and
-// the list holds only firmware images, as its "Files of type" says.
+// the list holds only firmware images, as its "Files of type" says; a long line pasted into
+// the name field by mistake leaves every key there as quick as in a short one.
 
 #include "PanelByHand.h"
 
 #include "platform/win32/TvlFwdl.h"
 
+#include <chrono>
 #include <fstream>
+#include <functional>
+#include <random>
 
 namespace {
 
@@ -21,6 +25,10 @@ constexpr int kHeader = 20, kRow = 18, kRowsShown = 10;
 constexpr int kBarX = kListLeft + kListWidth - 10;  // the bar's middle
 constexpr int kChannelTop = kListTop + 1 + 17, kChannelBottom = kListTop + kListHeight - 1 - 17;
 constexpr uint32_t kThumb = 0xcdcdcd;
+// The name field's inside (its frame left out), in the dialog's client pixels, and the rows
+// of it that its caret, a column of black, fills; no character is as high.
+constexpr int kNameLeft = 98, kNameTop = 256, kNameWidth = 266, kNameHeight = 20;
+constexpr int kCaretTop = 1, kCaretBottom = 19;
 
 class FirmwareByHand : public PanelByHandTest {
 protected:
@@ -223,6 +231,98 @@ TEST_F(FirmwareByHand, FileListScrollsWithItsScrollBar)
     user.Key(XK_Return);
     ASSERT_TRUE(DialogGone(kChooser));
     EXPECT_TRUE(Downloaded(v230)) << "the row clicked was not the last image";
+}
+
+// A line as long as the name field holds (30,000 bytes of base64, copied by mistake) pasted
+// there: the field shows the line's end with the caret at its right edge, and each key near
+// that end shows there as a user expects of any key, whatever the line's length: Left one
+// at a time, a held Right and a held Left (keys typed ahead), Backspace, letters, End and a
+// press in the field; and Escape closes the dialog as quickly.
+TEST_F(FirmwareByHand, NameFieldAnswersEachKeyInALongPastedLine)
+{
+    // A key shows within some milliseconds; a window that shows one only after seconds is
+    // frozen to its user. The bound leaves room for a loaded sanitizer build.
+    constexpr int kAnswerMs = 3000;
+    const char* const base64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::mt19937 random(52);
+    std::string line;
+    while (line.size() < 30000)
+        line += base64[random() % 64];
+    StartPanel();
+    XUser& user = User();
+    const XUser::Found chooser = OpenChooser();
+    ASSERT_NE(chooser.window, 0u) << m_panel->Output();
+    ASSERT_TRUE(NameFieldHasTheKeys(chooser));
+    auto field = [&] { return user.Pixels(chooser.x + kNameLeft, chooser.y + kNameTop, kNameWidth, kNameHeight); };
+    // The column of the field that shows the caret; -1 when none does.
+    auto caret = [](const std::vector<uint32_t>& pixels) {
+        for (int x = 0; x < kNameWidth; ++x) {
+            bool black = !pixels.empty();
+            for (int y = kCaretTop; y < kCaretBottom && black; ++y)
+                black = pixels[static_cast<size_t>(y * kNameWidth + x)] == 0x000000;
+            if (black)
+                return x;
+        }
+        return -1;
+    };
+    // Near the line's end the caret stands at the field's right edge, the line scrolled
+    // under it (within the widest character of it).
+    auto atTheEnd = [&](const std::vector<uint32_t>& pixels) { return caret(pixels) >= kNameWidth - 20; };
+
+    // Does what `press` does at the field and waits until the field shows what `seen` looks
+    // for; says how long that took.
+    std::string times;
+    auto answers = [&](const std::string& what, const std::function<void()>& press,
+                       const std::function<bool(const std::vector<uint32_t>&)>& seen) {
+        const auto pressed = std::chrono::steady_clock::now();
+        press();
+        const bool shown = WaitUntil([&] { return seen(field()); }, kAnswerMs);
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - pressed);
+        times += "\n  " + what + ": " + std::to_string(ms.count()) + " ms";
+        return shown ? ::testing::AssertionSuccess()
+                     : ::testing::AssertionFailure() << what << " did not show within " << kAnswerMs << " ms:" << times;
+    };
+    // A key (Shift held when asked) shows as a change of the field, the caret kept at its end.
+    auto key = [&](const std::string& what, KeySym sym, bool shift = false) {
+        const std::vector<uint32_t> before = field();
+        return answers(what, [&] { user.Key(sym, shift); },
+                       [&](const std::vector<uint32_t>& now) { return now != before && atTheEnd(now); });
+    };
+
+    user.Copy(line, "UTF8_STRING");
+    const std::vector<uint32_t> empty = field();
+    bool asked = false;
+    ASSERT_TRUE(answers("Ctrl+V", [&] {
+        user.Chord(XK_Control_L, XK_v);
+        asked = user.AnswerPaste(kWaitMs);
+    }, [&](const std::vector<uint32_t>& now) { return now != empty && atTheEnd(now); }))
+        << (asked ? "" : "the panel did not ask for the clipboard's text");
+    const std::vector<uint32_t> end = field();
+    ScreenShot(DisplayName(), "tvl_cpl_long_line_pasted.png");
+
+    for (int i = 1; i <= 10; ++i)
+        ASSERT_TRUE(key("Left " + std::to_string(i), XK_Left));
+    const std::vector<uint32_t> tenBack = field();
+    const std::vector<std::pair<KeySym, bool>> heldRight(10, {XK_Right, false}), heldLeft(10, {XK_Left, false});
+    ASSERT_TRUE(answers("Right held for ten repeats", [&] { user.TypeAhead(heldRight); },
+                        [&](const std::vector<uint32_t>& now) { return now == end; }));
+    ASSERT_TRUE(answers("Left held for ten repeats", [&] { user.TypeAhead(heldLeft); },
+                        [&](const std::vector<uint32_t>& now) { return now == tenBack; }));
+    ASSERT_TRUE(key("Backspace", XK_BackSpace));
+    ASSERT_TRUE(key("Backspace again", XK_BackSpace));
+    ASSERT_TRUE(key("a letter", XK_q, true));
+    ASSERT_TRUE(key("another letter", XK_z));
+    ASSERT_TRUE(key("End", XK_End));
+    // A press in the middle of the field puts the caret there; the line scrolls to keep
+    // it at the field's right edge.
+    const std::vector<uint32_t> beforePress = field();
+    ASSERT_TRUE(answers("a press in the field", [&] {
+        user.Click(chooser.x + kNameLeft + kNameWidth / 2, chooser.y + kNameTop + kNameHeight / 2);
+    }, [&](const std::vector<uint32_t>& now) { return now != beforePress && atTheEnd(now); }));
+    ScreenShot(DisplayName(), "tvl_cpl_long_line_keys.png");
+
+    EXPECT_TRUE(answers("Escape", [&] { user.Key(XK_Escape); },
+                        [&](const std::vector<uint32_t>&) { return user.Gone(kChooser); }));
 }
 
 }  // namespace
