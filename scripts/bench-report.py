@@ -353,6 +353,22 @@ def wildcard(r):
     table("Wildcard match (`Wildcard_bench`)", ["case", "`XString`", "`juce::String`"], rows)
 
 
+def clipboard(r):
+    rows = []
+    for n, label in ((64 << 10, "64 KiB"), (1 << 20, "1 MiB"), (16 << 20, "16 MiB")):
+        for answer, how in (("HolderWrites/%d", "written when asked"),
+                            ("TextAtHand/%d/iterations:30", "at hand on the server")):
+            ours = "BM_PasteIntoRenameField_" + answer % n
+            juce = "BM_JuceGetTextFromClipboard_" + answer % n
+            rows.append([label, how, r.figure(ours, scale=1e3), r.figure(juce, scale=1e3), r.ratio(ours, juce),
+                         "%s / %s" % (r.figure(ours, "empty", digits=2), r.figure(juce, "empty", digits=2))])
+    table("A paste of one line of words in several scripts, held by another program, into the rename field "
+          "(39 bytes) through the card panel's desktop clipboard, beside the toolkit reading the same holder's "
+          "text (`Clipboard_bench`), ms, from the request to what was read",
+          ["line", "the holder's text", "paste into the rename field",
+           "`juce::SystemClipboard::getTextFromClipboard()`", "paste / toolkit", "reads that gave nothing"], rows)
+
+
 def idleloop(r):
     table("The application loop (`IdleLoop_bench`)", ["case", "figure"],
           [["idle application loop: CPU, %", r.figure("BM_IdleApplicationLoop/iterations:1/real_time", "cpu_percent", digits=2)],
@@ -384,6 +400,7 @@ def main():
     many_fields(r)
     settings(r)
     wildcard(r)
+    clipboard(r)
     idleloop(r)
     card = os.path.join(folder, "card-panel-idle.txt")
     if os.path.exists(card):

@@ -45,7 +45,7 @@ began=$(date +%s)
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORV_SANITIZE=none -DORV_BUILD_BENCH=ON \
   "${launcher[@]}" >/dev/null
 benches=(XString_bench Containers_bench Message_bench Looper_bench ParamNotify_bench Wildcard_bench IdleLoop_bench
-         ListView_bench GuiStartup_bench Settings_bench EditBox_bench)
+         ListView_bench GuiStartup_bench Settings_bench EditBox_bench Clipboard_bench)
 targets=()
 for t in "${benches[@]}"; do targets+=(--target "$t"); done
 cmake --build "$build" -j "$jobs" "${targets[@]}"
@@ -93,6 +93,7 @@ run settings "$cpus" "$bin/Settings_bench"
 run_on_display lists "$cpus" "$bin/ListView_bench"
 run_on_display editbox "$cpus" "$bin/EditBox_bench"
 run_on_display gui "$cpus" "$bin/GuiStartup_bench"
+run_on_display clipboard "$cpus" "$bin/Clipboard_bench"
 # The pools at one, two and four threads, on four processors.
 run pools "$pool_cpus" "$bin/Containers_bench" --benchmark_filter='Pool|NewDelete'
 # Each map operation, key kind and size in a process of its own, ours beside std::map's: the

@@ -345,23 +345,6 @@ uint32_t DecodeUtf8(const char* bytes, size_t length)
     return code;
 }
 
-// What a paste gives a single-line box: the clipboard's text up to its first line break
-// (as the platform's single-line edit box keeps it), as UTF-8 (bytes that are not, read a
-// byte a character), without the characters that are no text when typed either.
-std::string PastedLine(const std::string& clipboard)
-{
-    const std::string line = clipboard.substr(0, clipboard.find_first_of("\r\n"));
-    const std::string text = XToTrustedUtf8(line.data(), line.size());
-    const std::vector<size_t> starts = XCharacterStarts(text.data(), text.size());
-    std::string kept;
-    for (size_t i = 0; i + 1 < starts.size(); ++i) {
-        const size_t length = starts[i + 1] - starts[i];
-        if (IsTextCharacter(DecodeUtf8(text.data() + starts[i], length)))
-            kept.append(text, starts[i], length);
-    }
-    return kept;
-}
-
 // Replaces the selection of an edit box with `insert` and puts the caret after it. What
 // would take the text past its limit is refused whole (a typed character), or cut after
 // the last whole character that fits (a paste, `cutToFit`); the parent hears of either.
@@ -427,8 +410,18 @@ void EditClipboard(HWND edit, AfxEditModel& model, UINT message)
     const int start = std::max(0, std::min(model.SelectionStart(), length));
     const int end = std::max(start, std::min(model.SelectionEnd(), length));
     if (message == WM_PASTE) {
+        // As much as the box has room for, and a character more to know that it was not
+        // all: EditReplace cuts it and says so.
+        const size_t most = static_cast<size_t>(std::max(0, model.limit - (length - (end - start)))) + 1;
         const AfxClipboard clipboard = Clipboard();
-        const std::string line = PastedLine(clipboard.get ? clipboard.get() : OwnClipboardText());
+        std::string line;
+        if (clipboard.get) {
+            line = clipboard.get(most);
+        } else {
+            AfxPastedLine paste(most, false);
+            paste.Take(OwnClipboardText().data(), OwnClipboardText().size());
+            line = paste.Text();
+        }
         if (!line.empty() && IsWindow(edit))
             EditReplace(edit, model, line, true);
         return;
@@ -638,6 +631,38 @@ LRESULT ControlKeys(HWND window, Kind kind, UINT message, WPARAM wParam, LPARAM 
 }
 
 }  // namespace
+
+bool AfxPastedLine::Take(const char* bytes, size_t length)
+{
+    for (size_t i = 0; i < length && !done_; ++i) {
+        const char byte = bytes[i];
+        if (byte == '\r' || byte == '\n') {
+            latin1_ = latin1_ || !partial_.empty();
+            done_ = true;
+            break;
+        }
+        const auto code = static_cast<unsigned char>(byte);
+        if (eightBit_.size() < most_ && IsTextCharacter(code))
+            XAppendUtf8(eightBit_, code);
+        if (!latin1_) {
+            partial_ += byte;
+            const auto lead = static_cast<unsigned char>(partial_[0]);
+            const size_t whole = lead < 0x80 ? 1 : lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
+            if (whole == 0 || (partial_.size() == whole && !XIsStrictUtf8(partial_.data(), whole))) {
+                latin1_ = true;
+                utf8_.clear();
+            } else if (partial_.size() == whole) {
+                if (utf8_.size() < most_ && IsTextCharacter(DecodeUtf8(partial_.data(), whole)))
+                    utf8_ += partial_;
+                partial_.clear();
+            }
+        }
+        // While the line may still prove not to be UTF-8, both readings must have their
+        // fill: a line that fits one way is then read to its end.
+        done_ = eightBit_.size() >= most_ && (latin1_ || utf8_.size() >= most_);
+    }
+    return !done_;
+}
 
 RECT AfxListViewModel::ItemRect(int item, int code) const
 {

@@ -273,9 +273,37 @@ void AfxSetBalloonHandler(std::function<void(HWND edit)> handler);
 // presents the windows gives the desktop's; without one the process keeps its own text.
 struct AfxClipboard {
     std::function<void(const std::string& text)> put;
-    std::function<std::string()> get;  // empty when it holds no text
+    // What a paste of its text gives, read no further than `most` bytes of that need
+    // (AfxPastedLine); empty when it holds no text.
+    std::function<std::string(size_t most)> get;
 };
 void AfxSetClipboard(AfxClipboard clipboard);
+
+// What a paste gives a single-line edit box, from the start of the clipboard's text, which
+// may come a piece at a time: the text up to its first line break (CR or LF), as the
+// platform's single-line box keeps it, as UTF-8, without the characters that are no text
+// when typed either; and no more of it than `most` bytes, in whole characters (the last
+// may pass `most`: a box with room for `most` - 1 learns that there was more). So a text of
+// any size costs what a box can take. The line is read as UTF-8 when it is, else a byte a
+// character, as Latin-1 (`latin1`: the text is that anyway); a line too long for either
+// reading is decided by what both needed of it.
+class AfxPastedLine {
+public:
+    AfxPastedLine(size_t most, bool latin1) : most_(most), latin1_(latin1) {}
+    // Takes the next bytes of the text; false once it needs no more.
+    bool Take(const char* bytes, size_t length);
+    // What the paste gives, the text having ended after the bytes taken (a character cut
+    // short there is no UTF-8), or been taken as far as needed.
+    std::string Text() const { return latin1_ || (!done_ && !partial_.empty()) ? eightBit_ : utf8_; }
+
+private:
+    size_t most_;
+    bool latin1_;        // a byte a character: so given, or not UTF-8 after all
+    bool done_ = false;  // the line ended, or enough of it was taken
+    std::string utf8_;      // the line, its bytes read as UTF-8
+    std::string eightBit_;  // the line, a byte a character
+    std::string partial_;   // the start of a UTF-8 character that the bytes taken cut short
+};
 
 // Keys reach the controls as WM_KEYDOWN and WM_CHAR from the focus: a list view's and a
 // drop-down list's arrow, Home and End keys move their selection (a list scrolls to keep

@@ -1,5 +1,6 @@
 #include "DesktopClipboard.h"
 
+#include "CommonControls.h"
 #include "foundation/XUtf8.h"
 
 #include "OwnDisplay.h"
@@ -9,16 +10,49 @@
 
 #include <poll.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The properties of the clipboard's window that holders put their answers in: each
+// request has one that no earlier request still waiting for its answer has, so a late
+// answer lands apart from the current one. Atoms live as long as the server: the set is
+// made once and used again.
+constexpr size_t kIncomingCount = 8;
+
+// The most of a text read in one reply, for a line whose characters the paste drops.
+constexpr size_t kLargestPiece = 1 << 20;
+
+}  // namespace
 
 struct DesktopClipboard::Impl {
+    // A property for others' answers, and the request it was last given to.
+    struct Incoming {
+        Atom property = None;
+        Atom target = None;
+        Time time = CurrentTime;   // the request's
+        Window holder = None;      // whom it asked
+        uint64_t asked = 0;        // the count of requests then: the lowest was asked first
+        bool awaited = false;      // its answer has not come: waited for, or given up on
+    };
+
     Display* display = nullptr;
     Window window = 0;  // owns the selection, and receives what others give
     Atom clipboard = None;
     Atom utf8 = None;
     Atom targets = None;
-    Atom incoming = None;  // the property of `window` that others' text is put in
-    std::string text;      // what this program copied, while it holds the clipboard
+    Atom now = None;  // the property whose change gives a request its time
+    std::array<Incoming, kIncomingCount> incoming;
+    uint64_t requests = 0;
+    const Incoming* current = nullptr;  // the request a paste waits for the answer to
+    Window silent = None;               // a holder that let its answer's time pass
+    std::string text;                   // what this program copied, while it holds the clipboard
     bool holding = false;
 
     // Takes every event that has come in, whether the descriptor announced it or a reply
@@ -42,6 +76,9 @@ struct DesktopClipboard::Impl {
                 text.clear();
         } else if (event.type == SelectionRequest) {
             Answer(event.xselectionrequest);
+        } else if (event.type == SelectionNotify && event.xselection.requestor == window &&
+                   event.xselection.selection == clipboard) {
+            DropLateAnswer(event.xselection);
         }
     }
 
@@ -83,48 +120,166 @@ struct DesktopClipboard::Impl {
         XFlush(display);
     }
 
-    // Waits (until `until`) for the holder's answer to the request for `type`, handling
-    // what else comes meanwhile: 1 when it put the text in `incoming`, 0 when it refused,
-    // -1 when it did not answer in time.
-    int AwaitAnswer(std::chrono::steady_clock::time_point until, Atom type)
+    // Whether `answer` is the holder's to the request `asked`: for the form asked, with
+    // the request's time (or none, from a holder that does not say it), in its property
+    // or refused.
+    static bool Answers(const XSelectionEvent& answer, const Incoming& asked)
+    {
+        return answer.target == asked.target && (answer.time == asked.time || answer.time == CurrentTime) &&
+               (answer.property == asked.property || answer.property == None);
+    }
+
+    // An answer that came after its paste gave up on it, or one that no request of this
+    // program's waits for: its holder answers after all, and what it left goes unread.
+    void DropLateAnswer(const XSelectionEvent& answer)
+    {
+        for (Incoming& asked : incoming)
+            if (asked.awaited && &asked != current && Answers(answer, asked)) {
+                asked.awaited = false;
+                if (asked.holder == silent)
+                    silent = None;
+                break;
+            }
+        if (answer.property != None && !(current && answer.property == current->property))
+            XDeleteProperty(display, window, answer.property);
+    }
+
+    // Waits (until `until`) for an event that `wanted` takes, handling what else comes
+    // meanwhile; false when none came in time.
+    template <class Wanted>
+    bool Await(Clock::time_point until, Wanted wanted)
     {
         for (;;) {
             while (XPending(display) > 0) {
                 XEvent event;
                 XNextEvent(display, &event);
-                if (event.type == SelectionNotify && event.xselection.requestor == window &&
-                    event.xselection.selection == clipboard && event.xselection.target == type)
-                    return event.xselection.property != None ? 1 : 0;
+                if (wanted(event))
+                    return true;
                 Handle(event);
             }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
             if (left.count() <= 0)
-                return -1;
+                return false;
             pollfd connection{ConnectionNumber(display), POLLIN, 0};
             poll(&connection, 1, static_cast<int>(left.count()));
         }
     }
 
-    // The text the holder put in `incoming`, as UTF-8; empty for anything but text in
-    // one piece (a text too long for one request comes in parts, which a name never needs).
-    std::string TakeIncoming()
+    // The server's time now, for a request, as the conventions have it: that of a change
+    // (of nothing) to a property of this program's window. CurrentTime when it did not
+    // come by `until`.
+    Time ServerTime(Clock::time_point until)
+    {
+        const unsigned char nothing = 0;
+        XChangeProperty(display, window, now, XA_STRING, 8, PropModeAppend, &nothing, 0);
+        XFlush(display);
+        Time time = CurrentTime;
+        Await(until, [&](const XEvent& event) {
+            if (event.type != PropertyNotify || event.xproperty.window != window || event.xproperty.atom != now)
+                return false;
+            time = event.xproperty.time;
+            return true;
+        });
+        return time;
+    }
+
+    // The property for the next request: of those no request waits for an answer in, the
+    // one used longest ago. Should every one wait for an answer (as many holders that never
+    // answered), the one asked longest ago: its answer, should it still come, is told from
+    // the new one's by its time.
+    Incoming& NextIncoming()
+    {
+        Incoming* next = &incoming[0];
+        for (Incoming& candidate : incoming)
+            if (candidate.awaited != next->awaited ? !candidate.awaited : candidate.asked < next->asked)
+                next = &candidate;
+        return *next;
+    }
+
+    // Asks `holder` for the clipboard's text: UTF-8 first, Latin-1 from a holder that has
+    // no UTF-8, one deadline for both; a holder that does not answer in time is not asked
+    // again, and is left to answer late.
+    std::string Ask(Window holder, size_t most)
+    {
+        const auto until = Clock::now() + std::chrono::milliseconds(kAnswerMs);
+        const Time time = ServerTime(until);
+        if (time == CurrentTime)
+            return {};
+        Incoming& asked = NextIncoming();
+        if (asked.awaited)
+            XDeleteProperty(display, window, asked.property);
+        std::string got;
+        for (Atom type : {utf8, static_cast<Atom>(XA_STRING)}) {
+            asked.target = type;
+            asked.time = time;
+            asked.holder = holder;
+            asked.asked = ++requests;
+            asked.awaited = true;
+            XConvertSelection(display, clipboard, type, asked.property, window, time);
+            XFlush(display);
+            current = &asked;
+            Atom answered = None;
+            const bool came = Await(until, [&](const XEvent& event) {
+                if (event.type != SelectionNotify || event.xselection.requestor != window ||
+                    event.xselection.selection != clipboard || !Answers(event.xselection, asked))
+                    return false;
+                answered = event.xselection.property;
+                return true;
+            });
+            current = nullptr;
+            if (!came) {
+                silent = holder;
+                break;
+            }
+            asked.awaited = false;
+            if (answered != None) {
+                got = TakeIncoming(asked.property, most);
+                break;
+            }
+        }
+        return got;
+    }
+
+    // What a paste gives of the text the holder put in `property`, read no further than
+    // that needs: its size and kind first, then a piece at a time. The property goes
+    // afterwards. Empty for anything but text in one piece (a text too long for one
+    // request comes in parts, which a name never needs).
+    std::string TakeIncoming(Atom property, size_t most)
     {
         Atom type = None;
         int format = 0;
         unsigned long count = 0, remaining = 0;
         unsigned char* data = nullptr;
         std::string got;
-        if (XGetWindowProperty(display, window, incoming, 0, 0x1FFFFFFF, True, AnyPropertyType, &type, &format, &count,
+        if (XGetWindowProperty(display, window, property, 0, 0, False, AnyPropertyType, &type, &format, &count,
                                &remaining, &data) == Success &&
-            data != nullptr && format == 8) {
-            const char* bytes = reinterpret_cast<const char*>(data);
-            if (type == utf8)
-                got = XToTrustedUtf8(bytes, count);
-            else if (type == XA_STRING)
-                got = XEightBitToUtf8(bytes, count);
+            format == 8 && (type == utf8 || type == XA_STRING)) {
+            AfxPastedLine line(most, type == XA_STRING);
+            // The protocol counts offsets and lengths in 32-bit units. Enough for `most`
+            // bytes and the rest of a character at first; more only where the line drops
+            // what came.
+            size_t piece = std::min(most, kLargestPiece) + 3;
+            long offset = 0;
+            bool more = remaining > 0;
+            while (more) {
+                if (data)
+                    XFree(data);
+                data = nullptr;
+                const long units = static_cast<long>((piece + 3) / 4);
+                Atom pieceType = None;
+                if (XGetWindowProperty(display, window, property, offset, units, False, type, &pieceType, &format,
+                                       &count, &remaining, &data) != Success ||
+                    pieceType != type || data == nullptr)
+                    break;
+                more = line.Take(reinterpret_cast<const char*>(data), count) && remaining > 0;
+                offset += units;
+                piece = std::min(piece * 2, kLargestPiece);
+            }
+            got = line.Text();
         }
         if (data)
             XFree(data);
+        XDeleteProperty(display, window, property);
         return got;
     }
 };
@@ -133,14 +288,28 @@ DesktopClipboard::DesktopClipboard() : impl_(std::make_shared<Impl>())
 {
     if (!AfxOpenOwnDisplay(impl_))
         return;
-    Display* display = impl_->display;
+    Impl& clip = *impl_;
+    Display* display = clip.display;
+    // Told of changes to its properties: that is where a request's time comes from.
     XSetWindowAttributes attributes{};
-    impl_->window = XCreateWindow(display, DefaultRootWindow(display), -1, -1, 1, 1, 0, CopyFromParent, InputOnly,
-                                  CopyFromParent, 0, &attributes);
-    impl_->clipboard = XInternAtom(display, "CLIPBOARD", False);
-    impl_->utf8 = XInternAtom(display, "UTF8_STRING", False);
-    impl_->targets = XInternAtom(display, "TARGETS", False);
-    impl_->incoming = XInternAtom(display, "ORV_PASTED", False);
+    attributes.event_mask = PropertyChangeMask;
+    clip.window = XCreateWindow(display, DefaultRootWindow(display), -1, -1, 1, 1, 0, CopyFromParent, InputOnly,
+                                CopyFromParent, CWEventMask, &attributes);
+    char names[kIncomingCount][16];
+    char* atoms[kIncomingCount + 4] = {const_cast<char*>("CLIPBOARD"), const_cast<char*>("UTF8_STRING"),
+                                       const_cast<char*>("TARGETS"), const_cast<char*>("ORV_PASTE_TIME")};
+    for (size_t i = 0; i < kIncomingCount; ++i) {
+        snprintf(names[i], sizeof names[i], "ORV_PASTED_%zu", i);
+        atoms[4 + i] = names[i];
+    }
+    Atom made[kIncomingCount + 4] = {};
+    XInternAtoms(display, atoms, static_cast<int>(kIncomingCount + 4), False, made);
+    clip.clipboard = made[0];
+    clip.utf8 = made[1];
+    clip.targets = made[2];
+    clip.now = made[3];
+    for (size_t i = 0; i < kIncomingCount; ++i)
+        clip.incoming[i].property = made[4 + i];
     XFlush(display);
 }
 
@@ -164,28 +333,25 @@ void DesktopClipboard::Put(const std::string& text)
     AfxReadLaterWhatCameIn(impl_);
 }
 
-std::string DesktopClipboard::Get()
+std::string DesktopClipboard::Get(size_t most)
 {
     Impl& clip = *impl_;
     if (!clip.display)
         return {};
     const Window holder = XGetSelectionOwner(clip.display, clip.clipboard);
+    // What came before the owner's word: a late answer among it says its holder answers.
+    clip.ReadEvents();
+    if (holder != clip.silent)
+        clip.silent = None;
     std::string got;
     if (holder == clip.window) {
-        got = clip.holding ? clip.text : std::string();
-    } else if (holder != None) {
-        // UTF-8 first; Latin-1 from a holder that has no UTF-8. One deadline for both: a
-        // holder that does not answer is not asked again.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerMs);
-        for (Atom type : {clip.utf8, static_cast<Atom>(XA_STRING)}) {
-            XConvertSelection(clip.display, clip.clipboard, type, clip.incoming, clip.window, CurrentTime);
-            XFlush(clip.display);
-            const int answer = clip.AwaitAnswer(until, type);
-            if (answer > 0)
-                got = clip.TakeIncoming();
-            if (answer != 0)
-                break;
+        if (clip.holding) {
+            AfxPastedLine line(most, false);
+            line.Take(clip.text.data(), clip.text.size());
+            got = line.Text();
         }
+    } else if (holder != None && holder != clip.silent) {
+        got = clip.Ask(holder, most);
     }
     AfxReadLaterWhatCameIn(impl_);
     return got;

@@ -729,7 +729,8 @@ public:
         winuser::SetKeyTargetHook(&AfxKeyTarget);
         AfxSetDropDownHandler(&AfxShowDropDownList);
         AfxSetBalloonHandler(&AfxShowBalloon);
-        AfxSetClipboard({[this](const std::string& text) { clipboard_.Put(text); }, [this] { return clipboard_.Get(); }});
+        AfxSetClipboard({[this](const std::string& text) { clipboard_.Put(text); },
+                         [this](size_t most) { return clipboard_.Get(most); }});
         winuser::SetMenuBarKeys(&menuKeys_);
         winuser::SetCursorPosSource([](POINT& p) {
             auto at = juce::Desktop::getMousePosition();

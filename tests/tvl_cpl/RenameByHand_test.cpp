@@ -3,13 +3,17 @@
 // for what the card keeps, or empty), which covers neither the field nor the buttons and
 // goes at the next key or click or by itself; Ctrl+A selects the whole name; the
 // clipboard's keys cut, copy and paste through the desktop's clipboard, which other
-// programs share; F2 and Enter on the card list rename the chosen card, also after a
+// programs share, whatever the size of their text and however late they answer, or
+// never; F2 and Enter on the card list rename the chosen card, also after a
 // modifier was let go in another window. The panel runs in the C locale, where the desktop
 // hands over a key's text in another character set than UTF-8.
 
 #include "PanelByHand.h"
 
+#include <fstream>
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -32,9 +36,9 @@ protected:
     }
     // Whether a balloon comes up over the dialog's name field, pointing at it, and none
     // of it lies on the field or the buttons.
-    bool BalloonShows(const XUser::Found& dialog)
+    bool BalloonShows(const XUser::Found& dialog, int ms = kWaitMs)
     {
-        return ScreenShows(DisplayName(), "tvl_cpl_rename_balloon.png", kWaitMs, [&](const ScreenShot& shot) {
+        return ScreenShows(DisplayName(), "tvl_cpl_rename_balloon.png", ms, [&](const ScreenShot& shot) {
             return BalloonAbove(shot, dialog) > 0.3 && Covered(shot, dialog, kField) + Covered(shot, dialog, kOk) +
                                                                Covered(shot, dialog, kCancel) == 0.0;
         });
@@ -217,6 +221,104 @@ TEST_F(RenameByHand, ClipboardKeysCutCopyAndPasteInTheField)
         EXPECT_TRUE(StateComes([&](const SimDriverSetup& state) { return state.cards.at(0).name == c.name; }))
             << "the card is called \"" << FirstName() << "\"";
     }
+}
+
+// What a user waits for a window that is busy, a second, with room for a machine ten times
+// as loaded as a quiet one.
+constexpr int kUserWaitMs = 10000;
+
+// The most memory the process has held at once, in KiB; 0 when it cannot be read.
+long PeakKiB(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    return 0;
+}
+
+// A one-line text of many megabytes (a base64 line copied by mistake) pastes as the start
+// the name has room for, with the word that the name is full; the panel reads no more of
+// it than that, so it neither takes memory the size of the text nor stops answering.
+TEST_F(RenameByHand, PasteOfAHugeLineTakesWhatTheNameHasRoomFor)
+{
+    XUser& user = User();
+    StartPanel();
+    const char* const digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string line(16 << 20, '=');
+    uint32_t random = 52;
+    for (size_t i = 0; i + 2 < line.size(); ++i) {
+        random = random * 1664525u + 1013904223u;
+        line[i] = digits[random >> 26];
+    }
+    const XUser::Found dialog = OpenRename();
+    ASSERT_NE(dialog.window, 0u) << m_panel->Output();
+    // The name copied first shows where the panel takes what it pastes: the text is put
+    // there beforehand and comes at once when asked for, however loaded the server is.
+    user.Chord(XK_Control_L, XK_c);
+    const Window panelClipboard = user.ClipboardHolder(kWaitMs);
+    ASSERT_NE(panelClipboard, 0u) << "the panel did not copy";
+    user.Copy(line, "UTF8_STRING");
+    user.Stage(panelClipboard);
+    const long before = PeakKiB(m_panel->Pid());
+    ASSERT_GT(before, 0) << "the panel's memory cannot be read";
+    user.Chord(XK_Control_L, XK_v);
+    ASSERT_TRUE(user.AnswerPaste(kWaitMs)) << "the panel did not ask for the clipboard's text";
+    EXPECT_TRUE(BalloonShows(dialog, kUserWaitMs)) << "no word over the field within " << kUserWaitMs
+                                                   << " ms of the holder's answer";
+    EXPECT_LT(PeakKiB(m_panel->Pid()) - before, 100 << 10) << "KiB more at the most after the paste";
+    user.Key(XK_Return);
+    ASSERT_TRUE(DialogGone(kRename));
+    EXPECT_TRUE(StateComes([&](const SimDriverSetup& state) { return state.cards.at(0).name == line.substr(0, 39); }))
+        << "the card is called \"" << FirstName() << "\"";
+}
+
+// A holder that never answers costs one paste its wait: Ctrl+V held down meanwhile does not
+// ask it again, and the keys after it are answered at once.
+TEST_F(RenameByHand, HolderThatNeverAnswersHoldsUpOnePasteOnly)
+{
+    XUser& user = User();
+    StartPanel();
+    const std::string studio = FirstName();
+    user.Copy("never given", "UTF8_STRING");
+    ASSERT_NE(OpenRename().window, 0u) << m_panel->Output();
+    user.ChordRepeated(XK_Control_L, XK_v, 40);  // two seconds at the usual 20 repeats a second
+    ASSERT_TRUE(user.PasteRequest(kWaitMs)) << "the panel did not ask the holder";
+    user.Key(XK_Return);
+    EXPECT_TRUE(WaitUntil([&] { return user.WaitForWindow(kRename, 0, m_frame.window).window == 0; }, kUserWaitMs))
+        << "the dialog did not take Return within " << kUserWaitMs << " ms of Ctrl+V's release";
+    ASSERT_TRUE(DialogGone(kRename));
+    EXPECT_EQ(FirstName(), studio);
+}
+
+// A holder that answers after the paste gave up on it has its answer dropped, and what it
+// left taken away: the next paste, from the program that copied since, gives that
+// program's text.
+TEST_F(RenameByHand, LateAnswerOfTheLastHolderIsNotTheNextOnesText)
+{
+    XUser& next = User();
+    XUser last(DisplayName());
+    ASSERT_TRUE(last.Usable());
+    StartPanel();
+    last.Copy("OLD", "UTF8_STRING");
+    ASSERT_NE(OpenRename().window, 0u) << m_panel->Output();
+    next.Chord(XK_Control_L, XK_v);
+    const std::optional<XSelectionRequestEvent> late = last.PasteRequest(kWaitMs);
+    ASSERT_TRUE(late) << "the panel did not ask the first holder";
+    next.Copy("NEW", "UTF8_STRING");
+    next.Chord(XK_Control_L, XK_v);
+    // The panel takes the second Ctrl+V only once it has given up on the first holder, whose
+    // answer thus comes late, before the second holder's.
+    const std::optional<XSelectionRequestEvent> asked = next.PasteRequest(kWaitMs);
+    ASSERT_TRUE(asked) << "the panel did not ask the holder that copied since";
+    ASSERT_TRUE(last.Answer(*late));
+    EXPECT_TRUE(last.AnswerTaken(*late, kWaitMs)) << "what the late answer left stays";
+    ASSERT_TRUE(next.Answer(*asked));
+    next.Key(XK_Return);
+    ASSERT_TRUE(DialogGone(kRename));
+    EXPECT_TRUE(StateComes([&](const SimDriverSetup& state) { return state.cards.at(0).name == "NEW"; }))
+        << "the card is called \"" << FirstName() << "\"";
 }
 
 TEST_F(RenameByHand, F2AndEnterOnTheCardListRenameTheChosenCard)

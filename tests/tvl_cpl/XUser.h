@@ -142,13 +142,15 @@ public:
 
     // Copies `bytes` as another program does: takes the clipboard (the CLIPBOARD
     // selection) and offers them as `type` ("UTF8_STRING", or "STRING" for Latin-1) and as
-    // nothing else. Requests for them are answered by AnswerPaste.
+    // nothing else. Requests for them are answered by AnswerPaste, or taken by
+    // PasteRequest and answered by Answer when the test chooses.
     void Copy(const std::string& bytes, const std::string& type)
     {
         if (clipboardWindow_ == 0)
             clipboardWindow_ = createSimpleWindow_(display_, defaultRoot_(display_), 0, 0, 1, 1, 0, 0, 0);
         copied_ = bytes;
         copiedAs_ = internAtom_(display_, type.c_str(), False);
+        staged_ = 0;
         setSelectionOwner_(display_, internAtom_(display_, "CLIPBOARD", False), clipboardWindow_, CurrentTime);
         sync_(display_, False);
     }
@@ -158,29 +160,87 @@ public:
     {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         XEvent event{};
-        while (NextEvent(until, event)) {
-            if (event.type != SelectionRequest)
-                continue;
-            const XSelectionRequestEvent& request = event.xselectionrequest;
-            XEvent reply{};
-            reply.xselection.type = SelectionNotify;
-            reply.xselection.requestor = request.requestor;
-            reply.xselection.selection = request.selection;
-            reply.xselection.target = request.target;
-            reply.xselection.time = request.time;
-            reply.xselection.property = None;
-            const bool given = request.target == copiedAs_ && request.property != None;
-            if (given) {
-                changeProperty_(display_, request.requestor, request.property, copiedAs_, 8, PropModeReplace,
-                                reinterpret_cast<const unsigned char*>(copied_.data()), static_cast<int>(copied_.size()));
-                reply.xselection.property = request.property;
-            }
-            sendEvent_(display_, request.requestor, False, NoEventMask, &reply);
-            sync_(display_, False);
-            if (given)
+        while (NextEvent(until, event))
+            if (event.type == SelectionRequest && Answer(event.xselectionrequest))
                 return true;
-        }
         return false;
+    }
+    // The next request for what Copy offered, within `ms`, left unanswered: a holder that is
+    // busy, or hangs. None when none came in time.
+    std::optional<XSelectionRequestEvent> PasteRequest(int ms)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        XEvent event{};
+        while (NextEvent(until, event))
+            if (event.type == SelectionRequest)
+                return event.xselectionrequest;
+        return std::nullopt;
+    }
+    // The window of another program that holds the clipboard, waiting at most `ms` for
+    // one; 0 when none does.
+    Window ClipboardHolder(int ms)
+    {
+        const Atom clipboard = internAtom_(display_, "CLIPBOARD", False);
+        Window holder = None;
+        WaitUntil([&] {
+            holder = getSelectionOwner_(display_, clipboard);
+            return holder != None && holder != clipboardWindow_;
+        }, ms);
+        return holder != clipboardWindow_ ? holder : None;
+    }
+    // Puts what Copy offered on `requestor`, the window another program takes pastes in,
+    // beforehand, under a name of the test's own: the answer to its next request for it
+    // only renames that, so the text comes at once whatever its size. Writing 16 MiB
+    // takes a loaded server longer than a program waits for an answer.
+    void Stage(Window requestor)
+    {
+        Write(requestor, internAtom_(display_, "XUSER_STAGED", False));
+        staged_ = requestor;
+    }
+    // Answers a request, as late as the caller likes: what Copy offered when it asks for
+    // that form, else a refusal. Whether the text was given.
+    bool Answer(const XSelectionRequestEvent& request)
+    {
+        XEvent reply{};
+        reply.xselection.type = SelectionNotify;
+        reply.xselection.requestor = request.requestor;
+        reply.xselection.selection = request.selection;
+        reply.xselection.target = request.target;
+        reply.xselection.time = request.time;
+        reply.xselection.property = None;
+        const bool given = request.target == copiedAs_ && request.property != None;
+        if (given && staged_ == request.requestor) {
+            // The staged text takes the asked property's place (which must exist for that).
+            changeProperty_(display_, request.requestor, request.property, copiedAs_, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(""), 0);
+            Atom both[2] = {internAtom_(display_, "XUSER_STAGED", False), request.property};
+            rotateProperties_(display_, request.requestor, both, 2, 1);
+            staged_ = 0;
+        } else if (given) {
+            Write(request.requestor, request.property);
+        }
+        if (given)
+            reply.xselection.property = request.property;
+        sendEvent_(display_, request.requestor, False, NoEventMask, &reply);
+        sync_(display_, False);
+        return given;
+    }
+    // Whether the requester has taken what was given for `request`, within `ms`: the
+    // property the text was put in is gone from its window.
+    bool AnswerTaken(const XSelectionRequestEvent& request, int ms)
+    {
+        return WaitUntil([&] {
+            QuietErrors quiet(*this);
+            Atom type = 0;
+            int format = 0;
+            unsigned long count = 0, remaining = 0;
+            unsigned char* data = nullptr;
+            const bool read = getProperty_(display_, request.requestor, request.property, 0, 0, False,
+                                           AnyPropertyType, &type, &format, &count, &remaining, &data) == Success;
+            if (data)
+                free_(data);
+            return read && type == None;
+        }, ms);
     }
     // Pastes as another program does, once some other program holds the clipboard: what
     // it gives as UTF8_STRING, waiting at most `ms` in all; nothing when it gives nothing.
@@ -497,6 +557,22 @@ public:
         sync_(display_, False);
     }
 
+    // Holds a modifier key while `key` goes down and up `times` times, all sent at once: a
+    // chord held until its key repeats, as the server repeats it (a press and a release
+    // each time), faster than the program takes them.
+    void ChordRepeated(KeySym modifier, KeySym key, int times)
+    {
+        const unsigned held = keysymToKeycode_(display_, modifier);
+        const unsigned code = keysymToKeycode_(display_, key);
+        fakeKey_(display_, held, True, CurrentTime);
+        for (int i = 0; i < times; ++i) {
+            fakeKey_(display_, code, True, CurrentTime);
+            fakeKey_(display_, code, False, CurrentTime);
+        }
+        fakeKey_(display_, held, False, CurrentTime);
+        sync_(display_, False);
+    }
+
     // Takes what is at (x, y) with the pointer, moves it to (toX, toY) in steps and lets go.
     void Drag(int x, int y, int toX, int toY)
     {
@@ -597,6 +673,22 @@ private:
         XErrorHandler old_;
     };
 
+    // Writes what Copy offered into a property of `window`. A large text goes in parts of
+    // 1 MiB, which the server's big requests carry (one request holds less than 16 MiB), as
+    // a holder that gives it in one piece must write it.
+    void Write(Window window, Atom property)
+    {
+        constexpr size_t kPart = 1 << 20;
+        size_t at = 0;
+        do {
+            const size_t part = std::min(kPart, copied_.size() - at);
+            changeProperty_(display_, window, property, copiedAs_, 8, at == 0 ? PropModeReplace : PropModeAppend,
+                            reinterpret_cast<const unsigned char*>(copied_.data() + at), static_cast<int>(part));
+            at += part;
+        } while (at < copied_.size());
+        sync_(display_, False);
+    }
+
     bool ManagerKeeps(Window window, long wmState)
     {
         const std::vector<long> state = Numbers(window, "WM_STATE");
@@ -650,6 +742,7 @@ private:
                Get(x11_, "XConnectionNumber", connectionNumber_) && Get(x11_, "XChangeProperty", changeProperty_) &&
                Get(x11_, "XConvertSelection", convertSelection_) &&
                Get(x11_, "XGetSelectionOwner", getSelectionOwner_) &&
+               Get(x11_, "XRotateWindowProperties", rotateProperties_) &&
                Get(xtst_, "XTestFakeKeyEvent", fakeKey_) && Get(xtst_, "XTestFakeButtonEvent", fakeButton_) &&
                Get(xtst_, "XTestFakeMotionEvent", fakeMotion_);
     }
@@ -801,7 +894,9 @@ private:
     int (*changeProperty_)(Display*, Window, Atom, Atom, int, int, const unsigned char*, int) = nullptr;
     int (*convertSelection_)(Display*, Atom, Atom, Atom, Window, Time) = nullptr;
     Window (*getSelectionOwner_)(Display*, Atom) = nullptr;
+    int (*rotateProperties_)(Display*, Window, Atom*, int, int) = nullptr;
     Window clipboardWindow_ = 0;  // holds the clipboard for Copy, and is given what Paste asks for
+    Window staged_ = 0;           // the window Stage put what Copy offered on, until it is asked for
     std::string copied_;
     Atom copiedAs_ = None;
     Window away_ = 0;  // the other program's window AwayAndBack gives the keyboard to
