@@ -18,8 +18,11 @@ endif()
 # Xlib had written in the locale's character set, trusted Xlib's copy of the keyboard map
 # where it had missed changes, took some typed characters for named keys, gave the keys back
 # to the part of a window that had them before a click put them elsewhere, let a late
-# notice of a field's own text take back what was typed into it, and followed Shift, Ctrl
-# and Alt by their own keys only, so that one let go in another window stayed held. Only
+# notice of a field's own text take back what was typed into it, followed Shift, Ctrl
+# and Alt by their own keys only, so that one let go in another window stayed held, and
+# read a window's place as soon as a window manager took it into a frame, which the manager
+# had not yet put in place: a window framed by a manager started after it was taken for one
+# in the screen's corner. Only
 # the patched files are written anew, and only when their patched text changes, so a new
 # configure recompiles nothing.
 set(ORV_JUCE_PATCHED_DIR "${CMAKE_BINARY_DIR}/juce-patched")

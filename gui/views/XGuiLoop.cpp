@@ -63,8 +63,8 @@ void drawPendingNow()
 // second for as long as it exists, and as a global mouse listener it has the toolkit ask
 // the display for the pointer ten times a second more. Under XGuiMain it hears the
 // pointer through the program's own windows instead, and looks only while the pointer has
-// moved over them lately or a tip is showing.
-class TooltipRest : public juce::MouseListener
+// moved over them lately or a tip is showing: its looks are made here, at its own pace.
+class TooltipRest : public juce::MouseListener, private juce::Timer
 {
 public:
     // Never destroyed: windows may still hold it as a listener at the end.
@@ -74,38 +74,29 @@ public:
         return *rest;
     }
 
-    // Takes over from the tooltip window's global listening and listens to every window
-    // already on the desktop. The pointer has not moved over them yet.
+    // Takes over from the tooltip window's global listening and its own timer, and listens
+    // to every window already on the desktop. The pointer has not moved over them yet.
     void Begin()
     {
         if (juce::TooltipWindow* tip = XGuiApp::GetTooltipWindow()) {
             juce::Desktop::getInstance().removeGlobalMouseListener(tip);
-            if (!tip->isVisible())
-                lookingOf(*tip).stopTimer();
+            lookingOf(*tip).stopTimer();
+            if (tip->isVisible())
+                activity();
         }
         for (int i = juce::ComponentPeer::getNumPeers(); --i >= 0;)
             if (juce::ComponentPeer* peer = juce::ComponentPeer::getPeer(i))
                 Watch(peer->getComponent());
-        m_LastActivity = juce::Time::getMillisecondCounter();
         m_LastPointer = juce::Desktop::getMousePosition();
     }
+
+    // The program's end: no more looks.
+    void End() { stopTimer(); }
 
     void Watch(juce::Component& window)
     {
         window.removeMouseListener(this);
         window.addMouseListener(this, true);
-    }
-
-    // From the idle step: a tooltip window that has nothing to show and has heard nothing
-    // for a while stops looking.
-    void RestIfIdle()
-    {
-        juce::TooltipWindow* tip = XGuiApp::GetTooltipWindow();
-        if (tip == nullptr || tip->isVisible())
-            return;
-        juce::Timer& looking = lookingOf(*tip);
-        if (looking.isTimerRunning() && juce::Time::getMillisecondCounter() - m_LastActivity > kRestAfterMs)
-            looking.stopTimer();
     }
 
     // A window that opens or closes under a pointer at rest has the pointer enter or leave
@@ -130,13 +121,39 @@ public:
 
 private:
     static constexpr int kLookEveryMs = 123; // the tooltip window's own pace
-    // Past the delay before a tip by two looks, so that a tip due after the last movement
-    // still shows.
-    static constexpr juce::uint32 kRestAfterMs = XGuiApp::kTooltipDelayMs + 2 * kLookEveryMs;
+    // The tooltip window counts the delay before a tip from its first look after the
+    // pointer moved. A look that comes later than that one by the delay and two looks more
+    // has shown a tip that was due; when none shows, looking rests. Counted from the
+    // movement instead, looking rested before the tip was due wherever the looks came late
+    // (a busy machine, the program not run for a moment): the tip never showed.
+    static constexpr juce::uint32 kRestAfterFirstLookMs = XGuiApp::kTooltipDelayMs + 2 * kLookEveryMs;
 
     // The tooltip window's timer is a private base of it; a C-style cast is the one way
     // to reach it, and reaches exactly that base.
     static juce::Timer& lookingOf(juce::TooltipWindow& tip) { return *(juce::Timer*)(&tip); }
+
+    // One look of the tooltip window's.
+    void timerCallback() override
+    {
+        juce::TooltipWindow* tip = XGuiApp::GetTooltipWindow();
+        if (tip == nullptr) {
+            stopTimer();
+            return;
+        }
+        // Also the time the look reads: the toolkit's cheap clock is the last one read.
+        juce::uint32 const now = juce::Time::getMillisecondCounter();
+        lookingOf(*tip).timerCallback();
+        if (tip->isVisible()) {
+            m_Looked = false;
+            return;
+        }
+        if (!m_Looked) {
+            m_Looked = true;
+            m_FirstLookAt = now;
+        } else if (now - m_FirstLookAt > kRestAfterFirstLookMs) {
+            stopTimer();
+        }
+    }
 
     bool movedTo(juce::MouseEvent const& e)
     {
@@ -160,14 +177,15 @@ private:
 
     juce::TooltipWindow* activity()
     {
-        m_LastActivity = juce::Time::getMillisecondCounter();
+        m_Looked = false;
         juce::TooltipWindow* tip = XGuiApp::GetTooltipWindow();
-        if (tip != nullptr && !lookingOf(*tip).isTimerRunning())
-            lookingOf(*tip).startTimer(kLookEveryMs);
+        if (tip != nullptr && !isTimerRunning())
+            startTimer(kLookEveryMs);
         return tip;
     }
 
-    juce::uint32 m_LastActivity = 0;
+    bool m_Looked = false; // since the last movement or press, or since a tip went
+    juce::uint32 m_FirstLookAt = 0;
     juce::Point<int> m_LastPointer;
 };
 
@@ -330,7 +348,6 @@ void XGuiHost::IdleStep()
     if (sCalmDrawing) {
         drawPendingNow();
         XFlushToServer();
-        TooltipRest::Instance().RestIfIdle();
     }
     scheduleNextWork();
 }
@@ -469,6 +486,7 @@ int XGuiMain(int argc, char* argv[], XGuiAppFactory createApp, XGuiStartCheck st
         juce::JUCEApplicationBase::sendUnhandledException(nullptr, __FILE__, __LINE__);
     }
     int const code = app->shutdownApp();
+    TooltipRest::Instance().End();
     host.reset();
     sCalmDrawing = false;
     return code;

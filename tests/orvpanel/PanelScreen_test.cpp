@@ -1,7 +1,8 @@
 // The real ORVPanel program on a virtual X display of the test's own, on the simulated bus:
 // its window appears under its name, a screenshot shows the skin's pictures and the version
 // text at their places, the window comes back at the place the settings keep (onto the
-// screen when that place lies off it), an interrupt ends it with the framework's last
+// screen when that place lies off it) and keeps it when a window manager comes up after it
+// shows, an interrupt ends it with the framework's last
 // log lines, and a properties editor opened meanwhile ends with it cleanly. Skipped only where Xvfb is not installed.
 
 #include "PanelProgram.h"
@@ -619,6 +620,127 @@ TEST_F(PanelScreen, UnderAWindowManagerTheWindowMinimisesHoldsItsBoxAboveAndClos
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ("All Modules Exited.", lines.back());
     }
+}
+
+// A window manager that comes up once the panel shows (a session that starts it late, or
+// restarts it) takes the window into a frame of its own, which it makes in the corner of
+// the screen and puts where the window is only afterwards; the window stays where it was,
+// and the manager tells the panel nothing more. The panel's idea of its place stays that
+// place all the same: the audio set-up button's box (no tool on an empty PATH) opens
+// centred over the window, Ctrl+Q or the manager's close request keeps the place, and the
+// next start opens there.
+TEST_F(PanelScreen, AWindowManagerStartedLateLeavesThePanelItsPlace)
+{
+    ASSERT_TRUE(ShownWindowFinder::WindowManagerAvailable())
+        << "openbox is not installed (scripts/install-deps.sh installs it)";
+    auto const within = [](auto done) { return WaitUntil(done, kPanelWaitMs); };
+    // The keysyms of the left Ctrl, Q and Return.
+    unsigned long const ctrl = 0xffe3, q = 0x71, enter = 0xff0d;
+    int const keptLeft = 300, keptTop = 250;
+    struct Case
+    {
+        char const* name;
+        bool byManager; // ended by the manager's close request rather than Ctrl+Q
+    } const cases[] = {{"Ctrl+Q", false}, {"the manager's close request", true}};
+    ProgramPictures const picture;
+    mkdir((folder / "bin").c_str(), 0700);
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A display without a window manager: the case before's ends with its user.
+        user = std::make_unique<ShownWindowFinder>(display.Name());
+        keepPlace(keptLeft, keptTop, 557 + 2 * kInset, 445 + 2 * kInset);
+        ASSERT_TRUE(start({"PATH=" + (folder / "bin")})->Started());
+        ShownWindowFinder::Place const place = waitForWindow();
+        ASSERT_TRUE(place.found) << panel().Output();
+        ASSERT_EQ(keptLeft, place.x);
+        ASSERT_EQ(keptTop, place.y);
+        int const left = place.x + kInset, top = place.y + kInset;
+        ASSERT_GE(msUntilShown(*user, picture("btn_audi_norm.png"), left + 170, top + 293, kPanelWaitMs), 0)
+            << "the panel was never drawn";
+
+        ASSERT_TRUE(user->StartWindowManager(folder.Path(), kPanelWaitMs)) << user->WindowManagerOutput();
+        unsigned long const window = user->WindowOf(kPanelWindowName, kPanelWaitMs);
+        ASSERT_NE(0u, window);
+        ASSERT_TRUE(within([&] {
+            return user->Shown(window) && user->Numbers(window, "_NET_FRAME_EXTENTS") == std::vector<long>{0, 0, 0, 0};
+        })) << "not taken by the manager";
+        ASSERT_TRUE(user->WindowManagerCaughtUp(kPanelWaitMs));
+        ShownWindowFinder::Place const framed = waitForWindow();
+        EXPECT_EQ(keptLeft, framed.x);
+        EXPECT_EQ(keptTop, framed.y);
+
+        user->Click(left + 170 + 50, top + 293 + 15);
+        ShownWindowFinder::Place const box = user->WaitFor("Audio Setup", kPanelWaitMs);
+        ASSERT_TRUE(box.found) << panel().Output();
+        // Centred to the odd pixel.
+        EXPECT_LE(std::abs(2 * box.x + box.width - (2 * place.x + place.width)), 1) << box.x;
+        EXPECT_LE(std::abs(2 * box.y + box.height - (2 * place.y + place.height)), 1) << box.y;
+        ASSERT_TRUE(user->Focus("Audio Setup"));
+        user->PressKey(enter);
+        ASSERT_TRUE(user->WaitUntilGone("Audio Setup", kPanelWaitMs)) << panel().Output();
+        ASSERT_TRUE(user->WindowManagerCaughtUp(kPanelWaitMs));
+
+        if (c.byManager) {
+            user->AskWindowManager(window, "_NET_CLOSE_WINDOW", {0, 2});
+        } else {
+            ASSERT_TRUE(user->Focus(kPanelWindowName));
+            user->PressChord(ctrl, q);
+        }
+        ASSERT_TRUE(panel().Wait(kPanelWaitMs)) << c.name << " did not end the panel";
+        EXPECT_EQ(0, panel().ExitCode()) << panel().Output();
+        EXPECT_TRUE(user->WaitUntilGone(kPanelWindowName, kPanelWaitMs));
+        ShownWindowFinder::Place const kept = keptPlace();
+        ASSERT_TRUE(kept.found);
+        EXPECT_EQ(keptLeft, kept.x);
+        EXPECT_EQ(keptTop, kept.y);
+
+        // Started again, under the manager that now runs.
+        ASSERT_TRUE(start({}, "again.txt")->Started());
+        ShownWindowFinder::Place const again = waitForWindow();
+        ASSERT_TRUE(again.found) << panel().Output();
+        EXPECT_EQ(keptLeft, again.x);
+        EXPECT_EQ(keptTop, again.y);
+        EXPECT_EQ(0, stop());
+    }
+}
+
+// Whether the panel hears of the frame before or after the manager puts it in place is a
+// matter of which of the two is quicker. Here the slower order is held: a manager has taken
+// the window into its frame, still in the corner where it made it, when the close request
+// comes. The window has not moved on the screen: the place kept is where it was, and the
+// next start opens there.
+TEST_F(PanelScreen, AWindowInAFrameNotYetPlacedKeepsItsPlace)
+{
+    int const keptLeft = 300, keptTop = 250;
+    keepPlace(keptLeft, keptTop, 557 + 2 * kInset, 445 + 2 * kInset);
+    ASSERT_TRUE(start()->Started());
+    ShownWindowFinder::Place const place = waitForWindow();
+    ASSERT_TRUE(place.found) << panel().Output();
+    ASSERT_EQ(keptLeft, place.x);
+    ASSERT_EQ(keptTop, place.y);
+    ProgramPictures const picture;
+    ASSERT_GE(msUntilShown(*user, picture("btn_audi_norm.png"), place.x + kInset + 170, place.y + kInset + 293,
+                           kPanelWaitMs),
+              0)
+        << "the panel was never drawn";
+
+    unsigned long const window = user->WindowOf(kPanelWindowName, 0);
+    ASSERT_NE(0u, window);
+    ASSERT_TRUE(user->TakeIntoUnplacedFrame(window));
+    user->RequestClose(window);
+    ASSERT_TRUE(panel().Wait(kPanelWaitMs)) << "the close request did not end the panel";
+    EXPECT_EQ(0, panel().ExitCode()) << panel().Output();
+    ShownWindowFinder::Place const kept = keptPlace();
+    ASSERT_TRUE(kept.found);
+    EXPECT_EQ(keptLeft, kept.x);
+    EXPECT_EQ(keptTop, kept.y);
+
+    ASSERT_TRUE(start({}, "again.txt")->Started());
+    ShownWindowFinder::Place const again = waitForWindow();
+    ASSERT_TRUE(again.found) << panel().Output();
+    EXPECT_EQ(keptLeft, again.x);
+    EXPECT_EQ(keptTop, again.y);
+    EXPECT_EQ(0, stop());
 }
 
 // "External" chosen in an earlier run: the window shows it from the start and the cards

@@ -73,6 +73,56 @@ private:
     Atom (*m_InternAtom)(Display*, char const*, Bool) = nullptr;
 };
 
+// A display connection of its own that does what a window manager does first when it takes
+// a window that shows: it makes a frame in the corner of the screen, not shown, and puts the
+// window into it; the window waits there, off the screen, until the frame goes with the
+// connection.
+class ShownWindowFinder::CornerFrame
+{
+public:
+    CornerFrame(std::string const& display, Window window)
+    {
+        m_X11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+        Display* (*open)(char const*) = nullptr;
+        Window (*root)(Display*) = nullptr;
+        Window (*create)(Display*, Window, int, int, unsigned, unsigned, unsigned, unsigned long, unsigned long) =
+            nullptr;
+        int (*reparent)(Display*, Window, Window, int, int) = nullptr;
+        int (*sync)(Display*, Bool) = nullptr;
+        if (!m_X11 || !get("XOpenDisplay", open) || !get("XCloseDisplay", m_Close) || !get("XDefaultRootWindow", root) ||
+            !get("XCreateSimpleWindow", create) || !get("XReparentWindow", reparent) || !get("XSync", sync))
+            return;
+        m_Display = open(display.c_str());
+        if (!m_Display)
+            return;
+        Window const frame = create(m_Display, root(m_Display), 0, 0, 1, 1, 0, 0, 0);
+        reparent(m_Display, window, frame, 0, 0);
+        sync(m_Display, False);
+        m_Done = true;
+    }
+    ~CornerFrame()
+    {
+        if (m_Display)
+            m_Close(m_Display);
+        if (m_X11)
+            dlclose(m_X11);
+    }
+    bool Done() const { return m_Done; }
+
+private:
+    template <class F>
+    bool get(char const* name, F& function)
+    {
+        function = reinterpret_cast<F>(dlsym(m_X11, name));
+        return function != nullptr;
+    }
+
+    void* m_X11 = nullptr;
+    Display* m_Display = nullptr;
+    int (*m_Close)(Display*) = nullptr;
+    bool m_Done = false;
+};
+
 ShownWindowFinder::ShownWindowFinder(std::string const& display)
     : m_User(std::make_unique<XUser>(display)), m_Display(display)
 {
@@ -282,6 +332,12 @@ void ShownWindowFinder::AskWindowManager(unsigned long window, std::string const
 void ShownWindowFinder::RequestClose(unsigned long window)
 {
     m_User->RequestClose(window);
+}
+
+bool ShownWindowFinder::TakeIntoUnplacedFrame(unsigned long window)
+{
+    m_CornerFrame = std::make_unique<CornerFrame>(m_Display, window);
+    return m_CornerFrame->Done();
 }
 
 bool ShownWindowFinder::WindowManagerCaughtUp(int ms)

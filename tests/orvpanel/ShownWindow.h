@@ -48,7 +48,7 @@ public:
     void PressUp();
     // Presses and lets go of the key (an X keysym), with Shift held when asked.
     void PressKey(unsigned long keysym, bool shift = false);
-    // Presses the key (an X keysym) with the modifier (Ctrl, Alt) held, as Ctrl+Q.
+    // Presses the key with the modifier (both X keysyms) held, as Ctrl+Q is typed.
     void PressChord(unsigned long modifier, unsigned long keysym);
     // Gives the keyboard to another program's window for a moment, then back to the shown
     // window of that title, as Alt+Tab there and back does: the keys of letGo (X keysyms)
@@ -104,10 +104,18 @@ public:
     // Whether the window manager has handled, within ms, all that was sent to it before.
     bool WindowManagerCaughtUp(int ms);
 
+    // Does what a window manager does first when it takes a window that shows, and no
+    // more: makes a frame of its own in the corner of the screen, not shown, and puts the
+    // window into it. The window waits there, off the screen, as long as this object lives.
+    // False where that could not be done.
+    bool TakeIntoUnplacedFrame(unsigned long window);
+
 private:
     class RootWatch;
+    class CornerFrame;
     std::unique_ptr<XUser> m_User;
     std::unique_ptr<RootWatch> m_RootWatch;
+    std::unique_ptr<CornerFrame> m_CornerFrame;
     std::unique_ptr<WindowManager> m_Manager; // ends before the display
     std::string m_Display;
     unsigned long m_Cover = 0;

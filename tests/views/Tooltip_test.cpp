@@ -14,6 +14,9 @@
 
 namespace {
 
+// What the program does is waited for this long at most: how soon is not the point here.
+constexpr int kWaitMs = 20000;
+
 // Waits at most ms for the text to appear in the file.
 bool waitForText(std::string const& file, std::string const& text, int ms)
 {
@@ -36,21 +39,22 @@ TEST_F(Tooltips, ShowWhenThePointerMovesOntoTheirViewButNotForAPointerAtRest)
     user->Point(240, 180);
     std::string const output = this->output();
     ASSERT_NE(nullptr, start(ORV_TOOLTIP_APP));
-    ASSERT_TRUE(waitForText(output, "ready", 20000)) << TempFolder::Read(output);
+    ASSERT_TRUE(waitForText(output, "ready", kWaitMs)) << TempFolder::Read(output);
     // Tips are for the program in front, which a window manager makes of a new window; the
     // display here has none.
-    XUser::Found const window = user->WaitForWindow("Tooltip window", 20000);
+    XUser::Found const window = user->WaitForWindow("Tooltip window", kWaitMs);
     ASSERT_NE(0u, window.window);
     ASSERT_TRUE(user->Focus(window.window));
 
-    // Twice the delay before a tip has gone by in the program: nothing moved, so no tip.
-    ASSERT_TRUE(waitForText(output, "quiet", 20000)) << TempFolder::Read(output);
+    // Twice the delay before a tip has gone by in the program since it was in front and
+    // heard the pointer over the view: the pointer did not move, so no tip.
+    ASSERT_TRUE(waitForText(output, "quiet", kWaitMs)) << TempFolder::Read(output);
     EXPECT_EQ(std::string::npos, TempFolder::Read(output).find("tip shown")) << TempFolder::Read(output);
 
     // The pointer moves within the view and rests.
     user->Point(250, 185);
     user->Point(260, 190);
-    EXPECT_TRUE(waitForText(output, "tip shown: Clock source", 5000)) << TempFolder::Read(output);
-    ASSERT_TRUE(app->Wait(20000)) << TempFolder::Read(output);
+    ASSERT_TRUE(waitForText(output, "tip shown: Clock source", kWaitMs)) << TempFolder::Read(output);
+    ASSERT_TRUE(app->Wait(kWaitMs)) << TempFolder::Read(output);
     EXPECT_EQ(0, app->ExitCode()) << TempFolder::Read(output);
 }

@@ -1,7 +1,11 @@
 // A framework program for the tooltip test: a main window with one view that has a tip,
-// at a known place of the screen. It prints "ready" once its window is up, "quiet" once
-// twice the tooltip delay has gone by since then with no tip shown, and "tip shown: <text>"
-// when the tooltip window shows, then quits; it quits by itself after 20 seconds. The first argument is the folder it uses as its root folder.
+// at a known place of the screen, opened under the pointer. It prints "ready" once its
+// window is up; "heard" once the toolkit knows the pointer is over the view and the program
+// is in front (tips are for the program in front, which the test makes it); "quiet" once
+// twice the tooltip delay has gone by since then, in time and in looks of its watch, with no
+// tip shown; and "tip shown: <text>" when the tooltip window shows, then quits. It runs
+// until then, or until it is ended. The first argument is the folder it uses as its root
+// folder.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -18,8 +22,10 @@ namespace {
 
 constexpr int kWatchTimer = 1;
 constexpr uint32_t kWatchEveryMs = 50;
-constexpr int kGiveUpAfterWatches = 400;
 constexpr juce::uint32 kQuietAfterMs = 2 * XGuiApp::kTooltipDelayMs;
+// On a busy machine the watch's looks come late, and so do the tooltip window's: quiet
+// also waits for as many looks as that time holds.
+constexpr int kQuietAfterWatches = static_cast<int>(kQuietAfterMs / kWatchEveryMs);
 XString gRootFolder;
 
 void say(char const* text)
@@ -51,7 +57,6 @@ public:
         m_Tipped->SetTooltip(XString("Clock source"));
         m_Main->AddChild(m_Tipped.get());
         AddTimer(this, kWatchTimer, kWatchEveryMs, false);
-        m_ReadyAt = juce::Time::getMillisecondCounter();
         say("ready");
         return true;
     }
@@ -61,17 +66,27 @@ public:
         if (id != kWatchTimer)
             return;
         juce::TooltipWindow* tip = GetTooltipWindow();
-        bool const shown = tip != nullptr && tip->isVisible();
-        if (shown)
+        if (tip != nullptr && tip->isVisible()) {
             say(("tip shown: " + m_Tipped->getTooltip().toStdString()).c_str());
-        else if (!m_ToldQuiet && juce::Time::getMillisecondCounter() - m_ReadyAt >= kQuietAfterMs) {
-            m_ToldQuiet = true;
-            say("quiet");
-        }
-        if (shown || ++m_Watches > kGiveUpAfterWatches) {
             DeferredRemoveTimer(this, kWatchTimer);
             XMessage quit(kXMsgQuitRequest);
             PostMessage(&quit);
+            return;
+        }
+        juce::uint32 const now = juce::Time::getMillisecondCounter();
+        if (!m_Heard) {
+            // The window opened under the pointer, which the toolkit heard as the pointer
+            // entering it; the program is in front once the test gives it the keyboard.
+            if (!m_Tipped->isMouseOver() || !juce::Process::isForegroundProcess())
+                return;
+            m_Heard = true;
+            m_HeardAt = now;
+            say("heard");
+            return;
+        }
+        if (!m_ToldQuiet && ++m_WatchesSinceHeard >= kQuietAfterWatches && now - m_HeardAt >= kQuietAfterMs) {
+            m_ToldQuiet = true;
+            say("quiet");
         }
     }
 
@@ -85,8 +100,9 @@ public:
 private:
     std::unique_ptr<XQView> m_Main;
     std::unique_ptr<XQView> m_Tipped;
-    int m_Watches = 0;
-    juce::uint32 m_ReadyAt = 0;
+    bool m_Heard = false;
+    juce::uint32 m_HeardAt = 0;
+    int m_WatchesSinceHeard = 0;
     bool m_ToldQuiet = false;
 };
 
