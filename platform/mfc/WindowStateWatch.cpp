@@ -77,8 +77,9 @@ struct WindowStateWatch::Impl {
         return state;
     }
 
-    // Takes every event that has come in, whether the descriptor announced it or a reply
-    // brought it along, and says what changed once the batch is read.
+    // Takes every event waiting and says what changed once the batch is read. What comes
+    // in while the batch's windows are asked about is read by the next round
+    // (AfxReadAllThatCameIn): a manager writes WM_STATE a moment after _NET_WM_STATE.
     void ReadEvents()
     {
         std::map<Window, bool> touched;
