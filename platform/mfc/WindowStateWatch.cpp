@@ -139,6 +139,19 @@ WindowStateWatch::~WindowStateWatch()
     AfxCloseOwnDisplay(*impl_);
 }
 
+int WindowStateWatch::StateNow(unsigned long window)
+{
+    if (!impl_->display || window == 0)
+        return -1;
+    int state = -1;
+    {
+        QuietErrors quiet(impl_->display);
+        state = impl_->StateOf(static_cast<Window>(window));
+    }
+    AfxReadLaterWhatCameIn(impl_);
+    return state;
+}
+
 void WindowStateWatch::Watch(unsigned long window)
 {
     Display* display = impl_->display;

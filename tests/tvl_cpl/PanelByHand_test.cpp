@@ -3,7 +3,7 @@
 // shows at once; a dialog or message box holds the whole window below it, its close box
 // included; each dialog names its owner and itself to the desktop and gives the keys back
 // to its owner when it ends, and what it covered is drawn again at once; and the menu bar
-// answers Alt and a menu's letter, and F10. The last case runs under a window manager
+// answers Alt and a menu's letter, and F10. The last cases run under a window manager
 // (openbox, on the test's display only), which minimises, gives back and closes the
 // panel's windows on its own and reads what they say of themselves.
 
@@ -453,6 +453,35 @@ protected:
                dialog.y + dialog.height <= m_frame.y + m_frame.height;
     }
 
+    // Puts the frame away with the manager's close request, by its close button or by Alt+F4,
+    // and waits until the manager shows it minimised, as the panel's close box leaves it
+    // where no notification area holds its icon.
+    bool CloseMinimises(bool altF4)
+    {
+        const Window frame = m_frame.window;
+        if (altF4) {
+            // openbox's binding, on the window it gave the keys.
+            if (!FocusReaches(frame))
+                return false;
+            User().Chord(XK_Alt_L, XK_F4);
+        } else {
+            User().RequestClose(frame);
+        }
+        return Eventually([&] { return Minimised(frame); });
+    }
+    // Opens About from the Help menu and closes it again; whether it opened over the frame.
+    bool AboutOpensOverTheFrame()
+    {
+        if (!FocusReaches(m_frame.window))
+            return false;
+        const XUser::Found about = ChooseFirstItem(kHelpX, kAboutTitle);
+        if (about.window == 0)
+            return false;
+        const bool over = Over(about);
+        User().Key(XK_Escape);
+        return Gone(kAboutTitle) && over;
+    }
+
     std::unique_ptr<WindowManager> m_manager;
 };
 
@@ -533,6 +562,30 @@ TEST_F(PanelUnderWindowManager, WindowsDoWhatTheyOfferAndTheModelFollowsTheManag
         EXPECT_TRUE(Shows(frame)) << "the close request minimised the frame";
         EXPECT_FALSE(PanelThinksMinimised());
         EXPECT_TRUE(Eventually([&] { return offersMinimising(); }));
+    }
+}
+
+// Minimised by the manager (as by its frame's minimise button), which the panel follows, and
+// given back (as by a task bar or Alt+Tab), again and again, the frame does each time what a
+// shown frame does, however soon it is used: the manager's close request, from its close button or Alt+F4,
+// puts it away (minimised, as no notification area holds its icon), and About opens over
+// it. The manager's word that the frame is back may reach the panel after the close
+// request; and openbox says it in two properties a moment apart, the second of which may
+// come in while the panel asks the X server about the first.
+TEST_F(PanelUnderWindowManager, FrameGivenBackClosesAndHoldsItsDialogsEveryTime)
+{
+    ASSERT_NO_FATAL_FAILURE(StartPanel());
+    const Window frame = m_frame.window;
+    for (int turn = 0; turn < 10; ++turn) {
+        SCOPED_TRACE("turn " + std::to_string(turn));
+        User().AskWindowManager(frame, "WM_CHANGE_STATE", {IconicState});
+        ASSERT_TRUE(Eventually([&] { return Minimised(frame) && PanelThinksMinimised(); }));
+        Restore(frame);
+        ASSERT_TRUE(Eventually([&] { return Shows(frame); }));
+        ASSERT_TRUE(CloseMinimises(turn % 2 == 1)) << "the close request did nothing" << m_panel->Output();
+        Restore(frame);
+        ASSERT_TRUE(Eventually([&] { return Shows(frame); }));
+        ASSERT_TRUE(AboutOpensOverTheFrame()) << m_panel->Output();
     }
 }
 
