@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "VirtualDesktop.h"  // last: its X headers define short macro names
@@ -175,20 +176,27 @@ protected:
                               frame[static_cast<size_t>((y - m_frame.y) * m_frame.width + x - m_frame.x)]);
         return double(same) / double(now.size());
     }
-    // Waits (at most `ms`) until that part shows the frame again, all but a sliver: the
+    // Looks (for at most `ms`) until that part shows the frame again, all but a sliver: the
     // page looks at the driver once a second, and may for a moment still show a state a
-    // dialog's flow left ("Download mode" where it shows "Running"). How long it took, or -1.
-    long WaitUntilFrameShows(const std::vector<uint32_t>& frame, const XUser::Found& over, int ms)
+    // dialog's flow left ("Download mode" where it shows "Running"). Whether it did; the
+    // drawing came after `before`, when the last look that did not show it was asked for
+    // (the start, for none), and before `after`, when the look that showed it was answered.
+    struct Looks {
+        std::chrono::steady_clock::time_point before, after;
+    };
+    bool LookUntilFrameShows(const std::vector<uint32_t>& frame, const XUser::Found& over, int ms, Looks& looks)
     {
-        const auto start = std::chrono::steady_clock::now();
-        const auto until = start + std::chrono::milliseconds(ms);
+        looks.before = std::chrono::steady_clock::now();
+        const auto until = looks.before + std::chrono::milliseconds(ms);
         for (;;) {
-            // Timed when the pixels are asked for, not once they have been looked at.
             const auto asked = std::chrono::steady_clock::now();
-            if (FrameShare(frame, over) > 0.99)
-                return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(asked - start).count());
+            if (FrameShare(frame, over) > 0.99) {
+                looks.after = std::chrono::steady_clock::now();
+                return true;
+            }
             if (asked >= until)
-                return -1;
+                return false;
+            looks.before = asked;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
@@ -311,13 +319,20 @@ TEST_F(PanelByHand, DialogsNameTheirOwnerAndGiveTheKeysBack)
 }
 
 // What a closed dialog or box, or another program's window, leaves uncovered of the frame
-// shows the frame's own pixels at the next frame, not at the toolkit's next drawing beat
-// (a second apart): timed from the closing key, or the other window's going, to the pixels.
+// shows the frame's own pixels again, and at the next frame, not at the toolkit's next
+// drawing beat (a second apart). How long a dialog's part takes is the panel's handling of
+// the closing key and its drawing of the whole frame, which takes the keys back: on a
+// loaded machine that alone may take as long as a beat, so no bound on it tells the two
+// apart. Two parts uncovered one right after the other do: a drawing that waits for the
+// beat comes a whole beat after the drawing before it, so the second part, uncovered as
+// soon as the first shows drawn, then showed stale for a beat; drawn at the next frame it
+// shows as soon as the panel has read the X server's word of it and drawn that part alone.
 TEST_F(PanelByHand, UncoveredPartOfTheWindowIsDrawnAtTheNextFrame)
 {
-    // Half a drawing beat. A frame is some milliseconds, but the frame is drawn whole as it
-    // takes the keys back, and that alone takes a loaded sanitizer build up to 200 ms.
-    constexpr long kBoundMs = 500;
+    // Nine tenths of a drawing beat, from the last look that still showed the first part
+    // covered (its drawing came later) to the look that showed the second part drawn, the
+    // fastest of three times.
+    constexpr long kBoundMs = 900;
     ASSERT_NO_FATAL_FAILURE(StartPanel());
     ASSERT_TRUE(User().Focus(m_frame.window));
     // A card chosen, as each dialog leaves it, and the streaming state written once the page
@@ -329,14 +344,6 @@ TEST_F(PanelByHand, UncoveredPartOfTheWindowIsDrawnAtTheNextFrame)
         return std::any_of(state.begin(), state.end(), [](uint32_t p) { return p < 0x505050; });
     })) << "the page never showed the streaming state";
     const std::vector<uint32_t> frame = FramePixels();
-    // The part `over` covered is soon the frame's again, and in the end wholly (once the
-    // page has looked at the driver again after a firmware flow).
-    auto drawnAgain = [&](const XUser::Found& over) {
-        const long ms = WaitUntilFrameShows(frame, over, kWaitMs);
-        ASSERT_GE(ms, 0) << "the part never showed the frame again";
-        EXPECT_LT(ms, kBoundMs) << "the part showed what covered it for so long";
-        ASSERT_TRUE(Eventually([&] { return FrameShare(frame, over) == 1.0; }));
-    };
 
     std::vector<Dialog> dialogs = Dialogs();
     dialogs.push_back({"firmware file dialog", kChooserTitle, [this] {
@@ -353,18 +360,37 @@ TEST_F(PanelByHand, UncoveredPartOfTheWindowIsDrawnAtTheNextFrame)
         ASSERT_TRUE(FocusReaches(open.window));
         ASSERT_TRUE(Eventually([&] { return FrameShare(frame, open) < 0.99; })) << "the dialog is drawn";
         User().Key(XK_Escape);
-        ASSERT_NO_FATAL_FAILURE(drawnAgain(open));
+        // Wholly, once the page has looked at the driver again after a firmware flow.
+        ASSERT_TRUE(Eventually([&] { return FrameShare(frame, open) == 1.0; }))
+            << "the part never showed the frame again";
         ASSERT_TRUE(Gone(dialog.title));
         ASSERT_TRUE(FocusReaches(m_frame.window));
     }
 
-    SCOPED_TRACE("another program's window");
-    const XUser::Found cover{0, m_frame.x + 40, m_frame.y + 60, 200, 150};
-    auto other = std::make_unique<XUser>(DisplayName());
-    other->Cover(cover.x, cover.y, cover.width, cover.height);
-    ASSERT_TRUE(Eventually([&] { return FrameShare(frame, cover) < 0.99; })) << "the window is shown";
-    other.reset();  // its window goes with its connection
-    ASSERT_NO_FATAL_FAILURE(drawnAgain(cover));
+    // Windows of another program over two parts of the frame, closed one right after the
+    // other, three times: a panel that draws only at its beat shows the second part stale
+    // for a beat every time, where load may slow any one time.
+    const XUser::Found first{0, m_frame.x + 40, m_frame.y + 60, 200, 150};
+    const XUser::Found second{0, m_frame.x + 300, m_frame.y + 60, 200, 150};
+    XUser other(DisplayName());
+    long fastest = std::numeric_limits<long>::max();
+    for (int time = 0; time < 3; ++time) {
+        SCOPED_TRACE("another program's windows, time " + std::to_string(time));
+        const Window firstCover = other.Cover(first.x, first.y, first.width, first.height);
+        const Window secondCover = other.Cover(second.x, second.y, second.width, second.height);
+        ASSERT_TRUE(Eventually([&] { return FrameShare(frame, first) < 0.99 && FrameShare(frame, second) < 0.99; }))
+            << "the windows are shown";
+        other.Uncover(firstCover);
+        Looks firstLooks, secondLooks;
+        ASSERT_TRUE(LookUntilFrameShows(frame, first, kWaitMs, firstLooks)) << "the first part stayed covered";
+        other.Uncover(secondCover);
+        ASSERT_TRUE(LookUntilFrameShows(frame, second, kWaitMs, secondLooks)) << "the second part stayed covered";
+        fastest = std::min<long>(fastest, static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                                secondLooks.after - firstLooks.before)
+                                                                .count()));
+        ASSERT_TRUE(Eventually([&] { return FrameShare(frame, first) == 1.0 && FrameShare(frame, second) == 1.0; }));
+    }
+    EXPECT_LT(fastest, kBoundMs) << "the second part showed the other window for so long every time";
 }
 
 // The menu bar from the keyboard: Alt and a menu's letter open that menu with its first
