@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <sstream>
 
 #include "VirtualDesktop.h"  // last: its X headers define short macro names
@@ -69,6 +70,40 @@ protected:
                 return -1;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+    }
+
+    // When the screen was looked at: what a wait saw was drawn after `before`, when the last
+    // look that did not see it was asked for (the start, for none), and before `after`,
+    // when the look that saw it was answered.
+    struct Looks {
+        std::chrono::steady_clock::time_point before, after;
+    };
+    // Looks (for at most `ms`) until `shows` holds of the screen; whether it did.
+    static bool LookUntil(const std::function<bool()>& shows, int ms, Looks& looks)
+    {
+        looks.before = std::chrono::steady_clock::now();
+        const auto until = looks.before + std::chrono::milliseconds(ms);
+        for (;;) {
+            const auto asked = std::chrono::steady_clock::now();
+            if (shows()) {
+                looks.after = std::chrono::steady_clock::now();
+                return true;
+            }
+            if (asked >= until)
+                return false;
+            looks.before = asked;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    // The time from the drawing the wait `earlier` saw to the one `later` saw, or more: from
+    // the last look that did not see the first to the look that saw the second. A drawing
+    // that waits for the toolkit's beat (a second apart here) comes a whole beat after the
+    // one before; one at the next frame comes as soon as the panel has taken what changed
+    // and drawn it.
+    static long Since(const Looks& earlier, const Looks& later)
+    {
+        return static_cast<long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(later.after - earlier.before).count());
     }
 
     // Whether the screen shows "Internal" checked (its dot in the accent colour) and
@@ -176,29 +211,12 @@ protected:
                               frame[static_cast<size_t>((y - m_frame.y) * m_frame.width + x - m_frame.x)]);
         return double(same) / double(now.size());
     }
-    // Looks (for at most `ms`) until that part shows the frame again, all but a sliver: the
-    // page looks at the driver once a second, and may for a moment still show a state a
-    // dialog's flow left ("Download mode" where it shows "Running"). Whether it did; the
-    // drawing came after `before`, when the last look that did not show it was asked for
-    // (the start, for none), and before `after`, when the look that showed it was answered.
-    struct Looks {
-        std::chrono::steady_clock::time_point before, after;
-    };
-    bool LookUntilFrameShows(const std::vector<uint32_t>& frame, const XUser::Found& over, int ms, Looks& looks)
+    // Whether that part shows the frame again, all but a sliver: the page looks at the
+    // driver once a second, and may for a moment still show a state a dialog's flow left
+    // ("Download mode" where it shows "Running").
+    bool FrameShowsAgain(const std::vector<uint32_t>& frame, const XUser::Found& over)
     {
-        looks.before = std::chrono::steady_clock::now();
-        const auto until = looks.before + std::chrono::milliseconds(ms);
-        for (;;) {
-            const auto asked = std::chrono::steady_clock::now();
-            if (FrameShare(frame, over) > 0.99) {
-                looks.after = std::chrono::steady_clock::now();
-                return true;
-            }
-            if (asked >= until)
-                return false;
-            looks.before = asked;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        return FrameShare(frame, over) > 0.99;
     }
 
     // The window titled `title` other than the frame, now.
@@ -226,10 +244,14 @@ protected:
 };
 
 // A click on a row, and Up and Down while the list has the keys, show the chosen card at
-// the next frame: timed from the input at the X server to the row drawn chosen.
+// the next frame, not at the toolkit's next drawing beat (a second apart). Each step comes
+// as soon as the one before shows: a panel that drew only at its beat showed each a beat
+// after the one before, where load slows some steps of a panel that draws at once.
 TEST_F(PanelByHand, ChosenCardShowsAtTheNextFrame)
 {
-    constexpr long kBoundMs = 250;  // a frame is some milliseconds; room for a loaded sanitizer build
+    // Nine tenths of a drawing beat from one step's drawing to the next's (Since), the
+    // fastest of four.
+    constexpr long kBoundMs = 900;
     ASSERT_NO_FATAL_FAILURE(StartPanel());
     struct Step {
         const char* name;
@@ -244,13 +266,19 @@ TEST_F(PanelByHand, ChosenCardShowsAtTheNextFrame)
     };
     // The list has the keys from the start, so the first click is not drawn for the focus.
     ASSERT_TRUE(User().Focus(m_frame.window));
+    std::optional<Looks> before;
+    long fastest = std::numeric_limits<long>::max();
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         step.act();
-        const long ms = WaitForLitRow(step.row, 1500);
-        ASSERT_GE(ms, 0) << "the screen never showed row " << step.row << " chosen (shows " << LitRow() << ")";
-        EXPECT_LT(ms, kBoundMs);
+        Looks looks;
+        ASSERT_TRUE(LookUntil([&] { return LitRow() == step.row; }, kWaitMs, looks))
+            << "the screen never showed row " << step.row << " chosen (shows " << LitRow() << ")";
+        if (before)
+            fastest = std::min(fastest, Since(*before, looks));
+        before = looks;
     }
+    EXPECT_LT(fastest, kBoundMs) << "each step showed a beat after the one before";
 }
 
 // While a dialog or message box is open, the window below takes no click, no menu and no
@@ -329,9 +357,8 @@ TEST_F(PanelByHand, DialogsNameTheirOwnerAndGiveTheKeysBack)
 // shows as soon as the panel has read the X server's word of it and drawn that part alone.
 TEST_F(PanelByHand, UncoveredPartOfTheWindowIsDrawnAtTheNextFrame)
 {
-    // Nine tenths of a drawing beat, from the last look that still showed the first part
-    // covered (its drawing came later) to the look that showed the second part drawn, the
-    // fastest of three times.
+    // Nine tenths of a drawing beat from the first part's drawing to the second's (Since),
+    // the fastest of three times.
     constexpr long kBoundMs = 900;
     ASSERT_NO_FATAL_FAILURE(StartPanel());
     ASSERT_TRUE(User().Focus(m_frame.window));
@@ -382,12 +409,12 @@ TEST_F(PanelByHand, UncoveredPartOfTheWindowIsDrawnAtTheNextFrame)
             << "the windows are shown";
         other.Uncover(firstCover);
         Looks firstLooks, secondLooks;
-        ASSERT_TRUE(LookUntilFrameShows(frame, first, kWaitMs, firstLooks)) << "the first part stayed covered";
+        ASSERT_TRUE(LookUntil([&] { return FrameShowsAgain(frame, first); }, kWaitMs, firstLooks))
+            << "the first part stayed covered";
         other.Uncover(secondCover);
-        ASSERT_TRUE(LookUntilFrameShows(frame, second, kWaitMs, secondLooks)) << "the second part stayed covered";
-        fastest = std::min<long>(fastest, static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                                secondLooks.after - firstLooks.before)
-                                                                .count()));
+        ASSERT_TRUE(LookUntil([&] { return FrameShowsAgain(frame, second); }, kWaitMs, secondLooks))
+            << "the second part stayed covered";
+        fastest = std::min(fastest, Since(firstLooks, secondLooks));
         ASSERT_TRUE(Eventually([&] { return FrameShare(frame, first) == 1.0 && FrameShare(frame, second) == 1.0; }));
     }
     EXPECT_LT(fastest, kBoundMs) << "the second part showed the other window for so long every time";
