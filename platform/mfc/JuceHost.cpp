@@ -40,6 +40,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cctype>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -129,17 +130,26 @@ void DrawSoon()
     });
 }
 
-// The pointer over a window (its menu bar included) may change its look.
+// The pointer over a window (its menu bar included) may change its look; `pressed` hears
+// of every press in it.
 class PointerWatch : public juce::MouseListener {
 public:
+    explicit PointerWatch(std::function<void()> pressed) : pressed_(std::move(pressed)) {}
     void mouseMove(const juce::MouseEvent&) override { DrawSoon(); }
     void mouseEnter(const juce::MouseEvent&) override { DrawSoon(); }
     void mouseExit(const juce::MouseEvent&) override { DrawSoon(); }
-    void mouseDown(const juce::MouseEvent&) override { DrawSoon(); }
+    void mouseDown(const juce::MouseEvent&) override
+    {
+        pressed_();
+        DrawSoon();
+    }
     void mouseDrag(const juce::MouseEvent&) override { DrawSoon(); }
     void mouseUp(const juce::MouseEvent&) override { DrawSoon(); }
     void mouseDoubleClick(const juce::MouseEvent&) override { DrawSoon(); }
     void mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails&) override { DrawSoon(); }
+
+private:
+    std::function<void()> pressed_;
 };
 
 class MenuModel : public juce::MenuBarModel {
@@ -460,6 +470,21 @@ public:
             ShowWindow(window_, minimised ? SW_MINIMIZE : SW_RESTORE);
     }
 
+    // The user reached this window (a press, a key, its frame's close button or Alt+F4), so
+    // it is on the screen, whatever the model says. A model that still called it minimised
+    // (the manager's word that it gave the window back not yet read) left the close request
+    // dead, as minimising a minimised window changes nothing, and centred the next dialog on
+    // the screen: what the manager shows now is asked, and wins. Without a manager the model
+    // keeps what the program asked.
+    void FollowDesktopNow()
+    {
+        if (!IsWindowVisible(window_) || !IsIconic(window_))
+            return;
+        if (auto* peer = getPeer())
+            if (const int state = states_.StateNow(reinterpret_cast<uintptr_t>(peer->getNativeHandle())); state >= 0)
+                FollowDesktop(state == 1);
+    }
+
     // Draws a child again where it lies (its focus mark just around it included).
     void RepaintChild(HWND child)
     {
@@ -507,6 +532,7 @@ public:
     }
     void mouseDown(const juce::MouseEvent& e) override
     {
+        FollowDesktopNow();  // before the press acts, which may open a dialog at once
         clicksInPair_ = e.getNumberOfClicks() == 1 ? 1 : clicksInPair_ + 1;
         if (menuBar_)
             menuBar_->Leave();
@@ -536,6 +562,7 @@ public:
     // the focus, and the Tab has not been handled yet.
     bool keyPressed(const juce::KeyPress& key) override
     {
+        FollowDesktopNow();
         const UINT virtualKey = VirtualKeyOf(key.getKeyCode());
         const juce::ModifierKeys mods = key.getModifiers();
         const juce::juce_wchar character = key.getTextCharacter();
@@ -554,6 +581,7 @@ public:
     // under the question. The dialog comes forward instead.
     void userTriedToCloseWindow() override
     {
+        FollowDesktopNow();
         if (!IsWindowEnabled(window_)) {
             SetForegroundWindow(window_);
             return;
@@ -625,7 +653,7 @@ private:
     bool peerMinimised_ = false;  // as last asked of the window on the desktop, or made by its manager
     int clicksInPair_ = 0;  // presses since the last double click
     std::optional<Told> told_;
-    PointerWatch watch_;
+    PointerWatch watch_{[this] { FollowDesktopNow(); }};
     std::unique_ptr<MenuModel> model_;
     std::unique_ptr<MenuBar> menuBar_;
     // The toolkit's own questions to the X server (its drawing beat looks for the server's

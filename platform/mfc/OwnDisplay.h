@@ -2,13 +2,27 @@
 // A display connection of a watcher's own, beside the toolkit's, read on the toolkit's
 // message thread when it has something to say; nothing polls. The watcher keeps its state
 // in a shared `Impl` with a `Display* display` and a `ReadEvents()` that takes every event
-// waiting; the loop's callbacks hold it weakly, so the watcher may end first.
+// waiting (and may ask the server about them); the loop's callbacks hold it weakly, so the
+// watcher may end first.
 
 #include <juce_events/juce_events.h>
 
 #include <X11/Xlib.h>
 
 #include <memory>
+
+// Has the watcher take what came in, and again for as long as events wait in the library's
+// queue: its own questions (a property read, a sync) take in whatever came with their
+// answers, where the descriptor no longer shows it, and it would wait there until some
+// other event arrived (a window manager's second word on a window it gave back, and the
+// program kept the shown window minimised).
+template <class Impl>
+void AfxReadAllThatCameIn(Impl& impl)
+{
+    do
+        impl.ReadEvents();
+    while (impl.display && XEventsQueued(impl.display, QueuedAlready) > 0);
+}
 
 // Opens the connection into impl->display and has the loop read it whenever it has input;
 // false (and nothing served) when the display cannot be reached. Atoms and windows the
@@ -22,7 +36,7 @@ bool AfxOpenOwnDisplay(const std::shared_ptr<Impl>& impl)
     std::weak_ptr<Impl> weak = impl;
     juce::LinuxEventLoop::registerFdCallback(ConnectionNumber(impl->display), [weak](int) {
         if (auto alive = weak.lock(); alive && alive->display)
-            alive->ReadEvents();
+            AfxReadAllThatCameIn(*alive);
     });
     return true;
 }
@@ -37,7 +51,7 @@ void AfxReadLaterWhatCameIn(const std::shared_ptr<Impl>& impl)
     std::weak_ptr<Impl> weak = impl;
     juce::MessageManager::callAsync([weak] {
         if (auto alive = weak.lock(); alive && alive->display)
-            alive->ReadEvents();
+            AfxReadAllThatCameIn(*alive);
     });
 }
 

@@ -77,8 +77,9 @@ struct WindowStateWatch::Impl {
         return state;
     }
 
-    // Takes every event that has come in, whether the descriptor announced it or a reply
-    // brought it along, and says what changed once the batch is read.
+    // Takes every event waiting and says what changed once the batch is read. What comes
+    // in while the batch's windows are asked about is read by the next round
+    // (AfxReadAllThatCameIn): a manager writes WM_STATE a moment after _NET_WM_STATE.
     void ReadEvents()
     {
         std::map<Window, bool> touched;
@@ -136,6 +137,19 @@ WindowStateWatch::WindowStateWatch(std::function<void(unsigned long, bool)> chan
 WindowStateWatch::~WindowStateWatch()
 {
     AfxCloseOwnDisplay(*impl_);
+}
+
+int WindowStateWatch::StateNow(unsigned long window)
+{
+    if (!impl_->display || window == 0)
+        return -1;
+    int state = -1;
+    {
+        QuietErrors quiet(impl_->display);
+        state = impl_->StateOf(static_cast<Window>(window));
+    }
+    AfxReadLaterWhatCameIn(impl_);
+    return state;
 }
 
 void WindowStateWatch::Watch(unsigned long window)

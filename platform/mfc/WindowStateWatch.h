@@ -26,6 +26,10 @@ public:
     // Watches a window from now until it is destroyed.
     void Watch(unsigned long window);
 
+    // How the window manager shows `window` now, asked of the X server: minimised (1),
+    // normal (0), or -1 where no manager keeps it (none runs, or it is not mapped).
+    int StateNow(unsigned long window);
+
     struct Impl;
 
 private:

@@ -3,7 +3,7 @@
 // shows at once; a dialog or message box holds the whole window below it, its close box
 // included; each dialog names its owner and itself to the desktop and gives the keys back
 // to its owner when it ends, and what it covered is drawn again at once; and the menu bar
-// answers Alt and a menu's letter, and F10. The last case runs under a window manager
+// answers Alt and a menu's letter, and F10. The last cases run under a window manager
 // (openbox, on the test's display only), which minimises, gives back and closes the
 // panel's windows on its own and reads what they say of themselves.
 
@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <limits>
+#include <optional>
 #include <sstream>
 
 #include "VirtualDesktop.h"  // last: its X headers define short macro names
@@ -68,6 +70,40 @@ protected:
                 return -1;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+    }
+
+    // When the screen was looked at: what a wait saw was drawn after `before`, when the last
+    // look that did not see it was asked for (the start, for none), and before `after`,
+    // when the look that saw it was answered.
+    struct Looks {
+        std::chrono::steady_clock::time_point before, after;
+    };
+    // Looks (for at most `ms`) until `shows` holds of the screen; whether it did.
+    static bool LookUntil(const std::function<bool()>& shows, int ms, Looks& looks)
+    {
+        looks.before = std::chrono::steady_clock::now();
+        const auto until = looks.before + std::chrono::milliseconds(ms);
+        for (;;) {
+            const auto asked = std::chrono::steady_clock::now();
+            if (shows()) {
+                looks.after = std::chrono::steady_clock::now();
+                return true;
+            }
+            if (asked >= until)
+                return false;
+            looks.before = asked;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    // The time from the drawing the wait `earlier` saw to the one `later` saw, or more: from
+    // the last look that did not see the first to the look that saw the second. A drawing
+    // that waits for the toolkit's beat (a second apart here) comes a whole beat after the
+    // one before; one at the next frame comes as soon as the panel has taken what changed
+    // and drawn it.
+    static long Since(const Looks& earlier, const Looks& later)
+    {
+        return static_cast<long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(later.after - earlier.before).count());
     }
 
     // Whether the screen shows "Internal" checked (its dot in the accent colour) and
@@ -175,22 +211,12 @@ protected:
                               frame[static_cast<size_t>((y - m_frame.y) * m_frame.width + x - m_frame.x)]);
         return double(same) / double(now.size());
     }
-    // Waits (at most `ms`) until that part shows the frame again, all but a sliver: the
-    // page looks at the driver once a second, and may for a moment still show a state a
-    // dialog's flow left ("Download mode" where it shows "Running"). How long it took, or -1.
-    long WaitUntilFrameShows(const std::vector<uint32_t>& frame, const XUser::Found& over, int ms)
+    // Whether that part shows the frame again, all but a sliver: the page looks at the
+    // driver once a second, and may for a moment still show a state a dialog's flow left
+    // ("Download mode" where it shows "Running").
+    bool FrameShowsAgain(const std::vector<uint32_t>& frame, const XUser::Found& over)
     {
-        const auto start = std::chrono::steady_clock::now();
-        const auto until = start + std::chrono::milliseconds(ms);
-        for (;;) {
-            // Timed when the pixels are asked for, not once they have been looked at.
-            const auto asked = std::chrono::steady_clock::now();
-            if (FrameShare(frame, over) > 0.99)
-                return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(asked - start).count());
-            if (asked >= until)
-                return -1;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        return FrameShare(frame, over) > 0.99;
     }
 
     // The window titled `title` other than the frame, now.
@@ -218,10 +244,14 @@ protected:
 };
 
 // A click on a row, and Up and Down while the list has the keys, show the chosen card at
-// the next frame: timed from the input at the X server to the row drawn chosen.
+// the next frame, not at the toolkit's next drawing beat (a second apart). Each step comes
+// as soon as the one before shows: a panel that drew only at its beat showed each a beat
+// after the one before, where load slows some steps of a panel that draws at once.
 TEST_F(PanelByHand, ChosenCardShowsAtTheNextFrame)
 {
-    constexpr long kBoundMs = 250;  // a frame is some milliseconds; room for a loaded sanitizer build
+    // Nine tenths of a drawing beat from one step's drawing to the next's (Since), the
+    // fastest of four.
+    constexpr long kBoundMs = 900;
     ASSERT_NO_FATAL_FAILURE(StartPanel());
     struct Step {
         const char* name;
@@ -236,13 +266,19 @@ TEST_F(PanelByHand, ChosenCardShowsAtTheNextFrame)
     };
     // The list has the keys from the start, so the first click is not drawn for the focus.
     ASSERT_TRUE(User().Focus(m_frame.window));
+    std::optional<Looks> before;
+    long fastest = std::numeric_limits<long>::max();
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         step.act();
-        const long ms = WaitForLitRow(step.row, 1500);
-        ASSERT_GE(ms, 0) << "the screen never showed row " << step.row << " chosen (shows " << LitRow() << ")";
-        EXPECT_LT(ms, kBoundMs);
+        Looks looks;
+        ASSERT_TRUE(LookUntil([&] { return LitRow() == step.row; }, kWaitMs, looks))
+            << "the screen never showed row " << step.row << " chosen (shows " << LitRow() << ")";
+        if (before)
+            fastest = std::min(fastest, Since(*before, looks));
+        before = looks;
     }
+    EXPECT_LT(fastest, kBoundMs) << "each step showed a beat after the one before";
 }
 
 // While a dialog or message box is open, the window below takes no click, no menu and no
@@ -311,13 +347,19 @@ TEST_F(PanelByHand, DialogsNameTheirOwnerAndGiveTheKeysBack)
 }
 
 // What a closed dialog or box, or another program's window, leaves uncovered of the frame
-// shows the frame's own pixels at the next frame, not at the toolkit's next drawing beat
-// (a second apart): timed from the closing key, or the other window's going, to the pixels.
+// shows the frame's own pixels again, and at the next frame, not at the toolkit's next
+// drawing beat (a second apart). How long a dialog's part takes is the panel's handling of
+// the closing key and its drawing of the whole frame, which takes the keys back: on a
+// loaded machine that alone may take as long as a beat, so no bound on it tells the two
+// apart. Two parts uncovered one right after the other do: a drawing that waits for the
+// beat comes a whole beat after the drawing before it, so the second part, uncovered as
+// soon as the first shows drawn, then showed stale for a beat; drawn at the next frame it
+// shows as soon as the panel has read the X server's word of it and drawn that part alone.
 TEST_F(PanelByHand, UncoveredPartOfTheWindowIsDrawnAtTheNextFrame)
 {
-    // Half a drawing beat. A frame is some milliseconds, but the frame is drawn whole as it
-    // takes the keys back, and that alone takes a loaded sanitizer build up to 200 ms.
-    constexpr long kBoundMs = 500;
+    // Nine tenths of a drawing beat from the first part's drawing to the second's (Since),
+    // the fastest of three times.
+    constexpr long kBoundMs = 900;
     ASSERT_NO_FATAL_FAILURE(StartPanel());
     ASSERT_TRUE(User().Focus(m_frame.window));
     // A card chosen, as each dialog leaves it, and the streaming state written once the page
@@ -329,14 +371,6 @@ TEST_F(PanelByHand, UncoveredPartOfTheWindowIsDrawnAtTheNextFrame)
         return std::any_of(state.begin(), state.end(), [](uint32_t p) { return p < 0x505050; });
     })) << "the page never showed the streaming state";
     const std::vector<uint32_t> frame = FramePixels();
-    // The part `over` covered is soon the frame's again, and in the end wholly (once the
-    // page has looked at the driver again after a firmware flow).
-    auto drawnAgain = [&](const XUser::Found& over) {
-        const long ms = WaitUntilFrameShows(frame, over, kWaitMs);
-        ASSERT_GE(ms, 0) << "the part never showed the frame again";
-        EXPECT_LT(ms, kBoundMs) << "the part showed what covered it for so long";
-        ASSERT_TRUE(Eventually([&] { return FrameShare(frame, over) == 1.0; }));
-    };
 
     std::vector<Dialog> dialogs = Dialogs();
     dialogs.push_back({"firmware file dialog", kChooserTitle, [this] {
@@ -353,18 +387,37 @@ TEST_F(PanelByHand, UncoveredPartOfTheWindowIsDrawnAtTheNextFrame)
         ASSERT_TRUE(FocusReaches(open.window));
         ASSERT_TRUE(Eventually([&] { return FrameShare(frame, open) < 0.99; })) << "the dialog is drawn";
         User().Key(XK_Escape);
-        ASSERT_NO_FATAL_FAILURE(drawnAgain(open));
+        // Wholly, once the page has looked at the driver again after a firmware flow.
+        ASSERT_TRUE(Eventually([&] { return FrameShare(frame, open) == 1.0; }))
+            << "the part never showed the frame again";
         ASSERT_TRUE(Gone(dialog.title));
         ASSERT_TRUE(FocusReaches(m_frame.window));
     }
 
-    SCOPED_TRACE("another program's window");
-    const XUser::Found cover{0, m_frame.x + 40, m_frame.y + 60, 200, 150};
-    auto other = std::make_unique<XUser>(DisplayName());
-    other->Cover(cover.x, cover.y, cover.width, cover.height);
-    ASSERT_TRUE(Eventually([&] { return FrameShare(frame, cover) < 0.99; })) << "the window is shown";
-    other.reset();  // its window goes with its connection
-    ASSERT_NO_FATAL_FAILURE(drawnAgain(cover));
+    // Windows of another program over two parts of the frame, closed one right after the
+    // other, three times: a panel that draws only at its beat shows the second part stale
+    // for a beat every time, where load may slow any one time.
+    const XUser::Found first{0, m_frame.x + 40, m_frame.y + 60, 200, 150};
+    const XUser::Found second{0, m_frame.x + 300, m_frame.y + 60, 200, 150};
+    XUser other(DisplayName());
+    long fastest = std::numeric_limits<long>::max();
+    for (int time = 0; time < 3; ++time) {
+        SCOPED_TRACE("another program's windows, time " + std::to_string(time));
+        const Window firstCover = other.Cover(first.x, first.y, first.width, first.height);
+        const Window secondCover = other.Cover(second.x, second.y, second.width, second.height);
+        ASSERT_TRUE(Eventually([&] { return FrameShare(frame, first) < 0.99 && FrameShare(frame, second) < 0.99; }))
+            << "the windows are shown";
+        other.Uncover(firstCover);
+        Looks firstLooks, secondLooks;
+        ASSERT_TRUE(LookUntil([&] { return FrameShowsAgain(frame, first); }, kWaitMs, firstLooks))
+            << "the first part stayed covered";
+        other.Uncover(secondCover);
+        ASSERT_TRUE(LookUntil([&] { return FrameShowsAgain(frame, second); }, kWaitMs, secondLooks))
+            << "the second part stayed covered";
+        fastest = std::min(fastest, Since(firstLooks, secondLooks));
+        ASSERT_TRUE(Eventually([&] { return FrameShare(frame, first) == 1.0 && FrameShare(frame, second) == 1.0; }));
+    }
+    EXPECT_LT(fastest, kBoundMs) << "the second part showed the other window for so long every time";
 }
 
 // The menu bar from the keyboard: Alt and a menu's letter open that menu with its first
@@ -453,6 +506,35 @@ protected:
                dialog.y + dialog.height <= m_frame.y + m_frame.height;
     }
 
+    // Puts the frame away with the manager's close request, by its close button or by Alt+F4,
+    // and waits until the manager shows it minimised, as the panel's close box leaves it
+    // where no notification area holds its icon.
+    bool CloseMinimises(bool altF4)
+    {
+        const Window frame = m_frame.window;
+        if (altF4) {
+            // openbox's binding, on the window it gave the keys.
+            if (!FocusReaches(frame))
+                return false;
+            User().Chord(XK_Alt_L, XK_F4);
+        } else {
+            User().RequestClose(frame);
+        }
+        return Eventually([&] { return Minimised(frame); });
+    }
+    // Opens About from the Help menu and closes it again; whether it opened over the frame.
+    bool AboutOpensOverTheFrame()
+    {
+        if (!FocusReaches(m_frame.window))
+            return false;
+        const XUser::Found about = ChooseFirstItem(kHelpX, kAboutTitle);
+        if (about.window == 0)
+            return false;
+        const bool over = Over(about);
+        User().Key(XK_Escape);
+        return Gone(kAboutTitle) && over;
+    }
+
     std::unique_ptr<WindowManager> m_manager;
 };
 
@@ -533,6 +615,30 @@ TEST_F(PanelUnderWindowManager, WindowsDoWhatTheyOfferAndTheModelFollowsTheManag
         EXPECT_TRUE(Shows(frame)) << "the close request minimised the frame";
         EXPECT_FALSE(PanelThinksMinimised());
         EXPECT_TRUE(Eventually([&] { return offersMinimising(); }));
+    }
+}
+
+// Minimised by the manager (as by its frame's minimise button), which the panel follows, and
+// given back (as by a task bar or Alt+Tab), again and again, the frame does each time what a
+// shown frame does, however soon it is used: the manager's close request, from its close button or Alt+F4,
+// puts it away (minimised, as no notification area holds its icon), and About opens over
+// it. The manager's word that the frame is back may reach the panel after the close
+// request; and openbox says it in two properties a moment apart, the second of which may
+// come in while the panel asks the X server about the first.
+TEST_F(PanelUnderWindowManager, FrameGivenBackClosesAndHoldsItsDialogsEveryTime)
+{
+    ASSERT_NO_FATAL_FAILURE(StartPanel());
+    const Window frame = m_frame.window;
+    for (int turn = 0; turn < 10; ++turn) {
+        SCOPED_TRACE("turn " + std::to_string(turn));
+        User().AskWindowManager(frame, "WM_CHANGE_STATE", {IconicState});
+        ASSERT_TRUE(Eventually([&] { return Minimised(frame) && PanelThinksMinimised(); }));
+        Restore(frame);
+        ASSERT_TRUE(Eventually([&] { return Shows(frame); }));
+        ASSERT_TRUE(CloseMinimises(turn % 2 == 1)) << "the close request did nothing" << m_panel->Output();
+        Restore(frame);
+        ASSERT_TRUE(Eventually([&] { return Shows(frame); }));
+        ASSERT_TRUE(AboutOpensOverTheFrame()) << m_panel->Output();
     }
 }
 

@@ -91,6 +91,13 @@ public:
         return cover;
     }
 
+    // Takes a window Cover made off the screen again, as its program closing it does.
+    void Uncover(Window cover)
+    {
+        destroyWindow_(display_, cover);
+        sync_(display_, False);
+    }
+
     // Whether the top-level window holding `upper` stands above the one holding `lower`.
     bool IsAbove(Window upper, Window lower)
     {
