@@ -414,14 +414,7 @@ void EditClipboard(HWND edit, AfxEditModel& model, UINT message)
         // all: EditReplace cuts it and says so.
         const size_t most = static_cast<size_t>(std::max(0, model.limit - (length - (end - start)))) + 1;
         const AfxClipboard clipboard = Clipboard();
-        std::string line;
-        if (clipboard.get) {
-            line = clipboard.get(most);
-        } else {
-            AfxPastedLine paste(most, false);
-            paste.Take(OwnClipboardText().data(), OwnClipboardText().size());
-            line = paste.Text();
-        }
+        const std::string line = clipboard.get ? clipboard.get(most) : AfxPastedLine::Of(OwnClipboardText(), most);
         if (!line.empty() && IsWindow(edit))
             EditReplace(edit, model, line, true);
         return;

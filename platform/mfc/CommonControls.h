@@ -290,6 +290,13 @@ void AfxSetClipboard(AfxClipboard clipboard);
 class AfxPastedLine {
 public:
     AfxPastedLine(size_t most, bool latin1) : most_(most), latin1_(latin1) {}
+    // What a paste of `text` (UTF-8, held whole) gives.
+    static std::string Of(const std::string& text, size_t most)
+    {
+        AfxPastedLine line(most, false);
+        line.Take(text.data(), text.size());
+        return line.Text();
+    }
     // Takes the next bytes of the text; false once it needs no more.
     bool Take(const char* bytes, size_t length);
     // What the paste gives, the text having ended after the bytes taken (a character cut

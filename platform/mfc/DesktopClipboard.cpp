@@ -345,11 +345,8 @@ std::string DesktopClipboard::Get(size_t most)
         clip.silent = None;
     std::string got;
     if (holder == clip.window) {
-        if (clip.holding) {
-            AfxPastedLine line(most, false);
-            line.Take(clip.text.data(), clip.text.size());
-            got = line.Text();
-        }
+        if (clip.holding)
+            got = AfxPastedLine::Of(clip.text, most);
     } else if (holder != None && holder != clip.silent) {
         got = clip.Ask(holder, most);
     }
