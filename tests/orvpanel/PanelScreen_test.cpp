@@ -151,6 +151,22 @@ protected:
         ASSERT_TRUE(user->Focus(kPanelWindowName));
     }
 
+    // The place kept by the panel that just ended is (left, top), and the next start opens
+    // there.
+    void expectKeptAndOpenedAgainAt(int left, int top)
+    {
+        ShownWindowFinder::Place const kept = keptPlace();
+        ASSERT_TRUE(kept.found);
+        EXPECT_EQ(left, kept.x);
+        EXPECT_EQ(top, kept.y);
+        ASSERT_TRUE(start({}, "again.txt")->Started());
+        ShownWindowFinder::Place const again = waitForWindow();
+        ASSERT_TRUE(again.found) << panel().Output();
+        EXPECT_EQ(left, again.x);
+        EXPECT_EQ(top, again.y);
+        EXPECT_EQ(0, stop());
+    }
+
     // Clicks the radio at that top.
     void clickRadio(int radioTop) { user->Click(m_Left + 228 + 5, m_Top + radioTop + 5); }
     // Whether the radio at that top shows chosen within the panel's wait.
@@ -689,18 +705,8 @@ TEST_F(PanelScreen, AWindowManagerStartedLateLeavesThePanelItsPlace)
         ASSERT_TRUE(panel().Wait(kPanelWaitMs)) << c.name << " did not end the panel";
         EXPECT_EQ(0, panel().ExitCode()) << panel().Output();
         EXPECT_TRUE(user->WaitUntilGone(kPanelWindowName, kPanelWaitMs));
-        ShownWindowFinder::Place const kept = keptPlace();
-        ASSERT_TRUE(kept.found);
-        EXPECT_EQ(keptLeft, kept.x);
-        EXPECT_EQ(keptTop, kept.y);
-
         // Started again, under the manager that now runs.
-        ASSERT_TRUE(start({}, "again.txt")->Started());
-        ShownWindowFinder::Place const again = waitForWindow();
-        ASSERT_TRUE(again.found) << panel().Output();
-        EXPECT_EQ(keptLeft, again.x);
-        EXPECT_EQ(keptTop, again.y);
-        EXPECT_EQ(0, stop());
+        ASSERT_NO_FATAL_FAILURE(expectKeptAndOpenedAgainAt(keptLeft, keptTop));
     }
 }
 
@@ -730,17 +736,7 @@ TEST_F(PanelScreen, AWindowInAFrameNotYetPlacedKeepsItsPlace)
     user->RequestClose(window);
     ASSERT_TRUE(panel().Wait(kPanelWaitMs)) << "the close request did not end the panel";
     EXPECT_EQ(0, panel().ExitCode()) << panel().Output();
-    ShownWindowFinder::Place const kept = keptPlace();
-    ASSERT_TRUE(kept.found);
-    EXPECT_EQ(keptLeft, kept.x);
-    EXPECT_EQ(keptTop, kept.y);
-
-    ASSERT_TRUE(start({}, "again.txt")->Started());
-    ShownWindowFinder::Place const again = waitForWindow();
-    ASSERT_TRUE(again.found) << panel().Output();
-    EXPECT_EQ(keptLeft, again.x);
-    EXPECT_EQ(keptTop, again.y);
-    EXPECT_EQ(0, stop());
+    ASSERT_NO_FATAL_FAILURE(expectKeptAndOpenedAgainAt(keptLeft, keptTop));
 }
 
 // "External" chosen in an earlier run: the window shows it from the start and the cards

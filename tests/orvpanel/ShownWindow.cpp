@@ -6,6 +6,34 @@
 #include <chrono>
 #include <thread>
 
+namespace {
+
+// Xlib, loaded for a connection of the test's own beside the toolkit's.
+class X11Library
+{
+public:
+    X11Library() : m_Handle(dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL)) {}
+    ~X11Library()
+    {
+        if (m_Handle)
+            dlclose(m_Handle);
+    }
+    X11Library(X11Library const&) = delete;
+    X11Library& operator=(X11Library const&) = delete;
+
+    template <class F>
+    bool get(char const* name, F& function) const
+    {
+        function = m_Handle ? reinterpret_cast<F>(dlsym(m_Handle, name)) : nullptr;
+        return function != nullptr;
+    }
+
+private:
+    void* m_Handle;
+};
+
+}  // namespace
+
 // A display connection of its own that hears what windows send the root window: a request
 // to be minimised is a WM_CHANGE_STATE message to the root with IconicState.
 class ShownWindowFinder::RootWatch
@@ -13,10 +41,10 @@ class ShownWindowFinder::RootWatch
 public:
     explicit RootWatch(std::string const& display)
     {
-        m_X11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
-        if (!m_X11 || !get("XOpenDisplay", m_Open) || !get("XCloseDisplay", m_Close) ||
-            !get("XDefaultRootWindow", m_Root) || !get("XSelectInput", m_SelectInput) || !get("XSync", m_Sync) ||
-            !get("XPending", m_Pending) || !get("XNextEvent", m_NextEvent) || !get("XInternAtom", m_InternAtom))
+        if (!m_X11.get("XOpenDisplay", m_Open) || !m_X11.get("XCloseDisplay", m_Close) ||
+            !m_X11.get("XDefaultRootWindow", m_Root) || !m_X11.get("XSelectInput", m_SelectInput) ||
+            !m_X11.get("XSync", m_Sync) || !m_X11.get("XPending", m_Pending) || !m_X11.get("XNextEvent", m_NextEvent) ||
+            !m_X11.get("XInternAtom", m_InternAtom))
             return;
         m_Display = m_Open(display.c_str());
         if (!m_Display)
@@ -29,8 +57,6 @@ public:
     {
         if (m_Display)
             m_Close(m_Display);
-        if (m_X11)
-            dlclose(m_X11);
     }
     bool Usable() const { return m_Display != nullptr; }
 
@@ -53,14 +79,7 @@ public:
     }
 
 private:
-    template <class F>
-    bool get(char const* name, F& function)
-    {
-        function = reinterpret_cast<F>(dlsym(m_X11, name));
-        return function != nullptr;
-    }
-
-    void* m_X11 = nullptr;
+    X11Library m_X11;
     Display* m_Display = nullptr;
     Atom m_ChangeState = 0;
     Display* (*m_Open)(char const*) = nullptr;
@@ -82,15 +101,15 @@ class ShownWindowFinder::CornerFrame
 public:
     CornerFrame(std::string const& display, Window window)
     {
-        m_X11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
         Display* (*open)(char const*) = nullptr;
         Window (*root)(Display*) = nullptr;
         Window (*create)(Display*, Window, int, int, unsigned, unsigned, unsigned, unsigned long, unsigned long) =
             nullptr;
         int (*reparent)(Display*, Window, Window, int, int) = nullptr;
         int (*sync)(Display*, Bool) = nullptr;
-        if (!m_X11 || !get("XOpenDisplay", open) || !get("XCloseDisplay", m_Close) || !get("XDefaultRootWindow", root) ||
-            !get("XCreateSimpleWindow", create) || !get("XReparentWindow", reparent) || !get("XSync", sync))
+        if (!m_X11.get("XOpenDisplay", open) || !m_X11.get("XCloseDisplay", m_Close) ||
+            !m_X11.get("XDefaultRootWindow", root) || !m_X11.get("XCreateSimpleWindow", create) ||
+            !m_X11.get("XReparentWindow", reparent) || !m_X11.get("XSync", sync))
             return;
         m_Display = open(display.c_str());
         if (!m_Display)
@@ -104,20 +123,11 @@ public:
     {
         if (m_Display)
             m_Close(m_Display);
-        if (m_X11)
-            dlclose(m_X11);
     }
     bool Done() const { return m_Done; }
 
 private:
-    template <class F>
-    bool get(char const* name, F& function)
-    {
-        function = reinterpret_cast<F>(dlsym(m_X11, name));
-        return function != nullptr;
-    }
-
-    void* m_X11 = nullptr;
+    X11Library m_X11;
     Display* m_Display = nullptr;
     int (*m_Close)(Display*) = nullptr;
     bool m_Done = false;
