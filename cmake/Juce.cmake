@@ -20,9 +20,10 @@ endif()
 # to the part of a window that had them before a click put them elsewhere, let a late
 # notice of a field's own text take back what was typed into it, followed Shift, Ctrl
 # and Alt by their own keys only, so that one let go in another window stayed held, and
-# read a window's place as soon as a window manager took it into a frame, which the manager
-# had not yet put in place: a window framed by a manager started after it was taken for one
-# in the screen's corner. Only
+# read a window's place while a window manager was taking it into a frame, which the manager
+# had not yet put in place (when it heard of the new parent, or of a move within the frame):
+# a window framed by a manager started after it was taken for one in the screen's corner,
+# and a dialog now and then opened there. Only
 # the patched files are written anew, and only when their patched text changes, so a new
 # configure recompiles nothing.
 set(ORV_JUCE_PATCHED_DIR "${CMAKE_BINARY_DIR}/juce-patched")

@@ -714,29 +714,41 @@ TEST_F(PanelScreen, AWindowManagerStartedLateLeavesThePanelItsPlace)
 // matter of which of the two is quicker. Here the slower order is held: a manager has taken
 // the window into its frame, still in the corner where it made it, when the close request
 // comes. The window has not moved on the screen: the place kept is where it was, and the
-// next start opens there.
+// next start opens there. The panel hears of the new parent and, where the frame has a
+// title bar, of the window's move below it; read at either, the window is off the screen,
+// in the corner.
 TEST_F(PanelScreen, AWindowInAFrameNotYetPlacedKeepsItsPlace)
 {
     int const keptLeft = 300, keptTop = 250;
-    keepPlace(keptLeft, keptTop, 557 + 2 * kInset, 445 + 2 * kInset);
-    ASSERT_TRUE(start()->Started());
-    ShownWindowFinder::Place const place = waitForWindow();
-    ASSERT_TRUE(place.found) << panel().Output();
-    ASSERT_EQ(keptLeft, place.x);
-    ASSERT_EQ(keptTop, place.y);
+    struct Case
+    {
+        char const* name;
+        int titleBar;
+    } const cases[] = {{"a frame without a title bar", 0}, {"a frame with a title bar", 20}};
     ProgramPictures const picture;
-    ASSERT_GE(msUntilShown(*user, picture("btn_audi_norm.png"), place.x + kInset + 170, place.y + kInset + 293,
-                           kPanelWaitMs),
-              0)
-        << "the panel was never drawn";
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The frame of the case before goes with its user.
+        user = std::make_unique<ShownWindowFinder>(display.Name());
+        keepPlace(keptLeft, keptTop, 557 + 2 * kInset, 445 + 2 * kInset);
+        ASSERT_TRUE(start()->Started());
+        ShownWindowFinder::Place const place = waitForWindow();
+        ASSERT_TRUE(place.found) << panel().Output();
+        ASSERT_EQ(keptLeft, place.x);
+        ASSERT_EQ(keptTop, place.y);
+        ASSERT_GE(msUntilShown(*user, picture("btn_audi_norm.png"), place.x + kInset + 170,
+                               place.y + kInset + 293, kPanelWaitMs),
+                  0)
+            << "the panel was never drawn";
 
-    unsigned long const window = user->WindowOf(kPanelWindowName, 0);
-    ASSERT_NE(0u, window);
-    ASSERT_TRUE(user->TakeIntoUnplacedFrame(window));
-    user->RequestClose(window);
-    ASSERT_TRUE(panel().Wait(kPanelWaitMs)) << "the close request did not end the panel";
-    EXPECT_EQ(0, panel().ExitCode()) << panel().Output();
-    ASSERT_NO_FATAL_FAILURE(expectKeptAndOpenedAgainAt(keptLeft, keptTop));
+        unsigned long const window = user->WindowOf(kPanelWindowName, 0);
+        ASSERT_NE(0u, window);
+        ASSERT_TRUE(user->TakeIntoUnplacedFrame(window, c.titleBar));
+        user->RequestClose(window);
+        ASSERT_TRUE(panel().Wait(kPanelWaitMs)) << "the close request did not end the panel";
+        EXPECT_EQ(0, panel().ExitCode()) << panel().Output();
+        ASSERT_NO_FATAL_FAILURE(expectKeptAndOpenedAgainAt(keptLeft, keptTop));
+    }
 }
 
 // "External" chosen in an earlier run: the window shows it from the start and the cards

@@ -94,28 +94,32 @@ private:
 
 // A display connection of its own that does what a window manager does first when it takes
 // a window that shows: it makes a frame in the corner of the screen, not shown, and puts the
-// window into it; the window waits there, off the screen, until the frame goes with the
-// connection.
+// window into it, then moves it down by `titleBar` within the frame (a real ConfigureNotify,
+// as the frame's title bar comes above the window); the window waits there, off the screen,
+// until the frame goes with the connection.
 class ShownWindowFinder::CornerFrame
 {
 public:
-    CornerFrame(std::string const& display, Window window)
+    CornerFrame(std::string const& display, Window window, int titleBar)
     {
         Display* (*open)(char const*) = nullptr;
         Window (*root)(Display*) = nullptr;
         Window (*create)(Display*, Window, int, int, unsigned, unsigned, unsigned, unsigned long, unsigned long) =
             nullptr;
         int (*reparent)(Display*, Window, Window, int, int) = nullptr;
+        int (*move)(Display*, Window, int, int) = nullptr;
         int (*sync)(Display*, Bool) = nullptr;
         if (!m_X11.get("XOpenDisplay", open) || !m_X11.get("XCloseDisplay", m_Close) ||
             !m_X11.get("XDefaultRootWindow", root) || !m_X11.get("XCreateSimpleWindow", create) ||
-            !m_X11.get("XReparentWindow", reparent) || !m_X11.get("XSync", sync))
+            !m_X11.get("XReparentWindow", reparent) || !m_X11.get("XMoveWindow", move) || !m_X11.get("XSync", sync))
             return;
         m_Display = open(display.c_str());
         if (!m_Display)
             return;
         Window const frame = create(m_Display, root(m_Display), 0, 0, 1, 1, 0, 0, 0);
         reparent(m_Display, window, frame, 0, 0);
+        if (titleBar != 0)
+            move(m_Display, window, 0, titleBar);
         sync(m_Display, False);
         m_Done = true;
     }
@@ -344,9 +348,9 @@ void ShownWindowFinder::RequestClose(unsigned long window)
     m_User->RequestClose(window);
 }
 
-bool ShownWindowFinder::TakeIntoUnplacedFrame(unsigned long window)
+bool ShownWindowFinder::TakeIntoUnplacedFrame(unsigned long window, int titleBar)
 {
-    m_CornerFrame = std::make_unique<CornerFrame>(m_Display, window);
+    m_CornerFrame = std::make_unique<CornerFrame>(m_Display, window, titleBar);
     return m_CornerFrame->Done();
 }
 

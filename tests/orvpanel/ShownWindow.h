@@ -105,10 +105,11 @@ public:
     bool WindowManagerCaughtUp(int ms);
 
     // Does what a window manager does first when it takes a window that shows, and no
-    // more: makes a frame of its own in the corner of the screen, not shown, and puts the
-    // window into it. The window waits there, off the screen, as long as this object lives.
-    // False where that could not be done.
-    bool TakeIntoUnplacedFrame(unsigned long window);
+    // more: makes a frame of its own in the corner of the screen, not shown, puts the window
+    // into it and, for a frame with a title bar `titleBar` high, moves it below that. The
+    // window waits there, off the screen, as long as this object lives. False where that
+    // could not be done.
+    bool TakeIntoUnplacedFrame(unsigned long window, int titleBar);
 
 private:
     class RootWatch;

@@ -522,17 +522,23 @@ protected:
         }
         return Eventually([&] { return Minimised(frame); });
     }
-    // Opens About from the Help menu and closes it again; whether it opened over the frame.
-    bool AboutOpensOverTheFrame()
+    // Opens About from the Help menu and closes it again: what went wrong, or nothing when
+    // it opened over the frame and closed.
+    std::string AboutOpensOverTheFrame()
     {
         if (!FocusReaches(m_frame.window))
-            return false;
+            return "the frame never had the keys";
         const XUser::Found about = ChooseFirstItem(kHelpX, kAboutTitle);
         if (about.window == 0)
-            return false;
+            return "About did not open";
         const bool over = Over(about);
         User().Key(XK_Escape);
-        return Gone(kAboutTitle) && over;
+        if (!Gone(kAboutTitle))
+            return "Escape left About open";
+        if (!over)
+            return "About opened at " + std::to_string(about.x) + "," + std::to_string(about.y) + ", the frame is at " +
+                   std::to_string(m_frame.x) + "," + std::to_string(m_frame.y);
+        return {};
     }
 
     std::unique_ptr<WindowManager> m_manager;
@@ -632,13 +638,15 @@ TEST_F(PanelUnderWindowManager, FrameGivenBackClosesAndHoldsItsDialogsEveryTime)
     for (int turn = 0; turn < 10; ++turn) {
         SCOPED_TRACE("turn " + std::to_string(turn));
         User().AskWindowManager(frame, "WM_CHANGE_STATE", {IconicState});
-        ASSERT_TRUE(Eventually([&] { return Minimised(frame) && PanelThinksMinimised(); }));
+        ASSERT_TRUE(Eventually([&] { return Minimised(frame) && PanelThinksMinimised(); }))
+            << "minimised: by the manager " << Minimised(frame) << ", by the panel " << PanelThinksMinimised()
+            << m_panel->Output();
         Restore(frame);
         ASSERT_TRUE(Eventually([&] { return Shows(frame); }));
         ASSERT_TRUE(CloseMinimises(turn % 2 == 1)) << "the close request did nothing" << m_panel->Output();
         Restore(frame);
         ASSERT_TRUE(Eventually([&] { return Shows(frame); }));
-        ASSERT_TRUE(AboutOpensOverTheFrame()) << m_panel->Output();
+        ASSERT_EQ(AboutOpensOverTheFrame(), "") << m_panel->Output();
     }
 }
 
