@@ -637,6 +637,9 @@ TEST_F(PanelUnderWindowManager, FrameGivenBackClosesAndHoldsItsDialogsEveryTime)
     const Window frame = m_frame.window;
     for (int turn = 0; turn < 10; ++turn) {
         SCOPED_TRACE("turn " + std::to_string(turn));
+        // Minimised once it has the keys again after About, as a person sees it active: the
+        // panel asks the manager to activate it until then, which would give it back.
+        ASSERT_TRUE(FocusReaches(frame));
         User().AskWindowManager(frame, "WM_CHANGE_STATE", {IconicState});
         ASSERT_TRUE(Eventually([&] { return Minimised(frame) && PanelThinksMinimised(); }))
             << "minimised: by the manager " << Minimised(frame) << ", by the panel " << PanelThinksMinimised()
