@@ -94,7 +94,8 @@ public:
     XRegistry() : XRegistryTree<T>(XString()) {}
     ~XRegistry() override = default;
 
-    // kXNoErr, or kXErrFailed for a null item, a path that is taken or too long.
+    // kXNoErr, or kXErrFailed for a null item, an empty path, a path that is taken or too
+    // long.
     XStatus Register(T* item, char const* path);
     template <class A, class... More>
     XStatus Register(T* item, char const* format, A first, More... more)
@@ -277,7 +278,9 @@ template <class T>
 XStatus XRegistry<T>::Register(T* item, char const* path)
 {
     XString key;
-    if (item == nullptr || !NormalisePath(key, path))
+    // An empty path is no path to its owner, which would never take it out again: the entry
+    // would outlive the item, and any path that starts with a separator would reach it.
+    if (item == nullptr || !NormalisePath(key, path) || key.Length() == 0)
         return kXErrFailed;
     if (this->FindNode(key.CStr()) != nullptr)
         return kXErrFailed;

@@ -67,6 +67,8 @@ TEST(XRegistry, RegisterRefusesTakenPaths)
     EXPECT_EQ(registry.Register(&second, "a\\b\\c"), kXErrFailed); // below a leaf
     EXPECT_EQ(registry.Register(&second, "a"), kXErrFailed);       // an inner node
     EXPECT_EQ(registry.Register(nullptr, "free"), kXErrFailed);
+    EXPECT_EQ(registry.Register(&second, ""), kXErrFailed);         // no path at all
+    EXPECT_EQ(registry.Find("\\x"), nullptr);
     EXPECT_EQ(registry.Find("a\\b"), &first);
 }
 

@@ -388,6 +388,8 @@ TEST_F(XParamTest, RegisterEntersOnePathAndGivesUpTheOldOne)
     EXPECT_EQ(FindParam("100%\\x"), &b);
     EXPECT_FALSE(b.Register(std::string(1024, 'p').c_str()));
     EXPECT_FALSE(b.Register(static_cast<char const*>(nullptr)));
+    EXPECT_FALSE(b.Register("")) << "an empty path could never be given up";
+    EXPECT_EQ(FindParam("\\x"), nullptr);
     EXPECT_EQ(FindParam("100%\\x"), nullptr) << "a refused path still gives up the old";
 
     a.UnRegister();
