@@ -10,21 +10,6 @@
 #include "foundation/XFile.h"
 #include "platform/common/RegularFile.h"
 
-namespace
-{
-// The rename itself reaches the disk only with its folder.
-void syncFolderOf(std::string const& target)
-{
-    std::string::size_type const slash = target.find_last_of('/');
-    std::string const folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
-    int const fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    fsync(fd);
-    close(fd);
-}
-} // namespace
-
 bool XWriteAll(int fd, void const* data, size_t count)
 {
     auto const* bytes = static_cast<char const*>(data);
@@ -67,49 +52,35 @@ int XRenameNoReplace(char const* from, char const* to)
 }
 
 XStatus XReplaceFile(char const* path, XFileFiller const& fill, XExistingTarget existing, bool durable,
-                     XReplacedAccess access)
+                     XReplacedAccess access, char const* standIn)
 {
     if (path == nullptr || path[0] == '\0')
         return kXErrBadArg;
-    std::string const target(path);
-    struct stat info;
-    if (existing == kXKeepExisting && lstat(path, &info) == 0)
+    HiddenFileSave save(path);
+    if (existing == kXKeepExisting && save.TargetTaken())
     {
         errno = EEXIST;
         return kXErrFailed;
     }
-
-    std::string hidden;
-    int const fd = CreateHiddenFileBeside(
-        target, hidden, access == kXNewFileAccess ? ReplacementAccess::New : ReplacementAccess::OfTarget);
+    int const fd = save.Create(access == kXNewFileAccess ? ReplacementAccess::New : ReplacementAccess::OfTarget,
+                               standIn != nullptr ? standIn : "");
     if (fd < 0)
         return kXErrFailed;
     bool written = fill(fd);
     written = written && (!durable || fsync(fd) == 0);
     written = close(fd) == 0 && written;
-    // The caller may tell the user why it failed: the cause outlives the clean-up.
-    int cause = errno;
+    // The caller may tell the user why it failed: the cause outlives the clean-up, which the
+    // save does as it ends.
     if (!written)
-    {
-        unlink(hidden.c_str());
-        errno = cause;
         return kXErrShortWrite;
-    }
-    int const placed = existing == kXReplaceExisting ? rename(hidden.c_str(), path)
-                                                      : XRenameNoReplace(hidden.c_str(), path);
-    if (placed != 0)
-    {
-        cause = errno;
-        unlink(hidden.c_str());
-        errno = cause;
+    if (!save.PutInPlace(existing == kXReplaceExisting))
         return kXErrFailed;
-    }
     if (durable)
-        syncFolderOf(target);
+        save.SyncFolder();
     return kXNoErr;
 }
 
-XStatus XSaveWholeFile(char const* path, void const* data, size_t size)
+XStatus XSaveWholeFile(char const* path, void const* data, size_t size, char const* standIn)
 {
     if (path == nullptr || path[0] == '\0' || (data == nullptr && size != 0))
         return kXErrBadArg;
@@ -118,5 +89,6 @@ XStatus XSaveWholeFile(char const* path, void const* data, size_t size)
     std::string const full = located.GetPath();
     XMakeParentFolders(full);
     return XReplaceFile(
-        full.c_str(), [&](int fd) { return XWriteAll(fd, data, size); }, kXReplaceExisting, true);
+        full.c_str(), [&](int fd) { return XWriteAll(fd, data, size); }, kXReplaceExisting, true,
+        kXKeepReplacedAccess, standIn);
 }

@@ -3,8 +3,9 @@
 // a hidden file beside the target, forced to the disk, and only then put in the target's
 // place in one rename; a crash, a full disk or a failed write leaves the old file whole
 // and nothing else beside it. The new file keeps who may read and write the one it
-// replaces (its mode, group and, for root, owner; see CreateHiddenFileBeside), so a save
-// never opens a private file to others. The preferences, text and block saves, the edit
+// replaces (its mode, group and, for root, owner; see HiddenFileSave), so a save never
+// opens a private file to others; every step of a save is taken in the target's folder as
+// it was opened once. The preferences, text and block saves, the edit
 // history when it is saved through a block, and file copies all go through here.
 
 #include <cstddef>
@@ -34,8 +35,10 @@ using XFileFiller = std::function<bool(int fd)>;
 // Saves the bytes as the whole file at path, as the file stream names it ("~" is the home
 // folder, a relative path is taken from the working folder), making missing folders above
 // it. 0; kXErrBadArg for a null or empty path; kXErrFailed when the file cannot be made
-// or put in place; kXErrShortWrite when the bytes did not all reach the disk.
-XStatus XSaveWholeFile(char const* path, void const* data, size_t size);
+// or put in place; kXErrShortWrite when the bytes did not all reach the disk. standIn: a
+// damaged file just moved aside beside path, whose access the new file takes while nothing
+// is at path (see HiddenFileSave::Create).
+XStatus XSaveWholeFile(char const* path, void const* data, size_t size, char const* standIn = nullptr);
 
 // The same for contents that fill writes, on the path exactly as given and without making
 // folders. durable: the new file reaches the disk before it takes the name (a caller that
@@ -44,7 +47,7 @@ XStatus XSaveWholeFile(char const* path, void const* data, size_t size);
 // written over it. The new file has its access before fill writes a byte. On failure errno
 // holds the cause (EEXIST for a name kept), whatever the clean-up did afterwards.
 XStatus XReplaceFile(char const* path, XFileFiller const& fill, XExistingTarget existing, bool durable,
-                     XReplacedAccess access = kXKeepReplacedAccess);
+                     XReplacedAccess access = kXKeepReplacedAccess, char const* standIn = nullptr);
 
 // Renames from to to unless something is at to already. 0, or -1 with errno set (EEXIST
 // when the name is taken).

@@ -189,6 +189,7 @@ void XSettingsFile::load(bool atStart)
         text += "it could not be moved aside (" + moveError + "), so it is left where it is and this run saves no "
                 "setting.";
     } else {
+        m_DamagedAside = aside;
         text += "it was kept as \"" + aside + "\" and " +
                 (atStart ? std::string("the program starts on the defaults.")
                          : std::string("the settings of this run stay as they were."));
@@ -431,8 +432,9 @@ bool XSettingsFile::saveNow()
                 (void)futimens(fd, times);
                 return true;
             },
-            kXReplaceExisting, false);
+            kXReplaceExisting, false, kXKeepReplacedAccess, m_DamagedAside.c_str());
         if (saved == kXNoErr) {
+            m_DamagedAside.clear();
             m_Known = text;
             m_Holds = true;
             m_Unsaved.clear();

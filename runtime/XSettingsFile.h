@@ -130,6 +130,7 @@ private:
     bool m_Holds = false;           // the file holds m_Known
     int64_t m_CheckedAt = 0;        // when the file was last seen to hold m_Known (ns)
     bool m_NoSaving = false;        // a file found at start that could not be read
+    std::string m_DamagedAside;     // a damaged file kept aside, whose access the next save takes
     bool m_SaidNotKept = false;
     std::string m_SaidNotUtf8;      // what sayNotUtf8 said last
 

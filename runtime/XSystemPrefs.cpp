@@ -131,6 +131,8 @@ XStatus XSystemPrefs::Load(char const* path)
     }
     else
     {
+        m_DamagedAside = aside;
+        m_DamagedPath = path;
         report(std::string("the preferences file \"") + path + "\" " + why + "; it was kept as \"" + aside +
                "\" and the program starts on the defaults.");
     }
@@ -171,12 +173,15 @@ XStatus XSystemPrefs::Save(char const* path)
     }
     // Never written in place: a crash or a full disk part-way must leave the old file
     // whole, or the next start would refuse it and lose every preference.
-    if (path == nullptr || path[0] == '\0' || XSaveWholeFile(path, buffer.data(), size) != kXNoErr)
+    char const* const standIn = path != nullptr && m_DamagedPath == path ? m_DamagedAside.c_str() : nullptr;
+    if (path == nullptr || path[0] == '\0' || XSaveWholeFile(path, buffer.data(), size, standIn) != kXNoErr)
     {
         reportSaveFailure(kXErrShortWrite, size, path);
         return kXErrShortWrite;
     }
     remember(path, buffer.data(), buffer.size());
+    if (standIn != nullptr)
+        m_DamagedPath.clear();
     SetChanged(false);
     m_LastFailure = kXNoErr;
     m_LastFailureSize = 0;

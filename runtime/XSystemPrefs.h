@@ -91,6 +91,10 @@ private:
     KnownFile m_Known;
     // A file Load found but could not read; never replaced.
     std::string m_Refused;
+    // A damaged file Load kept aside, and the path it was read from: the first file saved
+    // there in its place takes its access.
+    std::string m_DamagedAside;
+    std::string m_DamagedPath;
     std::atomic<bool> m_Changed{false};
     XStatus m_LastFailure = kXNoErr;
     uint32_t m_LastFailureSize = 0;

@@ -176,12 +176,14 @@ mode_t GroupAsOthers(mode_t mode)
 // Gives the new, still private file (fd) the access of the regular file found at target
 // (old), as ReplacementAccess::OfTarget says; throughLink: old is the file a link at target
 // leads to. What is refused leaves the file narrower, never wider.
-void TakeAccessOf(int fd, const struct stat& old, bool throughLink)
+void TakeAccessOf(int fd, const struct stat& old, bool throughLink, bool ownerReadsAndWrites)
 {
     struct stat made;
     if (fstat(fd, &made) != 0)
         return;
     mode_t mode = old.st_mode & 0777;
+    if (ownerReadsAndWrites)
+        mode |= S_IRUSR | S_IWUSR;
     if (throughLink) {
         if (old.st_gid != made.st_gid)
             mode = GroupAsOthers(mode);
@@ -197,40 +199,116 @@ void TakeAccessOf(int fd, const struct stat& old, bool throughLink)
         (void)fchown(fd, old.st_uid, static_cast<gid_t>(-1));
 }
 
+// What lies at name in folder, for a new file to take the access of: a regular file, or the
+// regular file a link there leads to.
+bool LookAtReplaced(int folder, const std::string& name, struct stat& old, bool& throughLink)
+{
+    throughLink = false;
+    if (name.empty() || fstatat(folder, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    if (S_ISLNK(old.st_mode))
+        throughLink = fstatat(folder, name.c_str(), &old, 0) == 0;
+    return S_ISREG(old.st_mode);
+}
+
 }  // namespace
 
-int CreateHiddenFileBeside(const std::string& target, std::string& hidden, ReplacementAccess access)
+HiddenFileSave::HiddenFileSave(const std::string& target)
 {
-    // What is replaced: a regular file, or the regular file a link leads to.
+    std::string folder, prefix;
+    SplitHiddenName(target, folder, prefix);
+    name_ = target.substr(folder.size());
+    // Read access only where the folder gives it: a folder one may write but not list is
+    // still one to save in, and every step but the final sync works on a path descriptor.
+    const char* at = folder.empty() ? "." : folder.c_str();
+    folder_ = open(at, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder_ < 0 && errno == EACCES)
+        folder_ = open(at, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    openError_ = folder_ < 0 ? errno : 0;
+}
+
+HiddenFileSave::~HiddenFileSave()
+{
+    const int why = errno;
+    if (!hidden_.empty() && !placed_)
+        unlinkat(folder_, hidden_.c_str(), 0);
+    if (folder_ >= 0)
+        close(folder_);
+    errno = why;
+}
+
+int HiddenFileSave::Create(ReplacementAccess access, const std::string& standIn)
+{
+    if (folder_ < 0 || name_.empty() || !hidden_.empty()) {
+        errno = folder_ < 0 ? openError_ : name_.empty() ? EISDIR : EBUSY;
+        return -1;
+    }
     struct stat old{};
-    bool replacing = false, throughLink = false;
-    if (access == ReplacementAccess::OfTarget && lstat(target.c_str(), &old) == 0) {
-        if (S_ISLNK(old.st_mode))
-            throughLink = stat(target.c_str(), &old) == 0;
-        replacing = S_ISREG(old.st_mode);
+    bool throughLink = false, replacing = false, takingPlace = false;
+    if (access == ReplacementAccess::OfTarget) {
+        replacing = LookAtReplaced(folder_, name_, old, throughLink);
+        if (!replacing && !TargetTaken() && !standIn.empty()) {
+            replacing = takingPlace = LookAtReplaced(folder_, standIn.substr(standIn.find_last_of('/') + 1), old,
+                                                     throughLink);
+        }
     }
     // Hidden names are tried until one is free; a clash is rare, so a few tries do.
     constexpr int kNameTries = 100;
     static std::atomic<unsigned int> s_Counter{0};
     std::string folder, prefix;
-    SplitHiddenName(target, folder, prefix);
+    SplitHiddenName(name_, folder, prefix);
     for (int attempt = 0; attempt < kNameTries; ++attempt) {
         const auto now = static_cast<unsigned int>(std::chrono::steady_clock::now().time_since_epoch().count());
         const unsigned int mix = (static_cast<unsigned int>(getpid()) * 2654435761u) ^ (now * 40503u) ^ s_Counter++;
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, "%06x", mix & 0xFFFFFFu);
-        hidden = folder + prefix + suffix;
+        const std::string hidden = prefix + suffix;
         // Made here and now: whatever lies at the name, a link above all, is not used.
         // Private until it has the access it is to have: a descriptor opened meanwhile by
         // someone else would keep what the file allowed then.
-        const int fd =
-            open(hidden.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, replacing ? 0600 : 0644);
-        if (fd >= 0 && replacing)
-            TakeAccessOf(fd, old, throughLink);
+        const int fd = openat(folder_, hidden.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                              replacing ? 0600 : 0644);
+        if (fd >= 0) {
+            hidden_ = hidden;
+            if (replacing)
+                TakeAccessOf(fd, old, throughLink, takingPlace);
+        }
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
     return -1;
+}
+
+bool HiddenFileSave::TargetTaken() const
+{
+    struct stat info;
+    return folder_ >= 0 && !name_.empty() && fstatat(folder_, name_.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool HiddenFileSave::PutInPlace(bool replace)
+{
+    if (hidden_.empty()) {
+        errno = EBADF;
+        return false;
+    }
+    if (replace)
+        placed_ = renameat(folder_, hidden_.c_str(), folder_, name_.c_str()) == 0;
+    else if (renameat2(folder_, hidden_.c_str(), folder_, name_.c_str(), RENAME_NOREPLACE) == 0)
+        placed_ = true;
+    else if (errno == EINVAL || errno == ENOSYS) {
+        // A file system without the no-replace rename: look first, accepting the small race.
+        if (TargetTaken())
+            errno = EEXIST;
+        else
+            placed_ = renameat(folder_, hidden_.c_str(), folder_, name_.c_str()) == 0;
+    }
+    return placed_;
+}
+
+void HiddenFileSave::SyncFolder() const
+{
+    if (folder_ >= 0)
+        fsync(folder_);
 }
 
 size_t RemoveHiddenFilesLeftBeside(const std::string& target)

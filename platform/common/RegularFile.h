@@ -37,7 +37,7 @@ int OpenRegularFile(const std::string& path, int flags, std::string& error, Regu
 // The bound as people say it: "8 KiB", "1 MiB", else "N bytes".
 std::string SizeBoundText(size_t bytes);
 
-// Who may read and write a file made to be renamed over target.
+// Who may read and write a file made to be renamed over target (HiddenFileSave).
 enum class ReplacementAccess {
     // What the file it replaces gave, so that a save changes the bytes and nothing else.
     // A regular file at target lends its permission bits (not the set-ID and sticky bits,
@@ -54,19 +54,52 @@ enum class ReplacementAccess {
     New,
 };
 
-// Makes a new, empty file beside target under a hidden name of its own ("." + the name +
-// a random suffix), for a whole file that is then renamed over target: created exclusively,
-// so nothing already there (a file, a link planted at the name) is written through, and
-// given the access asked for. The descriptor and its name, or -1 with errno set.
-int CreateHiddenFileBeside(const std::string& target, std::string& hidden,
-                           ReplacementAccess access = ReplacementAccess::OfTarget);
+// One save of a whole file: a new file is made beside target under a hidden name of its own
+// ("." + the name + a random suffix), written by the caller, then renamed over target. Every
+// step is taken within target's folder as it was opened once, at the start: the old file is
+// looked at, the hidden file made and given its access, renamed and, when not put in place,
+// removed there. A folder on the way that is a link someone else may change (root saving
+// into a user's folder) can then not have the file take its owner and mode from one folder
+// and land in another.
+class HiddenFileSave {
+public:
+    // Opens target's folder; a folder that cannot be opened fails Create with its errno.
+    explicit HiddenFileSave(const std::string& target);
+    // Removes the hidden file unless it was put in place (errno kept).
+    ~HiddenFileSave();
+    HiddenFileSave(const HiddenFileSave&) = delete;
+    HiddenFileSave& operator=(const HiddenFileSave&) = delete;
+
+    // Makes the hidden file: created exclusively, so nothing already there (a file, a link
+    // planted at the name) is written through, and given the access asked for. standIn names
+    // a file beside target (only its name is used, in the opened folder) whose place the new
+    // file takes when nothing is at target: a damaged file just moved aside, which lends its
+    // access as target would, the owner always keeping read and write (a file its own
+    // program cannot read would be found damaged again). The descriptor, which the caller
+    // closes, or -1 with errno set.
+    int Create(ReplacementAccess access = ReplacementAccess::OfTarget, const std::string& standIn = std::string());
+    // Whether anything (a link included) is at target's name in the folder.
+    bool TargetTaken() const;
+    // Renames the hidden file over target; without replace, fails with EEXIST when target's
+    // name is taken. false with errno set.
+    bool PutInPlace(bool replace);
+    // Forces the rename to the disk with the folder.
+    void SyncFolder() const;
+
+private:
+    int folder_ = -1;
+    int openError_ = 0;
+    std::string name_;    // target's name in the folder
+    std::string hidden_;  // the hidden file's, once made
+    bool placed_ = false;
+};
 
 // How long a save may hold its hidden file at most, by the file's last change: a save
 // writes a few MiB at most and waits for the disk once, which takes seconds even on a
 // loaded machine. A hidden file older than this belongs to no running save.
 constexpr int kHiddenFileSaveSeconds = 5 * 60;
 
-// Removes the hidden files that saves of target through CreateHiddenFileBeside left beside
+// Removes the hidden files that saves of target through HiddenFileSave left beside
 // it when they were killed before their rename: entries of target's folder named exactly as
 // such a save names them ("." + the name + "." + six lower-case hexadecimal digits), that
 // are regular files (a link is never followed), owned by this user and last changed more

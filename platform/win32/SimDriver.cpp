@@ -207,6 +207,8 @@ struct SimDriver::State {
     std::vector<Card> cards;
     std::vector<SimCardSetup> known;  // every card seen this run, with its latest values
     std::string statePath;
+    // A damaged state kept aside: the first state saved in its place takes its access.
+    std::string damagedAside;
     bool saveFailureReported = false;
     bool keptCutReported = false;
     uint32_t nextDeviceId = 1;
@@ -277,6 +279,7 @@ bool SimDriver::State::Restart(const SimDriverSetup& setup, const std::string& p
     SimDriverSetup next = setup;
     bool ok = true;
     bool replace = false;
+    damagedAside.clear();
     if (!path.empty() && FileExists(path)) {
         std::string text, error;
         if (!ReadConfigFile(path, text, error, kSimMaxStateBytes) || !next.ApplyState(text, error)) {
@@ -290,6 +293,7 @@ bool SimDriver::State::Restart(const SimDriverSetup& setup, const std::string& p
             next = setup;
             ok = false;
             replace = !aside.empty();
+            damagedAside = aside;
         }
     }
     started = true;
@@ -411,21 +415,19 @@ void SimDriver::State::Save()
     if (ok) {
         // A file of its own, made here, then renamed over the state: nothing found beside the
         // state (a link to another file above all) is ever written through. It has the
-        // state's mode and group, as the framework's saves keep theirs.
-        std::string temp;
-        const int fd = CreateHiddenFileBeside(statePath, temp);
+        // state's mode and group (or those of a damaged state just kept aside, whose place it
+        // takes), as the framework's saves keep theirs, all within the one state folder.
+        HiddenFileSave save(statePath);
+        const int fd = save.Create(ReplacementAccess::OfTarget, damagedAside);
         FILE* file = fd >= 0 ? fdopen(fd, "wb") : nullptr;
         if (!file && fd >= 0)
             close(fd);
         const std::string text = state.FormatState();
         ok = file && std::fwrite(text.data(), 1, text.size(), file) == text.size();
         ok = file && std::fclose(file) == 0 && ok;
-        ok = ok && std::rename(temp.c_str(), statePath.c_str()) == 0;
-        if (!ok && fd >= 0) {
-            const int why = errno;
-            unlink(temp.c_str());
-            errno = why;
-        }
+        ok = ok && save.PutInPlace(true);
+        if (ok)
+            damagedAside.clear();
     }
     if (!ok && !saveFailureReported) {
         Report("cannot keep the state in \"" + statePath + "\" (" + std::strerror(errno) + ")");

@@ -2,6 +2,7 @@
 
 #include "tests/runtime/ChildRun.h"
 #include "tests/runtime/FileAccess.h"
+#include "tests/runtime/SwappedFolderLink.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,31 @@ protected:
 
     fs::path folder;
 };
+
+// The two whole-file saves: the settings store's (XReplaceFile) and the preferences' and
+// other files' (XSaveWholeFile).
+struct Save
+{
+    char const* name;
+    std::function<XStatus(std::string const&, std::string const&)> save;
+};
+
+std::vector<Save> const& Saves()
+{
+    static std::vector<Save> const saves = {
+        {"XReplaceFile",
+         [](std::string const& path, std::string const& text) {
+             return XReplaceFile(
+                 path.c_str(), [&](int fd) { return XWriteAll(fd, text.data(), text.size()); }, kXReplaceExisting,
+                 false);
+         }},
+        {"XSaveWholeFile",
+         [](std::string const& path, std::string const& text) {
+             return XSaveWholeFile(path.c_str(), text.data(), text.size());
+         }},
+    };
+    return saves;
+}
 } // namespace
 
 TEST_F(FileSaveTest, FailedWriteLeavesTheOldFileWholeAndNothingBesideIt)
@@ -159,23 +185,7 @@ TEST_F(FileSaveTest, SavedFileKeepsTheModeGroupAndOwnerOfTheFileItReplaces)
         {"a link to another user's 640 file of another group", kLink, 0640, other, nobody, false, 0600 & fresh,
          ours, me},
     };
-    struct Save
-    {
-        char const* name;
-        std::function<XStatus(std::string const&, std::string const&)> save;
-    } const saves[] = {
-        {"XReplaceFile",
-         [](std::string const& path, std::string const& text) {
-             return XReplaceFile(
-                 path.c_str(), [&](int fd) { return XWriteAll(fd, text.data(), text.size()); }, kXReplaceExisting,
-                 false);
-         }},
-        {"XSaveWholeFile",
-         [](std::string const& path, std::string const& text) {
-             return XSaveWholeFile(path.c_str(), text.data(), text.size());
-         }},
-    };
-    for (Save const& s : saves)
+    for (Save const& s : Saves())
         for (Case const& c : cases)
         {
             SCOPED_TRACE(std::string(s.name) + ", " + c.what);
@@ -224,4 +234,26 @@ TEST_F(FileSaveTest, SavedFileKeepsTheModeGroupAndOwnerOfTheFileItReplaces)
             else
                 EXPECT_EQ(names(), std::set<std::string>{"saved.prf"});
         }
+}
+
+// Root running a panel in a user's session saves into that user's folders, and the user may
+// change a link on the way at any moment. The save looked at the old file by its path, made
+// its hidden file by the folder's path and renamed it by path, each looking the folder up
+// afresh: with the link swapped in between, a file of user B's became user A's with A's
+// mode 666 (A could then rewrite B's settings), or a file of B's landed in A's folder. A
+// save now takes every step in the one folder it opened, so a file gets what the file it
+// replaces in that folder gave.
+TEST_F(FileSaveTest, RootSaveThroughALinkAUserSwapsGivesNoFileToTheOtherUser)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root saves into two users' folders";
+    for (Save const& s : Saves())
+    {
+        SCOPED_TRACE(s.name);
+        SwappedFolderLink folders("ORVPanel.prf", "the old contents");
+        int turn = 0;
+        EXPECT_EQ(folders.SaveWhileSwapping(
+                      [&] { return s.save(folders.Target(), "save " + std::to_string(++turn)) == kXNoErr; }),
+                  "");
+    }
 }

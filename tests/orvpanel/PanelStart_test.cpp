@@ -12,6 +12,7 @@
 #include "platform/common/WindowEndpoint.h"
 
 #include "runtime/XSettingsFile.h"
+#include "tests/runtime/FileAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -321,8 +322,12 @@ TEST_F(PanelStart, StartMadeWhileTheFirstIsEndingStartsOnceItHasEnded)
 // crash it before its window. Each is kept aside, with the user's bytes in it, said on
 // standard error and in the log, and the panel starts on its defaults and ends cleanly, on
 // Ctrl-C and on SIGTERM. A list of one entry with 2.5 million attributes is simply read.
+// The file the run writes in a damaged file's place has that file's mode and group: made
+// 644, it opened a file its user had made private to everyone.
 TEST_F(PanelStart, UnreadableSettingsFileIsKeptAsideAndSaid)
 {
+    gid_t const ours = getegid();
+    gid_t const other = geteuid() == 0 ? GroupOtherThanOurs() : ours;
     std::string nested = "<PROPERTIES><VALUE name=\"x\">";
     for (int i = 0; i < 200000; ++i)
         nested += "<a>";
@@ -337,19 +342,21 @@ TEST_F(PanelStart, UnreadableSettingsFileIsKeptAsideAndSaid)
         std::string text;
         bool damaged;
         int signal;
+        unsigned mode;  // the file's, and the one written in its place
+        gid_t group;
     } const cases[] = {
         {"an unescaped ampersand",
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
          "  <VALUE name=\"/Prefs/AudioSetupTool\" val=\"qjackctl & friends\"/>\n"
          "  <VALUE name=\"/windows/ORV Control Panel/left\" val=\"100\"/>\n</PROPERTIES>\n",
-         true, SIGINT},
-        {"a processing instruction, then text", "<PROPERTIES><?x?>a</PROPERTIES>", true, SIGTERM},
+         true, SIGINT, 0600, ours},
+        {"a processing instruction, then text", "<PROPERTIES><?x?>a</PROPERTIES>", true, SIGTERM, 0640, other},
         {"an entity defined by itself",
          "<!DOCTYPE PROPERTIES [<!ENTITY a \"&xa;\">]><PROPERTIES><VALUE name=\"x\" val=\"&a;\"/></PROPERTIES>", true,
-         SIGINT},
-        {"200,000 nested elements", nested, true, SIGTERM},
-        {"a reference cut short", "<PROPERTIES>&#x", true, SIGINT},
-        {"2.5 million distinct attribute names", attributes, false, SIGTERM},
+         SIGINT, 0644, ours},
+        {"200,000 nested elements", nested, true, SIGTERM, 0660, other},
+        {"a reference cut short", "<PROPERTIES>&#x", true, SIGINT, 0600, ours},
+        {"2.5 million distinct attribute names", attributes, false, SIGTERM, 0640, other},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
@@ -357,6 +364,8 @@ TEST_F(PanelStart, UnreadableSettingsFileIsKeptAsideAndSaid)
         std::filesystem::create_directories(config + "/Velmoran");
         std::string const file = config + "/Velmoran/ORVPanel.prf";
         TempFolder::Write(file, c.text);
+        ASSERT_EQ(0, chown(file.c_str(), static_cast<uid_t>(-1), c.group));
+        ASSERT_EQ(0, chmod(file.c_str(), c.mode));
         ASSERT_TRUE(start({"XDG_CONFIG_HOME=" + config}, "settings-" + std::to_string(&c - cases) + ".txt")->Started());
         ASSERT_TRUE(waitForWindow().found) << panel().Output();
         std::string const said = "ORVPanel: the settings file \"" + file +
@@ -374,6 +383,9 @@ TEST_F(PanelStart, UnreadableSettingsFileIsKeptAsideAndSaid)
         std::vector<XSettingsFile::Entry> entries;
         EXPECT_TRUE(XSettingsFile::Parse(TempFolder::Read(file), entries));
         EXPECT_FALSE(entries.empty());
+        FileAccess const access = FileAccess::Of(file);
+        EXPECT_EQ(OctalMode(access.mode), OctalMode(c.mode));
+        EXPECT_EQ(access.group, c.group);
     }
 }
 

@@ -432,12 +432,25 @@ TEST_F(SystemPrefsFile, FileThatCannotBeUsedIsSaidAndKept)
              chmod(path.c_str(), 0644);
              return TempFolder::Read(path) == valid;
          }},
-        {"a file of the size limit", [&] { TempFolder::Write(path, large); }, kXErrFailed,
+        // Kept aside, the file saved in its place has its mode: made private, it stays so.
+        {"a private file of the size limit",
+         [&] {
+             TempFolder::Write(path, large);
+             chmod(path.c_str(), 0600);
+         },
+         kXErrFailed,
          "\" is larger than 8191 bytes; it was kept as \"" + path + ".damaged\" and the program starts on the defaults.",
-         [&] { return TempFolder::Read(path + ".damaged") == large; }},
-        {"a damaged file", [&] { TempFolder::Write(path, valid.substr(0, 20)); }, kXErrVersion,
-         "\" is damaged (not one whole set of preferences); it was kept as \"" + path + ".damaged\"",
-         [&] { return TempFolder::Read(path + ".damaged") == valid.substr(0, 20); }},
+         [&] { return TempFolder::Read(path + ".damaged") == large && OctalMode(FileAccess::Of(path).mode) == "600"; }},
+        {"a damaged file of mode 640",
+         [&] {
+             TempFolder::Write(path, valid.substr(0, 20));
+             chmod(path.c_str(), 0640);
+         },
+         kXErrVersion, "\" is damaged (not one whole set of preferences); it was kept as \"" + path + ".damaged\"",
+         [&] {
+             return TempFolder::Read(path + ".damaged") == valid.substr(0, 20) &&
+                    OctalMode(FileAccess::Of(path).mode) == "640";
+         }},
     };
     for (Case const& c : cases)
     {

@@ -4,12 +4,16 @@
 #include "SimDriverFixture.h"
 
 #include "platform/win32/DeviceNotify.h"
+#include "tests/runtime/ChildRun.h"
+#include "tests/runtime/FileAccess.h"
+#include "tests/runtime/SwappedFolderLink.h"
 
 #include <gmock/gmock.h>
 
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include <sys/stat.h>
@@ -648,6 +652,69 @@ TEST_F(SimDriverTest, DamagedStateFileIsKeptAsideAndReplacedByTheDefaults)
     EXPECT_EQ(ReadFile(m_statePath + ".damaged"), first);
     EXPECT_EQ(ReadFile(m_statePath + ".damaged-2"), second);
     EXPECT_TRUE(Driver().StartFromFiles("", m_statePath));
+}
+
+// A damaged state file its user had made private was kept aside and replaced by a new file
+// of 644, readable by everyone, which then held every name the user typed next. The new
+// state takes the damaged one's mode and group, as any save keeps the file's; only a file
+// its owner could not read (read as damaged) gives the owner read and write on top, or the
+// state written in its place would be found damaged, and moved aside, at every start.
+TEST_F(SimDriverTest, StateWrittenInADamagedFilesPlaceKeepsItsModeAndGroup)
+{
+    const gid_t ours = getegid();
+    const gid_t other = GroupOtherThanOurs();
+    const bool asRoot = geteuid() == 0;
+    struct Case {
+        const char* what;
+        unsigned mode;
+        gid_t group;
+        bool obeying;  // the driver obeys file permissions, as a user's does
+        unsigned keptMode;
+    } const cases[] = {
+        {"a bad card line, private", 0600, ours, false, 0600},
+        {"a bad card line, 640 of another group", 0640, other, false, 0640},
+        {"mode 000, which its owner cannot read", 0000, ours, true, 0600},
+    };
+    std::filesystem::create_directories(m_folder + "/state");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.group != ours && !asRoot)
+            continue;
+        std::remove(m_statePath.c_str());
+        std::remove((m_statePath + ".damaged").c_str());
+        WriteFile(m_statePath, "[card]\nserial = 905A00014711\nsync = sideways\n");
+        ASSERT_EQ(0, chown(m_statePath.c_str(), static_cast<uid_t>(-1), c.group));
+        ASSERT_EQ(0, chmod(m_statePath.c_str(), c.mode));
+        for (const bool again : {false, true}) {
+            std::optional<ObeyingFilePermissions> asTheUser;
+            if (c.obeying)
+                asTheUser.emplace();
+            ::testing::internal::CaptureStderr();
+            // Damaged at first; read back without a word the second time.
+            EXPECT_EQ(again, Driver().StartFromFiles("", m_statePath));
+            const std::string said = ::testing::internal::GetCapturedStderr();
+            EXPECT_EQ(again, said.empty()) << said;
+        }
+        const FileAccess access = FileAccess::Of(m_statePath);
+        EXPECT_TRUE(access.regular);
+        EXPECT_EQ(OctalMode(access.mode), OctalMode(c.keptMode));
+        EXPECT_EQ(access.group, c.group);
+        EXPECT_EQ(OctalMode(FileAccess::Of(m_statePath + ".damaged").mode), OctalMode(c.mode));
+    }
+}
+
+// Root running the panel with a user's XDG_STATE_HOME saves the state through that user's
+// folders, where the user may swap a link at any moment: the state of another user became
+// the first user's, or landed in the first user's folder. (See SwappedFolderLink.)
+TEST_F(SimDriverTest, RootSaveThroughALinkAUserSwapsGivesNoStateToTheOtherUser)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root saves into two users' folders";
+    SwappedFolderLink folders("simdriver.state", "rate = 48000\n");
+    Driver().Reset(SimDriverSetup::Default(), folders.Target());
+    const uint32_t card = FirstCardId();
+    uint32_t firmware = 0x100;
+    EXPECT_EQ(folders.SaveWhileSwapping([&] { return Driver().SetFirmware(card, ++firmware); }), "");
 }
 
 // A link planted where the state used to be written before its rename: the driver wrote
