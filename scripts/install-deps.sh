@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   juce-modules-source patch
   libfreetype-dev libpng-dev libjpeg-dev zlib1g-dev
-  libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev
+  libx11-dev libxext-dev libxfixes-dev libxrandr-dev libxinerama-dev libxcursor-dev
   libfontconfig-dev fontconfig-config fonts-dejavu-core fonts-liberation
   xvfb xauth x11-apps netpbm libxtst6 openbox
   libraw1394-dev libudev-dev

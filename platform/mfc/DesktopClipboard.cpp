@@ -7,6 +7,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
 
 #include <poll.h>
 
@@ -52,6 +53,8 @@ struct DesktopClipboard::Impl {
     uint64_t requests = 0;
     const Incoming* current = nullptr;  // the request a paste waits for the answer to
     Window silent = None;               // a holder that let its answer's time pass
+    uint64_t handovers = 0;             // the clipboard's changes of hands seen
+    int fixesEvents = 0;                // the first event of the extension that tells of them; 0 without it
     std::string text;                   // what this program copied, while it holds the clipboard
     bool holding = false;
 
@@ -79,7 +82,35 @@ struct DesktopClipboard::Impl {
         } else if (event.type == SelectionNotify && event.xselection.requestor == window &&
                    event.xselection.selection == clipboard) {
             DropLateAnswer(event.xselection);
+        } else if (fixesEvents != 0 && event.type == fixesEvents + XFixesSelectionNotify) {
+            if (reinterpret_cast<const XFixesSelectionNotifyEvent&>(event).selection == clipboard)
+                HandedOver();
+        } else if (event.type == DestroyNotify && event.xdestroywindow.window == silent) {
+            HandedOver();
         }
+    }
+
+    // The clipboard changed hands: whoever holds it now is asked, even with the window id
+    // of the holder that did not answer (the server gives the ids of a program that ended
+    // to the next that connects; a window may take the clipboard anew).
+    void HandedOver()
+    {
+        silent = None;
+        ++handovers;
+    }
+
+    // Asks `holder` no more while it holds the clipboard. Without the extension only the
+    // end of its window is told: the window is watched for it, and should it have ended
+    // (or the clipboard changed hands) before the watch began, the owner read afterwards
+    // says so.
+    void Silence(Window holder)
+    {
+        silent = holder;
+        if (fixesEvents != 0)
+            return;
+        XSelectInput(display, holder, StructureNotifyMask);
+        if (XGetSelectionOwner(display, clipboard) != holder)
+            HandedOver();
     }
 
     // Gives another program what this one copied, in the form it asks for when it is one
@@ -201,6 +232,7 @@ struct DesktopClipboard::Impl {
     // again, and is left to answer late.
     std::string Ask(Window holder, size_t most)
     {
+        const uint64_t seen = handovers;
         const auto until = Clock::now() + std::chrono::milliseconds(kAnswerMs);
         const Time time = ServerTime(until);
         if (time == CurrentTime)
@@ -228,7 +260,9 @@ struct DesktopClipboard::Impl {
             });
             current = nullptr;
             if (!came) {
-                silent = holder;
+                // One that took the clipboard meanwhile may not be the one asked.
+                if (handovers == seen)
+                    Silence(holder);
                 break;
             }
             asked.awaited = false;
@@ -310,6 +344,15 @@ DesktopClipboard::DesktopClipboard() : impl_(std::make_shared<Impl>())
     clip.now = made[3];
     for (size_t i = 0; i < kIncomingCount; ++i)
         clip.incoming[i].property = made[4 + i];
+    // Told of every change of the clipboard's holder, which the core protocol tells only
+    // the holder that loses it.
+    int errors = 0;
+    if (XFixesQueryExtension(display, &clip.fixesEvents, &errors))
+        XFixesSelectSelectionInput(display, clip.window, clip.clipboard,
+                                   XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
+                                       XFixesSelectionClientCloseNotifyMask);
+    else
+        clip.fixesEvents = 0;
     XFlush(display);
 }
 

@@ -292,6 +292,64 @@ TEST_F(RenameByHand, HolderThatNeverAnswersHoldsUpOnePasteOnly)
     EXPECT_EQ(FirstName(), studio);
 }
 
+// A holder that never answered is asked again once the clipboard has changed hands, also to
+// a holder with its window's id: the next program to copy after its program ended (the
+// server gives a program the ids of one that ended), or its window taking the clipboard
+// anew.
+TEST_F(RenameByHand, SilentHolderIsAskedAgainOnceTheClipboardChangesHands)
+{
+    XUser& user = User();
+    StartPanel();
+    struct Case {
+        const char* what;
+        bool ends;         // the silent holder's program ends; else its window copies again
+        std::string text;  // what is copied then
+    };
+    const Case cases[] = {
+        {"the next program to copy has the window id of the one that ended", true, "Front"},
+        {"the holder's window takes the clipboard anew", false, "Rear"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto holder = std::make_unique<XUser>(DisplayName());
+        ASSERT_TRUE(holder->Usable());
+        holder->Copy("never given", "UTF8_STRING");
+        const Window silent = user.ClipboardHolder(kWaitMs);
+        ASSERT_NE(silent, 0u);
+        const std::string before = FirstName();
+        ASSERT_NE(OpenRename().window, 0u) << m_panel->Output();
+        user.Chord(XK_Control_L, XK_v);
+        ASSERT_TRUE(holder->PasteRequest(kWaitMs)) << "the panel did not ask the holder";
+        // The dialog takes Return once the paste has given up on the holder.
+        user.Key(XK_Return);
+        ASSERT_TRUE(DialogGone(kRename));
+        ASSERT_EQ(FirstName(), before) << "the holder that never answered gave a text";
+        if (c.ends) {
+            holder.reset();
+            // A program that connects takes the server's lowest free slot, and with it the
+            // ids of the program that had it, once the server has seen that one end.
+            ASSERT_TRUE(WaitUntil([&] {
+                holder.reset();
+                holder = std::make_unique<XUser>(DisplayName());
+                if (!holder->Usable())
+                    return false;
+                holder->Copy(c.text, "UTF8_STRING");
+                return user.ClipboardHolder(kWaitMs) == silent;
+            }, kWaitMs)) << "no program that copied after the holder ended got its window id";
+        } else {
+            holder->Copy(c.text, "UTF8_STRING");
+            ASSERT_EQ(user.ClipboardHolder(kWaitMs), silent);
+        }
+        ASSERT_NE(OpenRename().window, 0u);
+        user.Chord(XK_Control_L, XK_v);
+        EXPECT_TRUE(holder->AnswerPaste(kWaitMs)) << "the panel did not ask the clipboard's holder";
+        user.Key(XK_Return);
+        ASSERT_TRUE(DialogGone(kRename));
+        EXPECT_TRUE(StateComes([&](const SimDriverSetup& state) { return state.cards.at(0).name == c.text; }))
+            << "the card is called \"" << FirstName() << "\"";
+    }
+}
+
 // A holder that answers after the paste gave up on it has its answer dropped, and what it
 // left taken away: the next paste, from the program that copied since, gives that
 // program's text.
