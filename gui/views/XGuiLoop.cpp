@@ -12,6 +12,7 @@
 #include "foundation/XThreadLock.h"
 #include "gui/views/XGuiApp.h"
 #include "gui/views/XNativeWindow.h"
+#include "platform/common/XWindowManagerAtoms.h"
 #include "runtime/XApplication.h"
 
 #include <fcntl.h>

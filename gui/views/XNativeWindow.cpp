@@ -67,25 +67,6 @@ bool XDesktopAvailable()
     return XHaveDisplay();
 }
 
-XWindowManagerAtoms::XWindowManagerAtoms()
-{
-    ::Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr)
-        return;
-    for (char const* name : {"WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
-                             "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
-                             "_MOTIF_WM_HINTS"})
-        XInternAtom(display, name, False);
-    XSync(display, False);
-    m_Display = display;
-}
-
-XWindowManagerAtoms::~XWindowManagerAtoms()
-{
-    if (m_Display != nullptr)
-        XCloseDisplay(static_cast<::Display*>(m_Display));
-}
-
 bool XScreenAvailable()
 {
     return XDesktopAvailable() && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;

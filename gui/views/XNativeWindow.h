@@ -21,27 +21,6 @@ bool XDesktopAvailable();
 // the display (asking for the desktop, the mouse or a window).
 void XStartWindowSystem();
 
-// Made before the toolkit starts and kept until it has connected to the display. The
-// toolkit only looks up the window manager's atoms (the close request's among them), and a
-// display without a window manager has none of them: the toolkit then sends None in their
-// place, which the server refuses (debug builds print every refusal) and the window loses
-// its close request. It also writes what a window's frame offers (_MOTIF_WM_HINTS: no
-// frame at all for a window that draws its own) only where that name exists, and a window
-// manager started after the program framed such a window with a title bar of its own. They
-// are made here on a connection of its own, held until the toolkit's is open so that the
-// server does not reset and forget them in between.
-class XWindowManagerAtoms
-{
-public:
-    XWindowManagerAtoms();
-    ~XWindowManagerAtoms();
-    XWindowManagerAtoms(XWindowManagerAtoms const&) = delete;
-    XWindowManagerAtoms& operator=(XWindowManagerAtoms const&) = delete;
-
-private:
-    void* m_Display = nullptr;
-};
-
 // True when the toolkit is connected to a display that has a screen to show windows on.
 bool XScreenAvailable();
 

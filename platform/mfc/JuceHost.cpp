@@ -30,6 +30,7 @@
 #include "WindowStateWatch.h"
 #include "win32/Shell.h"
 
+#include "platform/common/XWindowManagerAtoms.h"
 #include "runtime/XToolkitFonts.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -1071,10 +1072,16 @@ int AfxWinMain(CWinApp& app, int argc, char** argv)
     };
     juce::juce_argc = argc;
     juce::juce_argv = argv;
-    // The toolkit's own main, with a loop that draws after each batch (RunOneBatch).
+    // The toolkit's own main, with a loop that draws after each batch (RunOneBatch). The
+    // window manager's names are made before the toolkit starts and held until it has
+    // connected, which it does when the application first asks for its screens, as it
+    // starts.
+    auto atoms = std::make_unique<XWindowManagerAtoms>();
     const juce::ScopedJuceInitialiser_GUI toolkit;
     const std::unique_ptr<juce::JUCEApplicationBase> application(juce::JUCEApplicationBase::createInstance());
-    if (application->initialiseApp())
+    const bool started = application->initialiseApp();
+    atoms.reset();
+    if (started)
         while (!juce::MessageManager::getInstance()->hasStopMessageBeenSent())
             RunOneBatch();
     return application->shutdownApp();

@@ -5,7 +5,8 @@
 // to its owner when it ends, and what it covered is drawn again at once; and the menu bar
 // answers Alt and a menu's letter, and F10. The last cases run under a window manager
 // (openbox, on the test's display only), which minimises, gives back and closes the
-// panel's windows on its own and reads what they say of themselves.
+// panel's windows on its own and reads what they say of themselves; in one it starts after
+// the panel.
 
 #include "ChildProcess.h"
 #include "PanelByHand.h"
@@ -478,14 +479,20 @@ protected:
         PanelByHand::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(WindowManager::Available()) << "openbox is not installed (scripts/install-deps.sh installs it)";
-        m_manager = std::make_unique<WindowManager>(DisplayName(), m_folder, User(), kWaitMs);
-        ASSERT_TRUE(m_manager->Ready()) << m_manager->Output();
+        StartWindowManager();
     }
     void TearDown() override
     {
         PanelByHand::TearDown();
         m_manager.reset();
+    }
+
+    // Starts openbox on the test's display and waits until it has taken the screen.
+    void StartWindowManager()
+    {
+        ASSERT_TRUE(WindowManager::Available()) << "openbox is not installed (scripts/install-deps.sh installs it)";
+        m_manager = std::make_unique<WindowManager>(DisplayName(), m_folder, User(), kWaitMs);
+        ASSERT_TRUE(m_manager->Ready()) << m_manager->Output();
     }
 
     // As the manager keeps `window`: shown, or minimised.
@@ -506,21 +513,26 @@ protected:
                dialog.y + dialog.height <= m_frame.y + m_frame.height;
     }
 
-    // Puts the frame away with the manager's close request, by its close button or by Alt+F4,
-    // and waits until the manager shows it minimised, as the panel's close box leaves it
-    // where no notification area holds its icon.
-    bool CloseMinimises(bool altF4)
+    // How the user has the manager close the frame: its close button (the close request,
+    // sent as the manager sends it), Alt+F4 (openbox's binding, on the window it gave the
+    // keys), or a task bar's close, which openbox carries out as its own close.
+    enum class CloseBy { Button, AltF4, TaskBar };
+    // Puts the frame away with the manager's close, and waits until the manager shows it
+    // minimised, as the panel's close box leaves it where no notification area holds its
+    // icon; false, at once, when the panel has ended instead.
+    bool CloseMinimises(CloseBy by)
     {
         const Window frame = m_frame.window;
-        if (altF4) {
-            // openbox's binding, on the window it gave the keys.
+        switch (by) {
+        case CloseBy::Button: User().RequestClose(frame); break;
+        case CloseBy::AltF4:
             if (!FocusReaches(frame))
                 return false;
             User().Chord(XK_Alt_L, XK_F4);
-        } else {
-            User().RequestClose(frame);
+            break;
+        case CloseBy::TaskBar: User().AskWindowManager(frame, "_NET_CLOSE_WINDOW", {CurrentTime, 2}); break;
         }
-        return Eventually([&] { return Minimised(frame); });
+        return Eventually([&] { return Minimised(frame) || !m_panel->Running(); }) && Minimised(frame);
     }
     // Opens About from the Help menu and closes it again: what went wrong, or nothing when
     // it opened over the frame and closed.
@@ -646,10 +658,49 @@ TEST_F(PanelUnderWindowManager, FrameGivenBackClosesAndHoldsItsDialogsEveryTime)
             << m_panel->Output();
         Restore(frame);
         ASSERT_TRUE(Eventually([&] { return Shows(frame); }));
-        ASSERT_TRUE(CloseMinimises(turn % 2 == 1)) << "the close request did nothing" << m_panel->Output();
+        ASSERT_TRUE(CloseMinimises(turn % 2 == 1 ? CloseBy::AltF4 : CloseBy::Button))
+            << "the close request did nothing" << m_panel->Output();
         Restore(frame);
         ASSERT_TRUE(Eventually([&] { return Shows(frame); }));
         ASSERT_EQ(AboutOpensOverTheFrame(), "") << m_panel->Output();
+    }
+}
+
+// The panel as the first program on a fresh display, and the window manager started once
+// the frame shows, as a session that brings its manager up late, or restarts it, does: no
+// program has made the manager's names when the panel's toolkit connects.
+class PanelBeforeWindowManager : public PanelUnderWindowManager {
+protected:
+    // The display alone: the case starts the manager.
+    void SetUp() override { PanelByHand::SetUp(); }
+};
+
+// The frame names the manager's protocols however the display was started, and takes them:
+// Alt+F4 and a task bar's close put it away (minimised, as no notification area holds its
+// icon) and the panel runs on. A window that names no close request is killed by openbox's
+// close, and the panel ended with status 1.
+TEST_F(PanelBeforeWindowManager, ManagersCloseMinimisesThePanelItFoundRunning)
+{
+    for (const char* name : {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE"})
+        ASSERT_FALSE(User().AtomExists(name)) << name << " was made before the panel started";
+    ASSERT_NO_FATAL_FAILURE(StartPanel());
+    ASSERT_NO_FATAL_FAILURE(StartWindowManager());
+    const Window frame = m_frame.window;
+    const struct {
+        const char* name;
+        CloseBy by;
+    } cases[] = {{"Alt+F4", CloseBy::AltF4}, {"a task bar's close", CloseBy::TaskBar}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Picked from a task bar first, as a person makes it active: a manager that came up
+        // after the window does not give it the keys, and the case before left it minimised.
+        Restore(frame);
+        ASSERT_TRUE(Eventually([&] { return Shows(frame) && User().HasFocus(frame); }))
+            << "the manager did not give the frame the screen and the keys";
+        const bool minimised = CloseMinimises(c.by);
+        ASSERT_TRUE(m_panel->Running()) << "the close ended the panel with status " << m_panel->ExitCode()
+                                        << m_panel->Output();
+        ASSERT_TRUE(minimised) << "the close did not minimise the frame" << m_panel->Output();
     }
 }
 

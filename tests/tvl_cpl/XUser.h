@@ -287,6 +287,9 @@ public:
         return std::nullopt;
     }
 
+    // Whether some client of the display has made the atom `name`; asking makes nothing.
+    bool AtomExists(const std::string& name) { return internAtom_(display_, name.c_str(), True) != None; }
+
     // Makes the atoms of the window manager's close request. The toolkit only looks them
     // up, once, when it starts; where no window manager made them, a program started
     // after this call still takes the request.
