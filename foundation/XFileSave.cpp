@@ -37,18 +37,11 @@ int XMakeParentFolders(std::string const& path)
 
 int XRenameNoReplace(char const* from, char const* to)
 {
-    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+    int const failure = RenameInFolderNoReplace(AT_FDCWD, from, to);
+    if (failure == 0)
         return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return -1;
-    // A file system without the no-replace rename: look first, accepting the small race.
-    struct stat info;
-    if (lstat(to, &info) == 0)
-    {
-        errno = EEXIST;
-        return -1;
-    }
-    return rename(from, to);
+    errno = failure;
+    return -1;
 }
 
 XStatus XReplaceFile(char const* path, XFileFiller const& fill, XExistingTarget existing, bool durable,

@@ -1,10 +1,11 @@
 #pragma once
 // The view system's one place that talks to the X server beneath the toolkit: whether there
 // is a display at all, the real-time modifier and mouse queries that need one, and keeping
-// a window above its owner (the window manager's names, made before the toolkit starts, are
-// shared with the card panel: platform/common/XWindowManagerAtoms.h). The toolkit's old add-to-desktop call took a parent window for that;
-// today's takes a native window to embed into instead, so stacking is asked of the window
-// manager through the window's WM_TRANSIENT_FOR property.
+// a window above its owner. The toolkit's old add-to-desktop call took a parent window for
+// that; today's takes a native window to embed into instead, so stacking is asked of the
+// window manager through the window's WM_TRANSIENT_FOR property. (The window manager's
+// names, made before the toolkit starts, are shared with the card panel:
+// platform/common/XWindowManagerAtoms.h.)
 
 #include <cstdint>
 

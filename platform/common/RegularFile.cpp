@@ -213,17 +213,33 @@ bool LookAtReplaced(int folder, const std::string& name, struct stat& old, bool&
 
 }  // namespace
 
+int OpenFolderOf(const std::string& path, std::string& name)
+{
+    const std::string::size_type slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES)
+        return open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return fd;
+}
+
+int RenameInFolderNoReplace(int folder, const std::string& from, const std::string& to)
+{
+    if (renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system without the no-replace rename: look first, accepting the small race.
+    struct stat info;
+    if (fstatat(folder, to.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+        return EEXIST;
+    return renameat(folder, from.c_str(), folder, to.c_str()) == 0 ? 0 : errno;
+}
+
 HiddenFileSave::HiddenFileSave(const std::string& target)
 {
-    std::string folder, prefix;
-    SplitHiddenName(target, folder, prefix);
-    name_ = target.substr(folder.size());
-    // Read access only where the folder gives it: a folder one may write but not list is
-    // still one to save in, and every step but the final sync works on a path descriptor.
-    const char* at = folder.empty() ? "." : folder.c_str();
-    folder_ = open(at, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder_ < 0 && errno == EACCES)
-        folder_ = open(at, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    folder_ = OpenFolderOf(target, name_);
     openError_ = folder_ < 0 ? errno : 0;
 }
 
@@ -293,15 +309,10 @@ bool HiddenFileSave::PutInPlace(bool replace)
     }
     if (replace)
         placed_ = renameat(folder_, hidden_.c_str(), folder_, name_.c_str()) == 0;
-    else if (renameat2(folder_, hidden_.c_str(), folder_, name_.c_str(), RENAME_NOREPLACE) == 0)
+    else if (const int failure = RenameInFolderNoReplace(folder_, hidden_, name_))
+        errno = failure;
+    else
         placed_ = true;
-    else if (errno == EINVAL || errno == ENOSYS) {
-        // A file system without the no-replace rename: look first, accepting the small race.
-        if (TargetTaken())
-            errno = EEXIST;
-        else
-            placed_ = renameat(folder_, hidden_.c_str(), folder_, name_.c_str()) == 0;
-    }
     return placed_;
 }
 

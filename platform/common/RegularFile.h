@@ -37,6 +37,17 @@ int OpenRegularFile(const std::string& path, int flags, std::string& error, Regu
 // The bound as people say it: "8 KiB", "1 MiB", else "N bytes".
 std::string SizeBoundText(size_t bytes);
 
+// Opens the folder that holds path, once, for steps taken by name within it (the *at calls),
+// so that a folder on the way that is a link someone else may change is followed once; name
+// is path's last part. With read access where the folder gives it, else a path descriptor (a
+// folder one may write but not list is still one to save in; only its sync is lost). The
+// descriptor, or -1 with errno set.
+int OpenFolderOf(const std::string& path, std::string& name);
+
+// Renames from to to within folder (AT_FDCWD: paths as given) unless something is at to: 0,
+// or errno (EEXIST when the name is taken).
+int RenameInFolderNoReplace(int folder, const std::string& from, const std::string& to);
+
 // Who may read and write a file made to be renamed over target (HiddenFileSave).
 enum class ReplacementAccess {
     // What the file it replaces gave, so that a save changes the bytes and nothing else.
