@@ -4,6 +4,7 @@
 
 #include "foundation/XString.h"
 #include "platform/common/RegularFile.h"
+#include "platform/common/UserFolders.h"
 
 #include <cerrno>
 #include <climits>
@@ -30,8 +31,7 @@ std::string absolutePath(char const* path)
         return p;
     if (p[0] == '~' && (p.size() == 1 || p[1] == '/'))
     {
-        char const* home = std::getenv("HOME");
-        p = std::string(home ? home : "") + p.substr(1);
+        p = OrvUserFolder(OrvFolder::Home) + p.substr(1);
     }
     else if (p[0] != '/')
     {

@@ -1,5 +1,7 @@
 #include "foundation/XLog.h"
 
+#include "platform/common/UserFolders.h"
+
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -7,7 +9,6 @@
 #include <cstring>
 #include <ctime>
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -242,44 +243,19 @@ void XFatal(char const*)
     Exit();
 }
 
-namespace
+XString GetUserHomeFolder()
 {
-// $<variable> when it is an absolute path (the only kind the desktop's convention allows),
-// else the home folder followed by fallback; no trailing '/'.
-XString userFolder(char const* variable, char const* fallback)
-{
-    char const* value = std::getenv(variable);
-    XString folder;
-    if (value != nullptr && value[0] == '/')
-    {
-        folder = value;
-    }
-    else
-    {
-        char const* home = std::getenv("HOME");
-        if (home == nullptr || home[0] == '\0')
-        {
-            struct passwd* entry = getpwuid(getuid());
-            home = entry ? entry->pw_dir : "";
-        }
-        folder = home;
-        folder.EnsureDelimited();
-        folder += fallback;
-    }
-    while (folder.Length() > 1 && folder.EndsWith('/'))
-        folder = folder.DropLastCharacters(1);
-    return folder;
+    return OrvUserFolder(OrvFolder::Home).c_str();
 }
-} // namespace
 
 XString GetUserDataFolder()
 {
-    return userFolder("XDG_DATA_HOME", ".local/share");
+    return OrvUserFolder(OrvFolder::Data).c_str();
 }
 
 XString GetUserConfigFolder()
 {
-    return userFolder("XDG_CONFIG_HOME", ".config");
+    return OrvUserFolder(OrvFolder::Config).c_str();
 }
 
 XString GetLogFilePath(char const* programName)

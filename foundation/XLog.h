@@ -103,6 +103,10 @@ void LogException(char const* format, ...) __attribute__((format(printf, 1, 2)))
 // A fatal report: neither logs nor stops the process.
 void XFatal(char const* text);
 
+// The user's folders, as the platform layer finds them for every program (UserFolders.h):
+// a program running as root gets root's own wherever the environment names another
+// user's. The home folder: $HOME when it is an absolute path, else the password database's.
+XString GetUserHomeFolder();
 // The per-user folder for the program's own files: $XDG_DATA_HOME when it is an absolute
 // path, else ~/.local/share. No trailing '/'.
 XString GetUserDataFolder();

@@ -32,8 +32,7 @@ std::string located(char const* path)
     std::string full(path);
     if (full.size() > 0 && full[0] == '~' && (full.size() == 1 || full[1] == '/'))
     {
-        char const* home = std::getenv("HOME");
-        full = std::string(home != nullptr ? home : "") + full.substr(1);
+        full = GetUserHomeFolder().CStr() + full.substr(1);
     }
     return full;
 }

@@ -8,6 +8,7 @@
 #include "model/XParamRegistry.h"
 #include "model/XPerformanceVariable.h"
 #include "model/XPrefDoc.h"
+#include "platform/common/UserFolders.h"
 #include "runtime/XMessage.h"
 #include "runtime/XMessagePort.h"
 
@@ -56,6 +57,9 @@ void VelCore_Init()
     ILog* log = OpenLog(kFileLog, path.CStr(), true);
     _STD_FILE_LOG.store(log);
     SetActiveLog(log);
+    // A folder of the user's that root left for its own is kept in the log too, those left
+    // before the log was open (the log's own among them) first.
+    OrvSetFolderNoteHook([](char const* note) { WriteLog("%s", note); });
     // Without its log a run leaves no trace of what it met: said where someone can see it.
     if (auto* file = dynamic_cast<XFileLog*>(log); file != nullptr && file->OpenError() != 0)
         std::fprintf(stderr, "%s: the log cannot be written to \"%s\" (%s); the program goes on without it\n",

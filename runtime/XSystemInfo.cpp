@@ -13,7 +13,6 @@
 #include <ifaddrs.h>
 #include <linux/if_packet.h>
 #include <net/if.h>
-#include <pwd.h>
 #include <sched.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -59,14 +58,11 @@ XString XSystemStats::GetTempPath()
     return "/tmp";
 }
 
-// $HOME, or the password database's home folder when it is unset.
+// $HOME, or the password database's home folder when it is unset (root's own for a
+// program running as root in another user's session).
 XString XSystemStats::GetUserHomeDirectory()
 {
-    char const* home = std::getenv("HOME");
-    if (home != nullptr && home[0] != '\0')
-        return home;
-    struct passwd* entry = getpwuid(getuid());
-    return entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "";
+    return GetUserHomeFolder();
 }
 
 // ~/Documents, the XDG default of the documents folder.

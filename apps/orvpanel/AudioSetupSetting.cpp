@@ -23,9 +23,9 @@ std::string commandText(AudioSetupLaunch const& launch)
 std::string settingsFileText()
 {
     std::string path = XSettings::GetFilePath();
-    char const* home = std::getenv("HOME");
-    if (home != nullptr && home[0] == '/' && path.rfind(std::string(home) + "/", 0) == 0)
-        path = "~" + path.substr(std::strlen(home));
+    std::string const home = GetUserHomeFolder().CStr();
+    if (home.size() > 1 && path.rfind(home + "/", 0) == 0)
+        path = "~" + path.substr(home.size());
     return path.empty() ? std::string("(none)") : path;
 }
 

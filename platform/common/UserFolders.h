@@ -1,7 +1,9 @@
 #pragma once
-// The per-user folders both panels keep their own files in: the runtime folder for locks
-// and the sockets a second start knocks at (one per user, see below), and the state folder
-// for what outlives a run (after the desktop's folder conventions, XDG).
+// The per-user folders every program here keeps its own files in: the runtime folder for
+// locks and the sockets a second start knocks at (one per user, see below), and the home,
+// configuration, data and state folders for what outlives a run (after the desktop's folder
+// conventions, XDG). This is the one place that finds them: the framework's settings,
+// preferences and log and the card panel's simulated driver all ask here.
 
 #include <string>
 
@@ -27,6 +29,34 @@ std::string OrvChooseRuntimeFolder(const std::string& sharedBase, const std::str
 // *error set.
 std::string OrvPrivateFolder(const std::string& folder, std::string* error = nullptr);
 
-// The state folder for "app": "$XDG_STATE_HOME/app", else "$HOME/.local/state/app".
-// The folder is not created here.
+// The user's folders a program keeps its files in, none created here, with no trailing '/'
+// (but the home folder, which is $HOME as it is written):
+//   Home    $HOME when it is an absolute path, else the home of the password database
+//   Config  $XDG_CONFIG_HOME when it is an absolute path, else <home>/.config
+//   Data    $XDG_DATA_HOME, else <home>/.local/share
+//   State   $XDG_STATE_HOME, else <home>/.local/state
+// A program running as root keeps its files only in root's own folders. Root in a user's
+// session (sudo -E, su without "-") finds that user's $HOME and $XDG_* folders, where the
+// user may turn any link at any moment, and every file root read or wrote there would make
+// the user a door into other users' files. So as root, when the folder, or a folder or link
+// on the way to it, belongs to another user, or others may change what is in it, the same
+// folder of root's own home (from the password database) serves instead, and that is said
+// once on standard error and to the note hook. A program of an ordinary user is not checked.
+enum class OrvFolder { Home, Config, Data, State };
+std::string OrvUserFolder(OrvFolder which);
+
+// The state folder for "app": OrvUserFolder(State) + "/app". Empty when there is no home.
 std::string OrvUserStateFolder(const std::string& app);
+
+// Why root may not keep its files in `folder` (an absolute path): the part on the way that
+// belongs to another user or that others may change, in words; empty when the folder and
+// every folder and link on the way belong to root, none lets others change what is in it
+// (a shared folder with the sticky bit, as /tmp, only on the way and only to a part of
+// root's that is already there), and a missing part is one that only root can make.
+std::string OrvWhyNotRootsOwnFolder(const std::string& folder);
+
+// Called with the words of each folder left (as said on standard error, without the
+// program's name), those said before the hook was set included, so that a program with a
+// log keeps them there too. Null stops the calls.
+using OrvFolderNoteHook = void (*)(const char* note);
+void OrvSetFolderNoteHook(OrvFolderNoteHook hook);

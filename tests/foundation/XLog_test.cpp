@@ -419,8 +419,8 @@ TEST(UserConfigFolder, FollowsTheConfigHomeVariableElseTheHomeFolder)
 
 TEST(UserDataFolder, LogLivesInAFolderNamedAfterTheProgram)
 {
-    ScopedEnv data("XDG_DATA_HOME", "/tmp/data");
-    EXPECT_STREQ(GetLogFilePath("ORVPanel").CStr(), "/tmp/data/ORVPanel/log.txt");
+    ScopedEnv data("XDG_DATA_HOME", "/data/home");
+    EXPECT_STREQ(GetLogFilePath("ORVPanel").CStr(), "/data/home/ORVPanel/log.txt");
 }
 
 TEST(FixedAnswers, HelpersOfOtherSystemsAnswerEmptyOrFalse)

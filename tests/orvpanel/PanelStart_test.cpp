@@ -13,6 +13,7 @@
 
 #include "runtime/XSettingsFile.h"
 #include "tests/runtime/FileAccess.h"
+#include "tests/runtime/UsersSession.h"
 
 #include <gtest/gtest.h>
 
@@ -622,4 +623,129 @@ TEST_F(PanelStart, LogThatCannotBeWrittenIsSaidWithWhereAndWhy)
     struct stat info;
     EXPECT_TRUE(lstat((pipeAtLog + "/ORVPanel/log.txt").c_str(), &info) == 0 && S_ISFIFO(info.st_mode));
     EXPECT_EQ(filesBelow(pipeAtLog), (std::set<std::string>{pipeAtLog + "/ORVPanel", pipeAtLog + "/ORVPanel/log.txt"}));
+}
+
+namespace {
+
+// How often the logs at these paths say text, once they say it at least count times within
+// the panel's wait; the count they reached otherwise.
+size_t logSays(std::vector<std::string> const& paths, std::string const& text, size_t count)
+{
+    size_t said = 0;
+    auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPanelWaitMs);
+    do {
+        said = 0;
+        for (std::string const& path : paths) {
+            std::string const log = TempFolder::Read(path);
+            for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+                ++said;
+        }
+        if (said >= count)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (std::chrono::steady_clock::now() < until);
+    return said;
+}
+
+} // namespace
+
+// Root ran the panel in user A's session and kept its files in A's folders, following A's
+// links: B's private settings, read through A's link, were saved as a file of root's that A
+// could read; and B's damaged settings, reached through A's folder link, were kept aside in
+// B's folder, and then a file with a program of A's to start for B took their place. Root's
+// panel keeps its files in root's own folders and says which folder it left.
+TEST_F(PanelStart, RootInAUsersSessionKeepsItsFilesInItsOwnFolders)
+{
+    ASSERT_EQ(geteuid(), 0u) << "only root plays the two users and itself";
+    struct Step
+    {
+        std::vector<std::string> turn; // what A does first, as A
+        int radioTop;                  // then the radio root clicks
+    };
+    struct Case
+    {
+        char const* what;
+        bool bDamaged;
+        std::function<std::vector<std::string>(UsersSession const&)> link; // A's link: its target and name
+        std::function<std::vector<Step>(UsersSession const&)> steps;
+    };
+    constexpr int kInternal = 177, kExternal = 207;
+    Case const cases[] = {
+        {"A's link to B's settings, removed before the click", false,
+         [](UsersSession const& s) {
+             return std::vector<std::string>{s.BFolder() + "/Velmoran/ORVPanel.prf", s.AHome() + "/.config/Velmoran/ORVPanel.prf"};
+         },
+         [](UsersSession const& s) {
+             return std::vector<Step>{{{"rm", s.AHome() + "/.config/Velmoran/ORVPanel.prf"}, kExternal}};
+         }},
+        {"A's folder link to B's damaged settings, turned to A's own folder and back between clicks", true,
+         [](UsersSession const& s) {
+             return std::vector<std::string>{s.BFolder() + "/Velmoran", s.AHome() + "/.config/Velmoran"};
+         },
+         [](UsersSession const& s) {
+             std::string const link = s.AHome() + "/.config/Velmoran";
+             return std::vector<Step>{{{"ln", "-sfn", s.AHome() + "/own", link}, kExternal},
+                                      {{"ln", "-sfn", s.BFolder() + "/Velmoran", link}, kInternal}};
+         }},
+    };
+    std::string const bEntries = "b-private-tool --bs-own-secret";
+    std::string const aProgram = "a-program-for-b";
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        UsersSession session;
+        ASSERT_TRUE(session.Ready());
+        // B's settings, private in B's private folder; A's own, naming A's program.
+        ASSERT_TRUE(UsersSession::Folder(session.BFolder() + "/Velmoran", UsersSession::kUserB, 0700));
+        std::string const bSettings = c.bDamaged ? "<PROPERTIES>&#x " + bEntries
+                                                 : "<PROPERTIES>\n  <VALUE name=\"/Prefs/AudioSetupTool\" val=\"" +
+                                                       bEntries + "\"/>\n</PROPERTIES>\n";
+        ASSERT_TRUE(UsersSession::Write(session.BFolder() + "/Velmoran/ORVPanel.prf", bSettings, UsersSession::kUserB, 0600));
+        ASSERT_TRUE(UsersSession::Folder(session.AHome() + "/own", UsersSession::kUserA, 0755));
+        ASSERT_TRUE(UsersSession::Write(session.AHome() + "/own/ORVPanel.prf",
+                                        "<PROPERTIES>\n  <VALUE name=\"/Prefs/AudioSetupTool\" val=\"" + session.AHome() +
+                                            "/" + aProgram + "\"/>\n</PROPERTIES>\n",
+                                        UsersSession::kUserA, 0666));
+        ASSERT_TRUE(session.AsA({"mkdir", "-p", session.AHome() + "/.config/Velmoran"}));
+        std::vector<std::string> const link = c.link(session);
+        if (link[1] == session.AHome() + "/.config/Velmoran")
+            ASSERT_TRUE(session.AsA({"rmdir", link[1]}));
+        ASSERT_TRUE(session.AsA({"ln", "-s", link[0], link[1]}));
+        auto const bBefore = UsersSession::Snapshot(session.BFolder());
+
+        std::vector<std::string> environment = session.Environment();
+        start(environment, "root-" + std::to_string(&c - cases) + ".txt", UsersSession::kNamespaceProgram,
+              session.InOwnNamespace(ORV_PANEL_PROGRAM));
+        ShownWindowFinder::Place const place = waitForWindow();
+        ASSERT_TRUE(place.found) << panel().Output();
+        std::string const rootLog = session.RootStandIn() + "/.local/share/ORVPanel/log.txt";
+        // The clicks are seen in the log, wherever the panel keeps it.
+        std::vector<std::string> const logs = {rootLog, session.AHome() + "/.local/share/ORVPanel/log.txt"};
+        // The cards got the clock source of root's fresh settings at the start.
+        ASSERT_GE(logSays(logs, "Clock source Internal sent", 1), 1u) << TempFolder::Read(rootLog) << panel().Output();
+        for (Step const& step : c.steps(session)) {
+            ASSERT_TRUE(session.AsA(step.turn)) << step.turn.front();
+            std::string const sent = step.radioTop == kExternal ? "Clock source External sent" : "Clock source Internal sent";
+            size_t const before = logSays(logs, sent, 0);
+            user->Click(place.x + kPanelInset + 228 + 5, place.y + kPanelInset + step.radioTop + 5);
+            ASSERT_GT(logSays(logs, sent, before + 1), before) << TempFolder::Read(rootLog) << panel().Output();
+        }
+        EXPECT_EQ(0, stop()) << panel().Output();
+
+        EXPECT_EQ(UsersSession::Snapshot(session.BFolder()), bBefore) << "B's folder changed";
+        EXPECT_EQ(session.ReadableByAHolding("bs-own-secret"), "");
+        for (auto const& [name, what] : UsersSession::Snapshot(session.AHome()))
+            EXPECT_EQ(what.find(" 0:0 "), std::string::npos) << "root left " << name << " in A's folders";
+        std::string const rootSettings = TempFolder::Read(session.RootStandIn() + "/.config/Velmoran/ORVPanel.prf");
+        juce::PropertiesFile::Options options;
+        options.ignoreCaseOfKeyNames = true;
+        juce::PropertiesFile const kept(juce::File(session.RootStandIn() + "/.config/Velmoran/ORVPanel.prf"), options);
+        EXPECT_EQ(c.steps(session).back().radioTop == kExternal ? 1.0 : 0.0, kept.getDoubleValue("/Prefs/SyncMode"))
+            << rootSettings;
+        EXPECT_EQ(rootSettings.find(aProgram), std::string::npos) << rootSettings;
+        EXPECT_EQ(rootSettings.find("bs-own-secret"), std::string::npos) << rootSettings;
+        std::string const said = "ORVPanel: runs as root, so it keeps its files in root's own folder \"" +
+                                 session.RootHome() + "/.config\" and not in \"" + session.AHome() + "/.config\": ";
+        EXPECT_NE(panel().Output().find(said), std::string::npos) << panel().Output();
+        EXPECT_NE(TempFolder::Read(rootLog).find(said.substr(10)), std::string::npos) << TempFolder::Read(rootLog);
+    }
 }

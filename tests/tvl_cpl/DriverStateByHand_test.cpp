@@ -9,12 +9,15 @@
 #include "PanelByHand.h"
 
 #include "tests/runtime/FileAccess.h"
+#include "tests/runtime/UsersSession.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 namespace {
@@ -102,6 +105,89 @@ TEST_F(DriverStateByHand, StateKeepsTheModeAndGroupItsUserGaveIt)
     EXPECT_TRUE(access.regular);
     EXPECT_EQ("600", OctalMode(access.mode));
     EXPECT_EQ(other, access.group);
+}
+
+// Root ran the panel in user A's session and kept the driver's state in A's state folder,
+// following A's links: B's card names, read through A's link, were saved where A reads them,
+// and A's names were saved over B's, without a word. Root's panel keeps the state in root's
+// own state folder and says which folder it left.
+TEST_F(DriverStateByHand, RootInAUsersSessionKeepsTheStateInItsOwnFolder)
+{
+    ASSERT_EQ(geteuid(), 0u) << "only root plays the two users and itself";
+    struct Case {
+        const char* what;
+        std::function<std::vector<std::string>(const UsersSession&)> link;  // A's link: its target and name
+        std::function<std::vector<std::string>(const UsersSession&)> turn;  // what A does before the click
+    };
+    auto linkName = [](const UsersSession& s) { return s.AHome() + "/.local/state/tvl_cpl"; };
+    const Case cases[] = {
+        {"A's link to B's state, removed before the click",
+         [&](const UsersSession& s) {
+             return std::vector<std::string>{s.BFolder() + "/tvl_cpl/simdriver.state", linkName(s) + "/simdriver.state"};
+         },
+         [&](const UsersSession& s) { return std::vector<std::string>{"rm", linkName(s) + "/simdriver.state"}; }},
+        {"A's folder link to B's folder at the start, to A's own at the click",
+         [&](const UsersSession& s) { return std::vector<std::string>{s.BFolder() + "/tvl_cpl", linkName(s)}; },
+         [&](const UsersSession& s) { return std::vector<std::string>{"ln", "-sfn", s.AHome() + "/own", linkName(s)}; }},
+        {"A's folder link to A's own folder at the start, to B's at the click",
+         [&](const UsersSession& s) { return std::vector<std::string>{s.AHome() + "/own", linkName(s)}; },
+         [&](const UsersSession& s) {
+             return std::vector<std::string>{"ln", "-sfn", s.BFolder() + "/tvl_cpl", linkName(s)};
+         }},
+    };
+    auto named = [](const std::string& whose) {
+        SimDriverSetup state = SimDriverSetup::Default();
+        state.cards[0].name = whose + " Studio";
+        state.cards[1].name = whose + " Stage";
+        return state.FormatState();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UsersSession session;
+        ASSERT_TRUE(session.Ready());
+        // B's state, private in B's private folder; A's own, open to all.
+        ASSERT_TRUE(UsersSession::Folder(session.BFolder() + "/tvl_cpl", UsersSession::kUserB, 0700));
+        ASSERT_TRUE(UsersSession::Write(session.BFolder() + "/tvl_cpl/simdriver.state", named("Bees Private"),
+                                        UsersSession::kUserB, 0600));
+        ASSERT_TRUE(UsersSession::Folder(session.AHome() + "/own", UsersSession::kUserA, 0755));
+        ASSERT_TRUE(UsersSession::Write(session.AHome() + "/own/simdriver.state", named("Ayes Own"), UsersSession::kUserA,
+                                        0666));
+        const std::vector<std::string> link = c.link(session);
+        if (link[1] != linkName(session))
+            ASSERT_TRUE(session.AsA({"mkdir", linkName(session)}));
+        ASSERT_TRUE(session.AsA({"ln", "-s", link[0], link[1]}));
+        const auto bBefore = UsersSession::Snapshot(session.BFolder());
+
+        std::remove((m_folder + "/panel.log").c_str());
+        ASSERT_NO_FATAL_FAILURE(StartPanel(session.Environment(), [&] {
+            std::vector<std::string> command = session.InOwnNamespace(TVL_CPL_PROGRAM);
+            command.insert(command.begin(), UsersSession::kNamespaceProgram);
+            return command;
+        }()));
+        ASSERT_TRUE(session.AsA(c.turn(session)));
+        User().Click(X(kExternalX), Y(kRadioY));
+        const std::string rootState = session.RootStandIn() + "/.local/state/tvl_cpl/simdriver.state";
+        auto rootKept = [&] {
+            SimDriverSetup state = SimDriverSetup::Default();
+            std::string error;
+            state.ApplyState(ReadFile(rootState), error);
+            return state;
+        };
+        EXPECT_TRUE(WaitUntil([&] { return rootKept().cards.at(0).syncEntry == kSimSyncWordClock; }, kWaitMs))
+            << ReadFile(rootState) << m_panel->Output();
+        ASSERT_TRUE(EndPanel());
+
+        EXPECT_EQ(UsersSession::Snapshot(session.BFolder()), bBefore) << "B's folder changed";
+        EXPECT_EQ(session.ReadableByAHolding("Bees Private"), "");
+        for (const auto& [name, what] : UsersSession::Snapshot(session.AHome()))
+            EXPECT_EQ(what.find(" 0:0 "), std::string::npos) << "root left " << name << " in A's folders";
+        EXPECT_EQ(rootKept().cards.at(0).name, SimDriverSetup::Default().cards.at(0).name) << ReadFile(rootState);
+        EXPECT_EQ(rootKept().cards.at(1).name, SimDriverSetup::Default().cards.at(1).name) << ReadFile(rootState);
+        const std::string said = "tvl_cpl: runs as root, so it keeps its files in root's own folder \"" +
+                                 session.RootHome() + "/.local/state\" and not in \"" + session.AHome() +
+                                 "/.local/state\": ";
+        EXPECT_NE(ReadFile(m_folder + "/panel.log").find(said), std::string::npos) << ReadFile(m_folder + "/panel.log");
+    }
 }
 
 }  // namespace

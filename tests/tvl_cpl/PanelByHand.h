@@ -38,7 +38,7 @@ protected:
     {
         bool ended = true;
         if (m_panel && m_panel->Running()) {
-            ChildProcess exit(TVL_CPL_PROGRAM, {"-exit"}, PanelEnvironment(m_environment), m_folder + "/exit.log");
+            ChildProcess exit(m_command.front(), Arguments("-exit"), PanelEnvironment(m_environment), m_folder + "/exit.log");
             exit.Wait(kWaitMs);
             ended = m_panel->Wait(kWaitMs);
         }
@@ -57,12 +57,15 @@ protected:
     }
 
     // Starts the panel (with `environment` entries over the usual ones) and waits until its
-    // page has read the driver and is drawn, and it has the keys.
-    void StartPanel(std::vector<std::string> environment = {})
+    // page has read the driver and is drawn, and it has the keys. `command` is the program
+    // that runs the panel and its arguments before the panel's own (the panel itself by
+    // default); its "-exit" start is run the same way.
+    void StartPanel(std::vector<std::string> environment = {}, std::vector<std::string> command = {TVL_CPL_PROGRAM})
     {
         m_environment = std::move(environment);
-        m_panel = std::make_unique<ChildProcess>(TVL_CPL_PROGRAM, std::vector<std::string>{},
-                                                 PanelEnvironment(m_environment), m_folder + "/panel.log");
+        m_command = std::move(command);
+        m_panel = std::make_unique<ChildProcess>(m_command.front(), Arguments(), PanelEnvironment(m_environment),
+                                                 m_folder + "/panel.log");
         ASSERT_TRUE(m_panel->Started());
         m_frame = User().WaitForWindow(kPanelTitle, kWaitMs);
         ASSERT_NE(m_frame.window, 0u) << m_panel->Output();
@@ -138,7 +141,17 @@ protected:
         }
     }
 
+    // The arguments of the command that runs the panel, then the panel's own.
+    std::vector<std::string> Arguments(const char* own = nullptr) const
+    {
+        std::vector<std::string> arguments(m_command.begin() + 1, m_command.end());
+        if (own)
+            arguments.push_back(own);
+        return arguments;
+    }
+
     std::vector<std::string> m_environment;
+    std::vector<std::string> m_command{TVL_CPL_PROGRAM};
     std::unique_ptr<ChildProcess> m_panel;
     XUser::Found m_frame;
 };
