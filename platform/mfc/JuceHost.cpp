@@ -45,6 +45,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace juce {
 // Both live in the toolkit's modules without a public declaration.
@@ -116,6 +117,49 @@ void RunOneBatch()
 {
     juce::dispatchNextMessageOnSystemQueue(false);
     AfxDrawPendingNow();
+}
+
+// The dialogs whose modal loops run, innermost last (the message thread's own).
+std::vector<CDialog*>& ModalDialogs()
+{
+    static auto* dialogs = new std::vector<CDialog*>;
+    return *dialogs;
+}
+
+// Whether the innermost modal dialog has ended while the turn of its loop still runs. The
+// platform's dialog loop takes no message after the one that ended it: what the user did
+// next (a double click that opens the next dialog, a key) comes once DoModal has returned
+// and its caller has used the answer. A turn here runs on for as long as the toolkit's
+// messages keep coming, so input held back meanwhile waits in the window layer's queue.
+bool ModalLoopEnding()
+{
+    const auto& dialogs = ModalDialogs();
+    return !dialogs.empty() && !dialogs.back()->IsModalRunning();
+}
+
+// Pointer actions waiting in the queue (the message thread's own count); the pointer waits
+// behind them too, so that everything the user did acts in the order done.
+int gWaitingPointer = 0;
+
+struct WaitingPointer {
+    WaitingPointer() { ++gWaitingPointer; }
+    ~WaitingPointer() { --gWaitingPointer; }
+    WaitingPointer(const WaitingPointer&) = delete;
+    WaitingPointer& operator=(const WaitingPointer&) = delete;
+};
+
+// Runs what the pointer does in `window` now, or behind the input that waits (see
+// ModalLoopEnding); a window that goes meanwhile drops it.
+void PointerInTurn(HWND window, std::function<void()> act)
+{
+    if (!ModalLoopEnding() && gWaitingPointer == 0) {
+        act();
+        return;
+    }
+    winuser::PostCall(window, [waiting = std::make_shared<WaitingPointer>(), act = std::move(act)]() mutable {
+        waiting.reset();
+        act();
+    });
 }
 
 // Whatever changed is drawn at the next turn of the loop, not at the next timer beat.
@@ -553,7 +597,10 @@ public:
     }
     void mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override
     {
-        AfxPointerWheel(window_, e.getPosition() - juce::Point<int>(0, MenuHeight()), wheel.deltaY);
+        const HWND window = window_;
+        const juce::Point<int> at = e.getPosition() - juce::Point<int>(0, MenuHeight());
+        const float deltaY = wheel.deltaY;
+        PointerInTurn(window, [window, at, deltaY] { AfxPointerWheel(window, at, deltaY); });
     }
 
     // Keys go to the focus inside this window through its thread's queue, so that the
@@ -593,11 +640,15 @@ public:
 private:
     void Pointer(const juce::MouseEvent& e, AfxPointerAction action)
     {
-        // A window a dialog holds takes no pointer: a press brings the dialog forward.
-        if (!IsWindowEnabled(window_) && (action == AfxPointerAction::Press || action == AfxPointerAction::DoubleClick))
-            SetForegroundWindow(window_);
+        const HWND window = window_;
         const juce::Point<int> client(0, MenuHeight());
-        AfxPointerEvent(window_, e.getPosition() - client, action, getScreenPosition() + client);
+        const juce::Point<int> at = e.getPosition() - client, clientOnScreen = getScreenPosition() + client;
+        PointerInTurn(window, [window, at, action, clientOnScreen] {
+            // A window a dialog holds takes no pointer: a press brings the dialog forward.
+            if (!IsWindowEnabled(window) && (action == AfxPointerAction::Press || action == AfxPointerAction::DoubleClick))
+                SetForegroundWindow(window);
+            AfxPointerEvent(window, at, action, clientOnScreen);
+        });
     }
 
     // What the desktop was last told of the window (told again when it changes).
@@ -724,8 +775,15 @@ public:
                 });
         });
         AfxSetModalLoop([](CDialog& dialog) {
+            ModalDialogs().push_back(&dialog);
             while (dialog.IsModalRunning() && !winuser::QuitRequested())
                 RunOneBatch();
+            ModalDialogs().pop_back();
+            // What waited for the dialog's end is taken by the loop it returns to.
+            juce::MessageManager::callAsync([] {
+                if (auto* host = current_.load())
+                    host->Pump();
+            });
         });
         // What the window manager does to the windows on its own, the model follows.
         states_ = std::make_unique<WindowStateWatch>([](unsigned long window, bool minimised) {
@@ -799,7 +857,7 @@ public:
 
     void Pump()
     {
-        winuser::PumpMessages();
+        winuser::PumpMessages(&ModalLoopEnding);
         if (winuser::QuitRequested()) {
             juce::JUCEApplicationBase::quit();
             return;

@@ -1265,14 +1265,14 @@ DWORD CurrentQueueThread()
     return ThisThread();
 }
 
-int PumpMessages()
+int PumpMessages(const std::function<bool()>& hold)
 {
     LoopBegins();
     int count = 0;
     MSG msg;
     for (;;) {
         Queued entry;
-        if (!TakeMessage(entry, nullptr, 0, 0, true))
+        if ((hold && hold()) || !TakeMessage(entry, nullptr, 0, 0, true))
             return count;
         ++count;
         AddressTypedKey(entry);
@@ -1296,6 +1296,17 @@ int PumpMessages()
         }
         DispatchMessageA(&msg);
     }
+}
+
+BOOL PostCall(HWND window, std::function<void()> call)
+{
+    Queued entry;
+    entry.action = std::move(call);
+    if (!Enqueue(window, std::move(entry))) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    return TRUE;
 }
 
 void SetMessageFilter(std::function<bool(MSG*)> filter)

@@ -437,8 +437,12 @@ void SetWakeHook(std::function<void(DWORD threadId)> hook);
 DWORD CurrentQueueThread();
 
 // Dispatches every message queued for the calling thread and every due timer of its
-// windows; returns the number dispatched. A WM_QUIT is left for `QuitRequested`.
-int PumpMessages();
+// windows; returns the number dispatched. A WM_QUIT is left for `QuitRequested`. Once
+// `hold` says so (asked before each message), it stops and leaves the rest queued.
+int PumpMessages(const std::function<bool()>& hold = {});
+// Runs `call` on the thread of `window`, in turn with the messages queued before it, as
+// PumpMessages takes them; dropped, unrun, should the window go first.
+BOOL PostCall(HWND window, std::function<void()> call);
 // True (with the code) once PostQuitMessage ran on the calling thread.
 bool QuitRequested(int* exitCode = nullptr);
 // Offered each message that PumpMessages takes, before it is dispatched; true keeps the

@@ -223,6 +223,29 @@ TEST_F(RenameByHand, ClipboardKeysCutCopyAndPasteInTheField)
     }
 }
 
+// Ctrl+V and Return typed at once, as a user does who knows what the clipboard holds, paste
+// and then take the name, though the holder answers only after both keys are in; and a user
+// who renames the card again as soon as the dialog has gone starts from that name. Each
+// rename pastes a piece at the end of the name: the card is called by all of them, in turn.
+TEST_F(RenameByHand, CtrlVAndReturnTypedAtOnceTakeThePastedName)
+{
+    XUser& user = User();
+    StartPanel();
+    std::string name = FirstName();
+    for (const char* piece : {" 1", " 2", " 3", " 4", " 5", " 6", " 7", " 8"}) {
+        SCOPED_TRACE(piece);
+        name += piece;
+        user.Copy(piece, "UTF8_STRING");
+        ASSERT_NE(OpenRename().window, 0u) << m_panel->Output();
+        user.Key(XK_End);
+        user.ChordThenTypeAhead(XK_Control_L, XK_v, {XK_Return});
+        ASSERT_TRUE(user.AnswerPaste(kWaitMs)) << "the panel did not ask for the clipboard's text";
+        ASSERT_TRUE(DialogGone(kRename)) << "Return did not close the dialog";
+    }
+    EXPECT_TRUE(StateComes([&](const SimDriverSetup& state) { return state.cards.at(0).name == name; }))
+        << "the card is called \"" << FirstName() << "\", not \"" << name << "\"";
+}
+
 // What a user waits for a window that is busy, a second, with room for a machine ten times
 // as loaded as a quiet one.
 constexpr int kUserWaitMs = 10000;

@@ -9,7 +9,6 @@
 #include "platform/common/WindowEndpoint.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -17,10 +16,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 
 #include "VirtualDesktop.h"  // last: its X headers define short macro names
@@ -41,10 +38,11 @@ protected:
     }
 
     std::unique_ptr<ChildProcess> Run(std::vector<std::string> args, const std::string& log,
-                                      std::vector<std::string> environment = {})
+                                      std::vector<std::string> environment = {},
+                                      ChildProcess::Start start = ChildProcess::Start::Running)
     {
         return std::make_unique<ChildProcess>(TVL_CPL_PROGRAM, args, PanelEnvironment(std::move(environment)),
-                                              m_folder + "/" + log);
+                                              m_folder + "/" + log, start);
     }
 
     static bool PanelWindowAppears(bool appears) { return PanelAnswers(appears); }
@@ -173,22 +171,6 @@ bool HoldsLock(pid_t pid, const std::string& file)
     return false;
 }
 
-// Whether the process has stopped (SIGSTOP taken), within a second.
-bool Stopped(pid_t pid)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    for (;;) {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-        const size_t close = text.rfind(')');
-        if (close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'T')
-            return true;
-        if (std::chrono::steady_clock::now() >= until)
-            return false;
-        std::this_thread::yield();
-    }
-}
-
 // The real panel, started hidden into a notification area, is held still just after it has
 // taken the one-panel lock, before its window (and with it its door) exists; a second start
 // with "-asio" is made then, as a user's second start 0.1 s after the first lands. Once the
@@ -199,31 +181,21 @@ TEST_F(SingleInstanceTest, SecondStartMadeWhileTheFirstStartsBringsItsWindowUp)
     ASSERT_TRUE(tray.Usable());
     const std::string lockPath = m_runtime + kLockFile;
     const std::string door = WindowEndpoint::PathFor(m_runtime, kTitle);
-    std::unique_ptr<ChildProcess> first;
-    bool caught = false;
-    // Caught between the lock and the window; a first panel that got past it is ended and
-    // started again.
-    for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
-        first = Run({"-hide"}, "first.log");
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-        while (!HoldsLock(first->Pid(), lockPath) && std::chrono::steady_clock::now() < until)
-            std::this_thread::yield();
-        ASSERT_EQ(kill(first->Pid(), SIGSTOP), 0);
-        ASSERT_TRUE(Stopped(first->Pid()));
-        ASSERT_TRUE(HoldsLock(first->Pid(), lockPath)) << "the first panel never took the lock" << first->Output();
-        struct stat info;
-        caught = lstat(door.c_str(), &info) != 0;
-        if (!caught) {
-            kill(first->Pid(), SIGCONT);
-            auto exit = Run({"-exit"}, "exit.log");
-            ASSERT_TRUE(exit->Wait(kWaitMs));
-            ASSERT_TRUE(first->Wait(kWaitMs)) << first->Output();
-        }
-    }
-    ASSERT_TRUE(caught) << "the first panel always had its window before it could be held";
+    // The hold is the test's own: the first panel runs traced and stops as its flock() of the
+    // lock returns. Between the lock and the door it asks the X server nothing, so a grab of
+    // the server cannot hold it there, and a stop sent from outside came too late when the
+    // machine was loaded.
+    auto first = Run({"-hide"}, "first.log", {}, ChildProcess::Start::Traced);
+    ASSERT_TRUE(first->Started());
+    ASSERT_TRUE(first->HoldAfterLock(kLockFile, kWaitMs)) << "the first panel never took the lock"
+                                                          << first->Output();
+    ASSERT_TRUE(HoldsLock(first->Pid(), lockPath));
+    struct stat info;
+    ASSERT_NE(lstat(door.c_str(), &info), 0) << "the first panel had its door before it took the lock";
     auto second = Run({"-asio"}, "second.log");
-    second->WaitForOpenFile(kLockFile, kWaitMs);  // it has met the lock (or already ended)
-    kill(first->Pid(), SIGCONT);
+    ASSERT_TRUE(second->WaitForOpenFile(kLockFile, kWaitMs)) << "the second start never met the lock"
+                                                             << second->Output();
+    first->Release();
     ASSERT_TRUE(second->Wait(kWaitMs));
     EXPECT_EQ(second->ExitCode(), 0) << second->Output();
     EXPECT_NE(User().WaitForWindow(kTitle, kWaitMs).window, 0u) << "the hidden panel was not brought up\n"
@@ -232,6 +204,7 @@ TEST_F(SingleInstanceTest, SecondStartMadeWhileTheFirstStartsBringsItsWindowUp)
     auto exit = Run({"-exit"}, "exit.log");
     ASSERT_TRUE(exit->Wait(kWaitMs));
     ASSERT_TRUE(first->Wait(kWaitMs)) << first->Output();
+    EXPECT_EQ(first->ExitCode(), 0) << first->Output();
 }
 
 // Something that is no socket at the door's path: the panel says at start that a later

@@ -567,6 +567,24 @@ public:
         sync_(display_, False);
     }
 
+    // Presses a chord, then each of `then` in turn, all sent at once: keys typed right behind
+    // the chord, before the program has taken it.
+    void ChordThenTypeAhead(KeySym modifier, KeySym key, const std::vector<KeySym>& then)
+    {
+        const unsigned held = keysymToKeycode_(display_, modifier);
+        const unsigned code = keysymToKeycode_(display_, key);
+        fakeKey_(display_, held, True, CurrentTime);
+        fakeKey_(display_, code, True, CurrentTime);
+        fakeKey_(display_, code, False, CurrentTime);
+        fakeKey_(display_, held, False, CurrentTime);
+        for (KeySym next : then) {
+            const unsigned nextCode = CodeOf(next);
+            fakeKey_(display_, nextCode, True, CurrentTime);
+            fakeKey_(display_, nextCode, False, CurrentTime);
+        }
+        sync_(display_, False);
+    }
+
     // Holds a modifier key while `key` goes down and up `times` times, all sent at once: a
     // chord held until its key repeats, as the server repeats it (a press and a release
     // each time), faster than the program takes them.
