@@ -556,16 +556,7 @@ public:
     }
 
     // Presses and lets go of a key while holding a modifier key (XK_Alt_L, XK_Control_L).
-    void Chord(KeySym modifier, KeySym key)
-    {
-        const unsigned held = keysymToKeycode_(display_, modifier);
-        const unsigned code = keysymToKeycode_(display_, key);
-        fakeKey_(display_, held, True, CurrentTime);
-        fakeKey_(display_, code, True, CurrentTime);
-        fakeKey_(display_, code, False, CurrentTime);
-        fakeKey_(display_, held, False, CurrentTime);
-        sync_(display_, False);
-    }
+    void Chord(KeySym modifier, KeySym key) { ChordThenTypeAhead(modifier, key, {}); }
 
     // Presses a chord, then each of `then` in turn, all sent at once: keys typed right behind
     // the chord, before the program has taken it.
