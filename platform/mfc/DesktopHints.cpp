@@ -138,3 +138,15 @@ void AfxTellDesktopModal(void* window)
         x->xChangeProperty(display, handle, states, XA_ATOM, 32, PropModeAppend,
                            reinterpret_cast<const unsigned char*>(&modal), 1);
 }
+
+bool AfxDesktopGaveKeys(void* window)
+{
+    ::Display* display = ToolkitDisplay();
+    if (display == nullptr || window == nullptr)
+        return false;
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    ::Window focus = 0;
+    int revertTo = 0;
+    juce::X11Symbols::getInstance()->xGetInputFocus(display, &focus, &revertTo);
+    return focus == reinterpret_cast<::Window>(window);
+}

@@ -33,3 +33,7 @@ void AfxTellDesktopFixedSize(void* window, int x, int y, int width, int height);
 // A dialog that holds its owner until it is answered (_NET_WM_STATE_MODAL, with the
 // dialog's window type). Call before the window is first shown.
 void AfxTellDesktopModal(void* window);
+
+// Whether the desktop has given `window` the keys: the server's input focus is on it. The
+// toolkit hears of it a moment later.
+bool AfxDesktopGaveKeys(void* window);

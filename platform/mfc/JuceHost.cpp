@@ -942,11 +942,17 @@ private:
     void timerCallback() override { Pump(); }
 
     // A window just mapped may not take the keyboard yet: asked again for a little while.
+    // Once the desktop has given it the keys it is asked no more, though the toolkit hears
+    // of them only a moment later: asked again, the window manager gave back a window the
+    // user had minimised as soon as it had the keys.
     static void TakeFocus(juce::Component* component, int triesLeft)
     {
-        component->toFront(true);
+        auto* peer = component->getPeer();
+        const bool given = peer != nullptr && AfxDesktopGaveKeys(peer->getNativeHandle());
+        if (!given)
+            component->toFront(true);
         AfxDispatchQueuedEventsSoon();
-        if (component->hasKeyboardFocus(true) || triesLeft <= 0)
+        if (given || component->hasKeyboardFocus(true) || triesLeft <= 0)
             return;
         juce::Component::SafePointer<juce::Component> safe(component);
         juce::Timer::callAfterDelay(50, [safe, triesLeft] {
