@@ -7,6 +7,7 @@
 #include "PanelProgram.h"
 #include "tests/tvl_cpl/OutsideBytes.h"
 #include "tests/tvl_cpl/OutsideDoors.h"
+#include "tests/tvl_cpl/WaitUntil.h"
 #include "tests/views/RawArchive.h"
 
 #include "platform/common/WindowEndpoint.h"
@@ -632,18 +633,17 @@ namespace {
 size_t logSays(std::vector<std::string> const& paths, std::string const& text, size_t count)
 {
     size_t said = 0;
-    auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPanelWaitMs);
-    do {
-        said = 0;
-        for (std::string const& path : paths) {
-            std::string const log = TempFolder::Read(path);
-            for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
-                ++said;
-        }
-        if (said >= count)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    } while (std::chrono::steady_clock::now() < until);
+    WaitUntil(
+        [&] {
+            said = 0;
+            for (std::string const& path : paths) {
+                std::string const log = TempFolder::Read(path);
+                for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+                    ++said;
+            }
+            return said >= count;
+        },
+        kPanelWaitMs);
     return said;
 }
 
