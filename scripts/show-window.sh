@@ -30,8 +30,11 @@ trap 'exit 130' INT TERM
 # The server picks a free display and writes its number once it takes clients. It runs in
 # a session of its own, out of reach of the terminal's Ctrl-C: the program is ended first,
 # in order, and the display after it (a display that went first would take the program
-# down with it, with no orderly end).
-setsid Xvfb -displayfd 3 -screen 0 1024x768x24 -br -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# down with it, with no orderly end). It does not reset when its last client leaves
+# (-noreset): the screenshots below each connect and leave, and a server resetting after
+# one closes a connection that came in meanwhile without a word, the program's own or the
+# next screenshot's.
+setsid Xvfb -displayfd 3 -screen 0 1024x768x24 -br -noreset -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
 for _ in $(seq 100); do
   [ -s "$work/display" ] && break
