@@ -1,10 +1,10 @@
 #include "foundation/XFile.h"
 #include "foundation/XFileSave.h"
+#include "foundation/XLog.h"
 #include "foundation/XMemory.h"
 
 #include "foundation/XString.h"
 #include "platform/common/RegularFile.h"
-#include "platform/common/UserFolders.h"
 
 #include <cerrno>
 #include <climits>
@@ -31,7 +31,7 @@ std::string absolutePath(char const* path)
         return p;
     if (p[0] == '~' && (p.size() == 1 || p[1] == '/'))
     {
-        p = OrvUserFolder(OrvFolder::Home) + p.substr(1);
+        p = GetUserHomeFolder().CStr() + p.substr(1);
     }
     else if (p[0] != '/')
     {

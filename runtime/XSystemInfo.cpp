@@ -58,8 +58,8 @@ XString XSystemStats::GetTempPath()
     return "/tmp";
 }
 
-// $HOME, or the password database's home folder when it is unset (root's own for a
-// program running as root in another user's session).
+// $HOME when it is an absolute path, else the password database's home folder; root's own
+// for a program running as root in another user's session.
 XString XSystemStats::GetUserHomeDirectory()
 {
     return GetUserHomeFolder();
